@@ -1,0 +1,36 @@
+#include "platform/engine/time.h"
+
+#include <atomic>
+
+namespace engine {
+
+namespace detail {
+TimeState& MutableTime() {
+  static TimeState state;
+  return state;
+}
+}  // namespace detail
+
+namespace {
+const detail::TimeState& T() { return detail::MutableTime(); }
+}  // namespace
+
+double Time::realtimeSinceStartup() {
+  std::atomic_thread_fence(std::memory_order_acquire);
+  return T().realtime;
+}
+float Time::time() { return static_cast<float>(T().inFixedStep ? T().fixedTime : T().time); }
+float Time::deltaTime() { return T().inFixedStep ? T().fixedDeltaTime : T().deltaTime; }
+float Time::unscaledTime() { return static_cast<float>(T().unscaledTime); }
+float Time::unscaledDeltaTime() { return T().unscaledDeltaTime; }
+float Time::fixedDeltaTime() { return T().fixedDeltaTime; }
+void Time::set_fixedDeltaTime(float seconds) {
+  if (seconds > 0) detail::MutableTime().fixedDeltaTime = seconds;
+}
+float Time::fixedTime() { return static_cast<float>(T().fixedTime); }
+float Time::timeScale() { return T().timeScale; }
+void Time::set_timeScale(float scale) { detail::MutableTime().timeScale = scale < 0 ? 0 : scale; }
+int32_t Time::frameCount() { return T().frameCount; }
+bool Time::inFixedTimeStep() { return T().inFixedStep; }
+
+}  // namespace engine
