@@ -1,9 +1,15 @@
 #include "platform/engine/log.h"
 
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <execinfo.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
-#include <mutex>
+#include <cstdlib>
+#include <memory>
 #include <typeinfo>
-#include <vector>
 
 #include "platform/engine/main_thread.h"
 
@@ -11,17 +17,19 @@ namespace engine {
 
 namespace {
 
-struct Entry {
+struct Slot {
   int id;
   bool mainThread;
   Log::Handler handler;
+  std::atomic<int> inFlight{0};  // calls running now, on any thread
+  std::atomic<bool> removed{false};
 };
 
 struct LogState {
   std::mutex mutex;
-  std::vector<Entry> handlers;
+  std::vector<std::shared_ptr<Slot>> handlers;
   int nextId = 1;
-  Log::Level consoleLevel = Log::Level::Warning;
+  std::atomic<Log::Level> consoleLevel{Log::Level::Warning};
   std::mutex consoleMutex;
 };
 
@@ -29,6 +37,10 @@ LogState& State() {
   static LogState* state = new LogState();  // outlives static destructors that log
   return *state;
 }
+
+// Slots whose handler runs on this thread now, so that a handler removing itself
+// (or one below it on the stack) does not wait for its own call to end.
+thread_local std::vector<const Slot*> tRunning;
 
 int Rank(LogType type) {
   switch (type) {
@@ -48,12 +60,35 @@ int LevelRank(Log::Level level) {
   return 0;
 }
 
+void ConsoleWrite(LogType type, std::string_view message, std::string_view stack) {
+  LogState& s = State();
+  std::lock_guard lock(s.consoleMutex);
+  std::string_view name = ToString(type);
+  std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(name.size()), name.data(),
+               static_cast<int>(message.size()), message.data());
+  if (!stack.empty() && type != LogType::Log) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(stack.size()), stack.data());
+  }
+}
+
 int Add(Log::Handler handler, bool mainThread) {
   LogState& s = State();
+  auto slot = std::make_shared<Slot>();
+  slot->mainThread = mainThread;
+  slot->handler = std::move(handler);
   std::lock_guard lock(s.mutex);
-  int id = s.nextId++;
-  s.handlers.push_back({id, mainThread, std::move(handler)});
+  int id = slot->id = s.nextId++;
+  s.handlers.push_back(std::move(slot));
   return id;
+}
+
+std::string Demangle(const char* name) {
+  int status = 0;
+  char* out = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+  if (status != 0 || !out) return name;
+  std::string text(out);
+  std::free(out);
+  return text;
 }
 
 }  // namespace
@@ -71,29 +106,41 @@ std::string_view ToString(LogType type) {
 
 void Log::Write(LogType type, std::string_view message, std::string_view stack) {
   LogState& s = State();
-  if (Rank(type) <= LevelRank(s.consoleLevel)) {
-    std::lock_guard lock(s.consoleMutex);
-    std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(ToString(type).size()), ToString(type).data(),
-                 static_cast<int>(message.size()), message.data());
-    if (!stack.empty() && type != LogType::Log) {
-      std::fprintf(stderr, "%.*s\n", static_cast<int>(stack.size()), stack.data());
-    }
+  if (Rank(type) <= LevelRank(s.consoleLevel.load(std::memory_order_relaxed))) {
+    ConsoleWrite(type, message, stack);
   }
-  // Copy under the lock and call outside it, so handlers may log or unsubscribe.
-  std::vector<Handler> calls;
+  // Take the slots under the lock and call outside it, so handlers may log or
+  // unsubscribe; the in-flight count lets RemoveHandler wait for running calls.
   bool onMain = IsMainThread();
+  std::vector<std::shared_ptr<Slot>> calls;
   {
     std::lock_guard lock(s.mutex);
-    for (const Entry& e : s.handlers) {
-      if (!e.mainThread) calls.push_back(e.handler);
+    calls.reserve(s.handlers.size());
+    for (const auto& slot : s.handlers) {
+      if (!slot->mainThread) calls.push_back(slot);
     }
     if (onMain) {
-      for (const Entry& e : s.handlers) {
-        if (e.mainThread) calls.push_back(e.handler);
+      for (const auto& slot : s.handlers) {
+        if (slot->mainThread) calls.push_back(slot);
       }
     }
+    for (const auto& slot : calls) slot->inFlight.fetch_add(1, std::memory_order_relaxed);
   }
-  for (Handler& h : calls) h(message, stack, type);
+  for (const auto& slot : calls) {
+    if (!slot->removed.load(std::memory_order_acquire)) {
+      tRunning.push_back(slot.get());
+      try {
+        slot->handler(message, stack, type);
+      } catch (const std::exception& e) {
+        ConsoleWrite(LogType::Exception, "a log handler threw " + ExceptionTypeName(e) + ": " + e.what(), {});
+      } catch (...) {
+        ConsoleWrite(LogType::Exception, "a log handler threw an unknown exception", {});
+      }
+      tRunning.pop_back();
+    }
+    slot->inFlight.fetch_sub(1, std::memory_order_release);
+    slot->inFlight.notify_all();
+  }
 }
 
 void Log::Info(std::string_view message) { Write(LogType::Log, message); }
@@ -103,11 +150,11 @@ void Log::Assert(std::string_view message) { Write(LogType::Assert, message); }
 void Log::Exception(std::string_view message, std::string_view stack) {
   Write(LogType::Exception, message, stack);
 }
+void Log::Exception(const std::exception& e, std::string_view stack) {
+  Write(LogType::Exception, ExceptionTypeName(e) + ": " + e.what(), stack);
+}
 void Log::Exception(const std::exception& e) {
-  std::string text = typeid(e).name();
-  text += ": ";
-  text += e.what();
-  Write(LogType::Exception, text);
+  Exception(e, CaptureStackText(1));
 }
 
 int Log::AddMainThreadHandler(Handler handler) { return Add(std::move(handler), true); }
@@ -115,11 +162,89 @@ int Log::AddThreadedHandler(Handler handler) { return Add(std::move(handler), fa
 
 void Log::RemoveHandler(int id) {
   LogState& s = State();
-  std::lock_guard lock(s.mutex);
-  std::erase_if(s.handlers, [id](const Entry& e) { return e.id == id; });
+  std::shared_ptr<Slot> slot;
+  {
+    std::lock_guard lock(s.mutex);
+    auto it = std::find_if(s.handlers.begin(), s.handlers.end(),
+                           [id](const auto& p) { return p->id == id; });
+    if (it == s.handlers.end()) return;
+    slot = std::move(*it);
+    s.handlers.erase(it);
+    slot->removed.store(true, std::memory_order_release);
+  }
+  // Wait for calls on other threads; calls of this handler further up this
+  // thread's own stack cannot end before we return.
+  int own = static_cast<int>(std::count(tRunning.begin(), tRunning.end(), slot.get()));
+  for (int n = slot->inFlight.load(std::memory_order_acquire); n > own;
+       n = slot->inFlight.load(std::memory_order_acquire)) {
+    slot->inFlight.wait(n, std::memory_order_acquire);
+  }
 }
 
-void Log::SetConsoleLevel(Level level) { State().consoleLevel = level; }
-Log::Level Log::ConsoleLevel() { return State().consoleLevel; }
+void Log::SetConsoleLevel(Level level) { State().consoleLevel.store(level, std::memory_order_relaxed); }
+Log::Level Log::ConsoleLevel() { return State().consoleLevel.load(std::memory_order_relaxed); }
+
+std::string ExceptionTypeName(const std::exception& e) { return Demangle(typeid(e).name()); }
+
+std::string CaptureStackText(int skip) {
+  void* frames[64];
+  int n = backtrace(frames, 64);
+  std::string text;
+  for (int i = 1 + std::max(skip, 0); i < n; ++i) {
+    if (!text.empty()) text += '\n';
+    text += "  at ";
+    Dl_info info{};
+    if (dladdr(frames[i], &info) && info.dli_sname) {
+      text += Demangle(info.dli_sname);
+    } else if (info.dli_fname) {
+      const char* base = info.dli_fname;
+      for (const char* p = base; *p; ++p) {
+        if (*p == '/') base = p + 1;
+      }
+      char offset[32];
+      std::snprintf(offset, sizeof offset, "+0x%zx",
+                    static_cast<size_t>(static_cast<char*>(frames[i]) - static_cast<char*>(info.dli_fbase)));
+      text += base;
+      text += offset;
+    } else {
+      char addr[32];
+      std::snprintf(addr, sizeof addr, "%p", frames[i]);
+      text += addr;
+    }
+  }
+  return text;
+}
+
+LogCapture::LogCapture() {
+  id_ = Log::AddThreadedHandler([this](std::string_view message, std::string_view stack, LogType type) {
+    std::lock_guard lock(mutex_);
+    entries_.push_back({type, std::string(message), std::string(stack)});
+  });
+}
+
+LogCapture::~LogCapture() { Log::RemoveHandler(id_); }
+
+std::vector<LogCapture::Entry> LogCapture::Entries() const {
+  std::lock_guard lock(mutex_);
+  return entries_;
+}
+
+int LogCapture::Count(LogType type) const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(std::count_if(entries_.begin(), entries_.end(),
+                                        [type](const Entry& e) { return e.type == type; }));
+}
+
+bool LogCapture::Contains(LogType type, std::string_view part) const {
+  std::lock_guard lock(mutex_);
+  return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
+    return e.type == type && e.message.find(part) != std::string::npos;
+  });
+}
+
+void LogCapture::Clear() {
+  std::lock_guard lock(mutex_);
+  entries_.clear();
+}
 
 }  // namespace engine

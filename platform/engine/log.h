@@ -1,14 +1,22 @@
 // platform/engine/log.h
 #pragma once
 // The engine log. Any thread may write. Each entry reaches the threaded handlers on
-// the writing thread, and the main-thread handlers when written on the main thread.
-// Types are the engine's codes: error 0, assert 1, warning 2, message 3, exception 4.
+// the writing thread, and the main-thread handlers only when written on the main
+// thread (entries of other threads never reach them). Types are the engine's codes:
+// error 0, assert 1, warning 2, message 3, exception 4.
+//
+// A handler that throws is reported on the console and the others still run: a log
+// call must never fail its caller (it runs inside destructors and at thread edges).
+// Once RemoveHandler returns, the handler is not running on any other thread and
+// will not run again, so it may own what it captured.
 
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -24,8 +32,10 @@ class Log {
   static void Warning(std::string_view message);
   static void Error(std::string_view message);
   static void Assert(std::string_view message);
-  // The exception's message (its type and what()) with the stack text of where it was caught.
+  // "<exception type>: <what()>", with the stack text of where it was logged (the
+  // catch site); the second form takes the caller's stack text instead.
   static void Exception(const std::exception& e);
+  static void Exception(const std::exception& e, std::string_view stack);
   static void Exception(std::string_view message, std::string_view stack = {});
   static void Write(LogType type, std::string_view message, std::string_view stack = {});
 
@@ -39,6 +49,40 @@ class Log {
   enum class Level { Off, Error, Warning, Info };
   static void SetConsoleLevel(Level level);
   static Level ConsoleLevel();
+};
+
+// The calling thread's stack as text, one frame per line ("  at <function>"),
+// leaving out this function and `skip` more frames. Symbol names are readable where
+// the binary exports them; otherwise a frame shows its module and offset.
+std::string CaptureStackText(int skip = 0);
+
+// The demangled name of an exception's dynamic type ("std::runtime_error").
+std::string ExceptionTypeName(const std::exception& e);
+
+// Records every entry written on any thread while it lives. For tests.
+class LogCapture {
+ public:
+  struct Entry {
+    LogType type;
+    std::string message;
+    std::string stack;
+  };
+
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  std::vector<Entry> Entries() const;
+  int Count(LogType type) const;
+  // True when an entry of this type has `part` in its message.
+  bool Contains(LogType type, std::string_view part) const;
+  void Clear();
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<Entry> entries_;
+  int id_;
 };
 
 }  // namespace engine

@@ -1,0 +1,145 @@
+#include "platform/engine/log.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <thread>
+
+#include "platform/engine/main_thread.h"
+
+namespace engine {
+namespace {
+
+struct Seen {
+  std::string message;
+  LogType type;
+  std::thread::id thread;
+};
+
+TEST(Log, MainThreadHandlersSeeOnlyMainThreadEntriesThreadedSeeAllOnTheirThread) {
+  SetMainThread();
+  std::mutex mutex;
+  std::vector<Seen> mainSeen, threadedSeen;
+  int mainId = Log::AddMainThreadHandler([&](std::string_view m, std::string_view, LogType t) {
+    std::lock_guard lock(mutex);
+    mainSeen.push_back({std::string(m), t, std::this_thread::get_id()});
+  });
+  int threadedId = Log::AddThreadedHandler([&](std::string_view m, std::string_view, LogType t) {
+    std::lock_guard lock(mutex);
+    threadedSeen.push_back({std::string(m), t, std::this_thread::get_id()});
+  });
+
+  Log::Warning("from main");
+  std::thread::id workerId;
+  std::thread worker([&] {
+    workerId = std::this_thread::get_id();
+    Log::Error("from worker");
+  });
+  worker.join();
+  Log::RemoveHandler(mainId);
+  Log::RemoveHandler(threadedId);
+  Log::Info("after removal");
+
+  ASSERT_EQ(mainSeen.size(), 1u);
+  EXPECT_EQ(mainSeen[0].message, "from main");
+  EXPECT_EQ(mainSeen[0].type, LogType::Warning);
+  ASSERT_EQ(threadedSeen.size(), 2u);
+  EXPECT_EQ(threadedSeen[0].message, "from main");
+  EXPECT_EQ(threadedSeen[1].message, "from worker");
+  EXPECT_EQ(threadedSeen[1].type, LogType::Error);
+  EXPECT_EQ(threadedSeen[1].thread, workerId);
+}
+
+TEST(Log, EntriesCarryTheEngineTypeCodes) {
+  LogCapture capture;
+  Log::Error("e");
+  Log::Assert("a");
+  Log::Warning("w");
+  Log::Info("i");
+  Log::Exception("x", "stack");
+  auto entries = capture.Entries();
+  ASSERT_EQ(entries.size(), 5u);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(static_cast<int>(entries[i].type), i) << entries[i].message;
+  EXPECT_EQ(entries[4].stack, "stack");
+}
+
+TEST(Log, ExceptionNamesItsTypeAndCarriesAStack) {
+  LogCapture capture;
+  try {
+    throw std::out_of_range("index 7");
+  } catch (const std::exception& e) {
+    Log::Exception(e);
+  }
+  auto entries = capture.Entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].type, LogType::Exception);
+  EXPECT_EQ(entries[0].message, "std::out_of_range: index 7");
+  EXPECT_NE(entries[0].stack.find("  at "), std::string::npos);
+
+  capture.Clear();
+  Log::Exception(std::runtime_error("boom"), "caller stack");
+  EXPECT_EQ(capture.Entries().at(0).stack, "caller stack");
+}
+
+TEST(Log, ConsoleWritesOnlyEntriesAtOrAboveItsLevel) {
+  struct Case {
+    Log::Level level;
+    bool info, warning, error, exception;
+  };
+  const Case cases[] = {
+      {Log::Level::Off, false, false, false, false},
+      {Log::Level::Error, false, false, true, true},
+      {Log::Level::Warning, false, true, true, true},
+      {Log::Level::Info, true, true, true, true},
+  };
+  Log::Level before = Log::ConsoleLevel();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.level));
+    Log::SetConsoleLevel(c.level);
+    testing::internal::CaptureStderr();
+    Log::Info("i-line");
+    Log::Warning("w-line");
+    Log::Error("e-line");
+    Log::Exception("x-line", "x-stack");
+    std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out.find("[Log] i-line") != std::string::npos, c.info);
+    EXPECT_EQ(out.find("[Warning] w-line") != std::string::npos, c.warning);
+    EXPECT_EQ(out.find("[Error] e-line") != std::string::npos, c.error);
+    EXPECT_EQ(out.find("[Exception] x-line\nx-stack") != std::string::npos, c.exception);
+  }
+  Log::SetConsoleLevel(before);
+}
+
+TEST(Log, AThrowingHandlerDoesNotStopOthersOrTheCaller) {
+  int bad = Log::AddThreadedHandler([](std::string_view, std::string_view, LogType) {
+    throw std::runtime_error("handler broke");
+  });
+  LogCapture capture;
+  Log::Level before = Log::ConsoleLevel();
+  Log::SetConsoleLevel(Log::Level::Off);
+  testing::internal::CaptureStderr();
+  EXPECT_NO_THROW(Log::Warning("still delivered"));
+  std::string out = testing::internal::GetCapturedStderr();
+  Log::SetConsoleLevel(before);
+  Log::RemoveHandler(bad);
+  EXPECT_TRUE(capture.Contains(LogType::Warning, "still delivered"));
+  EXPECT_NE(out.find("handler broke"), std::string::npos);
+}
+
+TEST(Log, AHandlerMayRemoveItselfAndLogFromInside) {
+  LogCapture capture;
+  int calls = 0;
+  int id = 0;
+  id = Log::AddThreadedHandler([&](std::string_view m, std::string_view, LogType) {
+    ++calls;
+    Log::RemoveHandler(id);
+    Log::Info("logged from a handler");
+  });
+  Log::Info("first");
+  Log::Info("second");
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(capture.Contains(LogType::Log, "logged from a handler"));
+}
+
+}  // namespace
+}  // namespace engine
