@@ -19,6 +19,8 @@ if(ORLITH_SANITIZE)
   target_link_options(orlith_options INTERFACE -fsanitize=address,undefined)
 endif()
 target_include_directories(orlith_options INTERFACE ${PROJECT_SOURCE_DIR})
+# Export symbols so logged stack texts name functions (engine::CaptureStackText).
+target_link_options(orlith_options INTERFACE -rdynamic)
 
 function(orlith_add_layer dir)
   if(EXISTS ${PROJECT_SOURCE_DIR}/${dir}/CMakeLists.txt)
