@@ -91,6 +91,27 @@ TEST_F(PlayerPrefsTest, ValuesSurviveAFreshLoad) {
   EXPECT_FALSE(PlayerPrefs::HasKey("BGM"));
 }
 
+TEST_F(PlayerPrefsTest, ReadsTheDocumentedForm) {
+  WriteFile(File(),
+            "orlith-preferences 1\n"
+            "int BGM 1\n"
+            "float BGM_VOL 0.35\n"
+            "string language zh-CN\n"
+            "long last_login 638412345678901234\n"
+            "end 4 998b4ed8\n");
+  PlayerPrefs::Load();
+  EXPECT_EQ(PlayerPrefs::GetInt("BGM"), 1);
+  EXPECT_EQ(PlayerPrefs::GetFloat("BGM_VOL"), 0.35f);
+  EXPECT_EQ(PlayerPrefs::GetString("language"), "zh-CN");
+  EXPECT_EQ(PlayerPrefs::GetLong("last_login"), 638412345678901234);
+  // Written back unchanged, byte for byte.
+  PlayerPrefs::SetInt("BGM", 0);
+  PlayerPrefs::SetInt("BGM", 1);
+  ASSERT_TRUE(PlayerPrefs::Save());
+  EXPECT_EQ(ReadFile(File()).substr(0, 21), "orlith-preferences 1\n");
+  EXPECT_NE(ReadFile(File()).find("end 4 998b4ed8\n"), std::string::npos);
+}
+
 TEST_F(PlayerPrefsTest, AKeyHoldsOneTypeAndOtherTypesReadAsDefaults) {
   PlayerPrefs::SetInt("k", 7);
   EXPECT_EQ(PlayerPrefs::GetFloat("k", 2.5f), 2.5f);

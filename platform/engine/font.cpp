@@ -1,0 +1,368 @@
+#include "platform/engine/font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include <fmt/format.h>
+
+#include "platform/engine/log.h"
+
+namespace engine {
+
+ENGINE_DEFINE_TYPE(Font, "Engine.Font", "Engine.TextRenderingModule")
+
+namespace {
+
+constexpr int32_t kPadding = 1;
+constexpr int32_t kStartSize = 256;
+constexpr int32_t kMaxTextureSize = 4096;
+constexpr int32_t kMaxPixelSize = 1024;  // larger requests would make huge bitmaps
+constexpr const char* kBuiltinFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// FreeType's library object is not thread safe; faces may be freed on any thread
+// (the last Ref), so every FreeType call holds this lock. Both live for the process.
+std::mutex& FtMutex() {
+  static auto* m = new std::mutex();
+  return *m;
+}
+
+FT_Library Library() {
+  static FT_Library lib = [] {
+    FT_Library l = nullptr;
+    if (FT_Init_FreeType(&l) != 0) l = nullptr;
+    return l;
+  }();
+  return lib;
+}
+
+// Code points of a UTF-8 text; malformed sequences give U+FFFD.
+std::u32string DecodeUtf8(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    auto b = static_cast<unsigned char>(s[i]);
+    int extra = b < 0x80 ? 0 : (b >> 5) == 0x6 ? 1 : (b >> 4) == 0xE ? 2 : (b >> 3) == 0x1E ? 3 : -1;
+    if (extra < 0) {
+      out += U'\uFFFD';
+      ++i;
+      continue;
+    }
+    char32_t c = extra == 0 ? b : b & (0x3F >> extra);
+    size_t j = 1;
+    for (; j <= static_cast<size_t>(extra) && i + j < s.size(); ++j) {
+      auto cont = static_cast<unsigned char>(s[i + j]);
+      if ((cont & 0xC0) != 0x80) break;
+      c = (c << 6) | (cont & 0x3F);
+    }
+    if (j != static_cast<size_t>(extra) + 1) {
+      out += U'\uFFFD';
+      i += j;
+      continue;
+    }
+    static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+    if (c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = U'\uFFFD';
+    out += c;
+    i += j;
+  }
+  return out;
+}
+
+}  // namespace
+
+namespace detail {
+struct FontFace {
+  FT_Face face = nullptr;
+  std::vector<uint8_t> bytes;  // FreeType reads the face from here
+  int32_t pixelSize = 0;
+
+  ~FontFace() {
+    if (!face) return;
+    std::lock_guard lock(FtMutex());
+    FT_Done_Face(face);
+  }
+  // Caller holds FtMutex.
+  bool SetSize(int32_t size) {
+    if (pixelSize == size) return true;
+    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size)) != 0) return false;
+    pixelSize = size;
+    return true;
+  }
+};
+}  // namespace detail
+
+Font::Font() = default;
+Font::~Font() = default;
+
+Ref<Font> Font::FromMemory(std::vector<uint8_t> bytes, std::string name) {
+  auto face = std::make_shared<detail::FontFace>();
+  face->bytes = std::move(bytes);
+  {
+    std::lock_guard lock(FtMutex());
+    FT_Library lib = Library();
+    FT_Error err = lib ? FT_New_Memory_Face(lib, face->bytes.data(), static_cast<FT_Long>(face->bytes.size()), 0,
+                                            &face->face)
+                       : FT_Err_Cannot_Open_Resource;
+    if (err != 0 || !face->face) {
+      face->face = nullptr;
+      Log::Error(fmt::format("Font \"{}\": not a font FreeType can read (error {})", name, err));
+      return nullptr;
+    }
+    FT_Select_Charmap(face->face, FT_ENCODING_UNICODE);
+  }
+  Ref<Font> font = New<Font>();
+  font->face_ = std::move(face);
+  font->set_name(std::move(name));
+  return font;
+}
+
+Ref<Font> Font::Load(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    Log::Error(fmt::format("Font: cannot open \"{}\"", path));
+    return nullptr;
+  }
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.empty()) {
+    Log::Error(fmt::format("Font: \"{}\" is empty", path));
+    return nullptr;
+  }
+  return FromMemory(std::move(bytes), std::filesystem::path(path).stem().string());
+}
+
+Ref<Font> Font::GetBuiltin(std::string_view name) {
+  if (name != "Arial.ttf") {
+    Log::Error(fmt::format("Font: no built-in font resource \"{}\"", name));
+    return nullptr;
+  }
+  static Ref<Font> arial;
+  if (!arial.Live()) {
+    arial = Load(kBuiltinFile);
+    if (arial) arial->set_name("Arial");
+  }
+  return arial;
+}
+
+Event<Ref<Font>>& Font::textureRebuilt() {
+  static Event<Ref<Font>> event;
+  return event;
+}
+
+void Font::ReleaseHeld() {
+  face_.reset();
+  glyphs_.clear();
+  order_.clear();
+  pixels_.clear();
+  pixels_.shrink_to_fit();
+  width_ = height_ = 0;
+  Object::ReleaseHeld();
+}
+
+bool Font::HasCharacter(char32_t c) const {
+  if (!face_) return false;
+  std::lock_guard lock(FtMutex());
+  return FT_Get_Char_Index(face_->face, c) != 0;
+}
+
+int32_t Font::ascent(int32_t size) const {
+  if (!face_) return 0;
+  std::lock_guard lock(FtMutex());
+  if (!face_->SetSize(std::min(Resolve(size), kMaxPixelSize))) return 0;
+  return static_cast<int32_t>((face_->face->size->metrics.ascender + 32) >> 6);
+}
+
+int32_t Font::lineHeight(int32_t size) const {
+  if (!face_) return 0;
+  std::lock_guard lock(FtMutex());
+  if (!face_->SetSize(std::min(Resolve(size), kMaxPixelSize))) return 0;
+  return static_cast<int32_t>((face_->face->size->metrics.height + 32) >> 6);
+}
+
+bool Font::Render(char32_t c, int32_t size, FontStyle style, Glyph& glyph) const {
+  std::lock_guard lock(FtMutex());
+  FT_Face face = face_->face;
+  FT_UInt index = FT_Get_Char_Index(face, c);
+  if (index == 0 || !face_->SetSize(size)) return false;
+  if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return false;
+  FT_GlyphSlot slot = face->glyph;
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    if (style == FontStyle::Italic || style == FontStyle::BoldAndItalic) FT_GlyphSlot_Oblique(slot);
+    if (style == FontStyle::Bold || style == FontStyle::BoldAndItalic) FT_GlyphSlot_Embolden(slot);
+  }
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return false;
+  const FT_Bitmap& bm = slot->bitmap;
+  if (bm.pixel_mode != FT_PIXEL_MODE_GRAY && bm.rows > 0 && bm.width > 0) return false;
+  glyph.w = static_cast<int32_t>(bm.width);
+  glyph.h = static_cast<int32_t>(bm.rows);
+  glyph.bitmap.resize(static_cast<size_t>(glyph.w) * glyph.h);
+  for (int32_t r = 0; r < glyph.h; ++r) {
+    const unsigned char* row = bm.pitch >= 0 ? bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch
+                                             : bm.buffer + static_cast<ptrdiff_t>(glyph.h - 1 - r) * -bm.pitch;
+    std::copy(row, row + glyph.w, glyph.bitmap.begin() + static_cast<ptrdiff_t>(r) * glyph.w);
+  }
+  CharacterInfo& info = glyph.info;
+  info.index = static_cast<int32_t>(c);
+  info.size = size;
+  info.style = style;
+  info.advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
+  info.minX = slot->bitmap_left;
+  info.maxX = slot->bitmap_left + glyph.w;
+  info.maxY = slot->bitmap_top;
+  info.minY = slot->bitmap_top - glyph.h;
+  return true;
+}
+
+void Font::SetUv(Glyph& g) const {
+  CharacterInfo& i = g.info;
+  if (g.w == 0 || g.h == 0 || width_ == 0 || height_ == 0) {
+    i.uvBottomLeft = i.uvBottomRight = i.uvTopRight = i.uvTopLeft = Vector2(0, 0);
+    return;
+  }
+  float u0 = static_cast<float>(g.x) / width_, u1 = static_cast<float>(g.x + g.w) / width_;
+  float vTop = 1.0f - static_cast<float>(g.y) / height_;
+  float vBottom = 1.0f - static_cast<float>(g.y + g.h) / height_;
+  i.uvBottomLeft = Vector2(u0, vBottom);
+  i.uvBottomRight = Vector2(u1, vBottom);
+  i.uvTopRight = Vector2(u1, vTop);
+  i.uvTopLeft = Vector2(u0, vTop);
+}
+
+void Font::Blit(const Glyph& g) {
+  for (int32_t r = 0; r < g.h; ++r) {
+    std::copy_n(g.bitmap.begin() + static_cast<ptrdiff_t>(r) * g.w, g.w,
+                pixels_.begin() + static_cast<ptrdiff_t>(g.y + r) * width_ + g.x);
+  }
+}
+
+bool Font::Pack() {
+  shelfX_ = shelfY_ = kPadding;
+  shelfH_ = 0;
+  for (const Key& key : order_) {
+    Glyph& g = glyphs_.at(key);
+    if (g.w == 0 || g.h == 0) {
+      g.x = g.y = 0;
+      continue;
+    }
+    if (shelfX_ + g.w + kPadding > width_) {
+      shelfY_ += shelfH_ + kPadding;
+      shelfX_ = kPadding;
+      shelfH_ = 0;
+    }
+    if (shelfX_ + g.w + kPadding > width_ || shelfY_ + g.h + kPadding > height_) return false;
+    g.x = shelfX_;
+    g.y = shelfY_;
+    shelfX_ += g.w + kPadding;
+    shelfH_ = std::max(shelfH_, g.h);
+  }
+  return true;
+}
+
+void Font::RequestCharactersInTexture(std::string_view utf8, int32_t size, FontStyle style) {
+  if (!face_) return;
+  size = Resolve(size);
+  if (size > kMaxPixelSize) {
+    Log::Error(fmt::format("Font \"{}\": pixel size {} is above {}; no characters added", name(), size,
+                           kMaxPixelSize));
+    return;
+  }
+  size_t firstNew = order_.size();
+  std::vector<Key> requested;
+  for (char32_t c : DecodeUtf8(utf8)) {
+    Key key{c, size, static_cast<int32_t>(style)};
+    requested.push_back(key);
+    if (glyphs_.contains(key)) continue;
+    Glyph g;
+    if (!Render(c, size, style, g)) continue;
+    glyphs_.emplace(key, std::move(g));
+    order_.push_back(key);
+  }
+  if (order_.size() == firstNew) return;
+
+  if (width_ == 0) {
+    width_ = height_ = kStartSize;
+    pixels_.assign(static_cast<size_t>(width_) * height_, 0);
+  }
+  // Try the new glyphs after the ones already placed; when they do not fit, grow
+  // the texture and place everything again.
+  bool fits = true;
+  for (size_t n = firstNew; n < order_.size() && fits; ++n) {
+    Glyph& g = glyphs_.at(order_[n]);
+    if (g.w == 0 || g.h == 0) continue;
+    if (shelfX_ + g.w + kPadding > width_) {
+      shelfY_ += shelfH_ + kPadding;
+      shelfX_ = kPadding;
+      shelfH_ = 0;
+    }
+    if (shelfX_ + g.w + kPadding > width_ || shelfY_ + g.h + kPadding > height_) {
+      fits = false;
+      break;
+    }
+    g.x = shelfX_;
+    g.y = shelfY_;
+    shelfX_ += g.w + kPadding;
+    shelfH_ = std::max(shelfH_, g.h);
+  }
+  if (fits) {
+    for (size_t n = firstNew; n < order_.size(); ++n) {
+      Glyph& g = glyphs_.at(order_[n]);
+      SetUv(g);
+      Blit(g);
+    }
+    ++version_;
+    return;
+  }
+
+  bool packed = false;
+  while (!packed) {
+    if (width_ <= height_ && width_ < kMaxTextureSize) {
+      width_ *= 2;
+    } else if (height_ < kMaxTextureSize) {
+      height_ *= 2;
+    } else {
+      break;
+    }
+    packed = Pack();
+  }
+  if (!packed) {
+    // Full even at the largest size: keep only what this request needs.
+    std::sort(requested.begin(), requested.end());
+    std::vector<Key> keep;
+    for (const Key& key : order_) {
+      if (std::binary_search(requested.begin(), requested.end(), key)) {
+        keep.push_back(key);
+      } else {
+        glyphs_.erase(key);
+      }
+    }
+    order_ = std::move(keep);
+    while (!Pack()) {  // a single request larger than the texture: drop its last glyphs
+      glyphs_.erase(order_.back());
+      order_.pop_back();
+    }
+    Log::Warning(fmt::format("Font \"{}\": glyph texture full; kept only the latest request", name()));
+  }
+  pixels_.assign(static_cast<size_t>(width_) * height_, 0);
+  for (const Key& key : order_) {
+    Glyph& g = glyphs_.at(key);
+    SetUv(g);
+    Blit(g);
+  }
+  ++version_;
+  textureRebuilt().Raise(Ref<Font>(this));
+}
+
+bool Font::GetCharacterInfo(char32_t c, CharacterInfo& info, int32_t size, FontStyle style) const {
+  auto it = glyphs_.find(Key{c, Resolve(size), static_cast<int32_t>(style)});
+  if (it == glyphs_.end()) return false;
+  info = it->second.info;
+  return true;
+}
+
+}  // namespace engine

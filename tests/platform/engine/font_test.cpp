@@ -1,0 +1,120 @@
+#include "platform/engine/font.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/engine/log.h"
+
+namespace engine {
+namespace {
+
+// The darkest texture pixel inside a glyph's corners.
+int MaxInkInside(const Font& font, const CharacterInfo& info) {
+  const int w = font.textureWidth(), h = font.textureHeight();
+  int x0 = static_cast<int>(info.uvTopLeft.x * w), x1 = static_cast<int>(info.uvTopRight.x * w);
+  int y0 = static_cast<int>((1 - info.uvTopLeft.y) * h), y1 = static_cast<int>((1 - info.uvBottomLeft.y) * h);
+  int ink = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) ink = std::max<int>(ink, font.textureAlpha()[y * w + x]);
+  }
+  return ink;
+}
+
+class FontTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    font_ = Font::GetBuiltin("Arial.ttf");
+    ASSERT_TRUE(font_.Live()) << "fonts-dejavu-core must be installed";
+  }
+  Ref<Font> font_;
+};
+
+TEST_F(FontTest, GlyphPresenceAndMetrics) {
+  EXPECT_TRUE(font_->HasCharacter(U'A'));
+  EXPECT_TRUE(font_->HasCharacter(U'é'));
+  EXPECT_FALSE(font_->HasCharacter(U'\uE000'));  // private use
+  EXPECT_EQ(Font::GetBuiltin("Arial.ttf").Raw(), font_.Raw());
+
+  CharacterInfo info;
+  EXPECT_FALSE(font_->GetCharacterInfo(U'A', info, 32));  // not requested yet
+  font_->RequestCharactersInTexture("A g\uE000", 32);
+  ASSERT_TRUE(font_->GetCharacterInfo(U'A', info, 32));
+  EXPECT_EQ(info.index, 'A');
+  EXPECT_EQ(info.size, 32);
+  EXPECT_GT(info.advance, 0);
+  EXPECT_LT(info.minX, info.maxX);
+  EXPECT_EQ(info.minY, 0);  // 'A' stands on the baseline
+  EXPECT_GT(info.maxY, 16);
+  EXPECT_LT(info.maxY, 32);
+  EXPECT_FALSE(font_->GetCharacterInfo(U'\uE000', info, 32));
+  EXPECT_FALSE(font_->GetCharacterInfo(U'A', info, 33));  // another size
+
+  CharacterInfo g;
+  ASSERT_TRUE(font_->GetCharacterInfo(U'g', g, 32));
+  EXPECT_LT(g.minY, 0);  // the descender goes below the baseline
+
+  CharacterInfo space;
+  ASSERT_TRUE(font_->GetCharacterInfo(U' ', space, 32));
+  EXPECT_GT(space.advance, 0);
+  EXPECT_EQ(space.minX, space.maxX);
+
+  CharacterInfo bold;
+  font_->RequestCharactersInTexture("A", 32, FontStyle::Bold);
+  ASSERT_TRUE(font_->GetCharacterInfo(U'A', bold, 32, FontStyle::Bold));
+  EXPECT_GT(bold.maxX - bold.minX, info.maxX - info.minX);
+
+  EXPECT_GT(font_->lineHeight(32), font_->ascent(32));
+  EXPECT_GT(font_->ascent(32), 20);
+}
+
+TEST_F(FontTest, TextureCornersCoverTheGlyphPixels) {
+  font_->RequestCharactersInTexture("W", 40);
+  CharacterInfo info;
+  ASSERT_TRUE(font_->GetCharacterInfo(U'W', info, 40));
+  EXPECT_EQ(info.uvTopLeft.x, info.uvBottomLeft.x);
+  EXPECT_EQ(info.uvTopRight.x, info.uvBottomRight.x);
+  EXPECT_GT(info.uvTopLeft.y, info.uvBottomLeft.y);  // v grows upwards
+  const int w = font_->textureWidth(), h = font_->textureHeight();
+  EXPECT_FLOAT_EQ((info.uvTopRight.x - info.uvTopLeft.x) * w, static_cast<float>(info.maxX - info.minX));
+  EXPECT_FLOAT_EQ((info.uvTopLeft.y - info.uvBottomLeft.y) * h, static_cast<float>(info.maxY - info.minY));
+  EXPECT_GT(MaxInkInside(*font_, info), 200);
+}
+
+TEST_F(FontTest, GrowingTheTextureMovesGlyphsAndRaisesRebuilt) {
+  Ref<Font> font = Font::Load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  ASSERT_TRUE(font.Live());
+  int rebuilt = 0;
+  int id = Font::textureRebuilt().Add([&](Ref<Font> f) {
+    if (f.Raw() == font.Raw()) ++rebuilt;
+  });
+  font->RequestCharactersInTexture("a", 24);
+  EXPECT_EQ(rebuilt, 0);
+  int before = font->textureWidth() * font->textureHeight();
+  for (int size = 40; size < 120; size += 8) font->RequestCharactersInTexture("ABCDEFGHIJKLMNOPQRSTUVWXYZ", size);
+  Font::textureRebuilt().Remove(id);
+  EXPECT_GT(font->textureWidth() * font->textureHeight(), before);
+  EXPECT_GE(rebuilt, 1);
+  CharacterInfo a;
+  ASSERT_TRUE(font->GetCharacterInfo(U'a', a, 24));  // still there after the moves
+  EXPECT_GT(MaxInkInside(*font, a), 200);
+}
+
+TEST(Font, MissingOrBadFontsGiveNoneAndAnError) {
+  LogCapture capture;
+  Log::Level before = Log::ConsoleLevel();
+  Log::SetConsoleLevel(Log::Level::Off);
+  EXPECT_FALSE(Font::Load("/no/such/font.ttf").Live());
+  EXPECT_FALSE(Font::FromMemory({1, 2, 3, 4}, "junk").Live());
+  EXPECT_FALSE(Font::GetBuiltin("Comic.ttf").Live());
+  Ref<Font> font = Font::GetBuiltin("Arial.ttf");
+  font->RequestCharactersInTexture("A", 5000);
+  CharacterInfo info;
+  EXPECT_FALSE(font->GetCharacterInfo(U'A', info, 5000));
+  Log::SetConsoleLevel(before);
+  EXPECT_TRUE(capture.Contains(LogType::Error, "/no/such/font.ttf"));
+  EXPECT_TRUE(capture.Contains(LogType::Error, "junk"));
+  EXPECT_TRUE(capture.Contains(LogType::Error, "Comic.ttf"));
+  EXPECT_TRUE(capture.Contains(LogType::Error, "5000"));
+}
+
+}  // namespace
+}  // namespace engine
