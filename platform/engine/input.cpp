@@ -1,0 +1,163 @@
+#include "platform/engine/input.h"
+
+#include <algorithm>
+#include <bitset>
+
+#include "platform/engine/time.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kKeySlots = 512;
+
+struct Pending {
+  enum Kind { Press, Release, Move, Scroll, Finger } kind;
+  int32_t key = 0;
+  Vector2 vec;
+  int32_t fingerId = 0;
+  TouchPhase phase = TouchPhase::Began;
+};
+
+struct InputState {
+  std::bitset<kKeySlots> held, down, up;
+  Vector3 mouse;
+  Vector2 scroll;
+  std::vector<Touch> touches;
+  std::vector<Pending> pending;
+  DeviceOrientation orientation = DeviceOrientation::Unknown;
+  int32_t lastPointerDownFrame = -1;
+};
+
+InputState& S() {
+  static InputState state;
+  return state;
+}
+
+bool Valid(int32_t key) { return key > 0 && key < kKeySlots; }
+
+int32_t MouseKey(int button) {
+  return button >= 0 && button <= 6 ? static_cast<int32_t>(KeyCode::Mouse0) + button : 0;
+}
+
+void Queue(Pending p) { S().pending.push_back(p); }
+
+void ApplyFinger(InputState& s, const Pending& p) {
+  auto it = std::find_if(s.touches.begin(), s.touches.end(),
+                         [&](const Touch& t) { return t.fingerId == p.fingerId; });
+  if (it == s.touches.end()) {
+    s.touches.push_back({p.fingerId, p.vec, Vector2(0, 0), p.phase});
+    return;
+  }
+  it->deltaPosition = Vector2(it->deltaPosition.x + p.vec.x - it->position.x,
+                              it->deltaPosition.y + p.vec.y - it->position.y);
+  it->position = p.vec;
+  it->phase = p.phase;
+}
+
+}  // namespace
+
+void Input::BeginFrame() {
+  InputState& s = S();
+  s.down.reset();
+  s.up.reset();
+  s.scroll = Vector2(0, 0);
+  std::erase_if(s.touches, [](const Touch& t) {
+    return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+  });
+  for (Touch& t : s.touches) {
+    t.phase = TouchPhase::Stationary;
+    t.deltaPosition = Vector2(0, 0);
+  }
+  std::vector<Pending> pending;
+  pending.swap(s.pending);
+  for (const Pending& p : pending) {
+    switch (p.kind) {
+      case Pending::Press:
+        if (!s.held[p.key]) {
+          s.held[p.key] = true;
+          s.down[p.key] = true;
+        }
+        break;
+      case Pending::Release:
+        if (s.held[p.key]) {
+          s.held[p.key] = false;
+          s.up[p.key] = true;
+        }
+        break;
+      case Pending::Move:
+        s.mouse = Vector3(p.vec.x, p.vec.y, 0);
+        break;
+      case Pending::Scroll:
+        s.scroll = Vector2(s.scroll.x + p.vec.x, s.scroll.y + p.vec.y);
+        break;
+      case Pending::Finger:
+        ApplyFinger(s, p);
+        break;
+    }
+  }
+}
+
+void Input::Reset() {
+  DeviceOrientation orientation = S().orientation;
+  S() = InputState();
+  S().orientation = orientation;
+}
+
+bool Input::GetKey(KeyCode key) {
+  int32_t k = static_cast<int32_t>(key);
+  return Valid(k) && S().held[k];
+}
+bool Input::GetKeyDown(KeyCode key) {
+  int32_t k = static_cast<int32_t>(key);
+  return Valid(k) && S().down[k];
+}
+bool Input::GetKeyUp(KeyCode key) {
+  int32_t k = static_cast<int32_t>(key);
+  return Valid(k) && S().up[k];
+}
+bool Input::GetMouseButton(int button) { return GetKey(static_cast<KeyCode>(MouseKey(button))); }
+bool Input::GetMouseButtonDown(int button) { return GetKeyDown(static_cast<KeyCode>(MouseKey(button))); }
+bool Input::GetMouseButtonUp(int button) { return GetKeyUp(static_cast<KeyCode>(MouseKey(button))); }
+
+Vector3 Input::mousePosition() { return S().mouse; }
+Vector2 Input::mouseScrollDelta() { return S().scroll; }
+
+int32_t Input::touchCount() { return static_cast<int32_t>(S().touches.size()); }
+Touch Input::GetTouch(int32_t index) {
+  const auto& touches = S().touches;
+  if (index < 0 || index >= static_cast<int32_t>(touches.size())) return Touch{};
+  return touches[index];
+}
+
+DeviceOrientation Input::deviceOrientation() { return S().orientation; }
+void Input::set_deviceOrientation(DeviceOrientation orientation) { S().orientation = orientation; }
+
+void Input::PressKey(KeyCode key) {
+  if (Valid(static_cast<int32_t>(key))) Queue({Pending::Press, static_cast<int32_t>(key)});
+}
+void Input::ReleaseKey(KeyCode key) {
+  if (Valid(static_cast<int32_t>(key))) Queue({Pending::Release, static_cast<int32_t>(key)});
+}
+void Input::PressMouseButton(int button) { PressKey(static_cast<KeyCode>(MouseKey(button))); }
+void Input::ReleaseMouseButton(int button) { ReleaseKey(static_cast<KeyCode>(MouseKey(button))); }
+void Input::MovePointer(Vector2 position) { Queue({Pending::Move, 0, position}); }
+void Input::Scroll(Vector2 delta) { Queue({Pending::Scroll, 0, delta}); }
+void Input::AddTouch(int32_t fingerId, Vector2 position, TouchPhase phase) {
+  Queue({Pending::Finger, 0, position, fingerId, phase});
+}
+
+Event<Ref<Object>>& Input::pointerDown() {
+  static Event<Ref<Object>> event;
+  return event;
+}
+
+void Input::DispatchPointerDown(Ref<Object> pressed) {
+  InputState& s = S();
+  int32_t frame = Time::frameCount();
+  if (s.lastPointerDownFrame == frame || pointerDown().Empty()) return;
+  s.lastPointerDownFrame = frame;
+  pointerDown().Raise(std::move(pressed));
+}
+
+}  // namespace engine
