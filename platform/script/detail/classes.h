@@ -1,0 +1,26 @@
+// platform/script/detail/classes.h
+#pragma once
+// Class lookups shared by the registrar and the object translator.
+
+#include "platform/script/detail/state_data.h"
+
+namespace script::detail {
+
+// The class whose metatable objects of this type get: the most derived registered
+// class, else the state's plain object class.
+ClassInfo* ClassForType(lua_State* L, StateData& d, const engine::Type* type);
+
+// The registered class whose instance metatable is meta, or null.
+inline ClassInfo* ClassForMeta(StateData& d, const void* meta) {
+  int i = d.classByMeta.Find(meta);
+  return i ? d.classes[i - 1].get() : nullptr;
+}
+
+// The instance metatable's __gc for object boxes.
+int CollectObjectBox(lua_State* L);
+
+// Drops the strong hold of up to count cached userdata (all when count is 0), so
+// the ones scripts no longer reach can be collected.
+void DemoteObjectCache(lua_State* L, StateData& d, size_t count);
+
+}  // namespace script::detail

@@ -1,0 +1,137 @@
+// platform/script/detail/state_data.h
+#pragma once
+// What the layer keeps per Lua universe. Every state the layer opens routes its
+// allocator through a StateData, so any thread or coroutine of the universe finds
+// it in O(1) with lua_getallocf. Touched only by the thread that runs the state.
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/script/detail/pointer_map.h"
+#include "platform/script/lua.h"
+
+namespace engine {
+class Object;
+class Type;
+}  // namespace engine
+
+namespace script {
+class LuaState;
+class LuaRef;
+}  // namespace script
+
+namespace script::detail {
+
+struct StateLink;
+
+// A registered class (or static table) in one state.
+struct ClassInfo {
+  std::string luaName;      // "Zorv.Security.CRC32"
+  std::string shortName;    // "CRC32", used in messages
+  const engine::Type* type = nullptr;  // set for engine classes
+  std::string baseName;     // Lua name of the base; resolved at Start or when it appears
+  ClassInfo* base = nullptr;
+  bool isStatic = false;    // a static library table: no instances
+  bool isEnum = false;
+  int tableRef = LUA_NOREF;    // the class table scripts see
+  int metaRef = LUA_NOREF;     // instance metatable
+  int gettersRef = LUA_NOREF;  // name -> getter(self)
+  int settersRef = LUA_NOREF;  // name -> setter(self, value)
+  int staticGettersRef = LUA_NOREF;  // name -> getter()
+  int staticSettersRef = LUA_NOREF;  // name -> setter(value)
+  int linkRef = LUA_NOREF;     // function(baseClass) wiring the index chains
+  const void* metaPtr = nullptr;
+};
+
+// The box inside an engine-object userdata.
+struct ObjectBox {
+  engine::Object* object;  // counted while set; null once unlinked
+  ClassInfo* cls;
+  int entry;               // identity-cache entry, 0 when none
+};
+
+// One cached userdata: the weak cache table holds it at key `index`; while the
+// object is pushed often it is also held by a registry reference (promoted), so the
+// common push is one registry read. Promotion is dropped in rounds by the late beat.
+struct CacheEntry {
+  engine::Object* object = nullptr;
+  int strongRef = 0;
+};
+
+struct ValueTypeHook {
+  std::string name;
+  std::type_index type = typeid(void);
+  void* push = nullptr;     // void (*)(lua_State*, const T&)
+  void* check = nullptr;    // T (*)(lua_State*, int)
+  void* to = nullptr;       // T (*)(lua_State*, int)
+  bool (*isType)(lua_State*, int) = nullptr;
+  bool (*isNullOrType)(lua_State*, int) = nullptr;
+  void* toAny = nullptr;    // Any (*)(lua_State*, int)
+};
+
+struct StateData {
+  static constexpr uint32_t kMagic = 0x534c524f;
+  uint32_t magic = kMagic;
+  lua_Alloc baseAlloc = nullptr;
+  void* baseUd = nullptr;
+  lua_State* main = nullptr;
+  LuaState* owner = nullptr;  // the main-state wrapper; null for plain stacks
+  std::shared_ptr<StateLink> link;
+
+  int tracebackRef = LUA_NOREF;
+  int objectCacheRef = LUA_NOREF;  // weak-valued: entry index -> userdata
+  int handleCacheRef = LUA_NOREF;  // weak-keyed: function/table -> registry ref
+  int genericMetaRef = LUA_NOREF;  // metatable for objects of unregistered classes
+  int classSupportRef = LUA_NOREF;  // the table class.lua returns
+  int typeMetaRef = LUA_NOREF;       // metatable of type objects
+  int typeCacheRef = LUA_NOREF;      // engine type (light userdata) -> type object
+
+  // Identity cache.
+  PointerMap objectIndex;  // object -> entry index
+  std::vector<CacheEntry> entries{1};  // [0] unused
+  std::vector<int> freeEntries;
+  bool promote = false;
+  size_t demoteCursor = 1;
+
+  // Classes.
+  std::vector<std::unique_ptr<ClassInfo>> classes;
+  std::unordered_map<std::string, ClassInfo*> classByName;
+  std::unordered_map<const engine::Type*, ClassInfo*> classByType;       // registered
+  std::unordered_map<const engine::Type*, ClassInfo*> classByTypeCache;  // resolved lookups
+  ClassInfo* plainObjectClass = nullptr;  // for objects of no registered class
+  PointerMap classByMeta;  // metatable -> index into classes + 1
+  std::vector<ClassInfo*> openClasses;  // registration stack
+  std::vector<std::string> openModules;
+
+  // Value types: metatable -> code; code -> metatable ref and hooks.
+  PointerMap valueTypeByMeta;
+  int valueTypeMetaRef[32] = {};
+  std::unordered_map<int, ValueTypeHook> valueTypeHooks;
+  std::unordered_map<std::type_index, int> valueTypeByCpp;
+
+  // References: registry ref -> handle (weak), for one handle per function or table.
+  std::unordered_map<int, std::weak_ptr<LuaRef>> handles;
+
+  std::exception_ptr lastError;
+};
+
+inline StateData* TryData(lua_State* L) {
+  void* ud = nullptr;
+  lua_getallocf(L, &ud);
+  auto* d = static_cast<StateData*>(ud);
+  return d && d->magic == StateData::kMagic ? d : nullptr;
+}
+
+// Only for states opened by this layer.
+inline StateData& Data(lua_State* L) {
+  void* ud = nullptr;
+  lua_getallocf(L, &ud);
+  return *static_cast<StateData*>(ud);
+}
+
+}  // namespace script::detail

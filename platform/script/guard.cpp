@@ -1,0 +1,63 @@
+#include "platform/script/guard.h"
+
+#include <string>
+#include <utility>
+
+#include "platform/script/detail/state_data.h"
+#include "platform/script/script_error.h"
+
+namespace script {
+
+namespace detail {
+
+void PushCurrentException(lua_State* L) {
+  std::exception_ptr e = std::current_exception();
+  RecordNativeError(L, e);
+  try {
+    std::rethrow_exception(e);
+  } catch (const ScriptError& error) {
+    // A failed call back into Lua: keep its text (it already has the traceback).
+    lua_pushlstring(L, error.what(), std::char_traits<char>::length(error.what()));
+  } catch (const std::exception& error) {
+    lua_pushstring(L, error.what());
+  } catch (...) {
+    lua_pushliteral(L, "unknown native exception");
+  }
+}
+
+int GuardClosure(lua_State* L) {
+  auto f = reinterpret_cast<lua_CFunction>(lua_touserdata(L, lua_upvalueindex(1)));
+  try {
+    return f(L);
+  } catch (const std::exception&) {
+    PushCurrentException(L);
+  } catch (...) {
+    if (!abi::__cxa_current_exception_type()) throw;
+    PushCurrentException(L);
+  }
+  return lua_error(L);
+}
+
+}  // namespace detail
+
+void PushGuarded(lua_State* L, lua_CFunction f) {
+  lua_pushlightuserdata(L, reinterpret_cast<void*>(f));
+  lua_pushcclosure(L, detail::GuardClosure, 1);
+}
+
+void RaiseError(lua_State* L, std::string_view message) {
+  lua_pushlstring(L, message.data(), message.size());
+  lua_error(L);
+  __builtin_unreachable();
+}
+
+void RecordNativeError(lua_State* L, std::exception_ptr e) {
+  if (detail::StateData* d = detail::TryData(L)) d->lastError = std::move(e);
+}
+
+std::exception_ptr TakeLastNativeError(lua_State* L) {
+  detail::StateData* d = detail::TryData(L);
+  return d ? std::exchange(d->lastError, nullptr) : nullptr;
+}
+
+}  // namespace script

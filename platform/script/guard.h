@@ -1,0 +1,53 @@
+// platform/script/guard.h
+#pragma once
+// Bridging errors between C++ and Lua in bound functions.
+//
+// LuaJIT unwinds C++ frames in both directions, so a Lua error raised inside a
+// bound function runs its destructors. A C++ exception that reached a Lua pcall
+// would arrive as the bare text "C++ exception", so every bound function runs
+// behind Guarded<F>: an exception becomes a Lua error carrying its message, and is
+// recorded as the state's last native error (the cause of a later ScriptError).
+// A Lua error passing through is recognised as foreign and rethrown untouched.
+
+#include <cxxabi.h>
+
+#include <exception>
+#include <string_view>
+
+#include "platform/script/lua.h"
+
+namespace script {
+
+namespace detail {
+// Inside a catch block: records the exception and pushes its message.
+void PushCurrentException(lua_State* L);
+// The function kept as upvalue 1 of a Guard closure.
+int GuardClosure(lua_State* L);
+}  // namespace detail
+
+// A bound function with C++ exceptions turned into Lua errors; no upvalue needed.
+template <lua_CFunction F>
+int Guarded(lua_State* L) {
+  try {
+    return F(L);
+  } catch (const std::exception&) {
+    detail::PushCurrentException(L);
+  } catch (...) {
+    if (!abi::__cxa_current_exception_type()) throw;  // a Lua error unwinding
+    detail::PushCurrentException(L);
+  }
+  return lua_error(L);
+}
+
+// Pushes f wrapped like Guarded, for functions known only at run time.
+void PushGuarded(lua_State* L, lua_CFunction f);
+
+// Raises a Lua error with the message; never returns.
+[[noreturn]] void RaiseError(lua_State* L, std::string_view message);
+
+// Records e as the state's last native error (the cause of the next ScriptError).
+void RecordNativeError(lua_State* L, std::exception_ptr e);
+// Takes and clears the last native error.
+std::exception_ptr TakeLastNativeError(lua_State* L);
+
+}  // namespace script

@@ -1,0 +1,291 @@
+#include "platform/script/objects.h"
+
+#include <string>
+#include <utility>
+
+#include "platform/script/checks.h"
+#include "platform/script/detail/classes.h"
+#include "platform/script/value_types.h"
+
+namespace script {
+
+using detail::ClassInfo;
+using detail::ObjectBox;
+using detail::StateData;
+
+namespace {
+
+// The box of an object userdata of this layer, or null. The metatable proves the
+// userdata is ours before its memory is read as a box.
+ObjectBox* ToBox(lua_State* L, StateData& d, int index) {
+  if (lua_type(L, index) != LUA_TUSERDATA) return nullptr;
+  if (!lua_getmetatable(L, index)) return nullptr;
+  const void* meta = lua_topointer(L, -1);
+  lua_pop(L, 1);
+  if (!detail::ClassForMeta(d, meta)) return nullptr;
+  return static_cast<ObjectBox*>(lua_touserdata(L, index));
+}
+
+int AllocateEntry(StateData& d) {
+  if (!d.freeEntries.empty()) {
+    int e = d.freeEntries.back();
+    d.freeEntries.pop_back();
+    return e;
+  }
+  d.entries.emplace_back();
+  return static_cast<int>(d.entries.size() - 1);
+}
+
+void FreeEntry(lua_State* L, StateData& d, int e) {
+  detail::CacheEntry& entry = d.entries[e];
+  if (entry.strongRef) luaL_unref(L, LUA_REGISTRYINDEX, entry.strongRef);
+  entry = {};
+  d.freeEntries.push_back(e);
+}
+
+void PushNewBox(lua_State* L, StateData& d, engine::Object* object) {
+  ClassInfo* cls = detail::ClassForType(L, d, &object->GetType());
+  auto* box = static_cast<ObjectBox*>(lua_newuserdata(L, sizeof(ObjectBox)));
+  object->AddRef();
+  *box = {object, cls, 0};
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls->metaRef);
+  lua_setmetatable(L, -2);
+  int e = AllocateEntry(d);
+  d.entries[e].object = object;
+  d.objectIndex.Set(object, e);
+  box->entry = e;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, d.objectCacheRef);
+  lua_pushvalue(L, -2);
+  lua_rawseti(L, -2, e);
+  lua_pop(L, 1);
+}
+
+}  // namespace
+
+void PushObject(lua_State* L, engine::Object* object) {
+  if (!object || object->destroyed()) {
+    lua_pushnil(L);
+    return;
+  }
+  StateData& d = detail::Data(L);
+  if (int e = d.objectIndex.Find(object)) {
+    detail::CacheEntry& entry = d.entries[e];
+    if (entry.strongRef) {
+      lua_rawgeti(L, LUA_REGISTRYINDEX, entry.strongRef);
+      return;
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, d.objectCacheRef);
+    lua_rawgeti(L, -1, e);
+    if (!lua_isnil(L, -1)) {
+      lua_replace(L, -2);
+      if (d.promote) {
+        lua_pushvalue(L, -1);
+        entry.strongRef = luaL_ref(L, LUA_REGISTRYINDEX);
+      }
+      return;
+    }
+    lua_pop(L, 2);  // collected, its finalizer not run yet: a new userdata follows
+  }
+  PushNewBox(L, d, object);
+}
+
+engine::Object* ToRawObject(lua_State* L, int index) {
+  ObjectBox* box = ToBox(L, detail::Data(L), index);
+  return box ? box->object : nullptr;
+}
+
+engine::Object* ToObject(lua_State* L, int index) {
+  engine::Object* o = ToRawObject(L, index);
+  return o && !o->destroyed() ? o : nullptr;
+}
+
+bool IsObjectUserdata(lua_State* L, int index) { return ToBox(L, detail::Data(L), index) != nullptr; }
+
+engine::Object* CheckObject(lua_State* L, int index, const engine::Type& type) {
+  StateData& d = detail::Data(L);
+  if (ObjectBox* box = ToBox(L, d, index)) {
+    engine::Object* o = box->object;
+    if (!o || o->destroyed()) return nullptr;
+    if (o->GetType().IsA(type)) return o;
+  } else if (lua_isnoneornil(L, index)) {
+    return nullptr;
+  }
+  TypeError(L, index, type.Name());
+}
+
+void UnlinkObject(lua_State* L, int index) {
+  StateData& d = detail::Data(L);
+  ObjectBox* box = ToBox(L, d, index);
+  if (!box || !box->object) return;
+  engine::Object* o = std::exchange(box->object, nullptr);
+  if (int e = box->entry) {
+    if (d.objectIndex.Find(o) == e) d.objectIndex.Erase(o);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, d.objectCacheRef);
+    lua_pushnil(L);
+    lua_rawseti(L, -2, e);
+    lua_pop(L, 1);
+    FreeEntry(L, d, e);
+    box->entry = 0;
+  }
+  o->Release();
+}
+
+int detail::CollectObjectBox(lua_State* L) {
+  StateData& d = Data(L);
+  auto* box = static_cast<ObjectBox*>(lua_touserdata(L, 1));
+  if (!box || !box->object) return 0;
+  engine::Object* o = std::exchange(box->object, nullptr);
+  if (int e = box->entry) {
+    if (d.objectIndex.Find(o) == e) d.objectIndex.Erase(o);
+    FreeEntry(L, d, e);
+    box->entry = 0;
+  }
+  o->Release();
+  return 0;
+}
+
+void detail::DemoteObjectCache(lua_State* L, StateData& d, size_t count) {
+  size_t n = d.entries.size();
+  if (n <= 1) return;
+  if (count == 0 || count > n) count = n;
+  for (size_t i = 0; i < count; ++i) {
+    if (d.demoteCursor >= n) d.demoteCursor = 1;
+    CacheEntry& entry = d.entries[d.demoteCursor++];
+    if (entry.strongRef) {
+      luaL_unref(L, LUA_REGISTRYINDEX, entry.strongRef);
+      entry.strongRef = 0;
+    }
+  }
+}
+
+int ObjectEquals(lua_State* L) {
+  CheckCount(L, 2);
+  engine::Object* a = ToObject(L, 1);
+  engine::Object* b = ToObject(L, 2);
+  lua_pushboolean(L, a == b);
+  return 1;
+}
+
+int ObjectToString(lua_State* L) {
+  engine::Object* o = ToObject(L, 1);
+  if (!o) {
+    lua_pushliteral(L, "null");
+    return 1;
+  }
+  std::string text = o->ToString();
+  lua_pushlstring(L, text.data(), text.size());
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Type objects
+
+namespace {
+
+struct TypeBox {
+  const engine::Type* type;
+};
+
+int TypeIndex(lua_State* L) {
+  auto* box = static_cast<TypeBox*>(lua_touserdata(L, 1));
+  std::string_view key = lua_tostring(L, 2) ? lua_tostring(L, 2) : "";
+  if (key == "Name") {
+    lua_pushlstring(L, box->type->Name().data(), box->type->Name().size());
+  } else if (key == "FullName") {
+    lua_pushlstring(L, box->type->FullName().data(), box->type->FullName().size());
+  } else if (key == "BaseType") {
+    PushType(L, box->type->Base());
+  } else {
+    lua_pushnil(L);
+  }
+  return 1;
+}
+
+int TypeToString(lua_State* L) {
+  auto* box = static_cast<TypeBox*>(lua_touserdata(L, 1));
+  lua_pushlstring(L, box->type->FullName().data(), box->type->FullName().size());
+  return 1;
+}
+
+void PushTypeMeta(lua_State* L, StateData& d) {
+  if (d.typeMetaRef == LUA_NOREF) {
+    lua_createtable(L, 0, 3);
+    lua_pushcfunction(L, TypeIndex);
+    lua_setfield(L, -2, "__index");
+    lua_pushcfunction(L, TypeToString);
+    lua_setfield(L, -2, "__tostring");
+    lua_pushliteral(L, "Type");
+    lua_setfield(L, -2, "__name");
+    d.typeMetaRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  }
+  lua_rawgeti(L, LUA_REGISTRYINDEX, d.typeMetaRef);
+}
+
+}  // namespace
+
+void PushType(lua_State* L, const engine::Type* type) {
+  if (!type) {
+    lua_pushnil(L);
+    return;
+  }
+  StateData& d = detail::Data(L);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, d.typeCacheRef);
+  lua_pushlightuserdata(L, const_cast<engine::Type*>(type));
+  lua_rawget(L, -2);
+  if (!lua_isnil(L, -1)) {
+    lua_remove(L, -2);
+    return;
+  }
+  lua_pop(L, 1);
+  auto* box = static_cast<TypeBox*>(lua_newuserdata(L, sizeof(TypeBox)));
+  box->type = type;
+  PushTypeMeta(L, d);
+  lua_setmetatable(L, -2);
+  lua_pushlightuserdata(L, const_cast<engine::Type*>(type));
+  lua_pushvalue(L, -2);
+  lua_rawset(L, -4);
+  lua_remove(L, -2);
+}
+
+const engine::Type* ToType(lua_State* L, int index) {
+  if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
+  StateData& d = detail::Data(L);
+  bool ours = false;
+  if (d.typeMetaRef != LUA_NOREF) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, d.typeMetaRef);
+    ours = lua_rawequal(L, -1, -2);
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+  return ours ? static_cast<TypeBox*>(lua_touserdata(L, index))->type : nullptr;
+}
+
+const engine::Type* CheckType(lua_State* L, int index) {
+  if (const engine::Type* t = ToType(L, index)) return t;
+  if (lua_isnoneornil(L, index)) return nullptr;
+  TypeError(L, index, "Type");
+}
+
+std::string ShortTypeName(lua_State* L, int index) {
+  switch (lua_type(L, index)) {
+    case LUA_TNONE:
+    case LUA_TNIL: return "nil";
+    case LUA_TTABLE: {
+      std::string name = ValueTypeName(L, ValueTypeOf(L, index));
+      return name.empty() ? "table" : name;
+    }
+    case LUA_TUSERDATA: {
+      StateData& d = detail::Data(L);
+      if (ObjectBox* box = ToBox(L, d, index)) {
+        if (box->object) return std::string(box->object->GetType().Name());
+        return box->cls->shortName;
+      }
+      if (ToType(L, index)) return "Type";
+      std::string name = ValueTypeName(L, ValueTypeOf(L, index));
+      return name.empty() ? "userdata" : name;
+    }
+    default: return luaL_typename(L, index);
+  }
+}
+
+}  // namespace script

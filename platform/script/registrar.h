@@ -1,0 +1,87 @@
+// platform/script/registrar.h
+#pragma once
+// Registering native classes, static tables, enums and modules for scripts.
+//
+//   script::Registrar r(L);
+//   r.BeginModule();                                   // the global module
+//   r.BeginClass<Unit>("Game.Unit", "Game.Actor");     // base may come later
+//   r.Function<&UnitMove>("Move");
+//   r.Property("hp", &GetHp, &SetHp);                  // no setter: read-only
+//   r.EndClass();
+//   r.EndModule();
+//
+// A class table holds functions and constants (dot or colon calls both work);
+// instance properties are getters called with the receiver alone and setters
+// called with the receiver and the value. Lookups that miss go to the base class,
+// which may be registered later in the same start-up: bases are linked when they
+// appear and, at the latest, when the state starts (ResolveBases). A class without
+// a named base gets the nearest registered class of its engine base type.
+//
+// Registration state lives in the Lua state, so any code may add members to the
+// class that is open ("the current class"), and BeginClass of a name that exists
+// re-opens it. Every function is wrapped so C++ exceptions become Lua errors.
+
+#include <string_view>
+
+#include "platform/engine/type.h"
+#include "platform/script/guard.h"
+#include "platform/script/lua.h"
+
+namespace script {
+
+class Registrar {
+ public:
+  explicit Registrar(lua_State* L) : L_(L) {}
+
+  // Modules: names are prefixes of the classes registered inside ("" = global).
+  void BeginModule(std::string_view name = {});
+  void EndModule();
+
+  // A class of engine objects (type set) or of no instances (type null). The name
+  // may be dotted ("Zorv.Security.CRC32"); nested tables are made as needed. The
+  // base is the Lua name of another class, possibly registered later.
+  void BeginClass(std::string_view name, const engine::Type* type, std::string_view base = {});
+  template <class T>
+  void BeginClass(std::string_view name, std::string_view base = {}) {
+    BeginClass(name, &T::StaticType(), base);
+  }
+  void BeginStaticLib(std::string_view name) { BeginClass(name, nullptr); }
+  void BeginEnum(std::string_view name);
+  // Closes the current class, static table or enum.
+  void EndClass();
+  void EndStaticLib() { EndClass(); }
+  void EndEnum() { EndClass(); }
+  // Makes an existing class current again; false when no class has that full name.
+  bool ReopenClass(std::string_view fullName);
+  // True while some class is open.
+  bool HasOpenClass() const;
+
+  // Members of the current class.
+  void Function(std::string_view name, lua_CFunction f);
+  template <lua_CFunction F>
+  void Function(std::string_view name) { RawFunction(name, Guarded<F>); }
+  void Property(std::string_view name, lua_CFunction getter, lua_CFunction setter = nullptr);
+  void StaticProperty(std::string_view name, lua_CFunction getter, lua_CFunction setter = nullptr);
+  void Constant(std::string_view name, double value);
+  void Constant(std::string_view name, std::string_view value);
+  void Constant(std::string_view name, bool value);
+  void EnumValue(std::string_view name, int value) { Constant(name, static_cast<double>(value)); }
+  // add and remove are called with (receiver, function); static events with (nil, function).
+  void Event(std::string_view name, lua_CFunction add, lua_CFunction remove);
+  void StaticEvent(std::string_view name, lua_CFunction add, lua_CFunction remove);
+  // "__eq", "__tostring", "__call", ... on the instance metatable.
+  void Metamethod(std::string_view name, lua_CFunction f);
+
+  // Links every class whose base is known now. LuaState::Start calls it.
+  static void ResolveBases(lua_State* L);
+
+  // Pushes the class table of a registered class (nil when none).
+  static void PushClassTable(lua_State* L, std::string_view fullName);
+
+ private:
+  void RawFunction(std::string_view name, lua_CFunction guarded);
+  void SetInTable(int ref, std::string_view name, lua_CFunction guarded);
+  lua_State* L_;
+};
+
+}  // namespace script
