@@ -1,0 +1,377 @@
+#include "util/json/json_node.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "util/json/json_table.h"
+#include "util/string_util.h"
+
+namespace zorv::json {
+namespace detail {
+
+void DestroyNode(JsonNode* node) {
+  thread_local bool destroying = false;
+  thread_local std::vector<JsonNode*> queue;
+  if (destroying) {
+    queue.push_back(node);
+    return;
+  }
+  destroying = true;
+  delete node;
+  while (!queue.empty()) {
+    JsonNode* next = queue.back();
+    queue.pop_back();
+    delete next;
+  }
+  destroying = false;
+}
+
+}  // namespace detail
+
+void RefCounted::ReleaseRef() const {
+  if (--refs_ == 0) detail::DestroyNode(const_cast<JsonNode*>(static_cast<const JsonNode*>(this)));
+}
+
+namespace {
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char c = a[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (c != b[i]) return false;
+  }
+  return true;
+}
+
+// Sign and magnitude of an integer text; nullopt unless it is all digits.
+bool SplitInteger(std::string_view text, bool& negative, uint64_t& magnitude, bool& overflow) {
+  text = util::TrimWhiteSpace(text);
+  negative = false;
+  overflow = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return false;
+  magnitude = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    const auto d = static_cast<uint64_t>(c - '0');
+    if (magnitude > (UINT64_MAX - d) / 10) overflow = true;
+    magnitude = magnitude * 10 + d;
+  }
+  return true;
+}
+
+template <class F>
+std::optional<F> ParseFloating(std::string_view text) {
+  text = util::TrimWhiteSpace(text);
+  if (!text.empty() && text[0] == '+') {
+    text.remove_prefix(1);
+    if (!text.empty() && text[0] == '-') return std::nullopt;
+  }
+  if (text.empty()) return std::nullopt;
+  F v{};
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+constexpr double kFloatMax = 3.4028234663852886e38;
+
+}  // namespace
+
+bool JsonNode::ParseBool(std::string_view text) {
+  text = util::TrimWhiteSpace(text);
+  return EqualsIgnoreCase(text, "true");
+}
+
+std::optional<int64_t> JsonNode::ParseSigned(std::string_view text, int64_t min, int64_t max) {
+  bool negative, overflow;
+  uint64_t m;
+  if (!SplitInteger(text, negative, m, overflow) || overflow) return std::nullopt;
+  if (negative) {
+    const uint64_t limit = static_cast<uint64_t>(-(min + 1)) + 1;  // |min|
+    if (m > limit) return std::nullopt;
+    return static_cast<int64_t>(0 - m);
+  }
+  if (m > static_cast<uint64_t>(max)) return std::nullopt;
+  return static_cast<int64_t>(m);
+}
+
+std::optional<uint64_t> JsonNode::ParseUnsigned(std::string_view text, uint64_t max) {
+  bool negative, overflow;
+  uint64_t m;
+  if (!SplitInteger(text, negative, m, overflow) || overflow) return std::nullopt;
+  if (negative) return m == 0 ? std::optional<uint64_t>(0) : std::nullopt;
+  if (m > max) return std::nullopt;
+  return m;
+}
+
+std::optional<double> JsonNode::ParseDouble(std::string_view text) { return ParseFloating<double>(text); }
+std::optional<float> JsonNode::ParseFloat(std::string_view text) { return ParseFloating<float>(text); }
+
+bool JsonNode::boolValue() const {
+  const auto v = value();
+  return v && !v->empty() && ParseBool(*v);
+}
+int32_t JsonNode::intValue() const {
+  const auto v = value();
+  return v ? static_cast<int32_t>(ParseSigned(*v, INT32_MIN, INT32_MAX).value_or(0)) : 0;
+}
+uint32_t JsonNode::uintValue() const {
+  const auto v = value();
+  return v ? static_cast<uint32_t>(ParseUnsigned(*v, UINT32_MAX).value_or(0)) : 0;
+}
+int64_t JsonNode::longValue() const {
+  const auto v = value();
+  return v ? ParseSigned(*v, INT64_MIN, INT64_MAX).value_or(0) : 0;
+}
+uint64_t JsonNode::ulongValue() const {
+  const auto v = value();
+  return v ? ParseUnsigned(*v, UINT64_MAX).value_or(0) : 0;
+}
+float JsonNode::floatValue() const {
+  const auto v = value();
+  return v ? ParseFloat(*v).value_or(0.0f) : 0.0f;
+}
+double JsonNode::doubleValue() const {
+  const auto v = value();
+  return v ? ParseDouble(*v).value_or(0.0) : 0.0;
+}
+
+ObjectValue JsonNode::objectValue() const {
+  const auto v = value();
+  if (!v) {
+    if (AsTable()) return static_cast<const JsonNode*>(this);
+    return std::monostate{};
+  }
+  if (isString()) return std::string(*v);
+  if (EqualsIgnoreCase(*v, "null")) return std::monostate{};
+  if (EqualsIgnoreCase(*v, "true")) return true;
+  if (EqualsIgnoreCase(*v, "false")) return false;
+  if (v->find('.') == std::string_view::npos) {
+    if (auto n = ParseSigned(*v, INT64_MIN, INT64_MAX)) return *n;
+    return std::monostate{};
+  }
+  if (auto d = ParseDouble(*v)) return *d;
+  return std::monostate{};
+}
+
+void JsonNode::ToJson(std::string& builder) const {
+  if (const auto v = value()) builder.append(*v);
+}
+
+std::string JsonNode::ToJson() const {
+  std::string builder;
+  builder.reserve(256);
+  ToJson(builder);
+  return builder;
+}
+
+// ---- JsonValue ----
+
+JsonValue::JsonValue(bool v) : mString(v ? "True" : "False"), hasString_(true), mType(KValueType::Bool) {
+  mValue.set_boolValue(v);
+}
+
+JsonValue::JsonValue(int64_t v) : mString(std::to_string(v)), hasString_(true), mType(KValueType::Long) {
+  mValue.set_longValue(v);
+}
+
+JsonValue::JsonValue(uint64_t v) : mString(std::to_string(v)), hasString_(true) {
+  mValue.set_ulongValue(v);
+  mType = v <= static_cast<uint64_t>(INT64_MAX) ? KValueType::Long : KValueType::ULong;
+}
+
+JsonValue::JsonValue(double v) : mString(DoubleText(v)), hasString_(true), mType(KValueType::Double) {
+  mValue.set_doubleValue(v);
+}
+
+JsonValue::JsonValue(std::string text, bool isStr)
+    : mString(std::move(text)), hasString_(true), mType(isStr ? KValueType::String : KValueType::Unkown) {}
+
+JsonValue::JsonValue(std::nullopt_t, bool isStr) : mType(isStr ? KValueType::String : KValueType::Null) {}
+
+util::KValueType JsonValue::CheckValueType() const {
+  if (mType == KValueType::Unkown) {
+    mType = util::KConvert::ParseUnionValue(hasString_ ? std::string_view(mString) : std::string_view(), mValue);
+  }
+  return mType;
+}
+
+int64_t JsonValue::LongInRange(int64_t min, int64_t max) const {
+  if (CheckValueType() != KValueType::Long) return 0;
+  const int64_t v = mValue.longValue();
+  return v >= min && v <= max ? v : 0;
+}
+
+bool JsonValue::boolValue() const {
+  if (mType == KValueType::String) return JsonNode::boolValue();
+  return CheckValueType() == KValueType::Bool && mValue.boolValue();
+}
+
+int32_t JsonValue::intValue() const {
+  if (mType == KValueType::String) return JsonNode::intValue();
+  return static_cast<int32_t>(LongInRange(INT32_MIN, INT32_MAX));
+}
+
+uint32_t JsonValue::uintValue() const {
+  if (mType == KValueType::String) return JsonNode::uintValue();
+  return static_cast<uint32_t>(LongInRange(0, UINT32_MAX));
+}
+
+int64_t JsonValue::longValue() const {
+  if (mType == KValueType::String) return JsonNode::longValue();
+  return CheckValueType() == KValueType::Long ? mValue.longValue() : 0;
+}
+
+uint64_t JsonValue::ulongValue() const {
+  if (mType == KValueType::String) return JsonNode::ulongValue();
+  switch (CheckValueType()) {
+    case KValueType::ULong: return mValue.ulongValue();
+    case KValueType::Long: return mValue.longValue() >= 0 ? static_cast<uint64_t>(mValue.longValue()) : 0;
+    default: return 0;
+  }
+}
+
+float JsonValue::floatValue() const {
+  if (mType == KValueType::String) return JsonNode::floatValue();
+  switch (CheckValueType()) {
+    case KValueType::Long: return static_cast<float>(mValue.longValue());
+    case KValueType::ULong: return static_cast<float>(mValue.ulongValue());
+    case KValueType::Double: {
+      const double d = mValue.doubleValue();
+      return d >= -kFloatMax && d <= kFloatMax ? static_cast<float>(d) : 0.0f;
+    }
+    default: return 0.0f;
+  }
+}
+
+double JsonValue::doubleValue() const {
+  if (mType == KValueType::String) return JsonNode::doubleValue();
+  switch (CheckValueType()) {
+    case KValueType::Long: return static_cast<double>(mValue.longValue());
+    case KValueType::ULong: return static_cast<double>(mValue.ulongValue());
+    case KValueType::Double: return mValue.doubleValue();
+    default: return 0.0;
+  }
+}
+
+ObjectValue JsonValue::objectValue() const {
+  if (mType == KValueType::String) return std::string(mString);
+  switch (CheckValueType()) {
+    case KValueType::Bool: return mValue.boolValue();
+    case KValueType::Long: return mValue.longValue();
+    case KValueType::ULong: return mValue.ulongValue();
+    case KValueType::Double: return mValue.doubleValue();
+    default: return std::monostate{};
+  }
+}
+
+void JsonValue::ToJson(std::string& builder) const {
+  if (!hasString_) return;
+  if (mType == KValueType::String) {
+    builder += '"';
+    util::StringUtil::AppendEscaped(builder, mString);
+    builder += '"';
+  } else {
+    builder.append(mString);
+  }
+}
+
+// ---- the text of a double ----
+
+namespace {
+
+// Digits without leading or trailing zeros, and the power of ten of the first digit,
+// written as the platform writes doubles: plain between 1e-5 and 1e15, else d.dddE+XX.
+std::string Render(bool negative, std::string digits, int firstExponent) {
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  std::string out = negative ? "-" : "";
+  if (firstExponent >= -5 && firstExponent < 15) {
+    if (firstExponent < 0) {
+      out += "0.";
+      out.append(static_cast<size_t>(-firstExponent - 1), '0');
+      out += digits;
+    } else if (static_cast<size_t>(firstExponent) + 1 >= digits.size()) {
+      out += digits;
+      out.append(static_cast<size_t>(firstExponent) + 1 - digits.size(), '0');
+    } else {
+      out.append(digits, 0, static_cast<size_t>(firstExponent) + 1);
+      out += '.';
+      out.append(digits, static_cast<size_t>(firstExponent) + 1, std::string::npos);
+    }
+    return out;
+  }
+  out += digits[0];
+  if (digits.size() > 1) {
+    out += '.';
+    out.append(digits, 1, std::string::npos);
+  }
+  out += firstExponent < 0 ? "E-" : "E+";
+  const int e = firstExponent < 0 ? -firstExponent : firstExponent;
+  if (e < 10) out += '0';
+  out += std::to_string(e);
+  return out;
+}
+
+// Splits to_chars' scientific form into digits and exponent.
+void Scientific(double v, int precision, std::string& digits, int& exponent) {
+  char buf[64];
+  const auto r = precision < 0 ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific)
+                               : std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, precision);
+  const std::string_view s(buf, static_cast<size_t>(r.ptr - buf));
+  const size_t e = s.find('e');
+  digits.clear();
+  for (char c : s.substr(0, e)) {
+    if (c >= '0' && c <= '9') digits += c;
+  }
+  exponent = std::atoi(std::string(s.substr(e + 1)).c_str());
+}
+
+bool ReadsBackAs(const std::string& text, double v) {
+  util::UnionValue u;
+  double got;
+  switch (util::KConvert::ParseUnionValue(text, u)) {
+    case util::KValueType::Long: got = static_cast<double>(u.longValue()); break;
+    case util::KValueType::ULong: got = static_cast<double>(u.ulongValue()); break;
+    case util::KValueType::Double: got = u.doubleValue(); break;
+    default: return false;
+  }
+  return std::memcmp(&got, &v, sizeof v) == 0;
+}
+
+}  // namespace
+
+std::string JsonValue::DoubleText(double v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+  const bool negative = std::signbit(v);
+  const double a = std::fabs(v);
+  std::string digits;
+  int exponent = 0;
+  Scientific(a, -1, digits, exponent);
+  const std::string shortest = Render(negative, digits, exponent);
+  if (ReadsBackAs(shortest, v)) return shortest;
+  if (a == 0) return negative ? "-0.0" : "0";
+  // The classifier scales by multiplication, which can miss by an ulp; nearby 17-digit
+  // forms reach the exact double.
+  Scientific(a, 16, digits, exponent);
+  const uint64_t m = std::stoull(digits);
+  for (int step = 1; step <= 64; ++step) {
+    const int64_t delta = (step & 1) ? -(step + 1) / 2 : step / 2;
+    const uint64_t candidate = m + static_cast<uint64_t>(delta);
+    std::string candidateDigits = std::to_string(candidate);
+    const int first = exponent + static_cast<int>(candidateDigits.size()) - 17;
+    std::string text = Render(negative, std::move(candidateDigits), first);
+    if (ReadsBackAs(text, v)) return text;
+  }
+  return shortest;  // e.g. values below 1e-308, which the classifier cannot read
+}
+
+}  // namespace zorv::json
