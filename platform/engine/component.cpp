@@ -1,0 +1,156 @@
+#include "platform/engine/component.h"
+
+#include <algorithm>
+
+#include "platform/engine/behaviour.h"
+#include "platform/engine/detail/world.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/transform.h"
+
+namespace engine {
+
+ENGINE_DEFINE_ABSTRACT_TYPE(Component, "Engine.Component", "Engine.CoreModule")
+ENGINE_DEFINE_ABSTRACT_TYPE(Behaviour, "Engine.Behaviour", "Engine.CoreModule")
+ENGINE_DEFINE_ABSTRACT_TYPE(ScriptBehaviour, "Engine.ScriptBehaviour", "Engine.CoreModule")
+
+using detail::ComponentAccess;
+
+Component::Component() = default;
+
+Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
+
+void Component::set_name(std::string name) {
+  if (gameObject_) {
+    gameObject_->set_name(std::move(name));
+  } else {
+    Object::set_name(std::move(name));
+  }
+}
+
+const std::string& Component::tag() const {
+  static const std::string kUntagged(GameObject::kDefaultTag);
+  return gameObject_ ? gameObject_->tag() : kUntagged;
+}
+
+void Component::set_tag(std::string tag) {
+  if (gameObject_) gameObject_->set_tag(std::move(tag));
+}
+
+bool Component::CompareTag(std::string_view tag) const { return this->tag() == tag; }
+
+bool Component::isActiveAndEnabled() const { return gameObject_ && gameObject_->activeInHierarchy(); }
+
+Ref<Component> Component::GetComponent(const Type& type) const {
+  return gameObject_ ? gameObject_->GetComponent(type) : Ref<Component>();
+}
+
+Ref<Component> Component::GetComponent(std::string_view className) const {
+  return gameObject_ ? gameObject_->GetComponent(className) : Ref<Component>();
+}
+
+void Component::OnDestroyObject() {
+  GameObject* go = gameObject_;
+  bool ownerGoing = go && (go->destroying() || go->destroyed());
+  detail::DisableComponent(*this);
+  if (state_ & detail::kAwake) {
+    detail::Guard([this] { OnDestroy(); }, this, "OnDestroy");
+  }
+  state_ &= ~detail::kEnabled;
+  if (callbacks_ != 0) detail::TheWorld().passesDirty = true;
+  detail::Bury(this);
+  if (go && !ownerGoing) {
+    auto& list = detail::GameObjectAccess::Components(*go);
+    auto it = std::find_if(list.begin(), list.end(), [this](const Ref<Component>& c) { return c.Raw() == this; });
+    if (it != list.end()) list.erase(it);
+  }
+}
+
+void Component::ReleaseHeld() {
+  gameObject_ = nullptr;
+  Object::ReleaseHeld();
+}
+
+// ---------------------------------------------------------------------------
+
+void Behaviour::set_enabled(bool enabled) {
+  if (enabled_ == enabled || destroyed()) return;
+  enabled_ = enabled;
+  if (enabled) {
+    detail::EnableComponent(*this);
+  } else {
+    detail::DisableComponent(*this);
+  }
+}
+
+bool Behaviour::isActiveAndEnabled() const { return enabled_ && Component::isActiveAndEnabled(); }
+
+void Behaviour::OnDestroyObject() {
+  detail::StopAllRoutinesOf(*this);
+  detail::CancelInvocationsOf(this);
+  Component::OnDestroyObject();
+}
+
+void Behaviour::ReleaseHeld() {
+  routines_.clear();
+  Component::ReleaseHeld();
+}
+
+// ---------------------------------------------------------------------------
+
+namespace detail {
+
+void WakeComponent(Component& c) {
+  uint32_t& state = ComponentAccess::State(c);
+  if (!(state & kAwake)) {
+    state |= kAwake;
+    if (auto* s = Cast<ScriptBehaviour>(&c)) {
+      World& w = TheWorld();
+      uint32_t mask = s->CallbackMask() & Callback::All;
+      ComponentAccess::SetCallbacks(c, mask);
+      if (mask & Callback::FixedUpdate) w.passes[kPassFixed].push_back(s);
+      if (mask & Callback::Update) w.passes[kPassUpdate].push_back(s);
+      if (mask & Callback::LateUpdate) w.passes[kPassLate].push_back(s);
+      if (mask & Callback::PostRender) w.passes[kPassPostRender].push_back(s);
+      if (mask & Callback::GUI) w.passes[kPassGui].push_back(s);
+      if (mask & Callback::ApplicationFocus) w.passes[kPassFocus].push_back(s);
+      if (mask & Callback::ApplicationPause) w.passes[kPassPause].push_back(s);
+      if (mask & Callback::ApplicationQuit) w.passes[kPassQuit].push_back(s);
+      constexpr uint32_t kNeedsStart = Callback::Start | Callback::StartRoutine | Callback::FixedUpdate |
+                                       Callback::Update | Callback::LateUpdate | Callback::PostRender |
+                                       Callback::GUI;
+      if (mask & kNeedsStart) {
+        state |= kStartQueued;
+        w.pendingStart.push_back(s);
+      } else {
+        state |= kStarted;
+      }
+    } else {
+      state |= kStarted;
+    }
+    Guard([&c] { ComponentAccess::CallAwake(c); }, &c, "Awake");
+    if (c.destroyed() || c.destroying()) return;
+  }
+  EnableComponent(c);
+}
+
+void EnableComponent(Component& c) {
+  uint32_t& state = ComponentAccess::State(c);
+  if ((state & kEnabled) || !(state & kAwake) || c.destroyed() || c.destroying()) return;
+  GameObject* go = c.gameObject();
+  if (!go || !go->activeInHierarchy()) return;
+  if (auto* b = Cast<Behaviour>(&c); b && !b->enabled()) return;
+  state |= kEnabled;
+  Guard([&c] { ComponentAccess::CallOnEnable(c); }, &c, "OnEnable");
+}
+
+void DisableComponent(Component& c) {
+  uint32_t& state = ComponentAccess::State(c);
+  if (!(state & kEnabled)) return;
+  state &= ~kEnabled;
+  Guard([&c] { ComponentAccess::CallOnDisable(c); }, &c, "OnDisable");
+}
+
+}  // namespace detail
+
+}  // namespace engine

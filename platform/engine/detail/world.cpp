@@ -1,0 +1,139 @@
+#include "platform/engine/detail/world.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/engine/log.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/transform.h"
+
+namespace engine::detail {
+
+World& TheWorld() {
+  static World* world = new World();  // outlives static destructors that hold handles
+  return *world;
+}
+
+Scene* TargetScene() {
+  World& w = TheWorld();
+  if (w.building) return w.building;
+  if (!w.active.Live()) {
+    // Always a scene to put new objects in, as an engine has.
+    Ref<Scene> s = SceneAccess::Make("Untitled", false);
+    SceneAccess::SetLoaded(*s, true);
+    w.scenes.push_back(s);
+    w.active = s;
+  }
+  return w.active.Get();
+}
+
+Scene* TemplateSpace() {
+  World& w = TheWorld();
+  if (!w.templates) w.templates = SceneAccess::Make("Templates", true);
+  return w.templates.Get();
+}
+
+Scene* DontDestroyScene() {
+  World& w = TheWorld();
+  if (!w.dontDestroy) {
+    w.dontDestroy = SceneAccess::Make("DontDestroyOnLoad", false);
+    SceneAccess::SetLoaded(*w.dontDestroy, true);
+  }
+  return w.dontDestroy.Get();
+}
+
+void Bury(Object* o) {
+  if (o) TheWorld().graveyard.emplace_back(o);
+}
+
+void CompactAndRelease() {
+  World& w = TheWorld();
+  if (w.passesDirty) {
+    for (auto& list : w.passes) {
+      std::erase_if(list, [](ScriptBehaviour* s) { return s->destroyed(); });
+    }
+    std::erase_if(w.pendingStart, [](ScriptBehaviour* s) { return s->destroyed(); });
+    w.passesDirty = false;
+  }
+  if (w.routinesDirty) {
+    std::erase_if(w.routines, [](const auto& r) { return r->done; });
+    w.routinesDirty = false;
+  }
+  // Releasing may free objects whose memory others in the graveyard point at; swap
+  // out first so a destructor that buries nothing sees a consistent list.
+  while (!w.graveyard.empty()) {
+    std::vector<Ref<Object>> dead;
+    dead.swap(w.graveyard);
+  }
+}
+
+void ClearWorld() {
+  World& w = TheWorld();
+  // Stop routines first: their frames may hold handles to the objects below.
+  for (auto& r : std::vector(w.routines)) StopRoutine(r);
+  // Every scene object dies with its hooks, roots first, scene by scene.
+  auto destroyRoots = [](Scene* s) {
+    if (!s) return;
+    std::vector<Transform*> roots = SceneAccess::Roots(*s);
+    std::vector<Ref<GameObject>> held;
+    for (Transform* t : roots) held.emplace_back(t->gameObject());
+    for (auto& go : held) go->DestroyImmediate();
+  };
+  for (int round = 0; round < 4 && !w.objects.empty(); ++round) {
+    for (auto& s : std::vector(w.scenes)) destroyRoots(s.Get());
+    destroyRoots(w.dontDestroy.Get());
+    destroyRoots(w.templates.Get());
+  }
+  // Objects created by OnDestroy hooks meanwhile, or left without a scene.
+  while (!w.objects.empty()) {
+    Ref<GameObject> go = w.objects.back();
+    go->DestroyImmediate();
+    if (!w.objects.empty() && w.objects.back() == go) w.objects.pop_back();
+  }
+  for (auto& s : w.scenes) s->DestroyImmediate();
+  if (w.dontDestroy) w.dontDestroy->DestroyImmediate();
+  if (w.templates) w.templates->DestroyImmediate();
+  for (auto& entry : w.destroyLater) entry.second = nullptr;
+
+  w.scenes.clear();
+  w.active = nullptr;
+  w.dontDestroy = nullptr;
+  w.templates = nullptr;
+  w.building = nullptr;
+  for (auto& list : w.passes) list.clear();
+  w.pendingStart.clear();
+  w.passesDirty = false;
+  w.destroyAtEnd.clear();
+  w.destroyLater.clear();
+  w.routines.clear();
+  w.routinesDirty = false;
+  w.fixedPass = 0;
+  w.endOfFramePass = 0;
+  w.invocations.clear();
+  w.inFrame = false;
+  while (!w.graveyard.empty()) {
+    std::vector<Ref<Object>> dead;
+    dead.swap(w.graveyard);
+  }
+}
+
+void LogHookException(const std::exception* e, const Object* where, const char* hook) {
+  std::string stack = "  at ";
+  stack += hook;
+  if (where) {
+    stack += " of ";
+    stack += where->ToString();
+  }
+  if (e) {
+    std::string trace = CaptureStackText(2);
+    if (!trace.empty()) {
+      stack += '\n';
+      stack += trace;
+    }
+    Log::Exception(*e, stack);
+  } else {
+    Log::Exception("unknown exception", stack);
+  }
+}
+
+}  // namespace engine::detail

@@ -1,0 +1,266 @@
+#include "platform/engine/player.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/engine/application.h"
+#include "platform/engine/behaviour.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/time.h"
+#include "platform/engine/transform.h"
+
+namespace engine {
+namespace {
+
+std::vector<std::string> gCalls;
+
+// Writes every hook it receives, prefixed with its object's name.
+class Recorder : public ScriptBehaviour {
+  ENGINE_SCRIPT(Recorder, ScriptBehaviour)
+
+ public:
+  bool throwInUpdate = false;
+
+ protected:
+  void Note(const std::string& what) { gCalls.push_back(name() + ":" + what); }
+  void Awake() override { Note("Awake"); }
+  void OnEnable() override { Note("OnEnable"); }
+  void Start() override {
+    Note("Start");
+    StartCoroutine(EachFrame());
+    StartCoroutine(EachEndOfFrame());
+  }
+  void FixedUpdate() override { Note("FixedUpdate"); }
+  void Update() override {
+    if (throwInUpdate) throw std::runtime_error("update failed");
+    Note("Update");
+  }
+  void LateUpdate() override { Note("LateUpdate"); }
+  void OnPostRender() override { Note("OnPostRender"); }
+  void OnGUI() override { Note("OnGUI"); }
+  void OnDisable() override { Note("OnDisable"); }
+  void OnDestroy() override { Note("OnDestroy"); }
+  void OnApplicationFocus(bool focus) override { Note(focus ? "Focus(true)" : "Focus(false)"); }
+  void OnApplicationPause(bool pause) override { Note(pause ? "Pause(true)" : "Pause(false)"); }
+  void OnApplicationQuit() override { Note("Quit"); }
+
+  Routine EachFrame() {
+    for (;;) {
+      co_await NextFrame{};
+      Note("routine");
+    }
+  }
+  Routine EachEndOfFrame() {
+    for (;;) {
+      co_await WaitForEndOfFrame();
+      Note("EndOfFrame");
+    }
+  }
+};
+ENGINE_DEFINE_TYPE(Recorder, "Test.Scene.Recorder", "Test.SceneModule")
+
+// Only Update: the mask keeps it out of every other pass.
+class OnlyUpdate : public ScriptBehaviour {
+  ENGINE_SCRIPT(OnlyUpdate, ScriptBehaviour)
+ public:
+  int updates = 0;
+
+ private:
+  void Update() override { ++updates; }
+};
+ENGINE_DEFINE_TYPE(OnlyUpdate, "Test.Scene.OnlyUpdate", "Test.SceneModule")
+
+// Declared without ENGINE_SCRIPT: still updated.
+class PlainDerived : public OnlyUpdate {
+  ENGINE_OBJECT(PlainDerived, OnlyUpdate)
+ public:
+  int lates = 0;
+
+ protected:
+  void LateUpdate() override { ++lates; }
+};
+ENGINE_DEFINE_TYPE(PlainDerived, "Test.Scene.PlainDerived", "Test.SceneModule")
+
+class PlayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { gCalls.clear(); }
+  Player player;
+};
+
+std::vector<std::string> Take() { return std::exchange(gCalls, {}); }
+
+TEST_F(PlayerTest, FrameOrderOverAFewFrames) {
+  Ref<GameObject> go = GameObject::Create("a");
+  go->AddComponent<Recorder>();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"a:Awake", "a:OnEnable"}));
+
+  // First frame: Start before the first Update; no fixed step before Start.
+  player.Step(0.02f);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"a:Start", "a:Update", "a:LateUpdate", "a:OnPostRender", "a:OnGUI",
+                                              "a:EndOfFrame"}));
+  player.Step(0.02f);
+  std::vector<std::string> frame = {"a:FixedUpdate", "a:Update",  "a:routine",   "a:LateUpdate",
+                                    "a:OnPostRender", "a:OnGUI", "a:EndOfFrame"};
+  EXPECT_EQ(Take(), frame);
+  player.Step(0.02f);
+  EXPECT_EQ(Take(), frame);
+
+  go->SetActive(false);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"a:OnDisable"}));
+  player.Step(0.02f);
+  EXPECT_TRUE(Take().empty());  // inactive: no per-frame calls, routines stopped
+
+  go->SetActive(true);
+  player.Step(0.02f);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"a:OnEnable", "a:FixedUpdate", "a:Update", "a:LateUpdate",
+                                              "a:OnPostRender", "a:OnGUI"}));
+  Destroy(go);
+  EXPECT_TRUE(go.Live());
+  player.Step(0.02f);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"a:FixedUpdate", "a:Update", "a:LateUpdate", "a:OnPostRender",
+                                              "a:OnGUI", "a:OnDisable", "a:OnDestroy"}));
+  EXPECT_FALSE(go.Live());
+}
+
+TEST_F(PlayerTest, UpdatesRunInCreationOrderAndSurviveAThrow) {
+  LogCapture log;
+  std::vector<Ref<Recorder>> rs;
+  for (const char* n : {"a", "b", "c"}) rs.push_back(GameObject::Create(n)->AddComponent<Recorder>());
+  rs[1]->throwInUpdate = true;
+  player.Step(0.02f);
+  std::vector<std::string> updates;
+  for (auto& c : gCalls) {
+    if (c.ends_with(":Update")) updates.push_back(c);
+  }
+  EXPECT_EQ(updates, (std::vector<std::string>{"a:Update", "c:Update"}));
+  ASSERT_EQ(log.Count(LogType::Exception), 1);
+  EXPECT_TRUE(log.Contains(LogType::Exception, "update failed"));
+  EXPECT_NE(log.Entries()[0].stack.find("Update"), std::string::npos);
+}
+
+TEST_F(PlayerTest, CallbackMaskChoosesThePasses) {
+  auto only = GameObject::Create()->AddComponent<OnlyUpdate>();
+  auto plain = GameObject::Create()->AddComponent<PlainDerived>();
+  EXPECT_EQ(only->CallbackMask(), Callback::Update);
+  EXPECT_EQ(plain->CallbackMask(), Callback::All);
+  player.Step(0.02f);
+  player.Step(0.02f);
+  EXPECT_EQ(only->updates, 2);
+  EXPECT_EQ(plain->updates, 2);
+  EXPECT_EQ(plain->lates, 2);
+}
+
+TEST_F(PlayerTest, DisabledBehaviourGetsNoFrameCallsAndStartsWhenEnabled) {
+  auto r = GameObject::Create("a")->AddComponent<Recorder>();
+  r->set_enabled(false);
+  Take();
+  player.Step(0.02f);
+  EXPECT_TRUE(Take().empty());
+  r->set_enabled(true);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"a:OnEnable"}));
+  player.Step(0.02f);
+  auto calls = Take();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls[0], "a:Start");
+}
+
+TEST_F(PlayerTest, ComponentOnInactiveObjectWakesWhenActivated) {
+  Ref<GameObject> parent = GameObject::Create("p");
+  parent->SetActive(false);
+  Ref<GameObject> child = GameObject::Create("c");
+  child->transform()->SetParent(parent->transform());
+  child->AddComponent<Recorder>();
+  EXPECT_TRUE(Take().empty());  // not awake while inactive in the hierarchy
+  parent->SetActive(true);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"c:Awake", "c:OnEnable"}));
+  EXPECT_TRUE(child->activeInHierarchy());
+}
+
+TEST(PlayerClock, FixedStepsFollowScaledTime) {
+  struct Case {
+    float dt, scale;
+    int steps;
+  };
+  // Fixed step 0.02; at most a third of a second is caught up in one frame.
+  const Case cases[] = {{0.02f, 1, 1}, {0.01f, 1, 0}, {0.05f, 1, 2}, {0.1f, 0, 0}, {5.0f, 1, 17}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dt);
+    Player player;
+    GameObject::Create("a")->AddComponent<Recorder>();
+    player.Step(0.0f);  // Start runs; no time passes
+    Time::set_timeScale(c.scale);
+    gCalls.clear();
+    player.Step(c.dt);
+    int count = 0;
+    for (auto& s : gCalls) count += s.ends_with("FixedUpdate");
+    EXPECT_EQ(count, c.steps);
+  }
+  gCalls.clear();
+}
+
+TEST_F(PlayerTest, ApplicationNoticesReachComponents) {
+  GameObject::Create("a")->AddComponent<Recorder>();
+  Take();
+  Application::SetFocused(false);
+  Application::SetPaused(true);
+  Application::SetPaused(true);  // no change, no notice
+  EXPECT_EQ(Take(), (std::vector<std::string>{"a:Focus(false)", "a:Pause(true)"}));
+  player.Quit();
+  auto calls = Take();
+  ASSERT_GE(calls.size(), 1u);
+  EXPECT_EQ(calls[0], "a:Quit");
+  EXPECT_EQ(calls.back(), "a:OnDestroy");  // shut-down destroys everything
+  EXPECT_TRUE(player.isShutDown());
+}
+
+TEST_F(PlayerTest, TimeAndFrameCounter) {
+  EXPECT_EQ(Time::frameCount(), 0);
+  Time::set_timeScale(0.5f);
+  player.Step(0.1f);
+  player.Step(0.1f);
+  EXPECT_EQ(Time::frameCount(), 2);
+  EXPECT_FLOAT_EQ(Time::deltaTime(), 0.05f);
+  EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 0.1f);
+  EXPECT_FLOAT_EQ(Time::time(), 0.1f);
+  EXPECT_FLOAT_EQ(Time::unscaledTime(), 0.2f);
+  EXPECT_DOUBLE_EQ(Time::realtimeSinceStartup(), 0.2f + 0.0);
+}
+
+TEST(PlayerLife, OnlyOneAtATimeAndEachStartsClean) {
+  {
+    Player first;
+    EXPECT_THROW(Player second, std::logic_error);
+    GameObject::Create("left over");
+    first.Step(0.5f);
+  }
+  Player next;
+  EXPECT_EQ(Time::frameCount(), 0);
+  EXPECT_FALSE(GameObject::Find("left over"));
+}
+
+TEST_F(PlayerTest, StageHooksRunAtTheirPoint) {
+  std::vector<std::string> seen;
+  auto r = GameObject::Create("a")->AddComponent<Recorder>();
+  player.Step(0.02f);
+  Take();
+  int id = 0;
+  for (auto stage : {Player::Stage::Input, Player::Stage::PreRender, Player::Stage::Gui, Player::Stage::EndOfFrame,
+                     Player::Stage::FrameEnd}) {
+    id = player.AddStageHook(stage, [stage] { gCalls.push_back("hook" + std::to_string(static_cast<int>(stage))); });
+  }
+  player.set_guiPassCount(2);
+  player.Step(0.02f);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"hook0", "a:FixedUpdate", "a:Update", "a:routine", "a:LateUpdate",
+                                              "hook1", "a:OnPostRender", "hook2", "a:OnGUI", "hook2", "a:OnGUI",
+                                              "a:EndOfFrame", "hook3", "hook4"}));
+  player.RemoveStageHook(id);
+  player.Step(0.02f);
+  EXPECT_EQ(Take().back(), "hook3");
+}
+
+}  // namespace
+}  // namespace engine
