@@ -134,15 +134,15 @@ DeviceOrientation Input::deviceOrientation() { return S().orientation; }
 void Input::set_deviceOrientation(DeviceOrientation orientation) { S().orientation = orientation; }
 
 void Input::PressKey(KeyCode key) {
-  if (Valid(static_cast<int32_t>(key))) Queue({Pending::Press, static_cast<int32_t>(key)});
+  if (Valid(static_cast<int32_t>(key))) Queue({Pending::Press, static_cast<int32_t>(key), {}, 0, {}});
 }
 void Input::ReleaseKey(KeyCode key) {
-  if (Valid(static_cast<int32_t>(key))) Queue({Pending::Release, static_cast<int32_t>(key)});
+  if (Valid(static_cast<int32_t>(key))) Queue({Pending::Release, static_cast<int32_t>(key), {}, 0, {}});
 }
 void Input::PressMouseButton(int button) { PressKey(static_cast<KeyCode>(MouseKey(button))); }
 void Input::ReleaseMouseButton(int button) { ReleaseKey(static_cast<KeyCode>(MouseKey(button))); }
-void Input::MovePointer(Vector2 position) { Queue({Pending::Move, 0, position}); }
-void Input::Scroll(Vector2 delta) { Queue({Pending::Scroll, 0, delta}); }
+void Input::MovePointer(Vector2 position) { Queue({Pending::Move, 0, position, 0, {}}); }
+void Input::Scroll(Vector2 delta) { Queue({Pending::Scroll, 0, delta, 0, {}}); }
 void Input::AddTouch(int32_t fingerId, Vector2 position, TouchPhase phase) {
   Queue({Pending::Finger, 0, position, fingerId, phase});
 }

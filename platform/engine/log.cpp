@@ -39,8 +39,11 @@ LogState& State() {
 }
 
 // Slots whose handler runs on this thread now, so that a handler removing itself
-// (or one below it on the stack) does not wait for its own call to end.
-thread_local std::vector<const Slot*> tRunning;
+// (or one below it on the stack) does not wait for its own call to end. Plain
+// arrays: they must stay usable while thread-local destructors log at thread exit.
+constexpr int kMaxNesting = 16;
+thread_local const Slot* tRunning[kMaxNesting];
+thread_local int tDepth = 0;
 
 int Rank(LogType type) {
   switch (type) {
@@ -128,7 +131,8 @@ void Log::Write(LogType type, std::string_view message, std::string_view stack) 
   }
   for (const auto& slot : calls) {
     if (!slot->removed.load(std::memory_order_acquire)) {
-      tRunning.push_back(slot.get());
+      if (tDepth < kMaxNesting) tRunning[tDepth] = slot.get();
+      ++tDepth;
       try {
         slot->handler(message, stack, type);
       } catch (const std::exception& e) {
@@ -136,7 +140,7 @@ void Log::Write(LogType type, std::string_view message, std::string_view stack) 
       } catch (...) {
         ConsoleWrite(LogType::Exception, "a log handler threw an unknown exception", {});
       }
-      tRunning.pop_back();
+      --tDepth;
     }
     slot->inFlight.fetch_sub(1, std::memory_order_release);
     slot->inFlight.notify_all();
@@ -174,7 +178,7 @@ void Log::RemoveHandler(int id) {
   }
   // Wait for calls on other threads; calls of this handler further up this
   // thread's own stack cannot end before we return.
-  int own = static_cast<int>(std::count(tRunning.begin(), tRunning.end(), slot.get()));
+  int own = static_cast<int>(std::count(tRunning, tRunning + std::min(tDepth, kMaxNesting), slot.get()));
   for (int n = slot->inFlight.load(std::memory_order_acquire); n > own;
        n = slot->inFlight.load(std::memory_order_acquire)) {
     slot->inFlight.wait(n, std::memory_order_acquire);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <stdexcept>
 #include <thread>
 
@@ -139,6 +141,33 @@ TEST(Log, AHandlerMayRemoveItselfAndLogFromInside) {
   Log::Info("second");
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(capture.Contains(LogType::Log, "logged from a handler"));
+}
+
+TEST(Log, RemoveHandlerWaitsForACallRunningOnAnotherThread) {
+  std::promise<void> entered, go;
+  std::shared_future<void> goSignal = go.get_future().share();
+  std::atomic<bool> finished{false};
+  int id = Log::AddThreadedHandler([&](std::string_view m, std::string_view, LogType) {
+    if (m != "slow") return;
+    entered.set_value();
+    goSignal.wait();
+    finished = true;
+  });
+  std::thread writer([] { Log::Info("slow"); });
+  entered.get_future().wait();
+
+  std::promise<void> calling;
+  bool finishedWhenRemoved = false;
+  std::thread remover([&] {
+    calling.set_value();
+    Log::RemoveHandler(id);
+    finishedWhenRemoved = finished;
+  });
+  calling.get_future().wait();
+  go.set_value();
+  remover.join();
+  writer.join();
+  EXPECT_TRUE(finishedWhenRemoved);
 }
 
 }  // namespace
