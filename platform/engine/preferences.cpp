@@ -19,6 +19,7 @@
 
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
+#include "platform/engine/main_thread.h"
 
 namespace engine {
 
@@ -230,9 +231,23 @@ void LoadLocked(Store& s) {
                          path.string(), parsed.error, aside.string()));
 }
 
+// As the engine does, unsaved changes are written when the application goes to
+// the background or quits. The events belong to the main thread, so the first
+// load there subscribes.
+void SubscribeSaves() {
+  static bool subscribed = false;
+  if (subscribed || !IsMainThread()) return;
+  subscribed = true;
+  Application::pauseChanged().Add([](bool paused) {
+    if (paused) PlayerPrefs::Save();
+  });
+  Application::quitting().Add([] { PlayerPrefs::Save(); });
+}
+
 Store& Loaded() {
   Store& s = S();
   if (!s.loaded) LoadLocked(s);
+  SubscribeSaves();
   return s;
 }
 
@@ -361,6 +376,7 @@ void PlayerPrefs::Load() {
   Store& s = S();
   std::lock_guard lock(s.mutex);
   LoadLocked(s);
+  SubscribeSaves();
 }
 
 std::string PlayerPrefs::FilePath() {

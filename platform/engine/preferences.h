@@ -7,8 +7,9 @@
 // through a temporary file in the same folder renamed over the old one, so a crash
 // leaves either the old file or the new one. A file that does not read (truncated,
 // corrupt, unknown form) is logged, renamed aside and never overwritten; the store
-// then starts empty. A key holds one type at a time: Get of another type gives the
-// default. Any thread; calls are serialised.
+// then starts empty. Unsaved changes are also saved when the application is paused
+// (goes to the background) and when it quits. A key holds one type at a time: Get
+// of another type gives the default. Any thread; calls are serialised.
 
 #include <cstdint>
 #include <string>

@@ -10,6 +10,7 @@
 
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
+#include "platform/engine/main_thread.h"
 
 namespace engine {
 namespace {
@@ -89,6 +90,22 @@ TEST_F(PlayerPrefsTest, ValuesSurviveAFreshLoad) {
   ASSERT_TRUE(PlayerPrefs::Save());
   PlayerPrefs::Load();
   EXPECT_FALSE(PlayerPrefs::HasKey("BGM"));
+}
+
+TEST_F(PlayerPrefsTest, PauseAndQuitSaveUnsavedChanges) {
+  SetMainThread();
+  PlayerPrefs::Load();
+  Application::ResetRunState();
+  PlayerPrefs::SetInt("BGM", 0);
+  Application::SetPaused(true);
+  PlayerPrefs::Load();
+  EXPECT_EQ(PlayerPrefs::GetInt("BGM", 7), 0);
+  Application::SetPaused(false);
+  PlayerPrefs::SetFloat("SOE_VOL", 0.5f);
+  Application::NotifyQuit();
+  PlayerPrefs::Load();
+  EXPECT_EQ(PlayerPrefs::GetFloat("SOE_VOL"), 0.5f);
+  Application::ResetRunState();
 }
 
 TEST_F(PlayerPrefsTest, ReadsTheDocumentedForm) {
