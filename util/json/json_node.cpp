@@ -288,12 +288,13 @@ void JsonValue::ToJson(std::string& builder) const {
 
 namespace {
 
-// Digits without leading or trailing zeros, and the power of ten of the first digit,
-// written as the platform writes doubles: plain between 1e-5 and 1e15, else d.dddE+XX.
-std::string Render(bool negative, std::string digits, int firstExponent) {
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+// Digits without leading zeros, and the power of ten of the first digit, written as
+// the platform writes doubles: plain from 1e-4 up to 1e15, else d.dddE+XX. Trailing
+// zeros are dropped unless `keepZeros`, which keeps every digit the classifier reads.
+std::string Render(bool negative, std::string digits, int firstExponent, bool keepZeros = false) {
+  while (!keepZeros && digits.size() > 1 && digits.back() == '0') digits.pop_back();
   std::string out = negative ? "-" : "";
-  if (firstExponent >= -5 && firstExponent < 15) {
+  if (firstExponent > -5 && firstExponent < 15) {
     if (firstExponent < 0) {
       out += "0.";
       out.append(static_cast<size_t>(-firstExponent - 1), '0');
@@ -359,18 +360,33 @@ std::string JsonValue::DoubleText(double v) {
   const std::string shortest = Render(negative, digits, exponent);
   if (ReadsBackAs(shortest, v)) return shortest;
   if (a == 0) return negative ? "-0.0" : "0";
-  // The classifier scales by multiplication, which can miss by an ulp; nearby 17-digit
-  // forms reach the exact double.
+  // The classifier scales by multiplication, which can miss by a few ulps. What it reads
+  // from 17 digits m at a fixed exponent grows with m, so a binary search over nearby m
+  // finds a form that reads back exactly when there is one.
   Scientific(a, 16, digits, exponent);
-  const uint64_t m = std::stoull(digits);
-  for (int step = 1; step <= 64; ++step) {
-    const int64_t delta = (step & 1) ? -(step + 1) / 2 : step / 2;
-    const uint64_t candidate = m + static_cast<uint64_t>(delta);
-    std::string candidateDigits = std::to_string(candidate);
-    const int first = exponent + static_cast<int>(candidateDigits.size()) - 17;
-    std::string text = Render(negative, std::move(candidateDigits), first);
-    if (ReadsBackAs(text, v)) return text;
+  const int64_t m0 = static_cast<int64_t>(std::stoull(digits));
+  auto textOf = [&](int64_t m) { return Render(negative, std::to_string(m), exponent, true); };
+  auto readOf = [&](int64_t m) {
+    util::UnionValue u;
+    const auto type = util::KConvert::ParseUnionValue(textOf(m), u);
+    const double d = type == util::KValueType::Double ? u.doubleValue()
+                     : type == util::KValueType::Long ? static_cast<double>(u.longValue())
+                                                      : std::numeric_limits<double>::quiet_NaN();
+    return std::fabs(d);
+  };
+  int64_t lo = std::max<int64_t>(m0 - 4096, 10000000000000000);  // keep 17 digits
+  int64_t hi = std::min<int64_t>(m0 + 4096, 99999999999999999);
+  if (!(readOf(lo) <= a && readOf(hi) >= a)) return shortest;
+  while (lo < hi) {  // the smallest m that reads as at least a
+    const int64_t mid = lo + (hi - lo) / 2;
+    if (readOf(mid) >= a) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
   }
+  const std::string text = textOf(lo);
+  if (ReadsBackAs(text, v)) return text;
   return shortest;  // e.g. values below 1e-308, which the classifier cannot read
 }
 
