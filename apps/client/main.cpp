@@ -1,18 +1,92 @@
-// The headless client: runs the player loop for a number of frames or until quit.
+// The headless client: sets up the data folders and the player, then runs frames
+// for a count, until the scripts or the scene ask to quit, or until interrupted.
 #include <CLI/CLI.hpp>
+#include <csignal>
+#include <filesystem>
 #include <fmt/core.h>
+#include <system_error>
 
-#include "platform/engine/object.h"
+#include "apps/client/demo_scene.h"
+#include "platform/engine/application.h"
+#include "platform/engine/log.h"
+#include "platform/engine/player.h"
+
+namespace {
+
+volatile std::sig_atomic_t gInterrupted = 0;
+
+void OnSignal(int) { gInterrupted = 1; }
+
+// Makes sure `path` is a folder, creating it when absent. False with a message on failure.
+bool EnsureFolder(const std::filesystem::path& path, std::string_view what) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return true;
+  if (std::filesystem::exists(path, ec)) {
+    fmt::print(stderr, "client: {} folder {} is not a folder\n", what, path.string());
+    return false;
+  }
+  std::filesystem::create_directories(path, ec);
+  if (ec) {
+    fmt::print(stderr, "client: cannot create {} folder {}: {}\n", what, path.string(), ec.message());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Headless game client"};
+  CLI::App app{"Headless game client: runs the frame loop on a data folder."};
   std::string data;
-  int frames = 0;
+  std::string builtin;
+  int64_t frames = 0;
+  double dt = 0;
+  double fps = 60;
   bool demo = false;
-  app.add_option("--data", data, "Data folder")->required();
-  app.add_option("--frames", frames, "Frames to run (0: until quit)");
+  std::string level = "info";
+  app.add_option("--data", data, "Data folder (persistent data; created when absent)")->required();
+  app.add_option("--builtin", builtin, "Built-in resource folder (read-only)")->check(CLI::ExistingDirectory);
+  app.add_option("--frames", frames, "Frames to run; 0 runs until quit")->check(CLI::NonNegativeNumber);
+  app.add_option("--dt", dt, "Fixed frame delta in seconds; frames then run as fast as they can")
+      ->check(CLI::NonNegativeNumber);
+  app.add_option("--fps", fps, "Real-time frame rate when --dt is not given")->check(CLI::PositiveNumber);
+  app.add_option("--log-level", level, "Console log level")
+      ->check(CLI::IsMember({"off", "error", "warning", "info"}));
   app.add_flag("--demo", demo, "Run the bundled demo scene");
   CLI11_PARSE(app, argc, argv);
-  fmt::print("client: {} frames on {}\n", frames, data);
+
+  const std::map<std::string, engine::Log::Level> levels = {
+      {"off", engine::Log::Level::Off},
+      {"error", engine::Log::Level::Error},
+      {"warning", engine::Log::Level::Warning},
+      {"info", engine::Log::Level::Info}};
+  engine::Log::SetConsoleLevel(levels.at(level));
+
+  std::filesystem::path dataPath = std::filesystem::absolute(data);
+  if (!EnsureFolder(dataPath, "data") || !EnsureFolder(dataPath / "cache", "cache")) return 1;
+  engine::Application::set_persistentDataPath(dataPath.string());
+  engine::Application::set_temporaryCachePath((dataPath / "cache").string());
+  if (!builtin.empty()) {
+    engine::Application::set_streamingAssetsPath(std::filesystem::absolute(builtin).string());
+  }
+
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+
+  engine::Player player;
+  if (demo) client::BuildDemoScene(frames > 0 ? 0.0f : 3.0f);
+
+  auto stop = [] { return gInterrupted != 0 || engine::Application::quitRequested(); };
+  int64_t ran = 0;
+  if (dt > 0) {
+    while ((frames == 0 || ran < frames) && !stop()) {
+      player.Step(static_cast<float>(dt));
+      ++ran;
+    }
+    player.Quit();
+  } else {
+    ran = player.RunRealTime(fps, frames > 0 ? frames : -1, stop);
+  }
+  engine::Log::Info(fmt::format("client: ran {} frames", ran));
   return 0;
 }
