@@ -65,6 +65,7 @@ class Registrar {
   void Constant(std::string_view name, double value);
   void Constant(std::string_view name, std::string_view value);
   void Constant(std::string_view name, bool value);
+  void Constant(std::string_view name, const char* value) { Constant(name, std::string_view(value)); }
   void EnumValue(std::string_view name, int value) { Constant(name, static_cast<double>(value)); }
   // add and remove are called with (receiver, function); static events with (nil, function).
   void Event(std::string_view name, lua_CFunction add, lua_CFunction remove);

@@ -88,8 +88,10 @@ function M.MakeEvent(add, remove, className, eventName, static)
   local message = "The event '" .. className .. "." .. eventName ..
       "' can only appear on the left hand side of += or -= when used outside of the type '" ..
       className .. "'"
+  -- Levels: set <- the setter (static: <- its wrapper) <- __newindex <- the script.
+  local level = static and 4 or 3
   local function set(self, value)
-    if getmetatable(value) ~= opMeta then error(message, 3) end
+    if getmetatable(value) ~= opMeta then error(message, level) end
     if value.add then add(self, value.f) else remove(self, value.f) end
   end
   if static then

@@ -28,6 +28,10 @@ class Unit : public Actor {
   float speed = 1.5f;
 };
 
+class Scout : public Actor {
+  ENGINE_OBJECT(Scout, Actor)
+};
+
 class Prop : public engine::Object {
   ENGINE_OBJECT(Prop, engine::Object)
 };
@@ -42,12 +46,15 @@ class StateTest : public ::testing::Test {
 
   void Run(const std::string& code) { state->DoString(code, "test"); }
 
-  // The error text of code that must fail.
+  // The error text of code that must fail, without the position of the test chunk.
   std::string ErrorOf(const std::string& code) {
     try {
       Run(code);
     } catch (const ScriptError& e) {
-      return std::string(e.Message());
+      std::string message(e.Message());
+      const std::string where = "[string \"test\"]:";
+      if (message.rfind(where, 0) == 0) message.erase(0, message.find(": ") + 2);
+      return message;
     }
     ADD_FAILURE() << "no error from: " << code;
     return {};

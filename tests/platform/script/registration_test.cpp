@@ -1,0 +1,204 @@
+// Registration: classes, bases, properties, events, overloads, statics, enums.
+#include <gtest/gtest.h>
+
+#include "platform/script/bind.h"
+#include "platform/script/registrar.h"
+#include "tests/platform/script/fixture.h"
+
+namespace script::test {
+namespace {
+
+double Add(double a, double b) { return a + b; }
+double Negate(double a) { return -a; }
+std::string Join3(std::string a, int b, bool c) { return a + std::to_string(b) + (c ? "T" : "F"); }
+std::string Describe(engine::Vector3 v) { return "v" + std::to_string(static_cast<int>(v.x + v.y + v.z)); }
+
+int GetHp(lua_State* L) {
+  Actor* a = CheckObject<Actor>(L, 1);
+  lua_pushnumber(L, a ? a->hp : 0);
+  return 1;
+}
+int SetHp(lua_State* L) {
+  CheckCount(L, 2);
+  if (Actor* a = CheckObject<Actor>(L, 1)) a->hp = CheckInteger(L, 2);
+  return 0;
+}
+int GetSpeed(lua_State* L) {
+  lua_pushnumber(L, CheckObject<Unit>(L, 1)->speed);
+  return 1;
+}
+
+int gLevel = 3;
+int GetLevel(lua_State* L) {
+  lua_pushnumber(L, gLevel);
+  return 1;
+}
+int SetLevel(lua_State* L) {
+  gLevel = CheckInteger(L, 1);
+  return 0;
+}
+
+int gHandlers = 0;
+int AddHandler(lua_State* L) {
+  luaL_checktype(L, 2, LUA_TFUNCTION);
+  ++gHandlers;
+  return 0;
+}
+int RemoveHandler(lua_State* L) {
+  --gHandlers;
+  return 0;
+}
+
+class RegistrationTest : public StateTest {
+ protected:
+  void SetUp() override {
+    StateTest::SetUp();
+    gHandlers = 0;
+    Registrar r(L);
+    r.BeginModule();
+    // The derived class first: its base arrives later in the same start-up.
+    r.BeginClass<Unit>("Game.Unit", "Game.Actor");
+    r.Property("speed", GetSpeed);
+    r.EndClass();
+    r.BeginClass<Actor>("Game.Actor");
+    r.Function<Bind<&Actor::Hit>>("Hit");
+    r.Property("hp", GetHp, SetHp);
+    r.Event("onHit", AddHandler, RemoveHandler);
+    r.Constant("KIND", "actor");
+    r.EndClass();
+    r.BeginStaticLib("EF");
+    r.Function<Bind<&Add>>("Add");
+    r.Function<Overloads<&Negate, &Add, &Join3>>("Over");
+    r.Function<Bind<&Describe>>("Describe");
+    r.StaticProperty("level", GetLevel, SetLevel);
+    r.StaticEvent("onLevel", AddHandler, RemoveHandler);
+    r.EndStaticLib();
+    r.BeginEnum("Game.Kind");
+    r.EnumValue("Hero", 1);
+    r.EnumValue("Tower", 2);
+    r.EndEnum();
+    r.EndModule();
+    Registrar::ResolveBases(L);
+    actor = engine::New<Actor>();
+    unit = engine::New<Unit>();
+    PushObject(L, actor.Get());
+    lua_setglobal(L, "actor");
+    PushObject(L, unit.Get());
+    lua_setglobal(L, "unit");
+  }
+  engine::Ref<Actor> actor;
+  engine::Ref<Unit> unit;
+};
+
+TEST_F(RegistrationTest, MembersResolveThroughTheBaseChain) {
+  EXPECT_EQ(Eval("actor:Hit(3)"), "7");
+  EXPECT_EQ(Eval("unit:Hit(4)"), "6");  // inherited from the later-registered base
+  EXPECT_EQ(Eval("unit.hp"), "6");
+  EXPECT_EQ(Eval("unit.speed"), "1.5");
+  EXPECT_EQ(Eval("Game.Unit.KIND"), "actor");
+  EXPECT_EQ(Eval("Game.Actor.Hit(actor, 1)"), "6");
+  EXPECT_EQ(Eval("actor.missing"), "nil");
+  EXPECT_EQ(Eval("Game.Kind.Tower"), "2");
+}
+
+TEST_F(RegistrationTest, PropertiesGetSetAndRefuseReadOnly) {
+  Run("unit.hp = 42");
+  EXPECT_EQ(unit->hp, 42);
+  EXPECT_EQ(ErrorOf("unit.speed = 3"), "property 'Game.Unit.speed' is read-only");
+  EXPECT_EQ(ErrorOf("unit.nothing = 3"), "field or property 'nothing' does not exist in Game.Unit");
+  EXPECT_EQ(Eval("EF.level"), "3");
+  Run("EF.level = 9");
+  EXPECT_EQ(gLevel, 9);
+  Run("EF.custom = 'script field'");  // scripts may extend a static table
+  EXPECT_EQ(Eval("EF.custom"), "script field");
+}
+
+TEST_F(RegistrationTest, EventsOnlyAddOrRemove) {
+  Run("local f = function() end; actor.onHit = actor.onHit + f; unit.onHit = unit.onHit + f");
+  EXPECT_EQ(gHandlers, 2);
+  Run("local f = function() end; actor.onHit = actor.onHit - f");
+  EXPECT_EQ(gHandlers, 1);
+  EXPECT_EQ(ErrorOf("actor.onHit = function() end"),
+            "The event 'Actor.onHit' can only appear on the left hand side of += or -= when used outside of "
+            "the type 'Actor'");
+  Run("EF.onLevel = EF.onLevel + function() end");
+  EXPECT_EQ(gHandlers, 2);
+  EXPECT_EQ(ErrorOf("EF.onLevel = 1"),
+            "The event 'EF.onLevel' can only appear on the left hand side of += or -= when used outside of "
+            "the type 'EF'");
+}
+
+TEST_F(RegistrationTest, OverloadsAndCountAndTypeErrors) {
+  struct Case {
+    const char* code;
+    const char* result;  // empty: an error is expected
+    const char* error;
+  };
+  const Case cases[] = {
+      {"EF.Add(2, 3)", "5", ""},
+      {"EF.Add('2', 3)", "5", ""},  // numeric strings are numbers
+      {"EF.Over(2)", "-2", ""},
+      {"EF.Over(2, 5)", "7", ""},
+      {"EF.Over('a', 2.9, true)", "a2T", ""},
+      {"EF.Describe(Vector3.New(1, 2, 3))", "v6", ""},
+      {"EF.Add(1)", "", "no overload for method takes '1' arguments"},
+      {"EF.Over()", "", "no overload for method takes '0' arguments"},
+      {"EF.Add(1, {})", "", "number expected, got table"},
+      {"EF.Over({}, 1, true)", "", "string expected, got table"},
+      {"EF.Over('a', true, true)", "", "number expected, got boolean"},
+      {"EF.Describe({x = 1, y = 2, z = 3})", "", "Vector3 expected, got table"},
+      {"EF.Describe(Vector2.New(1, 2))", "", "Vector3 expected, got Vector2"},
+      {"Game.Actor.Hit(nil, 1)", "", "Actor expected, got nil"},
+      {"Game.Actor.Hit(EF, 1)", "", "Actor expected, got table"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    if (*c.result) {
+      EXPECT_EQ(Eval(c.code), c.result);
+    } else {
+      EXPECT_EQ(ErrorOf(std::string("local _ = ") + c.code), c.error);
+    }
+  }
+}
+
+TEST_F(RegistrationTest, ReopenedClassGetsNewMembers) {
+  Registrar r(L);
+  ASSERT_TRUE(r.ReopenClass("Game.Actor"));
+  EXPECT_TRUE(r.HasOpenClass());
+  r.Function<Bind<&Add>>("Sum");
+  r.EndClass();
+  EXPECT_FALSE(r.HasOpenClass());
+  EXPECT_FALSE(r.ReopenClass("Game.Nothing"));
+  EXPECT_EQ(Eval("unit.Sum(1, 2)"), "3");  // derived classes see it at once
+}
+
+TEST_F(RegistrationTest, ClassWithoutNamedBaseLinksByEngineType) {
+  Registrar r(L);
+  r.BeginModule("Game");
+  r.BeginClass<Scout>("Scout");  // its engine base, Actor, has a class
+  r.EndClass();
+  r.EndModule();
+  auto scout = engine::New<Scout>();
+  PushObject(L, scout.Get());
+  lua_setglobal(L, "scout");
+  EXPECT_EQ(Eval("getmetatable(scout).__name"), "Game.Scout");
+  EXPECT_EQ(Eval("scout:Hit(1) .. scout.KIND"), "9actor");
+}
+
+TEST_F(RegistrationTest, MetamethodsAndTextForm) {
+  actor->set_name("hero");
+  EXPECT_EQ(Eval("tostring(actor)"), "hero (Test.Actor)");
+  EXPECT_EQ(Eval("actor == actor"), "true");
+  EXPECT_EQ(Eval("actor == unit"), "false");
+  Registrar r(L);
+  r.ReopenClass("Game.Actor");
+  r.Metamethod("__len", [](lua_State* L) -> int {
+    lua_pushnumber(L, CheckObject<Actor>(L, 1)->hp);
+    return 1;
+  });
+  r.EndClass();
+  EXPECT_EQ(Eval("#actor"), "10");
+}
+
+}  // namespace
+}  // namespace script::test
