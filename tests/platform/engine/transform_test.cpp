@@ -1,0 +1,125 @@
+#include "platform/engine/transform.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/player.h"
+
+namespace engine {
+namespace {
+
+void ExpectNear(Vector3 got, Vector3 want, float tolerance = 1e-4f) {
+  EXPECT_NEAR(got.x, want.x, tolerance) << got.ToString() << " vs " << want.ToString();
+  EXPECT_NEAR(got.y, want.y, tolerance) << got.ToString() << " vs " << want.ToString();
+  EXPECT_NEAR(got.z, want.z, tolerance) << got.ToString() << " vs " << want.ToString();
+}
+
+class TransformTest : public ::testing::Test {
+ protected:
+  Player player;
+  // At (10, 0, 0), turned 90 degrees about y, scaled 2.
+  Ref<GameObject> parent = [] {
+    Ref<GameObject> p = GameObject::Create("parent");
+    p->transform()->set_localPosition({10, 0, 0});
+    p->transform()->set_localEulerAngles({0, 90, 0});
+    p->transform()->set_localScale({2, 2, 2});
+    return p;
+  }();
+};
+
+TEST_F(TransformTest, SetParentKeepsWorldOrLocalValues) {
+  struct Case {
+    bool worldPositionStays;
+    Vector3 local, world;
+    Vector3 localEuler;
+  };
+  // A turn of 90 degrees about y maps (x, y, z) to (z, y, -x).
+  const Case cases[] = {
+      {true, {-1.5f, 1, -4.5f}, {1, 2, 3}, {0, 270, 0}},
+      {false, {1, 2, 3}, {16, 4, -2}, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.worldPositionStays);
+    Ref<GameObject> child = GameObject::Create("child");
+    Transform* t = child->transform();
+    t->set_position({1, 2, 3});
+    t->SetParent(parent->transform(), c.worldPositionStays);
+    ExpectNear(t->localPosition(), c.local);
+    ExpectNear(t->position(), c.world);
+    ExpectNear(t->localEulerAngles(), c.localEuler);
+    ExpectNear(t->localScale(), c.worldPositionStays ? Vector3(0.5f, 0.5f, 0.5f) : Vector3(1, 1, 1));
+    ExpectNear(t->lossyScale(), c.worldPositionStays ? Vector3(1, 1, 1) : Vector3(2, 2, 2));
+    // Back to the root keeping the world values.
+    Vector3 world = t->position();
+    t->SetParent(nullptr);
+    ExpectNear(t->position(), world);
+    ExpectNear(t->localPosition(), world);
+  }
+}
+
+TEST_F(TransformTest, PointsDirectionsAndVectorsRoundTrip) {
+  Ref<GameObject> child = GameObject::Create("child");
+  Transform* t = child->transform();
+  t->SetParent(parent->transform(), false);
+  t->set_localPosition({0, 1, 0});
+  t->set_localEulerAngles({30, 0, 45});
+  t->set_localScale({1, 3, 0.5f});
+  const Vector3 samples[] = {{0, 0, 0}, {1, 0, 0}, {-2, 5, 7}, {0.25f, -0.5f, 100}};
+  for (Vector3 p : samples) {
+    SCOPED_TRACE(p.ToString());
+    ExpectNear(t->InverseTransformPoint(t->TransformPoint(p)), p, 1e-3f);
+    ExpectNear(t->InverseTransformDirection(t->TransformDirection(p)), p, 1e-4f);
+    ExpectNear(t->InverseTransformVector(t->TransformVector(p)), p, 1e-3f);
+    ExpectNear(t->TransformDirection(p), t->rotation() * p);
+  }
+  ExpectNear(t->TransformPoint({0, 0, 0}), t->position());
+  // The parent's point (0, 1, 0) scaled by 2 and unturned up: (10, 2, 0).
+  ExpectNear(t->position(), {10, 2, 0});
+}
+
+TEST_F(TransformTest, EulerAnglesApplyZThenXThenY) {
+  struct Case {
+    Vector3 euler;
+    Vector3 forward, right;
+  };
+  const Case cases[] = {
+      {{90, 0, 0}, {0, -1, 0}, {1, 0, 0}},
+      {{0, 90, 0}, {1, 0, 0}, {0, 0, -1}},
+      {{0, 0, 90}, {0, 0, 1}, {0, 1, 0}},
+      // z first: right turns up about z, then y leaves up alone.
+      {{0, 90, 90}, {1, 0, 0}, {0, 1, 0}},
+  };
+  Ref<GameObject> go = GameObject::Create();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.euler.ToString());
+    go->transform()->set_eulerAngles(c.euler);
+    ExpectNear(go->transform()->forward(), c.forward);
+    ExpectNear(go->transform()->right(), c.right);
+    ExpectNear(go->transform()->eulerAngles(), c.euler, 1e-3f);
+  }
+}
+
+TEST_F(TransformTest, ChangesReachTheSubtreeAndSetHasChanged) {
+  Ref<GameObject> child = GameObject::Create("child");
+  Ref<GameObject> grandchild = GameObject::Create("grandchild");
+  child->transform()->SetParent(parent->transform(), false);
+  grandchild->transform()->SetParent(child->transform(), false);
+  grandchild->transform()->set_localPosition({0, 0, 1});
+  ExpectNear(grandchild->transform()->position(), {12, 0, 0});  // cached now
+  grandchild->transform()->set_hasChanged(false);
+  parent->transform()->set_position({0, 0, 0});
+  EXPECT_TRUE(grandchild->transform()->hasChanged());
+  ExpectNear(grandchild->transform()->position(), {2, 0, 0});
+  parent->transform()->Translate({0, 0, 1});  // along its own forward, world +x
+  ExpectNear(parent->transform()->position(), {1, 0, 0});
+  parent->transform()->Translate({0, 0, 1}, Space::World);
+  ExpectNear(parent->transform()->position(), {1, 0, 1});
+  parent->transform()->Rotate({0, -90, 0});
+  ExpectNear(parent->transform()->forward(), {0, 0, 1});
+  parent->transform()->LookAt(Vector3{1, 0, 5});
+  ExpectNear(parent->transform()->forward(), {0, 0, 1});
+  ExpectNear(grandchild->transform()->position(), {1, 0, 3});
+}
+
+}  // namespace
+}  // namespace engine
