@@ -335,15 +335,19 @@ void Scientific(double v, int precision, std::string& digits, int& exponent) {
   exponent = std::atoi(std::string(s.substr(e + 1)).c_str());
 }
 
-bool ReadsBackAs(const std::string& text, double v) {
+// The double the classifier reads from text (NaN when it reads none).
+double ReadBack(const std::string& text) {
   util::UnionValue u;
-  double got;
   switch (util::KConvert::ParseUnionValue(text, u)) {
-    case util::KValueType::Long: got = static_cast<double>(u.longValue()); break;
-    case util::KValueType::ULong: got = static_cast<double>(u.ulongValue()); break;
-    case util::KValueType::Double: got = u.doubleValue(); break;
-    default: return false;
+    case util::KValueType::Long: return static_cast<double>(u.longValue());
+    case util::KValueType::ULong: return static_cast<double>(u.ulongValue());
+    case util::KValueType::Double: return u.doubleValue();
+    default: return std::numeric_limits<double>::quiet_NaN();
   }
+}
+
+bool ReadsBackAs(const std::string& text, double v) {
+  const double got = ReadBack(text);
   return std::memcmp(&got, &v, sizeof v) == 0;
 }
 
@@ -360,34 +364,52 @@ std::string JsonValue::DoubleText(double v) {
   const std::string shortest = Render(negative, digits, exponent);
   if (ReadsBackAs(shortest, v)) return shortest;
   if (a == 0) return negative ? "-0.0" : "0";
-  // The classifier scales by multiplication, which can miss by a few ulps. What it reads
-  // from 17 digits m at a fixed exponent grows with m, so a binary search over nearby m
-  // finds a form that reads back exactly when there is one.
-  Scientific(a, 16, digits, exponent);
-  const int64_t m0 = static_cast<int64_t>(std::stoull(digits));
-  auto textOf = [&](int64_t m) { return Render(negative, std::to_string(m), exponent, true); };
-  auto readOf = [&](int64_t m) {
-    util::UnionValue u;
-    const auto type = util::KConvert::ParseUnionValue(textOf(m), u);
-    const double d = type == util::KValueType::Double ? u.doubleValue()
-                     : type == util::KValueType::Long ? static_cast<double>(u.longValue())
-                                                      : std::numeric_limits<double>::quiet_NaN();
-    return std::fabs(d);
-  };
-  int64_t lo = std::max<int64_t>(m0 - 4096, 10000000000000000);  // keep 17 digits
-  int64_t hi = std::min<int64_t>(m0 + 4096, 99999999999999999);
-  if (!(readOf(lo) <= a && readOf(hi) >= a)) return shortest;
-  while (lo < hi) {  // the smallest m that reads as at least a
-    const int64_t mid = lo + (hi - lo) / 2;
-    if (readOf(mid) >= a) {
-      hi = mid;
-    } else {
-      lo = mid + 1;
+  // The classifier scales by multiplication, which can miss by a few ulps, and one
+  // chain of multiplications cannot reach every double. What it reads from a mantissa m
+  // of a fixed length at a fixed exponent grows with m, so a binary search over nearby
+  // m finds an exact form for that length when there is one; other lengths take other
+  // chains. Where none reaches it, the nearest reading form is taken (one ulp off).
+  std::string best = shortest;
+  double bestError = std::fabs(std::fabs(ReadBack(shortest)) - a);
+  for (int length : {17, 18, 19, 16}) {
+    Scientific(a, length - 1, digits, exponent);
+    const uint64_t m0 = std::stoull(digits);
+    auto textOf = [&](uint64_t m) { return Render(negative, std::to_string(m), exponent, true); };
+    auto readOf = [&](uint64_t m) {
+      util::UnionValue u;
+      switch (util::KConvert::ParseUnionValue(textOf(m), u)) {
+        case util::KValueType::Double: return std::fabs(u.doubleValue());
+        case util::KValueType::Long: return std::fabs(static_cast<double>(u.longValue()));
+        case util::KValueType::ULong: return static_cast<double>(u.ulongValue());
+        default: return std::numeric_limits<double>::quiet_NaN();
+      }
+    };
+    uint64_t low = 1;
+    for (int i = 1; i < length; ++i) low *= 10;
+    const uint64_t high = low * 10 - 1;
+    uint64_t lo = m0 - low > 4096 ? m0 - 4096 : low;
+    uint64_t hi = high - m0 > 4096 ? m0 + 4096 : high;
+    if (!(readOf(lo) <= a && readOf(hi) >= a)) continue;
+    while (lo < hi) {  // the smallest m that reads as at least a
+      const uint64_t mid = lo + (hi - lo) / 2;
+      if (readOf(mid) >= a) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    std::string text = textOf(lo);
+    if (ReadsBackAs(text, v)) return text;
+    for (uint64_t m : {lo, lo - 1}) {
+      const double error = std::fabs(readOf(m) - a);
+      if (error < bestError) {
+        bestError = error;
+        best = textOf(m);
+      }
     }
   }
-  const std::string text = textOf(lo);
-  if (ReadsBackAs(text, v)) return text;
-  return shortest;  // e.g. values below 1e-308, which the classifier cannot read
+  return best;
+
 }
 
 }  // namespace zorv::json
