@@ -18,6 +18,8 @@ namespace engine {
 class Object;
 class Type;
 struct TypeReflection;  // fields, properties, methods, enums: reflection.h
+template <class C>
+class Reflector;  // the declaration form of ENGINE_REFLECT: reflection.h
 
 // A named group of types with a fixed place in the module order.
 class Module {
@@ -115,6 +117,7 @@ void EnsureRegistered() {
   using Super = BaseClass;                                               \
   static const ::engine::Type& StaticType();                             \
   const ::engine::Type& GetType() const override { return StaticType(); } \
+  friend void EngineReflect(::engine::Reflector<Class>&);               \
                                                                          \
  private:
 

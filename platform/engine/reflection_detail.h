@@ -1,0 +1,19 @@
+// platform/engine/reflection_detail.h
+#pragma once
+// Message helpers shared by the registry's source files. Not for other callers.
+
+#include <string>
+#include <string_view>
+
+#include "platform/engine/reflection.h"
+
+namespace engine::detail {
+
+// "Full.Type.member"
+std::string MemberName(const TypeReflection& declaring, std::string_view member);
+// The short name of a value's type: "Int32", a class or enum name.
+std::string ValueTypeName(const Value& v);
+ReflectError CannotConvert(const Value& v, const TypeRef& to, const std::string& where);
+ReflectError NotOnTarget(const Object& target, const std::string& member);
+
+}  // namespace engine::detail
