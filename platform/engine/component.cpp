@@ -49,6 +49,14 @@ Ref<Component> Component::GetComponent(std::string_view className) const {
   return gameObject_ ? gameObject_->GetComponent(className) : Ref<Component>();
 }
 
+void Component::SendMessage(std::string_view method, const Value& arg, SendMessageOptions options) {
+  if (gameObject_) gameObject_->SendMessage(method, arg, options);
+}
+
+void Component::BroadcastMessage(std::string_view method, const Value& arg, SendMessageOptions options) {
+  if (gameObject_) gameObject_->BroadcastMessage(method, arg, options);
+}
+
 void Component::OnDestroyObject() {
   GameObject* go = gameObject_;
   bool ownerGoing = go && (go->destroying() || go->destroyed());

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/engine/object.h"
+#include "platform/engine/value.h"
 
 namespace engine {
 
@@ -27,6 +28,8 @@ class Transform;
 namespace detail {
 struct ComponentAccess;
 }
+
+enum class SendMessageOptions : int32_t { RequireReceiver = 0, DontRequireReceiver = 1 };
 
 class Component : public Object {
   ENGINE_OBJECT(Component, Object)
@@ -50,6 +53,12 @@ class Component : public Object {
   Ref<T> GetComponent() const;
   Ref<Component> GetComponent(const Type& type) const;
   Ref<Component> GetComponent(std::string_view className) const;
+
+  // Messages to the owning object (see GameObject::SendMessage).
+  void SendMessage(std::string_view method, const Value& arg = Value(),
+                   SendMessageOptions options = SendMessageOptions::RequireReceiver);
+  void BroadcastMessage(std::string_view method, const Value& arg = Value(),
+                        SendMessageOptions options = SendMessageOptions::RequireReceiver);
 
  protected:
   Component();

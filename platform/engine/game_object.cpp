@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/engine/detail/messages.h"
 #include "platform/engine/detail/world.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scene.h"
@@ -287,6 +288,47 @@ void GameObject::FindGameObjectsWithTag(std::string_view tag, std::vector<Ref<Ga
     AllActive(root, [tag](const GameObject& go) { return go.tag() == tag; }, out);
     return false;
   });
+}
+
+namespace {
+// Sends to one object's components; true when one had the method.
+bool SendTo(GameObject& go, std::string_view method, const Value& arg) {
+  bool received = false;
+  std::vector<Ref<Component>> list = go.components();
+  for (auto& c : list) {
+    if (!c.Live()) continue;
+    auto r = detail::CallMethod(*c, method, arg.IsNone() ? nullptr : &arg, "SendMessage");
+    received |= r != detail::CallResult::Missing;
+  }
+  return received;
+}
+
+bool BroadcastTo(GameObject& go, std::string_view method, const Value& arg) {
+  if (!go.activeInHierarchy()) return false;
+  bool received = SendTo(go, method, arg);
+  std::vector<Transform*> kids = go.transform()->children();
+  for (Transform* child : kids) {
+    Ref<GameObject> hold(child->gameObject());
+    if (hold) received |= BroadcastTo(*hold, method, arg);
+  }
+  return received;
+}
+}  // namespace
+
+void GameObject::SendMessage(std::string_view method, const Value& arg, SendMessageOptions options) {
+  if (destroyed()) return;
+  Ref<GameObject> hold(this);
+  if (!SendTo(*this, method, arg) && options == SendMessageOptions::RequireReceiver) {
+    Log::Error("SendMessage " + std::string(method) + " has no receiver! (" + name() + ")");
+  }
+}
+
+void GameObject::BroadcastMessage(std::string_view method, const Value& arg, SendMessageOptions options) {
+  if (destroyed()) return;
+  Ref<GameObject> hold(this);
+  if (!BroadcastTo(*this, method, arg) && options == SendMessageOptions::RequireReceiver) {
+    Log::Error("BroadcastMessage " + std::string(method) + " has no receiver! (" + name() + ")");
+  }
 }
 
 void GameObject::OnDestroyObject() {

@@ -15,6 +15,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
+#include "platform/engine/value.h"
 
 namespace engine {
 
@@ -118,6 +119,15 @@ class GameObject final : public Object {
     out.clear();
     for (auto& c : all) out.push_back(RefCast<T>(c));
   }
+
+  // Calls the method of that name (from the reflection registry) on every
+  // component of this object, with `arg` when the method takes one argument, else
+  // without. RequireReceiver logs an error when no component has the method.
+  // BroadcastMessage does the same over the active part of the subtree.
+  void SendMessage(std::string_view method, const Value& arg = Value(),
+                   SendMessageOptions options = SendMessageOptions::RequireReceiver);
+  void BroadcastMessage(std::string_view method, const Value& arg = Value(),
+                        SendMessageOptions options = SendMessageOptions::RequireReceiver);
 
   // The first active object of that name in the loaded scenes; "a/b" is a path
   // from a root object.

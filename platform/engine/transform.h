@@ -126,6 +126,7 @@ namespace detail {
 struct TransformAccess {
   static std::vector<Transform*>& Children(Transform& t) { return t.children_; }
   static Transform*& Parent(Transform& t) { return t.parent_; }
+  static void MarkChanged(Transform& t) { t.Changed(); }
   static void CopyLocal(Transform& to, const Transform& from) {
     to.localPosition_ = from.localPosition_;
     to.localRotation_ = from.localRotation_;

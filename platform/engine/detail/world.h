@@ -155,6 +155,9 @@ Ref<GameObject> MakeGameObject(std::string name, Scene* s, const Type* transform
 void RefreshActive(GameObject& go);
 // Sets the scene of a subtree.
 void SetSceneOfTree(Transform& t, Scene* s);
+// Moves a root (of the template space) under `parent`, or to the roots of `scene`,
+// without waking anything; RefreshActive afterwards runs the hooks.
+void PlaceTree(GameObject& root, Transform* parent, Scene* scene);
 
 // Routines and delayed calls, resumed by the Player.
 void ResumeRoutines(Wait::Kind pass);
