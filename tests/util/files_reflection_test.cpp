@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/util/test_support.h"
+#include "util/io/kfile.h"
+#include "util/io/kpath.h"
+#include "util/reflection/reflect_helper.h"
+
+namespace zorv {
+namespace {
+
+namespace fs = std::filesystem;
+using io::KFile;
+using io::KPath;
+using test::Bytes;
+
+class Files : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("util_files_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  fs::path dir_;
+};
+
+TEST_F(Files, WriteCreatesFoldersReadGivesBytesBack) {
+  const std::string path = Path("one/two/data.bin");
+  const auto data = test::RandomBytes(10000, 1);
+  EXPECT_TRUE(KFile::WriteFile(path, std::span<const uint8_t>(data)));
+  EXPECT_EQ(KFile::Length(path), 10000);
+  EXPECT_EQ(KFile::ReadFile(path), data);
+  EXPECT_TRUE(KFile::WriteFile(path, std::span<const uint8_t>(Bytes("short"))));  // replaces
+  EXPECT_EQ(KFile::ReadFile(path), Bytes("short"));
+  // Nothing but the file is left in its folder: the temporary went by rename.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "one/two"), fs::directory_iterator()), 1);
+}
+
+TEST_F(Files, AbsentBytesAndMissingFiles) {
+  const std::string path = Path("keep");
+  ASSERT_TRUE(KFile::WriteFile(path, std::span<const uint8_t>(Bytes("old"))));
+  test::CapturingLogger log;
+  EXPECT_FALSE(KFile::WriteFile(path, std::nullopt));
+  EXPECT_EQ(KFile::ReadFile(path), Bytes("old"));  // untouched
+  EXPECT_EQ(KFile::Length(Path("missing")), 0);
+  EXPECT_EQ(KFile::ReadFile(Path("missing")), std::nullopt);
+  KFile::Delete(Path("no/such/folder/file"));
+  KFile::Delete(Path("missing"));
+  EXPECT_EQ(log.Count(), 0u);
+}
+
+TEST_F(Files, EmptyFileIsDeletedOnRead) {
+  const std::string path = Path("empty");
+  std::ofstream(path).close();
+  EXPECT_EQ(KFile::ReadFile(path), std::nullopt);
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_TRUE(KFile::WriteFile(path, std::span<const uint8_t>()));  // an empty array makes an empty file
+  EXPECT_TRUE(fs::exists(path));
+  EXPECT_EQ(KFile::Length(path), 0);
+}
+
+// A failed write is logged and leaves no file at the path, old or partial.
+TEST_F(Files, FailedWriteLeavesNoFile) {
+  const std::string path = Path("blocked/file");
+  std::ofstream(Path("blocked")).close();  // a file where the folder should be
+  test::CapturingLogger log;
+  EXPECT_FALSE(KFile::WriteFile(path, std::span<const uint8_t>(Bytes("x"))));
+  EXPECT_EQ(log.Count(), 1u);
+
+  const std::string target = Path("dir_as_target");
+  fs::create_directories(target);
+  EXPECT_FALSE(KFile::WriteFile(target, std::span<const uint8_t>(Bytes("x"))));
+  EXPECT_EQ(log.Count(), 2u);
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+  }
+}
+
+TEST_F(Files, DeleteReportsOtherFailures) {
+  const std::string folder = Path("folder");
+  fs::create_directories(folder + "/inner");
+  test::CapturingLogger log;
+  KFile::Delete(folder);  // a folder is not a file
+  ASSERT_EQ(log.Count(), 1u);
+  EXPECT_EQ(log.Lines()[0].rfind("info: Delete File [" + folder + "] error detail:\n", 0), 0u);
+}
+
+TEST(KPath, Concat) {
+  struct Case { std::string_view left, right, joined; };
+  const Case cases[] = {{"a/", "/b", "a/b"}, {"a", "b", "a/b"}, {"a\\", "b", "a\\b"}, {"", "b", "b"},
+                        {"a", "", "a"}, {"a", "\\b", "a\\b"}, {"a\\", "/b", "a\\b"}};
+  for (const Case& c : cases) EXPECT_EQ(KPath::Concat(c.left, c.right), c.joined) << c.left << " + " << c.right;
+  EXPECT_TRUE(KPath::IsDirSepChar('\\'));
+  EXPECT_FALSE(KPath::IsDirSepChar(':'));
+}
+
+namespace refl = reflection;
+
+struct Widget {
+  int speed = 3;
+  int hidden = 4;
+  static inline int count = 5;
+};
+
+// A base with a private and a protected field, and a derived type that sees only the
+// protected one.
+const refl::TypeInfo& TestTypes() {
+  static const refl::TypeInfo* derived = [] {
+    auto& base = refl::TypeRegistry::Register("Test.Base", "TestModule");
+    base.Field({.name = "mSecret", .fieldType = "int", .visibility = refl::Visibility::Private});
+    base.Field({.name = "mShared", .fieldType = "int", .visibility = refl::Visibility::Protected});
+    base.Property({.name = "baseProp", .propertyType = "int", .getValue = [](void*) { return std::any(1); }});
+    auto& d = refl::TypeRegistry::Register("Test.Widget", "TestModule", &base);
+    d.Field({.name = "speed",
+             .fieldType = "int",
+             .getValue = [](void* w) { return std::any(static_cast<Widget*>(w)->speed); },
+             .setValue = [](void* w, const std::any& v) { static_cast<Widget*>(w)->speed = std::any_cast<int>(v); }});
+    d.Field({.name = "hidden", .fieldType = "int", .visibility = refl::Visibility::Private,
+             .getValue = [](void* w) { return std::any(static_cast<Widget*>(w)->hidden); }});
+    d.Field({.name = "count", .fieldType = "int", .isStatic = true, .visibility = refl::Visibility::Private,
+             .getValue = [](void*) { return std::any(Widget::count); }});
+    d.Property({.name = "pub", .propertyType = "int", .getValue = [](void*) { return std::any(2); }});
+    d.Property({.name = "priv", .propertyType = "int", .visibility = refl::Visibility::Private,
+                .setValue = [](void*, const std::any&) {}});
+    d.Property({.name = "stat", .propertyType = "int", .isStatic = true, .getValue = [](void*) { return std::any(3); }});
+    d.StaticMethod("Sum", [](const refl::Args& a) { return std::any(std::any_cast<int>(a.at(0)) + std::any_cast<int>(a.at(1))); },
+                   refl::Visibility::Private);
+    d.StaticMethod("Throws", [](const refl::Args&) -> std::any { throw std::runtime_error("boom"); });
+    return &d;
+  }();
+  return *derived;
+}
+
+TEST(Reflection, CallStatic) {
+  const auto& type = TestTypes();
+  test::CapturingLogger log;
+  EXPECT_EQ(std::any_cast<int>(refl::ReflectHelper::CallStatic("Test.Widget, TestModule", "Sum", {2, 3})), 5);
+  EXPECT_EQ(std::any_cast<int>(refl::ReflectHelper::CallStatic(&type, "Sum", {1, 1})), 2);
+  EXPECT_FALSE(refl::ReflectHelper::CallStatic("No.Such,TestModule", "Sum", {}).has_value());
+  EXPECT_FALSE(refl::ReflectHelper::CallStatic("Test.Widget,OtherModule", "Sum", {}).has_value());
+  EXPECT_FALSE(refl::ReflectHelper::CallStatic(nullptr, "Sum", {}).has_value());
+  EXPECT_EQ(log.Count(), 0u);  // an unknown type is silent
+
+  EXPECT_FALSE(refl::ReflectHelper::CallStatic(&type, "Missing", {}).has_value());
+  EXPECT_FALSE(refl::ReflectHelper::CallStatic(&type, "Sum", {std::string("x"), 1}).has_value());
+  EXPECT_FALSE(refl::ReflectHelper::CallStatic(&type, "Throws", {}).has_value());
+  const auto lines = log.Lines();
+  ASSERT_EQ(lines.size(), 3u);
+  for (const auto& line : lines) EXPECT_EQ(line.rfind("error: ", 0), 0u) << line;
+  EXPECT_NE(lines[2].find("boom"), std::string::npos);
+}
+
+TEST(Reflection, FieldsAndProperties) {
+  const auto& type = TestTypes();
+  Widget w;
+  const refl::FieldInfo* speed = refl::ReflectionExtensions::GetTypeField(type, "speed");
+  ASSERT_NE(speed, nullptr);
+  speed->setValue(&w, 9);
+  EXPECT_EQ(std::any_cast<int>(speed->getValue(&w)), 9);
+  EXPECT_NE(refl::ReflectionExtensions::GetTypeField(type, "hidden"), nullptr);  // private instance
+  EXPECT_NE(refl::ReflectionExtensions::GetTypeField(type, "count"), nullptr);   // private static
+  EXPECT_NE(refl::ReflectionExtensions::GetTypeField(type, "mShared"), nullptr);
+  EXPECT_EQ(refl::ReflectionExtensions::GetTypeField(type, "mSecret"), nullptr);  // a base's private
+  EXPECT_EQ(refl::ReflectionExtensions::GetTypeField(type, "nope"), nullptr);
+
+  std::vector<std::string> names;
+  for (const auto* p : refl::ReflectionExtensions::GetTypeProperties(type, true, true, false)) names.push_back(p->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"pub", "priv", "baseProp"}));
+  names.clear();
+  for (const auto* p : refl::ReflectionExtensions::GetTypeProperties(type, false, false, true)) names.push_back(p->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"stat"}));
+}
+
+}  // namespace
+}  // namespace zorv
