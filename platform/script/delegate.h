@@ -22,6 +22,18 @@
 
 namespace script {
 
+namespace detail {
+// Reads a call's result under protection: the check's type error stays a Lua error.
+template <class T>
+struct ResultReader {
+  T value{};
+  static int Run(lua_State* L) {
+    static_cast<ResultReader*>(lua_touserdata(L, 1))->value = Convert<T>::Check(L, 2);
+    return 0;
+  }
+};
+}  // namespace detail
+
 template <class Sig>
 class Delegate;
 
@@ -52,18 +64,13 @@ class Delegate<R(A...)> {
       function_->EndPCall();
     } else {
       int first = function_->FirstResult();
+      bool returned = lua_gettop(L) >= first;  // no results reads as nil
       // A bad result raises a Lua error; run the check protected so it comes out
       // as ScriptError with the frame closed.
-      struct Read {
-        Plain<R> value{};
-        static int Run(lua_State* L) {
-          static_cast<Read*>(lua_touserdata(L, 1))->value = Convert<Plain<R>>::Check(L, 2);
-          return 0;
-        }
-      } read;
-      lua_pushcfunction(L, Guarded<Read::Run>);
+      detail::ResultReader<Plain<R>> read;
+      lua_pushcfunction(L, Guarded<detail::ResultReader<Plain<R>>::Run>);
       lua_pushlightuserdata(L, &read);
-      lua_pushvalue(L, first);
+      returned ? lua_pushvalue(L, first) : lua_pushnil(L);
       if (lua_pcall(L, 2, 0, 0) != 0) {
         std::string message = ErrorText(L);
         function_->EndPCall();
