@@ -6,6 +6,7 @@
 #include "platform/engine/detail/world.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
+#include "platform/engine/reflection.h"
 #include "platform/engine/transform.h"
 
 namespace engine {
@@ -13,6 +14,8 @@ namespace engine {
 ENGINE_DEFINE_ABSTRACT_TYPE(Component, "Engine.Component", "Engine.CoreModule")
 ENGINE_DEFINE_ABSTRACT_TYPE(Behaviour, "Engine.Behaviour", "Engine.CoreModule")
 ENGINE_DEFINE_ABSTRACT_TYPE(ScriptBehaviour, "Engine.ScriptBehaviour", "Engine.CoreModule")
+
+ENGINE_REFLECT(Behaviour) { r.Property("enabled", &Behaviour::enabled, &Behaviour::set_enabled); }
 
 using detail::ComponentAccess;
 
