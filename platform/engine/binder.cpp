@@ -103,40 +103,40 @@ std::string ArgumentList(std::span<const Value> args) {
   return s;
 }
 
-CallResult Call(const Type& type, std::span<const MethodInfo* const> candidates,
-                std::string_view name, void* self, std::span<const Value> args) {
-  std::string what(type.FullName());
-  what += '.';
-  what += name;
-  Binding b = SelectMethod(candidates, args, what);
-  if (!b.method) return {{}, std::move(b.error)};
-  return b.method->InvokeAt(b.method->IsStatic() ? nullptr : self, args);
-}
-
-}  // namespace
-
-Binding SelectMethod(std::span<const MethodInfo* const> candidates, std::span<const Value> args,
-                     std::string_view what) {
+// Chooses among the candidates; `what` makes the member's name for messages, only
+// when one is needed.
+template <class What>
+Binding Select(std::span<const MethodInfo* const> candidates, std::span<const Value> args,
+               What&& what) {
   Binding out;
   if (candidates.empty()) {
-    out.error = {ReflectError::Missing, "Member " + std::string(what) + " not found."};
+    out.error = {ReflectError::Missing, "Member " + what() + " not found."};
     return out;
   }
-  std::vector<const MethodInfo*> fitting;
+  const MethodInfo* first = nullptr;
+  size_t fitting = 0;
   for (const MethodInfo* m : candidates) {
-    if (Fits(*m, args)) fitting.push_back(m);
+    if (Fits(*m, args)) {
+      if (!first) first = m;
+      ++fitting;
+    }
   }
-  if (fitting.empty()) {
+  if (fitting == 0) {
     out.error = {ReflectError::WrongValueType,
-                 "No overload of " + std::string(what) + " takes " + ArgumentList(args) + "."};
+                 "No overload of " + what() + " takes " + ArgumentList(args) + "."};
+    return out;
+  }
+  if (fitting == 1) {
+    out.method = first;
     return out;
   }
   const MethodInfo* best = nullptr;
   int winners = 0;
-  for (const MethodInfo* m : fitting) {
+  for (const MethodInfo* m : candidates) {
+    if (!Fits(*m, args)) continue;
     bool beatsAll = true;
-    for (const MethodInfo* other : fitting) {
-      if (other != m && !Dominates(*m, *other, args)) {
+    for (const MethodInfo* other : candidates) {
+      if (other != m && Fits(*other, args) && !Dominates(*m, *other, args)) {
         beatsAll = false;
         break;
       }
@@ -148,18 +148,39 @@ Binding SelectMethod(std::span<const MethodInfo* const> candidates, std::span<co
   }
   if (winners != 1) {
     out.error = {ReflectError::Ambiguous,
-                 "Ambiguous match for " + std::string(what) + " with " + ArgumentList(args) + "."};
+                 "Ambiguous match for " + what() + " with " + ArgumentList(args) + "."};
     return out;
   }
   out.method = best;
   return out;
 }
 
+// Looks up, chooses and calls. The candidate list is reused per thread: it is done
+// with before the chosen method runs, so calls made from inside may use it again.
+CallResult Call(const Type& type, std::string_view name, const MemberFilter& filter, void* self,
+                std::span<const Value> args) {
+  thread_local std::vector<const MethodInfo*> candidates;
+  detail::CollectMethods(type, name, filter, candidates);
+  Binding b = Select(candidates, args, [&] {
+    std::string what(type.FullName());
+    what += '.';
+    what += name;
+    return what;
+  });
+  if (!b.method) return {{}, std::move(b.error)};
+  return b.method->InvokeAt(b.method->IsStatic() ? nullptr : self, args);
+}
+
+}  // namespace
+
+Binding SelectMethod(std::span<const MethodInfo* const> candidates, std::span<const Value> args,
+                     std::string_view what) {
+  return Select(candidates, args, [&] { return std::string(what); });
+}
+
 CallResult InvokeMethod(Object& target, std::string_view name, std::span<const Value> args,
                         const MemberFilter& filter) {
-  const Type& type = target.GetType();
-  std::vector<const MethodInfo*> candidates = FindMethods(type, name, filter);
-  return Call(type, candidates, name, detail::SelfOf(target), args);
+  return Call(target.GetType(), name, filter, detail::SelfOf(target), args);
 }
 
 CallResult InvokeMethod(Object& target, std::string_view name, std::initializer_list<Value> args,
@@ -168,8 +189,7 @@ CallResult InvokeMethod(Object& target, std::string_view name, std::initializer_
 }
 
 CallResult InvokeStatic(const Type& type, std::string_view name, std::span<const Value> args) {
-  std::vector<const MethodInfo*> candidates = FindMethods(type, name, kDeclaredStatics);
-  return Call(type, candidates, name, nullptr, args);
+  return Call(type, name, kDeclaredStatics, nullptr, args);
 }
 
 CallResult CallStatic(std::string_view typeName, std::string_view name,
@@ -198,7 +218,9 @@ CallResult CreateInstance(const Type& type, std::span<const Value> args) {
     return {{}, {ReflectError::Missing,
                  "No public constructor of " + std::string(type.FullName()) + "."}};
   }
-  return Call(type, candidates, ".ctor", nullptr, args);
+  Binding b = Select(candidates, args, [&] { return std::string(type.FullName()) + ".ctor"; });
+  if (!b.method) return {{}, std::move(b.error)};
+  return b.method->InvokeAt(nullptr, args);
 }
 
 }  // namespace engine

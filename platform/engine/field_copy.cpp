@@ -48,10 +48,7 @@ bool CopyFields(const Object& from, Object& to, const Remap& remap) {
     if (!r) continue;
     for (const FieldInfo& f : r->fields) {
       if (f.IsStatic() || !f.IsSerialized()) continue;
-      const StorageOps& ops = *f.FieldType().ops;
-      void* at = f.AddressIn(dst);
-      ops.copy(at, f.AddressIn(src));
-      if (ops.remap && remap) ops.remap(at, remap);
+      f.CopyBetween(dst, src, remap ? &remap : nullptr);
     }
   }
   return true;

@@ -339,6 +339,14 @@ std::vector<const PropertyInfo*> GetProperties(const Type& type, const MemberFil
 std::vector<const MethodInfo*> FindMethods(const Type& type, std::string_view name,
                                            const MemberFilter& filter) {
   std::vector<const MethodInfo*> out;
+  detail::CollectMethods(type, name, filter, out);
+  return out;
+}
+
+namespace detail {
+void CollectMethods(const Type& type, std::string_view name, const MemberFilter& filter,
+                    std::vector<const MethodInfo*>& out) {
+  out.clear();
   Walk(type, filter, &TypeReflection::methods, [&](const MethodInfo& m) {
     if (m.Name() != name) return true;
     for (const MethodInfo* seen : out) {
@@ -347,7 +355,7 @@ std::vector<const MethodInfo*> FindMethods(const Type& type, std::string_view na
     out.push_back(&m);
     return true;
   });
-  return out;
 }
+}  // namespace detail
 
 }  // namespace engine

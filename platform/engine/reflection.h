@@ -161,6 +161,8 @@ class FieldInfo {
   using GetFn = Value (*)(const FieldInfo&, const void* self);
   using SetFn = bool (*)(const FieldInfo&, void* self, const Value& v);
   using AddressFn = void* (*)(const FieldInfo&, void* self);
+  // Copies the field from one instance to another, then remaps the copy's references.
+  using CopyFn = void (*)(const FieldInfo&, void* to, const void* from, const Remap* remap);
 
   struct Spec {
     std::string name;
@@ -171,6 +173,7 @@ class FieldInfo {
     GetFn get;
     SetFn set;
     AddressFn address;
+    CopyFn copy;  // null for static fields
     detail::Erased member;
   };
   explicit FieldInfo(Spec spec) : s_(std::move(spec)) {}
@@ -198,6 +201,10 @@ class FieldInfo {
   Value GetAt(const void* self) const { return s_.get(*this, self); }
   bool SetAt(void* self, const Value& v) const { return s_.set(*this, self, v); }
   void* AddressIn(void* self) const { return s_.address(*this, self); }
+  // Instance fields only; `remap` may be null.
+  void CopyBetween(void* to, const void* from, const Remap* remap) const {
+    s_.copy(*this, to, from, remap);
+  }
 
   const detail::Erased& Member() const { return s_.member; }
 
@@ -489,6 +496,14 @@ struct FieldThunks {
     return ValueTraits<M>::From(v, SelfOf<C>(self)->*Member(f));
   }
   static void* Address(const FieldInfo& f, void* self) { return &(SelfOf<C>(self)->*Member(f)); }
+  // One call per field for template copies: the remap of the type is inlined.
+  static void Copy(const FieldInfo& f, void* to, const void* from, const Remap* remap) {
+    M& dst = SelfOf<C>(to)->*Member(f);
+    dst = SelfOf<C>(from)->*Member(f);
+    if constexpr (RemapOf<M>::kFn != nullptr) {
+      if (remap) RemapOf<M>::kFn(&dst, *remap);
+    }
+  }
 };
 
 template <class M>
@@ -584,6 +599,7 @@ class Reflector {
                                           &detail::FieldThunks<C, M>::Get,
                                           &detail::FieldThunks<C, M>::Set,
                                           &detail::FieldThunks<C, M>::Address,
+                                          &detail::FieldThunks<C, M>::Copy,
                                           detail::Erased::Of(static_cast<M C::*>(member))});
   }
   template <class M, class B>
@@ -599,7 +615,7 @@ class Reflector {
     return Add(t_.fields, FieldInfo::Spec{std::string(name), &TypeRefOf<M>(), &t_, options, true,
                                           &detail::StaticFieldThunks<M>::Get,
                                           &detail::StaticFieldThunks<M>::Set,
-                                          &detail::StaticFieldThunks<M>::Address,
+                                          &detail::StaticFieldThunks<M>::Address, nullptr,
                                           detail::Erased::Of(variable)});
   }
   template <class M>

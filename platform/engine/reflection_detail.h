@@ -1,9 +1,10 @@
 // platform/engine/reflection_detail.h
 #pragma once
-// Message helpers shared by the registry's source files. Not for other callers.
+// Helpers shared by the registry's source files. Not for other callers.
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/engine/reflection.h"
 
@@ -15,5 +16,8 @@ std::string MemberName(const TypeReflection& declaring, std::string_view member)
 std::string ValueTypeName(const Value& v);
 ReflectError CannotConvert(const Value& v, const TypeRef& to, const std::string& where);
 ReflectError NotOnTarget(const Object& target, const std::string& member);
+// FindMethods into a caller's list (replaced), so hot callers can reuse one.
+void CollectMethods(const Type& type, std::string_view name, const MemberFilter& filter,
+                    std::vector<const MethodInfo*>& out);
 
 }  // namespace engine::detail
