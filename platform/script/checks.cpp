@@ -57,8 +57,10 @@ std::optional<std::string_view> CheckStringOrNil(lua_State* L, int index) {
 }
 
 double CheckNumber(lua_State* L, int index) {
-  if (lua_type(L, index) == LUA_TNUMBER) return lua_tonumber(L, index);
-  if (lua_type(L, index) == LUA_TSTRING && lua_isnumber(L, index)) return lua_tonumber(L, index);
+  // One call in the common case; zero needs the second look (lua_tonumber gives 0
+  // for non-numbers too).
+  double n = lua_tonumber(L, index);
+  if (n != 0 || lua_isnumber(L, index)) return n;
   TypeError(L, index, "number");
 }
 

@@ -44,7 +44,10 @@ void DrainReleased(lua_State* L, StateLink& link) {
 
 }  // namespace detail
 
-LuaRef::LuaRef(std::shared_ptr<detail::StateLink> link, int ref) : link_(std::move(link)), ref_(ref) {}
+LuaRef::LuaRef(std::shared_ptr<detail::StateLink> link, int ref) : link_(std::move(link)), ref_(ref) {
+  lua_State* L = link_ ? link_->L.load() : nullptr;
+  tracebackRef_ = L ? Data(L).tracebackRef : LUA_NOREF;
+}
 
 LuaRef::~LuaRef() { Release(); }
 
@@ -82,15 +85,15 @@ void LuaRef::Release() {
 }
 
 void LuaFunction::BeginPCall() {
-  lua_State* L = this->L();
+  lua_State* L = link_->L.load(std::memory_order_relaxed);
   if (!L || ref_ <= 0) throw ScriptError("the Lua function has been disposed");
   frames_.push_back(lua_gettop(L));
-  PushTraceback(L);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, tracebackRef_);
   lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
 }
 
 void LuaFunction::PCall() {
-  lua_State* L = this->L();
+  lua_State* L = link_ ? link_->L.load(std::memory_order_relaxed) : nullptr;
   if (!L || frames_.empty()) throw ScriptError("no call frame is open");
   int base = frames_.back();
   int nargs = lua_gettop(L) - base - 2;
@@ -106,7 +109,7 @@ void LuaFunction::EndPCall() {
   if (frames_.empty()) return;
   int base = frames_.back();
   frames_.pop_back();
-  if (lua_State* L = this->L()) lua_settop(L, base);
+  if (lua_State* L = link_->L.load(std::memory_order_relaxed)) lua_settop(L, base);
 }
 
 void LuaFunction::Call() {

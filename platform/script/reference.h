@@ -60,6 +60,7 @@ class LuaRef {
   std::shared_ptr<detail::StateLink> link_;
   int ref_;
   int holds_ = 1;
+  int tracebackRef_;  // the state's handler, read once
   std::vector<int> frames_;  // stack tops of open call frames
 };
 

@@ -39,7 +39,9 @@ TEST_F(ModulesTest, StructRoundTrips) {
     std::string expected = Eval(std::string("table.concat({") + c.values + "}, ',')");
     EXPECT_EQ(lua_tostring(l, -1), expected);
     lua_settop(l, top);
-    if (*c.size) EXPECT_EQ(Eval(std::string("require('struct').size('") + c.fmt + "')"), c.size);
+    if (*c.size) {
+      EXPECT_EQ(Eval(std::string("require('struct').size('") + c.fmt + "')"), c.size);
+    }
   }
   EXPECT_EQ(Eval("require('struct').pack('>I2', 258)"), "\x01\x02");
   EXPECT_EQ(Eval("select(3, require('struct').unpack('<bb', '\\1\\2'))"), "3");  // next position
