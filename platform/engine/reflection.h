@@ -500,8 +500,8 @@ struct FieldThunks {
   static void Copy(const FieldInfo& f, void* to, const void* from, const Remap* remap) {
     M& dst = SelfOf<C>(to)->*Member(f);
     dst = SelfOf<C>(from)->*Member(f);
-    if constexpr (RemapOf<M>::kFn != nullptr) {
-      if (remap) RemapOf<M>::kFn(&dst, *remap);
+    if constexpr (RemapOf<M>::kHasRefs) {
+      if (remap) RemapOf<M>::Fn(&dst, *remap);
     }
   }
 };

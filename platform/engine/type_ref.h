@@ -138,8 +138,10 @@ struct ListOpsFor {
   static constexpr ListOps kOps{&Count, &Resize, &Element, &Get, &Set};
 };
 
+// kHasRefs: storage of the type can hold object references; kFn remaps them.
 template <class T>
 struct RemapOf {
+  static constexpr bool kHasRefs = false;
   static constexpr void (*kFn)(void*, const Remap&) = nullptr;
 };
 template <EngineClass T>
@@ -151,25 +153,30 @@ struct RemapOf<Ref<T>> {
     Object* now = RemapChecked(old, T::StaticType(), remap);
     if (now != old) r = Ref<T>(static_cast<T*>(now));
   }
+  static constexpr bool kHasRefs = true;
   static constexpr void (*kFn)(void*, const Remap&) = &Fn;
 };
 template <PlainClass T>
 struct RemapOf<T> {
   static void Fn(void* at, const Remap& remap) { RemapPlainFields(T::StaticType(), at, remap); }
+  static constexpr bool kHasRefs = true;
   static constexpr void (*kFn)(void*, const Remap&) = &Fn;
 };
 template <>
 struct RemapOf<Value> {
   static void Fn(void* at, const Remap& remap) { RemapValue(*static_cast<Value*>(at), remap); }
+  static constexpr bool kHasRefs = true;
   static constexpr void (*kFn)(void*, const Remap&) = &Fn;
 };
 template <class E>
 struct RemapOf<std::vector<E>> {
   static void Fn(void* at, const Remap& remap) {
-    for (auto& e : *static_cast<std::vector<E>*>(at)) RemapOf<E>::kFn(&e, remap);
+    if constexpr (RemapOf<E>::kHasRefs && !std::is_same_v<E, bool>) {
+      for (auto& e : *static_cast<std::vector<E>*>(at)) RemapOf<E>::Fn(&e, remap);
+    }
   }
-  static constexpr void (*kFn)(void*, const Remap&) =
-      RemapOf<E>::kFn == nullptr || std::is_same_v<E, bool> ? nullptr : &Fn;
+  static constexpr bool kHasRefs = RemapOf<E>::kHasRefs && !std::is_same_v<E, bool>;
+  static constexpr void (*kFn)(void*, const Remap&) = kHasRefs ? &Fn : nullptr;
 };
 
 template <class T>
