@@ -1,7 +1,380 @@
 #include "platform/engine/scene_file.h"
 
+#include <atomic>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <unordered_map>
+
+#include "platform/engine/behaviour.h"
+#include "platform/engine/detail/json_reader.h"
+#include "platform/engine/detail/world.h"
+#include "platform/engine/layers.h"
+#include "platform/engine/log.h"
+#include "platform/engine/math/color.h"
+#include "platform/engine/math/quaternion.h"
+#include "platform/engine/math/rect.h"
+#include "platform/engine/math/vector.h"
+#include "platform/engine/reflection.h"
+#include "platform/engine/transform.h"
+
 namespace engine {
 
-bool LoadSceneFile(const std::string& path, Scene& scene) { return false; }
+using detail::ComponentAccess;
+using detail::GameObjectAccess;
+using detail::json::Node;
+
+namespace {
+
+// Loaded objects count up from 1; run-time ones count down from -1.
+std::atomic<int32_t> gNextLoadedId{1};
+
+std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+class Loader {
+ public:
+  explicit Loader(std::string_view source) : source_(source) {}
+
+  // Builds the trees of `doc` as templates; false when the document is not a scene.
+  bool Build(const Node& doc) {
+    const Node* objects = doc.IsObject() ? doc.Find("objects") : nullptr;
+    if (!objects || !objects->IsArray()) {
+      Error("the top level must be an object with an \"objects\" array");
+      return false;
+    }
+    for (const Node& n : objects->items) {
+      if (Ref<GameObject> go = Object(n, nullptr)) roots_.push_back(go);
+    }
+    ApplyFields();
+    return true;
+  }
+
+  std::vector<Ref<GameObject>>& roots() { return roots_; }
+
+ private:
+  void Error(const std::string& what) const { Log::Error("scene file " + std::string(source_) + ": " + what); }
+
+  void Remember(const Node& n, engine::Object* o) {
+    const Node* id = n.Find("id");
+    if (!id) return;
+    if (!id->IsNumber() || std::floor(id->number) != id->number) {
+      Error("\"id\" must be a whole number");
+      return;
+    }
+    auto key = static_cast<int64_t>(id->number);
+    if (!ids_.emplace(key, o).second) Error("id " + std::to_string(key) + " is used twice");
+  }
+
+  static std::optional<Vector3> Vec3(const Node* n) {
+    if (!n || !n->IsArray() || n->items.size() != 3) return std::nullopt;
+    for (const Node& i : n->items) {
+      if (!i.IsNumber()) return std::nullopt;
+    }
+    return Vector3(static_cast<float>(n->items[0].number), static_cast<float>(n->items[1].number),
+                   static_cast<float>(n->items[2].number));
+  }
+
+  void ReadTransform(const Node* t, Transform& tr, const std::string& owner) {
+    if (!t) return;
+    struct Slot {
+      const char* key;
+      void (*apply)(Transform&, Vector3);
+    };
+    const Slot slots[] = {
+        {"position", [](Transform& x, Vector3 v) { x.set_localPosition(v); }},
+        {"rotation", [](Transform& x, Vector3 v) { x.set_localEulerAngles(v); }},
+        {"scale", [](Transform& x, Vector3 v) { x.set_localScale(v); }},
+    };
+    for (const Slot& s : slots) {
+      const Node* n = t->Find(s.key);
+      if (!n) continue;
+      if (auto v = Vec3(n)) {
+        s.apply(tr, *v);
+      } else {
+        Error("object " + Quote(owner) + ": transform " + s.key + " must be an array of 3 numbers");
+      }
+    }
+  }
+
+  const Type* TransformType(const Node* t, const std::string& owner) {
+    const Node* type = t ? t->Find("type") : nullptr;
+    if (!type) return nullptr;
+    const Type* found = type->IsString() ? TypeRegistry::FindByName(type->text) : nullptr;
+    if (!found || !found->IsA(Transform::StaticType()) || found->IsAbstract()) {
+      Error("object " + Quote(owner) + ": unknown transform class " + Quote(type->IsString() ? type->text : "?"));
+      return nullptr;
+    }
+    return found;
+  }
+
+  Ref<GameObject> Object(const Node& n, Transform* parent) {
+    if (!n.IsObject()) {
+      Error("an object entry must be a JSON object");
+      return {};
+    }
+    const Node* nameNode = n.Find("name");
+    std::string name = nameNode && nameNode->IsString() ? nameNode->text : std::string(GameObject::kDefaultName);
+    const Node* t = n.Find("transform");
+    Ref<GameObject> go = detail::MakeGameObject(name, detail::TemplateSpace(), TransformType(t, name));
+    if (parent) detail::PlaceTree(*go, parent, nullptr);
+    go->SetLoadedInstanceID(gNextLoadedId.fetch_add(1));
+    go->transform()->SetLoadedInstanceID(gNextLoadedId.fetch_add(1));
+    Remember(n, go.Get());
+
+    if (const Node* layer = n.Find("layer")) {
+      int32_t value = -1;
+      if (layer->IsNumber() && std::floor(layer->number) == layer->number) {
+        value = layer->number >= 0 && layer->number <= 31 ? static_cast<int32_t>(layer->number) : -1;
+      } else if (layer->IsString()) {
+        value = LayerMask::NameToLayer(layer->text);
+      }
+      if (value < 0) {
+        Error("object " + Quote(name) + ": bad layer");
+      } else {
+        go->set_layer(value);
+      }
+    }
+    if (const Node* tag = n.Find("tag")) {
+      if (tag->IsString()) {
+        go->set_tag(tag->text);
+      } else {
+        Error("object " + Quote(name) + ": \"tag\" must be a string");
+      }
+    }
+    if (const Node* active = n.Find("active")) {
+      if (active->IsBool()) {
+        GameObjectAccess::SetActiveSelfField(*go, active->boolean);
+      } else {
+        Error("object " + Quote(name) + ": \"active\" must be true or false");
+      }
+    }
+    ReadTransform(t, *go->transform(), name);
+
+    if (const Node* comps = n.Find("components")) {
+      if (!comps->IsArray()) {
+        Error("object " + Quote(name) + ": \"components\" must be an array");
+      } else {
+        for (const Node& c : comps->items) AddComponent(*go, c);
+      }
+    }
+    if (const Node* kids = n.Find("children")) {
+      if (!kids->IsArray()) {
+        Error("object " + Quote(name) + ": \"children\" must be an array");
+      } else {
+        for (const Node& k : kids->items) Object(k, go->transform());
+      }
+    }
+    return go;
+  }
+
+  void AddComponent(GameObject& go, const Node& c) {
+    const Node* type = c.IsObject() ? c.Find("type") : nullptr;
+    if (!type || !type->IsString()) {
+      Error("object " + Quote(go.name()) + ": a component needs a \"type\" class name");
+      return;
+    }
+    const Type* t = TypeRegistry::FindByName(type->text);
+    if (!t || !t->IsA(Component::StaticType()) || t->IsAbstract() || t->IsA(Transform::StaticType())) {
+      Error("object " + Quote(go.name()) + ": unknown component class " + Quote(type->text));
+      return;
+    }
+    engine::Object* raw = t->CreateRaw();
+    if (!raw) return;
+    Ref<Component> comp(static_cast<Component*>(raw));
+    comp->SetLoadedInstanceID(gNextLoadedId.fetch_add(1));
+    if (const Node* enabled = c.Find("enabled")) {
+      auto* b = Cast<Behaviour>(comp.Get());
+      if (b && enabled->IsBool()) {
+        ComponentAccess::SetEnabledField(*b, enabled->boolean);
+      } else {
+        Error(std::string(t->Name()) + " on " + Quote(go.name()) + ": \"enabled\" must be true or false on a behaviour");
+      }
+    }
+    Remember(c, comp.Get());
+    if (const Node* fields = c.Find("fields")) {
+      if (fields->IsObject()) {
+        pending_.push_back({comp.Get(), fields});
+      } else {
+        Error(std::string(t->Name()) + " on " + Quote(go.name()) + ": \"fields\" must be an object");
+      }
+    }
+    GameObjectAccess::Attach(go, std::move(comp));
+  }
+
+  template <class T>
+  static std::optional<Value> Whole(const Node& n) {
+    if (!n.IsNumber() || std::floor(n.number) != n.number) return std::nullopt;
+    if (n.number < static_cast<double>(std::numeric_limits<T>::lowest()) ||
+        n.number > static_cast<double>(std::numeric_limits<T>::max())) {
+      return std::nullopt;
+    }
+    return Value(static_cast<T>(n.number));
+  }
+
+  static std::optional<std::vector<float>> Floats(const Node& n, size_t count) {
+    if (!n.IsArray() || n.items.size() != count) return std::nullopt;
+    std::vector<float> out;
+    for (const Node& i : n.items) {
+      if (!i.IsNumber()) return std::nullopt;
+      out.push_back(static_cast<float>(i.number));
+    }
+    return out;
+  }
+
+  // The JSON value as a Value of the slot's type; nullopt when it does not fit.
+  std::optional<Value> Convert(const Node& n, const TypeRef& t) const {
+    switch (t.code) {
+      case TypeCode::Bool:
+        if (n.IsBool()) return Value(n.boolean);
+        return std::nullopt;
+      case TypeCode::SByte: return Whole<int8_t>(n);
+      case TypeCode::Byte: return Whole<uint8_t>(n);
+      case TypeCode::Int16: return Whole<int16_t>(n);
+      case TypeCode::UInt16: return Whole<uint16_t>(n);
+      case TypeCode::Int32: return Whole<int32_t>(n);
+      case TypeCode::UInt32: return Whole<uint32_t>(n);
+      case TypeCode::Int64: return Whole<int64_t>(n);
+      case TypeCode::UInt64: return Whole<uint64_t>(n);
+      case TypeCode::Single:
+        if (n.IsNumber()) return Value(static_cast<float>(n.number));
+        return std::nullopt;
+      case TypeCode::Double:
+        if (n.IsNumber()) return Value(n.number);
+        return std::nullopt;
+      case TypeCode::String:
+        if (n.IsString()) return Value(n.text);
+        if (n.IsNull()) return Value();
+        return std::nullopt;
+      case TypeCode::Enum: {
+        const EnumInfo* info = t.Enum();
+        if (!info) return std::nullopt;
+        if (n.IsString()) {
+          auto parsed = info->Parse(n.text);
+          if (parsed.value) return Value::Enum(*info, *parsed.value);
+          return std::nullopt;
+        }
+        if (n.IsNumber() && std::floor(n.number) == n.number) return Value::Enum(*info, static_cast<int64_t>(n.number));
+        return std::nullopt;
+      }
+      case TypeCode::Object: {
+        if (n.IsNull()) return Value();
+        const Node* ref = n.IsObject() ? n.Find("ref") : nullptr;
+        if (!ref || !ref->IsNumber()) return std::nullopt;
+        auto it = ids_.find(static_cast<int64_t>(ref->number));
+        if (it == ids_.end()) return std::nullopt;
+        return Value(Ref<engine::Object>(it->second));
+      }
+      case TypeCode::Vector2:
+        if (auto f = Floats(n, 2)) return Value(Vector2((*f)[0], (*f)[1]));
+        return std::nullopt;
+      case TypeCode::Vector3:
+        if (auto f = Floats(n, 3)) return Value(Vector3((*f)[0], (*f)[1], (*f)[2]));
+        return std::nullopt;
+      case TypeCode::Vector4:
+        if (auto f = Floats(n, 4)) return Value(Vector4((*f)[0], (*f)[1], (*f)[2], (*f)[3]));
+        return std::nullopt;
+      case TypeCode::Quaternion:
+        // Euler degrees, as the transform section writes rotations.
+        if (auto f = Floats(n, 3)) return Value(Quaternion::Euler((*f)[0], (*f)[1], (*f)[2]));
+        return std::nullopt;
+      case TypeCode::Color:
+        if (auto f = Floats(n, 4)) return Value(Color((*f)[0], (*f)[1], (*f)[2], (*f)[3]));
+        return std::nullopt;
+      case TypeCode::Rect:
+        if (auto f = Floats(n, 4)) return Value(Rect((*f)[0], (*f)[1], (*f)[2], (*f)[3]));
+        return std::nullopt;
+      case TypeCode::List: {
+        if (!n.IsArray() || !t.element) return std::nullopt;
+        std::vector<Value> items;
+        for (const Node& i : n.items) {
+          auto v = Convert(i, *t.element);
+          if (!v) return std::nullopt;
+          items.push_back(std::move(*v));
+        }
+        return Value::List(std::move(items));
+      }
+      default: return std::nullopt;
+    }
+  }
+
+  void ApplyFields() {
+    for (const Pending& p : pending_) {
+      const Type& type = p.component->GetType();
+      for (const auto& [key, node] : p.fields->members) {
+        std::string where = std::string(type.Name()) + "." + key + " on " + Quote(p.component->name());
+        if (const FieldInfo* f = FindField(type, key, kAllInstance); f && !f->IsStatic()) {
+          auto v = Convert(node, f->FieldType());
+          if (!v || f->Set(*p.component, *v).Failed()) Error(where + ": the value does not fit " + f->FieldType().Name());
+          continue;
+        }
+        if (const PropertyInfo* prop = FindProperty(type, key, kAllInstance); prop && !prop->IsStatic()) {
+          auto v = Convert(node, prop->PropertyType());
+          if (!v || prop->Set(*p.component, *v).Failed()) {
+            Error(where + ": the value does not fit " + prop->PropertyType().Name());
+          }
+          continue;
+        }
+        Error(std::string(type.Name()) + " on " + Quote(p.component->name()) + " has no field " + Quote(key));
+      }
+    }
+  }
+
+  struct Pending {
+    Component* component;
+    const Node* fields;
+  };
+
+  std::string_view source_;
+  std::unordered_map<int64_t, engine::Object*> ids_;
+  std::vector<Pending> pending_;
+  std::vector<Ref<GameObject>> roots_;
+};
+
+bool Parse(std::string_view text, std::string_view source, std::optional<Node>& out) {
+  auto parsed = detail::json::Parse(text);
+  if (!parsed.value) {
+    Log::Error("scene file " + std::string(source) + ": " + parsed.error + " at byte " + std::to_string(parsed.offset) +
+               "; nothing loaded");
+    return false;
+  }
+  out = std::move(parsed.value);
+  return true;
+}
+
+}  // namespace
+
+bool LoadTemplateText(std::string_view text, std::string_view source, std::vector<Ref<GameObject>>& roots) {
+  roots.clear();
+  std::optional<Node> doc;
+  if (!Parse(text, source, doc)) return false;
+  Loader loader(source);
+  if (!loader.Build(*doc)) return false;
+  roots = std::move(loader.roots());
+  return true;
+}
+
+bool LoadSceneText(std::string_view text, std::string_view source, Scene& scene) {
+  std::vector<Ref<GameObject>> roots;
+  if (!LoadTemplateText(text, source, roots)) return false;
+  // Everything is built and every field set before anything wakes.
+  for (auto& go : roots) detail::PlaceTree(*go, nullptr, &scene);
+  for (auto& go : roots) {
+    if (go.Live()) detail::RefreshActive(*go);
+  }
+  return true;
+}
+
+bool LoadSceneFile(const std::string& path, Scene& scene) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    Log::Error("scene file " + path + ": cannot be read; nothing loaded");
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return LoadSceneText(text.str(), path, scene);
+}
 
 }  // namespace engine
