@@ -19,10 +19,12 @@ int MaxInkInside(const Font& font, const CharacterInfo& info) {
   return ink;
 }
 
+constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
 class FontTest : public testing::Test {
  protected:
   void SetUp() override {
-    font_ = Font::GetBuiltin("Arial.ttf");
+    font_ = Font::Load(kDejaVu);  // a fresh font: no glyphs requested yet
     ASSERT_TRUE(font_.Live()) << "fonts-dejavu-core must be installed";
   }
   Ref<Font> font_;
@@ -32,7 +34,10 @@ TEST_F(FontTest, GlyphPresenceAndMetrics) {
   EXPECT_TRUE(font_->HasCharacter(U'A'));
   EXPECT_TRUE(font_->HasCharacter(U'é'));
   EXPECT_FALSE(font_->HasCharacter(U'\uE000'));  // private use
-  EXPECT_EQ(Font::GetBuiltin("Arial.ttf").Raw(), font_.Raw());
+  Ref<Font> arial = Font::GetBuiltin("Arial.ttf");
+  ASSERT_TRUE(arial.Live());
+  EXPECT_EQ(Font::GetBuiltin("Arial.ttf").Raw(), arial.Raw());
+  EXPECT_TRUE(arial->HasCharacter(U'A'));
 
   CharacterInfo info;
   EXPECT_FALSE(font_->GetCharacterInfo(U'A', info, 32));  // not requested yet
@@ -80,8 +85,7 @@ TEST_F(FontTest, TextureCornersCoverTheGlyphPixels) {
 }
 
 TEST_F(FontTest, GrowingTheTextureMovesGlyphsAndRaisesRebuilt) {
-  Ref<Font> font = Font::Load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-  ASSERT_TRUE(font.Live());
+  Ref<Font> font = font_;
   int rebuilt = 0;
   int id = Font::textureRebuilt().Add([&](Ref<Font> f) {
     if (f.Raw() == font.Raw()) ++rebuilt;
