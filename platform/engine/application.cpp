@@ -130,6 +130,7 @@ bool Application::quitRequested() { return gQuitRequested.load(std::memory_order
 void Application::NotifyQuit() {
   if (gQuit.exchange(true)) return;
   quitting().Raise();
+  quitted().Raise();
 }
 bool Application::hasQuit() { return gQuit.load(std::memory_order_relaxed); }
 
@@ -149,6 +150,10 @@ Event<bool>& Application::pauseChanged() {
   return event;
 }
 Event<>& Application::quitting() {
+  static Event<> event;
+  return event;
+}
+Event<>& Application::quitted() {
   static Event<> event;
   return event;
 }

@@ -85,6 +85,9 @@ class Application {
   static Event<bool>& focusChanged();           // true: focus gained
   static Event<bool>& pauseChanged();           // true: paused
   static Event<>& quitting();
+  // Raised by NotifyQuit right after `quitting`, once its listeners (components
+  // among them) have run: services that keep what they changed listen here.
+  static Event<>& quitted();
   static Event<std::string_view>& lowMemory();  // the level text
 };
 

@@ -241,7 +241,8 @@ void SubscribeSaves() {
   Application::pauseChanged().Add([](bool paused) {
     if (paused) PlayerPrefs::Save();
   });
-  Application::quitting().Add([] { PlayerPrefs::Save(); });
+  // After the quitting listeners, so what components store on quit is kept.
+  Application::quitted().Add([] { PlayerPrefs::Save(); });
 }
 
 Store& Loaded() {

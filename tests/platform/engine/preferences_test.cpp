@@ -102,9 +102,13 @@ TEST_F(PlayerPrefsTest, PauseAndQuitSaveUnsavedChanges) {
   EXPECT_EQ(PlayerPrefs::GetInt("BGM", 7), 0);
   Application::SetPaused(false);
   PlayerPrefs::SetFloat("SOE_VOL", 0.5f);
+  // A quit listener subscribed after the store stores one more value on quit.
+  int id = Application::quitting().Add([] { PlayerPrefs::SetString("language", "en"); });
   Application::NotifyQuit();
+  Application::quitting().Remove(id);
   PlayerPrefs::Load();
   EXPECT_EQ(PlayerPrefs::GetFloat("SOE_VOL"), 0.5f);
+  EXPECT_EQ(PlayerPrefs::GetString("language"), "en");
   Application::ResetRunState();
 }
 
