@@ -100,6 +100,8 @@ class Unit : public Base {
   void Tick() { ++calls; }
   std::string Describe() const { return "unit"; }
 
+  static int32_t Population() { return population_; }
+  static void SetPopulation(int32_t n) { population_ = n; }
   static int32_t Twice(int32_t x) { return 2 * x; }
   static void Boom() { throw std::logic_error("static boom"); }
 
@@ -111,6 +113,7 @@ class Unit : public Base {
 
  private:
   float range_ = 5;
+  static inline int32_t population_ = 0;
   void Secret() { last = "Secret"; }
 };
 
@@ -146,6 +149,7 @@ ENGINE_REFLECT(Unit) {
   r.Field("cache", &Unit::cache, FieldOptions{.serialized = false});
   r.Property("range", &Unit::Range, &Unit::SetRange);
   r.Property("reach", &Unit::Range, Visibility::Protected);  // read-only
+  r.StaticProperty("population", &Unit::Population, &Unit::SetPopulation);
   r.Method("Hit", static_cast<void (Unit::*)(int32_t)>(&Unit::Hit));
   r.Method("Hit", static_cast<void (Unit::*)(int64_t)>(&Unit::Hit));
   r.Method("Hit", static_cast<void (Unit::*)(double)>(&Unit::Hit));
@@ -350,6 +354,16 @@ TEST_F(ReflectionTest, PropertiesReadOnlyThrowingAndInherited) {
   for (const PropertyInfo* p : GetProperties(type, kAllInstance)) names.push_back(p->Name());
   EXPECT_EQ(names, (std::vector<std::string_view>{"range", "reach", "armor"}));
   EXPECT_EQ(GetProperties(type).size(), 2u);  // public ones only
+
+  // Static properties are listed only when asked for, and need no target.
+  const PropertyInfo* population =
+      FindProperty(type, "population", {.instance = false, .statics = true});
+  ASSERT_NE(population, nullptr);
+  EXPECT_FALSE(FindProperty(type, "population", kAllInstance));
+  EXPECT_FALSE(population->SetStatic(Value(12)).Failed());
+  EXPECT_EQ(population->GetStatic().value, Value(12));
+  EXPECT_EQ(GetProperties(type, {.nonPublic = true, .statics = true}).size(), 4u);
+  EXPECT_EQ(range->GetStatic().error.code, ReflectError::NoTarget);
 }
 
 TEST_F(ReflectionTest, OverloadChoice) {
