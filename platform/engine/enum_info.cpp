@@ -1,5 +1,6 @@
 #include "platform/engine/enum_info.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "platform/engine/reflection.h"

@@ -183,6 +183,10 @@ ReflectError FieldInfo::Set(Object& target, const Value& v) const {
 }
 
 ReflectError FieldInfo::SetStatic(const Value& v) const {
+  if (!s_.isStatic) {
+    return {ReflectError::NoTarget,
+            "Non-static field " + detail::MemberName(*s_.declaring, s_.name) + " requires a target."};
+  }
   if (!s_.set(*this, nullptr, v)) return Mismatch(v);
   return {};
 }

@@ -5,7 +5,8 @@
 // properties and methods by name), asset-link field paths (field_path.h), messages
 // and delayed calls by method name, and static calls by type and function name.
 //
-// Declared in the class's source file, in the class's namespace:
+// Declared in the class's source file (the one with its ENGINE_DEFINE_TYPE, so the
+// declaration is linked wherever the class is), in the class's namespace:
 //
 //   ENGINE_REFLECT(MyComponent) {
 //     r.Field("speed", &MyComponent::speed);
@@ -108,18 +109,6 @@ struct FieldOptions {
   bool genericList = false;  // a list field that is a growable list rather than an array
 };
 
-// The registry's record of one class.
-struct TypeReflection {
-  enum class Kind : uint8_t { Object, Plain, Enum };
-  const Type* type = nullptr;
-  Kind kind = Kind::Object;
-  std::deque<FieldInfo> fields;  // deques: member addresses never move
-  std::deque<PropertyInfo> properties;
-  std::deque<MethodInfo> methods;
-  std::deque<MethodInfo> constructors;
-  const EnumInfo* enumInfo = nullptr;
-};
-
 namespace detail {
 // Member pointers and function pointers kept without their type.
 struct Erased {
@@ -192,8 +181,8 @@ class FieldInfo {
   // Instance fields; `target` must be an instance of the declaring class (asserted).
   Value Get(const Object& target) const;
   ReflectError Set(Object& target, const Value& v) const;
-  // Static fields.
-  Value GetStatic() const { return s_.get(*this, nullptr); }
+  // Static fields; an instance field reads as none and refuses writes (NoTarget).
+  Value GetStatic() const { return s_.isStatic ? s_.get(*this, nullptr) : Value(); }
   ReflectError SetStatic(const Value& v) const;
 
   // Raw forms on an instance given as in detail::SelfOf (ignored for static fields):
@@ -291,6 +280,18 @@ class MethodInfo {
   Spec s_;
 };
 
+// The registry's record of one class.
+struct TypeReflection {
+  enum class Kind : uint8_t { Object, Plain, Enum };
+  const Type* type = nullptr;
+  Kind kind = Kind::Object;
+  std::deque<FieldInfo> fields;  // deques: member addresses never move
+  std::deque<PropertyInfo> properties;
+  std::deque<MethodInfo> methods;
+  std::deque<MethodInfo> constructors;
+  const EnumInfo* enumInfo = nullptr;
+};
+
 // ---------------------------------------------------------------------------
 // Lookups. Members of a class come in declaration order, the class's own first, then
 // each base's.
@@ -310,7 +311,7 @@ std::vector<const MethodInfo*> FindMethods(const Type& type, std::string_view na
 
 // Overload choice for these arguments: a method is preferred when each parameter
 // fits its argument at least as closely as the other's (exact type, then a nearer
-// base class, then the narrower lossless widening, then none into a reference) and
+// base class, then the narrower numeric type, then none into a reference) and
 // one more closely. `what` names the member in messages ("Type.Name").
 struct Binding {
   const MethodInfo* method = nullptr;

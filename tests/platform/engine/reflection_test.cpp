@@ -311,6 +311,9 @@ TEST_F(ReflectionTest, VisibilityHidesBasePrivatesAndStatics) {
   EXPECT_EQ(count->GetStatic(), Value(3));
   EXPECT_FALSE(count->SetStatic(Value(int16_t{4})).Failed());
   EXPECT_EQ(count->GetStatic(), Value(4));
+  const FieldInfo* hp = FindField(baseType, "hp");
+  EXPECT_EQ(hp->GetStatic(), Value());  // an instance field has no static value
+  EXPECT_EQ(hp->SetStatic(Value(1)).code, ReflectError::NoTarget);
 
   // Methods follow the same rules.
   EXPECT_TRUE(FindMethods(unitType, "Heal", kAllInstance).empty());
