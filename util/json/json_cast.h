@@ -17,7 +17,7 @@ namespace zorv::json {
 
 template <class T>
 struct JsonCast {
-  static Ptr<JsonValue> Create(const T& v) { return MakeNode<JsonValue>(std::string(v.ToString()), false); }
+  static Ptr<JsonValue> Create(const T& v) { return MakeNode<JsonValue>(std::string_view(v.ToString()), false); }
 };
 
 template <>
@@ -30,11 +30,11 @@ struct JsonCast<std::string> {
 };
 template <>
 struct JsonCast<std::string_view> {
-  static Ptr<JsonValue> Create(std::string_view v) { return MakeNode<JsonValue>(std::string(v), true); }
+  static Ptr<JsonValue> Create(std::string_view v) { return MakeNode<JsonValue>(v, true); }
 };
 template <size_t N>
 struct JsonCast<char[N]> {
-  static Ptr<JsonValue> Create(const char (&v)[N]) { return MakeNode<JsonValue>(std::string(v), true); }
+  static Ptr<JsonValue> Create(const char (&v)[N]) { return MakeNode<JsonValue>(std::string_view(v), true); }
 };
 template <>
 struct JsonCast<bool> {

@@ -13,8 +13,8 @@ namespace zorv::json {
 namespace detail {
 
 void DestroyNode(JsonNode* node) {
-  thread_local bool destroying = false;
-  thread_local std::vector<JsonNode*> queue;
+  __attribute__((tls_model("initial-exec"))) thread_local bool destroying = false;
+  __attribute__((tls_model("initial-exec"))) thread_local std::vector<JsonNode*> queue;
   if (destroying) {
     queue.push_back(node);
     return;
@@ -175,31 +175,34 @@ std::string JsonNode::ToJson() const {
 
 // ---- JsonValue ----
 
-JsonValue::JsonValue(bool v) : mString(v ? "True" : "False"), hasString_(true), mType(KValueType::Bool) {
+JsonValue::JsonValue(bool v)
+    : JsonNode(Kind::Value), hasString_(true), mType(KValueType::Bool), mString(v ? "True" : "False") {
   mValue.set_boolValue(v);
 }
 
-JsonValue::JsonValue(int64_t v) : mString(std::to_string(v)), hasString_(true), mType(KValueType::Long) {
+JsonValue::JsonValue(int64_t v)
+    : JsonNode(Kind::Value), hasString_(true), mType(KValueType::Long), mString(std::to_string(v)) {
   mValue.set_longValue(v);
 }
 
-JsonValue::JsonValue(uint64_t v) : mString(std::to_string(v)), hasString_(true) {
+JsonValue::JsonValue(uint64_t v) : JsonNode(Kind::Value), hasString_(true), mString(std::to_string(v)) {
   mValue.set_ulongValue(v);
   mType = v <= static_cast<uint64_t>(INT64_MAX) ? KValueType::Long : KValueType::ULong;
 }
 
-JsonValue::JsonValue(double v) : mString(DoubleText(v)), hasString_(true), mType(KValueType::Double) {
+JsonValue::JsonValue(double v)
+    : JsonNode(Kind::Value), hasString_(true), mType(KValueType::Double), mString(DoubleText(v)) {
   mValue.set_doubleValue(v);
 }
 
-JsonValue::JsonValue(std::string text, bool isStr)
-    : mString(std::move(text)), hasString_(true), mType(isStr ? KValueType::String : KValueType::Unkown) {}
+JsonValue::JsonValue(std::string_view text, bool isStr)
+    : JsonNode(Kind::Value), hasString_(true), mType(isStr ? KValueType::String : KValueType::Unkown), mString(text) {}
 
-JsonValue::JsonValue(std::nullopt_t, bool isStr) : mType(isStr ? KValueType::String : KValueType::Null) {}
+JsonValue::JsonValue(std::nullopt_t, bool isStr) : JsonNode(Kind::Value), mType(isStr ? KValueType::String : KValueType::Null) {}
 
 util::KValueType JsonValue::CheckValueType() const {
   if (mType == KValueType::Unkown) {
-    mType = util::KConvert::ParseUnionValue(hasString_ ? std::string_view(mString) : std::string_view(), mValue);
+    mType = util::KConvert::ParseUnionValue(hasString_ ? mString.view() : std::string_view(), mValue);
   }
   return mType;
 }
@@ -263,7 +266,7 @@ double JsonValue::doubleValue() const {
 }
 
 ObjectValue JsonValue::objectValue() const {
-  if (mType == KValueType::String) return std::string(mString);
+  if (mType == KValueType::String) return std::string(mString.view());
   switch (CheckValueType()) {
     case KValueType::Bool: return mValue.boolValue();
     case KValueType::Long: return mValue.longValue();
@@ -277,10 +280,10 @@ void JsonValue::ToJson(std::string& builder) const {
   if (!hasString_) return;
   if (mType == KValueType::String) {
     builder += '"';
-    util::StringUtil::AppendEscaped(builder, mString);
+    util::StringUtil::AppendEscaped(builder, mString.view());
     builder += '"';
   } else {
-    builder.append(mString);
+    builder.append(mString.view());
   }
 }
 
@@ -413,3 +416,4 @@ std::string JsonValue::DoubleText(double v) {
 }
 
 }  // namespace zorv::json
+static_assert(sizeof(zorv::json::JsonValue) == 48);

@@ -12,6 +12,8 @@
 #include <variant>
 
 #include "util/convert.h"
+#include "util/json/detail/node_pool.h"
+#include "util/json/detail/small_text.h"
 #include "util/json/json_ptr.h"
 
 namespace zorv::json {
@@ -24,6 +26,9 @@ using ObjectValue = std::variant<std::monostate, bool, int64_t, uint64_t, double
 class JsonNode : public RefCounted {
  public:
   virtual ~JsonNode() = default;
+
+  static void* operator new(size_t size) { return detail::PoolAllocate(size); }
+  static void operator delete(void* p, size_t size) { detail::PoolFree(p, size); }
 
   // The text (absent for tables and for values without text).
   virtual std::optional<std::string_view> value() const { return std::nullopt; }
@@ -45,6 +50,9 @@ class JsonNode : public RefCounted {
 
   virtual const JsonTable* AsTable() const { return nullptr; }
   virtual JsonTable* AsTable() { return nullptr; }
+  // Set by the two node classes, so the writer can tell them apart without a call.
+  enum class Kind : uint8_t { Other, Value, Table };
+  Kind kind() const { return kind_; }
 
   // The conversions from a node that may be absent.
   static std::optional<std::string_view> ToText(const JsonNode* node) {
@@ -62,19 +70,27 @@ class JsonNode : public RefCounted {
 
  protected:
   JsonNode() = default;
+  explicit JsonNode(Kind kind) : kind_(kind) {}
+
+ private:
+  Kind kind_ = Kind::Other;
 };
 
 class JsonValue final : public JsonNode {
  public:
   using KValueType = util::KValueType;
 
-  JsonValue(const JsonValue& other) = default;
+  JsonValue(const JsonValue& other)
+      : JsonNode(Kind::Value), hasString_(other.hasString_), mType(other.mType), mString(other.mString),
+        mValue(other.mValue) {}
   explicit JsonValue(bool v);
   explicit JsonValue(int64_t v);
   explicit JsonValue(uint64_t v);
   explicit JsonValue(double v);
   // Text with the quoted flag: String when quoted, else not classified yet.
-  JsonValue(std::string text, bool isStr);
+  JsonValue(std::string_view text, bool isStr);
+  JsonValue(const std::string& text, bool isStr) : JsonValue(std::string_view(text), isStr) {}
+  JsonValue(const char* text, bool isStr) : JsonValue(std::string_view(text), isStr) {}
   // No text: String when quoted, else Null.
   JsonValue(std::nullopt_t, bool isStr);
 
@@ -85,7 +101,7 @@ class JsonValue final : public JsonNode {
   const util::UnionValue& unionValue() const { return mValue; }
 
   std::optional<std::string_view> value() const override {
-    return hasString_ ? std::optional<std::string_view>(mString) : std::nullopt;
+    return hasString_ ? std::optional<std::string_view>(mString.view()) : std::nullopt;
   }
   bool isString() const override { return mType == KValueType::String; }
   bool boolValue() const override;
@@ -105,12 +121,16 @@ class JsonValue final : public JsonNode {
   // The platform's default text of a double, chosen so the classifier reads it back as
   // the same double wherever that is possible.
   static std::string DoubleText(double v);
+  // What the writer needs without a virtual call.
+  bool hasText() const { return hasString_; }
+  std::string_view text() const { return mString.view(); }
 
  private:
-  std::string mString;
+  // Ordered to pack into 48 bytes.
   bool hasString_ = false;
-  mutable util::UnionValue mValue;
   mutable KValueType mType = KValueType::Unkown;
+  detail::SmallText mString;
+  mutable util::UnionValue mValue;
 };
 
 }  // namespace zorv::json

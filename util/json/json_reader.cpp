@@ -74,7 +74,12 @@ class Reader {
             if (j >= n) return;
           }
           const std::string_view raw = text_.substr(start, j - start);
-          pendingQuoted_ = escaped ? util::StringUtil::Unescape(raw) : std::string(raw);
+          if (escaped) {
+            unescaped_ = util::StringUtil::Unescape(raw);
+            pendingQuoted_ = unescaped_;
+          } else {
+            pendingQuoted_ = raw;
+          }
           hasQuoted_ = true;
           i = j;
           mark_ = j + 1;
@@ -85,7 +90,9 @@ class Reader {
             current_ = &root_;
           } else {
             stack_.push_back(current_);
+            if (stack_.size() > siblingNames_.size()) siblingNames_.resize(stack_.size(), 0);
             Ptr<JsonTable> table = MakeNode<JsonTable>();
+            table->ReserveNames(siblingNames_[stack_.size() - 1]);
             JsonTable* raw = table.get();
             if (hasName_) {
               current_->Insert(pendingName_, std::move(table), false);
@@ -101,10 +108,15 @@ class Reader {
         case kColon:
           if (valuesAllowed_ && !hasName_) {
             if (hasQuoted_) {
-              pendingName_ = std::move(pendingQuoted_);
+              if (pendingQuoted_.data() == unescaped_.data()) {
+                name_.swap(unescaped_);  // keep it apart from the next unescaped string
+                pendingName_ = name_;
+              } else {
+                pendingName_ = pendingQuoted_;
+              }
               hasName_ = true;
             } else if (mark_ < i) {
-              pendingName_.assign(util::TrimWhiteSpace(text_.substr(mark_, i - mark_)));
+              pendingName_ = Trim(text_.substr(mark_, i - mark_));
               hasName_ = true;
             }
             hasQuoted_ = false;
@@ -126,6 +138,7 @@ class Reader {
           if (stack_.empty()) {
             current_ = nullptr;
           } else {
+            if (current_) siblingNames_[stack_.size() - 1] = current_->NameCount();
             current_ = stack_.back();
             stack_.pop_back();
           }
@@ -150,9 +163,9 @@ class Reader {
   void Store(size_t i) {
     Ptr<JsonNode> value;
     if (hasQuoted_) {
-      value = MakeNode<JsonValue>(std::move(pendingQuoted_), true);
+      value = MakeNode<JsonValue>(pendingQuoted_, true);
     } else if (mark_ < i) {
-      value = MakeNode<JsonValue>(std::string(util::TrimWhiteSpace(text_.substr(mark_, i - mark_))), false);
+      value = MakeNode<JsonValue>(Trim(text_.substr(mark_, i - mark_)), false);
     } else if (hasName_) {
       value = MakeNode<JsonValue>(std::nullopt, false);
     } else {
@@ -166,14 +179,28 @@ class Reader {
     }
   }
 
+  // Most stretches have nothing to trim; the full test runs only when an end might be
+  // white space.
+  static std::string_view Trim(std::string_view t) {
+    if (!t.empty() && static_cast<uint8_t>(t.front()) - 0x21u < 0x5Fu &&
+        static_cast<uint8_t>(t.back()) - 0x21u < 0x5Fu) {
+      return t;
+    }
+    return util::TrimWhiteSpace(t);
+  }
+
   JsonTable& root_;
   std::string_view text_;
   JsonTable* current_ = nullptr;
   std::vector<JsonTable*> stack_;
-  std::string pendingName_;
+  std::vector<int32_t> siblingNames_;  // per depth: names of the last table closed there
+  // Pending texts point into the text, or into the buffers below when unescaped.
+  std::string_view pendingName_;
   bool hasName_ = false;
-  std::string pendingQuoted_;
+  std::string_view pendingQuoted_;
   bool hasQuoted_ = false;
+  std::string unescaped_;
+  std::string name_;
   size_t mark_ = 0;
   bool valuesAllowed_ = true;
 };

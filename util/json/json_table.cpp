@@ -3,6 +3,7 @@
 #include <new>
 
 #include "util/errors.h"
+#include "util/json/detail/text_sink.h"
 #include "util/hash_helpers.h"
 #include "util/string_util.h"
 
@@ -14,32 +15,38 @@ int32_t JsonTable::HashName(std::string_view name) {
   return static_cast<int32_t>(h & 0x7FFFFFFF);
 }
 
-JsonTable::JsonTable(int32_t arraySize, int32_t nameCapacity) {
+namespace {
+size_t BlockBytes(int32_t capacity) {
+  return static_cast<size_t>(capacity) * (sizeof(JsonTable::Node) + sizeof(int32_t));
+}
+}  // namespace
+
+JsonTable::JsonTable(int32_t arraySize, int32_t nameCapacity) : JsonTable() {
   if (arraySize > 0) mArray.reserve(static_cast<size_t>(arraySize));
   if (nameCapacity > 0) ResizeTable(util::HashHelpers::GetPrime(nameCapacity));
 }
 
 JsonTable::~JsonTable() {
   for (int32_t i = 0; i < mLastIdx; ++i) mTable[i].~Node();
-  ::operator delete(mTable);
+  detail::PoolFree(mTable, BlockBytes(capacity_));
 }
 
 void JsonTable::ResizeTable(int32_t size) {
   if (mTable && capacity_ == size) return;
-  const size_t bytes = static_cast<size_t>(size) * (sizeof(Node) + sizeof(int32_t));
-  Node* table = static_cast<Node*>(::operator new(bytes));
+  Node* table = static_cast<Node*>(detail::PoolAllocate(BlockBytes(size)));
   auto* buckets = reinterpret_cast<int32_t*>(table + size);
   for (int32_t i = 0; i < size; ++i) buckets[i] = 0;
   for (int32_t i = 0; i < mLastIdx; ++i) {
-    new (&table[i]) Node(std::move(mTable[i]));
+    new (&table[i]) Node(mTable[i]);
     mTable[i].~Node();
   }
-  ::operator delete(mTable);
+  detail::PoolFree(mTable, BlockBytes(capacity_));
   mTable = table;
   mBuckets = buckets;
   capacity_ = size;
+  modMagic_ = UINT64_MAX / static_cast<uint32_t>(size) + 1;
   for (int32_t i = 0; i < mLastIdx; ++i) {
-    int32_t& head = mBuckets[mTable[i].hash % size];
+    int32_t& head = mBuckets[BucketOf(mTable[i].hash)];
     mTable[i].next = head - 1;
     head = i + 1;
   }
@@ -53,8 +60,8 @@ JsonNode* JsonTable::FindValue(int32_t index) const {
 JsonNode* JsonTable::FindValue(std::string_view name) const {
   if (capacity_ == 0) return nullptr;
   const int32_t h = HashName(name);
-  for (int32_t i = mBuckets[h % capacity_] - 1; i >= 0; i = mTable[i].next) {
-    if (mTable[i].hash == h && mTable[i].name == name) return mTable[i].value.get();
+  for (int32_t i = mBuckets[BucketOf(h)] - 1; i >= 0; i = mTable[i].next) {
+    if (mTable[i].hash == h && mTable[i].name.view() == name) return mTable[i].value.get();
   }
   return nullptr;
 }
@@ -62,8 +69,8 @@ JsonNode* JsonTable::FindValue(std::string_view name) const {
 void JsonTable::Insert(std::string_view name, Ptr<JsonNode> node, bool add) {
   if (capacity_ == 0) ResizeTable(util::HashHelpers::GetMinPrime());
   const int32_t h = HashName(name);
-  for (int32_t i = mBuckets[h % capacity_] - 1; i >= 0; i = mTable[i].next) {
-    if (mTable[i].hash == h && mTable[i].name == name) {
+  for (int32_t i = mBuckets[BucketOf(h)] - 1; i >= 0; i = mTable[i].next) {
+    if (mTable[i].hash == h && mTable[i].name.view() == name) {
       if (add) throw util::ArgumentError("Argument_AddingDuplicate");
       mTable[i].value = std::move(node);
       ++mVersion;
@@ -82,8 +89,8 @@ void JsonTable::Insert(std::string_view name, Ptr<JsonNode> node, bool add) {
     }
     ++mLastIdx;
   }
-  int32_t& head = mBuckets[h % capacity_];
-  new (&mTable[pos]) Node{h, head - 1, std::string(name), std::move(node)};
+  int32_t& head = mBuckets[BucketOf(h)];
+  new (&mTable[pos]) Node{h, head - 1, detail::SmallText(name), std::move(node)};
   head = pos + 1;
   ++mTbCount;
   ++mVersion;
@@ -117,8 +124,9 @@ void JsonTable::ToJson(std::string& builder) const {
     int32_t index;
     bool named;
   };
+  detail::TextSink out;
   std::vector<Frame> stack;
-  stack.push_back({this, builder.size(), 0, false});
+  stack.push_back({this, 0, 0, false});
   while (!stack.empty()) {
     Frame& f = stack.back();
     const JsonNode* child;
@@ -128,30 +136,59 @@ void JsonTable::ToJson(std::string& builder) const {
         f.index = 0;
         continue;
       }
-      builder += ',';
+      out.Reserve(1);
+      out.Put(',');
       child = f.table->mArray[static_cast<size_t>(f.index++)].get();
     } else if (f.index < f.table->mLastIdx) {
       const Node& n = f.table->mTable[f.index++];
-      builder += ",\"";
-      util::StringUtil::AppendEscaped(builder, n.name);
-      builder += "\":";
+      out.Reserve(2);
+      out.Put(',');
+      out.Put('"');
+      out.PutEscaped(n.name.view());
+      out.Reserve(2);
+      out.Put('"');
+      out.Put(':');
       child = n.value.get();
     } else {
-      if (builder.size() > f.start) {
+      if (out.size() > f.start) {
         const bool object = f.table->mTbCount > 0;
-        builder[f.start] = object ? '{' : '[';
-        builder += object ? '}' : ']';
+        out.At(f.start) = object ? '{' : '[';
+        out.Reserve(1);
+        out.Put(object ? '}' : ']');
       }
       stack.pop_back();
       continue;
     }
     if (!child) continue;
-    if (const JsonTable* t = child->AsTable()) {
-      stack.push_back({t, builder.size(), 0, false});
-    } else {
-      child->ToJson(builder);
+    switch (child->kind()) {
+      case Kind::Table:
+        stack.push_back({static_cast<const JsonTable*>(child), out.size(), 0, false});
+        break;
+      case Kind::Value: {
+        const auto* v = static_cast<const JsonValue*>(child);
+        if (!v->hasText()) break;
+        if (v->type() == util::KValueType::String) {
+          out.Reserve(1);
+          out.Put('"');
+          out.PutEscaped(v->text());
+          out.Reserve(1);
+          out.Put('"');
+        } else {
+          out.Reserve(v->text().size());
+          out.Put(v->text());
+        }
+        break;
+      }
+      case Kind::Other: {
+        std::string text;
+        child->ToJson(text);
+        out.Reserve(text.size());
+        out.Put(text);
+        break;
+      }
     }
   }
+  builder.append(out.View());
 }
 
 // ---- enumerators ----
@@ -161,7 +198,7 @@ bool JsonTable::Enumerator::MoveNext() {
   started_ = true;
   if (mIndex < mJson->mLastIdx) {
     const Node& n = mJson->mTable[mIndex];
-    mCurrent = {n.name, n.value.get()};
+    mCurrent = {n.name.view(), n.value.get()};
     ++mIndex;
     return true;
   }
@@ -209,7 +246,7 @@ bool JsonTable::UntypedEnumerator::MoveNext() {
   }
   if (index_ - arrayCount < t_->mLastIdx) {
     const Node& n = t_->mTable[index_++ - arrayCount];
-    current_ = {std::string_view(n.name), n.value.get()};
+    current_ = {n.name.view(), n.value.get()};
     return true;
   }
   current_ = {};
@@ -219,3 +256,34 @@ bool JsonTable::UntypedEnumerator::MoveNext() {
 void JsonTable::UntypedEnumerator::Reset() const { throw util::NotSupportedError(); }
 
 }  // namespace zorv::json
+
+namespace zorv::json::detail {
+namespace {
+// The letter after the backslash for each character Escape replaces, else 0.
+struct EscapeLetters {
+  char letter[256] = {};
+  constexpr EscapeLetters() {
+    const char from[] = {'\\', '"', '\'', '\n', '\r', '\t', '\v', '\a', '\b', '\f'};
+    const char to[] = {'\\', '"', '\'', 'n', 'r', 't', 'v', 'a', 'b', 'f'};
+    for (int i = 0; i < 10; ++i) letter[static_cast<uint8_t>(from[i])] = to[i];
+  }
+};
+constexpr EscapeLetters kEscapeLetter;
+}  // namespace
+
+void TextSink::PutEscaped(std::string_view s) {
+  Reserve(2 * s.size());  // every character at most doubles
+  char* o = buf_.get() + size_;
+  for (char c : s) {
+    const char letter = kEscapeLetter.letter[static_cast<uint8_t>(c)];
+    if (letter == 0) {
+      *o++ = c;
+    } else {
+      *o++ = '\\';
+      *o++ = letter;
+    }
+  }
+  size_ = static_cast<size_t>(o - buf_.get());
+}
+
+}  // namespace zorv::json::detail

@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "util/hash_helpers.h"
 #include "util/json/json_node.h"
 
 namespace zorv::json {
@@ -26,11 +27,11 @@ class JsonTable final : public JsonNode {
   struct Node {
     int32_t hash;  // the name's hash, sign bit cleared
     int32_t next;  // next entry of the same chain, -1 at the end
-    std::string name;
+    detail::SmallText name;
     Ptr<JsonNode> value;
   };
 
-  JsonTable() = default;
+  JsonTable() : JsonNode(Kind::Table) {}
   JsonTable(int32_t arraySize, int32_t nameCapacity);
   // Reads text (see json_reader.cpp); empty text gives an empty table. Throws only a
   // Format error for a bad \u escape.
@@ -133,6 +134,15 @@ class JsonTable final : public JsonNode {
  private:
   friend class Reader;
   void ResizeTable(int32_t size);
+  uint32_t BucketOf(int32_t hash) const {
+    const uint64_t low = modMagic_ * static_cast<uint32_t>(hash);
+    return static_cast<uint32_t>((static_cast<unsigned __int128>(low) * static_cast<uint32_t>(capacity_)) >> 64);
+  }
+  // The reader gives a new table the name capacity its previous sibling needed, so
+  // lists of like objects do not grow each one from the smallest size.
+  void ReserveNames(int32_t count) {
+    if (count > util::HashHelpers::GetMinPrime() && capacity_ == 0) ResizeTable(util::HashHelpers::GetPrime(count));
+  }
   void AppendFast(Ptr<JsonNode>&& node) {
     mArray.push_back(std::move(node));
     ++mVersion;
@@ -144,6 +154,7 @@ class JsonTable final : public JsonNode {
   Node* mTable = nullptr;
   int32_t* mBuckets = nullptr;
   int32_t capacity_ = 0;
+  uint64_t modMagic_ = 0;  // for hash % capacity_ without a division
   int32_t mLastIdx = 0;
   int32_t mTbCount = 0;
   int32_t mFreeIdx = -1;
