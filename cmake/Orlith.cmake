@@ -4,10 +4,12 @@
 # results bit for bit, so no contraction into fused multiply-add and no fast-math.
 add_library(orlith_options INTERFACE)
 target_compile_options(orlith_options INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wno-unused-parameter
+  -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wno-unused-parameter
   -ffp-contract=off -fno-fast-math)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # g++ 12 warns falsely on some std containers under -O2 (PR 105545, 106199).
+  # -Wshadow=local is g++ only; clang (the fuzz preset) rejects it.
+  target_compile_options(orlith_options INTERFACE -Wshadow=local)
   target_compile_options(orlith_options INTERFACE -Wno-maybe-uninitialized -Wno-stringop-overflow -Wno-array-bounds -Wno-dangling-reference)
 endif()
 if(ORLITH_WERROR)
