@@ -1,6 +1,7 @@
 #include "platform/engine/component.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/engine/behaviour.h"
 #include "platform/engine/detail/world.h"
@@ -68,6 +69,11 @@ void Component::OnDestroyObject() {
     detail::Guard([this] { OnDestroy(); }, this, "OnDestroy");
   }
   state_ &= ~detail::kEnabled;
+  if (slot_ != detail::kNoSlot) {
+    detail::World& w = detail::TheWorld();
+    w.runFlags[slot_] = 0;
+    w.deadSlots.push_back(std::exchange(slot_, detail::kNoSlot));
+  }
   if (callbacks_ != 0) detail::TheWorld().passesDirty = true;
   detail::Bury(this);
   if (go && !ownerGoing) {
@@ -119,14 +125,27 @@ void WakeComponent(Component& c) {
       World& w = TheWorld();
       uint32_t mask = s->CallbackMask() & Callback::All;
       ComponentAccess::SetCallbacks(c, mask);
-      if (mask & Callback::FixedUpdate) w.passes[kPassFixed].push_back(s);
-      if (mask & Callback::Update) w.passes[kPassUpdate].push_back(s);
-      if (mask & Callback::LateUpdate) w.passes[kPassLate].push_back(s);
-      if (mask & Callback::PostRender) w.passes[kPassPostRender].push_back(s);
-      if (mask & Callback::GUI) w.passes[kPassGui].push_back(s);
-      if (mask & Callback::ApplicationFocus) w.passes[kPassFocus].push_back(s);
-      if (mask & Callback::ApplicationPause) w.passes[kPassPause].push_back(s);
-      if (mask & Callback::ApplicationQuit) w.passes[kPassQuit].push_back(s);
+      uint32_t slot = kNoSlot;
+      if (mask != 0) {
+        if (!w.freeSlots.empty()) {
+          slot = w.freeSlots.back();
+          w.freeSlots.pop_back();
+          w.runFlags[slot] = 0;
+        } else {
+          slot = static_cast<uint32_t>(w.runFlags.size());
+          w.runFlags.push_back(0);
+        }
+        ComponentAccess::Slot(c) = slot;
+      }
+      const std::pair<uint32_t, PassId> lists[] = {
+          {Callback::FixedUpdate, kPassFixed}, {Callback::Update, kPassUpdate},
+          {Callback::LateUpdate, kPassLate},   {Callback::PostRender, kPassPostRender},
+          {Callback::GUI, kPassGui},           {Callback::ApplicationFocus, kPassFocus},
+          {Callback::ApplicationPause, kPassPause}, {Callback::ApplicationQuit, kPassQuit},
+      };
+      for (auto [bit, pass] : lists) {
+        if (mask & bit) w.passes[pass].push_back({s, slot});
+      }
       constexpr uint32_t kNeedsStart = Callback::Start | Callback::StartRoutine | Callback::FixedUpdate |
                                        Callback::Update | Callback::LateUpdate | Callback::PostRender |
                                        Callback::GUI;
@@ -152,6 +171,7 @@ void EnableComponent(Component& c) {
   if (!go || !go->activeInHierarchy()) return;
   if (auto* b = Cast<Behaviour>(&c); b && !b->enabled()) return;
   state |= kEnabled;
+  SyncRunFlag(c);
   Guard([&c] { ComponentAccess::CallOnEnable(c); }, &c, "OnEnable");
 }
 
@@ -159,6 +179,7 @@ void DisableComponent(Component& c) {
   uint32_t& state = ComponentAccess::State(c);
   if (!(state & kEnabled)) return;
   state &= ~kEnabled;
+  SyncRunFlag(c);
   Guard([&c] { ComponentAccess::CallOnDisable(c); }, &c, "OnDisable");
 }
 

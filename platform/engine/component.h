@@ -79,6 +79,7 @@ class Component : public Object {
   // Engine state (see detail/world.h for the bits).
   uint32_t state_ = 0;
   uint32_t callbacks_ = 0;
+  uint32_t slot_ = ~0u;  // index of its run flag, for components in per-frame passes
 };
 
 }  // namespace engine

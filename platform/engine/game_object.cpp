@@ -341,24 +341,25 @@ void GameObject::OnDestroyObject() {
   }
   // Then each child's subtree, in sibling order.
   if (transform_) {
-    while (!transform_->children().empty()) {
+    for (int round = 0; round < 8 && !transform_->children().empty(); ++round) {
       std::vector<Transform*> kids = transform_->children();
       for (Transform* child : kids) {
         Ref<GameObject> hold(child->gameObject());
-        if (hold) {
-          hold->DestroyImmediate();
-        } else {
-          auto& list = TransformAccess::Children(*transform_);
-          list.erase(std::remove(list.begin(), list.end(), child), list.end());
-        }
+        if (hold) hold->DestroyImmediate();
       }
+      auto& list = TransformAccess::Children(*transform_);
+      std::erase_if(list, [](Transform* t) { return t->destroyed() || !t->gameObject() || t->gameObject()->destroyed(); });
     }
-    // Out of the hierarchy.
+    // Out of the hierarchy. A dying parent or a scene losing all its roots drops
+    // the whole list afterwards, so a wide tree goes in linear time.
     if (Transform* parent = transform_->parent()) {
-      auto& list = TransformAccess::Children(*parent);
-      list.erase(std::remove(list.begin(), list.end(), transform_), list.end());
+      GameObject* owner = parent->gameObject();
+      if (!owner || !owner->destroying()) {
+        auto& list = TransformAccess::Children(*parent);
+        list.erase(std::remove(list.begin(), list.end(), transform_), list.end());
+      }
       TransformAccess::Parent(*transform_) = nullptr;
-    } else if (scene_) {
+    } else if (scene_ && !SceneAccess::Clearing(*scene_)) {
       auto& roots = SceneAccess::Roots(*scene_);
       roots.erase(std::remove(roots.begin(), roots.end(), transform_), roots.end());
     }

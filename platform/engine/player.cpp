@@ -25,13 +25,15 @@ Player* gCurrent = nullptr;
 
 // Calls `call` on every component of the pass that may run now.
 template <class F>
-void RunPass(detail::Pass pass, const char* hook, uint32_t need, F&& call) {
-  auto& list = detail::TheWorld().passes[pass];
+void RunPass(detail::PassId pass, const char* hook, F&& call) {
+  World& w = detail::TheWorld();
+  auto& list = w.passes[pass];
   // Components registered during the pass first run in the next frame.
   size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
-    ScriptBehaviour* s = list[i];
-    if ((ComponentAccess::State(*s) & need) != need) continue;
+    const detail::PassEntry e = list[i];
+    if (!w.runFlags[e.slot]) continue;
+    ScriptBehaviour* s = e.behaviour;
     try {
       call(*s);
     } catch (const std::exception& e) {
@@ -44,11 +46,11 @@ void RunPass(detail::Pass pass, const char* hook, uint32_t need, F&& call) {
 
 // Application notices reach awake components on active objects, enabled or not.
 template <class F>
-void RunAppPass(detail::Pass pass, const char* hook, F&& call) {
+void RunAppPass(detail::PassId pass, const char* hook, F&& call) {
   auto& list = detail::TheWorld().passes[pass];
   size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
-    ScriptBehaviour* s = list[i];
+    ScriptBehaviour* s = list[i].behaviour;
     if (s->destroyed() || !(ComponentAccess::State(*s) & detail::kAwake)) continue;
     GameObject* go = s->gameObject();
     if (!go || !go->activeInHierarchy()) continue;
@@ -66,6 +68,7 @@ void RunStarts() {
     uint32_t& state = ComponentAccess::State(*s);
     if (!(state & detail::kEnabled)) continue;
     state = (state | detail::kStarted) & ~detail::kStartQueued;
+    detail::SyncRunFlag(*s);
     pending[i] = nullptr;
     uint32_t mask = ComponentAccess::Callbacks(*s);
     if (mask & Callback::Start) detail::Guard([s] { ComponentAccess::Start(*s); }, s, "Start");
@@ -135,18 +138,16 @@ void Player::Step(float dt) {
 
   FixedSteps();
   RunStarts();
-  RunPass(detail::kPassUpdate, "Update", detail::kRunnable, [](ScriptBehaviour& s) { ComponentAccess::Update(s); });
+  RunPass(detail::kPassUpdate, "Update", [](ScriptBehaviour& s) { ComponentAccess::Update(s); });
   detail::ResumeRoutines(Wait::Kind::NextFrame);
   detail::RunDueInvocations();
-  RunPass(detail::kPassLate, "LateUpdate", detail::kRunnable,
-          [](ScriptBehaviour& s) { ComponentAccess::LateUpdate(s); });
+  RunPass(detail::kPassLate, "LateUpdate", [](ScriptBehaviour& s) { ComponentAccess::LateUpdate(s); });
 
   RunHooks(Stage::PreRender);
-  RunPass(detail::kPassPostRender, "OnPostRender", detail::kRunnable,
-          [](ScriptBehaviour& s) { ComponentAccess::PostRender(s); });
+  RunPass(detail::kPassPostRender, "OnPostRender", [](ScriptBehaviour& s) { ComponentAccess::PostRender(s); });
   for (guiPass_ = 0; guiPass_ < options_.guiPassCount; ++guiPass_) {
     RunHooks(Stage::Gui);
-    RunPass(detail::kPassGui, "OnGUI", detail::kRunnable, [](ScriptBehaviour& s) { ComponentAccess::Gui(s); });
+    RunPass(detail::kPassGui, "OnGUI", [](ScriptBehaviour& s) { ComponentAccess::Gui(s); });
   }
   guiPass_ = -1;
 
@@ -177,8 +178,7 @@ void Player::FixedSteps() {
     t.fixedTime += fdt;
     t.inFixedStep = true;
     w.fixedPass++;
-    RunPass(detail::kPassFixed, "FixedUpdate", detail::kRunnable,
-            [](ScriptBehaviour& s) { ComponentAccess::FixedUpdate(s); });
+    RunPass(detail::kPassFixed, "FixedUpdate", [](ScriptBehaviour& s) { ComponentAccess::FixedUpdate(s); });
     detail::ResumeRoutines(Wait::Kind::FixedUpdate);
     t.inFixedStep = false;
     fdt = t.fixedDeltaTime;

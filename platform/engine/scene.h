@@ -43,6 +43,7 @@ class Scene final : public Object {
   std::vector<Transform*> roots_;
   bool loaded_ = false;
   bool isTemplateSpace_ = false;
+  bool clearing_ = false;  // all roots are going: they need not leave the list one by one
 };
 
 namespace detail {
@@ -52,6 +53,9 @@ struct SceneAccess {
   static void SetLoaded(Scene& s, bool loaded) { s.loaded_ = loaded; }
   static void SetPath(Scene& s, std::string path) { s.path_ = std::move(path); }
   static bool IsTemplateSpace(const Scene& s) { return s.isTemplateSpace_; }
+  // Destroys every root object, in order.
+  static void DestroyRoots(Scene& s);
+  static bool Clearing(const Scene& s) { return s.clearing_; }
 };
 }  // namespace detail
 

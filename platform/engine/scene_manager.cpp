@@ -32,14 +32,7 @@ std::vector<Ref<GameObject>> Scene::GetRootGameObjects() const {
 }
 
 void Scene::OnDestroyObject() {
-  while (!roots_.empty()) {
-    Ref<GameObject> go(roots_.front()->gameObject());
-    if (go) {
-      go->DestroyImmediate();
-    } else {
-      roots_.erase(roots_.begin());
-    }
-  }
+  detail::SceneAccess::DestroyRoots(*this);
   loaded_ = false;
 }
 
@@ -49,6 +42,18 @@ void Scene::ReleaseHeld() {
 }
 
 namespace detail {
+void SceneAccess::DestroyRoots(Scene& s) {
+  // Roots made by destruction hooks meanwhile go in a later round.
+  for (int round = 0; round < 8 && !s.roots_.empty(); ++round) {
+    std::vector<Ref<GameObject>> roots = s.GetRootGameObjects();
+    bool outer = s.clearing_;
+    s.clearing_ = true;
+    for (auto& go : roots) go->DestroyImmediate();
+    s.clearing_ = outer;
+    std::erase_if(s.roots_, [](Transform* t) { return t->destroyed() || t->destroying(); });
+  }
+}
+
 Ref<Scene> SceneAccess::Make(std::string name, bool templateSpace) {
   Ref<Scene> s(new Scene());
   s->set_name(std::move(name));
@@ -88,10 +93,7 @@ void RaiseGuarded(const Event<A...>& event, const char* what, A... args) {
   }
 }
 
-void DestroyRootsOf(Scene& s) {
-  std::vector<Ref<GameObject>> roots = s.GetRootGameObjects();
-  for (auto& go : roots) go->DestroyImmediate();
-}
+void DestroyRootsOf(Scene& s) { SceneAccess::DestroyRoots(s); }
 
 void ChangeActive(Ref<Scene> next) {
   World& w = detail::TheWorld();

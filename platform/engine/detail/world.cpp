@@ -50,10 +50,13 @@ void CompactAndRelease() {
   World& w = TheWorld();
   if (w.passesDirty) {
     for (auto& list : w.passes) {
-      std::erase_if(list, [](ScriptBehaviour* s) { return s->destroyed(); });
+      std::erase_if(list, [](const PassEntry& e) { return e.behaviour->destroyed(); });
     }
     std::erase_if(w.pendingStart, [](ScriptBehaviour* s) { return s->destroyed(); });
     w.passesDirty = false;
+    // No list names the dead slots any more: they may be handed out again.
+    w.freeSlots.insert(w.freeSlots.end(), w.deadSlots.begin(), w.deadSlots.end());
+    w.deadSlots.clear();
   }
   if (w.routinesDirty) {
     std::erase_if(w.routines, [](const auto& r) { return r->done; });
@@ -73,11 +76,7 @@ void ClearWorld() {
   for (auto& r : std::vector(w.routines)) StopRoutine(r);
   // Every scene object dies with its hooks, roots first, scene by scene.
   auto destroyRoots = [](Scene* s) {
-    if (!s) return;
-    std::vector<Transform*> roots = SceneAccess::Roots(*s);
-    std::vector<Ref<GameObject>> held;
-    for (Transform* t : roots) held.emplace_back(t->gameObject());
-    for (auto& go : held) go->DestroyImmediate();
+    if (s) SceneAccess::DestroyRoots(*s);
   };
   for (int round = 0; round < 4 && !w.objects.empty(); ++round) {
     for (auto& s : std::vector(w.scenes)) destroyRoots(s.Get());
@@ -101,6 +100,9 @@ void ClearWorld() {
   w.templates = nullptr;
   w.building = nullptr;
   for (auto& list : w.passes) list.clear();
+  w.runFlags.clear();
+  w.freeSlots.clear();
+  w.deadSlots.clear();
   w.pendingStart.clear();
   w.passesDirty = false;
   w.destroyAtEnd.clear();

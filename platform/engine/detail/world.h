@@ -32,7 +32,7 @@ inline constexpr uint32_t kStartQueued = 1u << 3;
 inline constexpr uint32_t kRunnable = kEnabled | kStarted;
 
 // The per-frame and application passes, each a dense list in creation order.
-enum Pass : int {
+enum PassId : int {
   kPassFixed,
   kPassUpdate,
   kPassLate,
@@ -43,6 +43,14 @@ enum Pass : int {
   kPassQuit,
   kPassCount
 };
+
+// An entry of a pass list; the run flag lives in World::runFlags[slot], dense, so
+// a pass reads only the flags and the objects that run.
+struct PassEntry {
+  ScriptBehaviour* behaviour;
+  uint32_t slot;
+};
+inline constexpr uint32_t kNoSlot = ~0u;
 
 struct Invocation {
   Behaviour* host;  // null once run or cancelled
@@ -58,8 +66,12 @@ struct World {
   // taken during the frame (pass lists, callers up the stack) never dangle.
   std::vector<Ref<Object>> graveyard;
 
-  std::array<std::vector<ScriptBehaviour*>, kPassCount> passes;
+  std::array<std::vector<PassEntry>, kPassCount> passes;
   bool passesDirty = false;
+  // 1 while the component of the slot is enabled, active and started.
+  std::vector<uint8_t> runFlags;
+  std::vector<uint32_t> freeSlots;
+  std::vector<uint32_t> deadSlots;  // freed once the pass lists are compacted
   std::vector<ScriptBehaviour*> pendingStart;
 
   std::vector<Ref<Object>> destroyAtEnd;
@@ -111,6 +123,7 @@ struct ComponentAccess {
   static void CallOnDisable(Component& c) { c.OnDisable(); }
   static void CallOnDestroy(Component& c) { c.OnDestroy(); }
   static uint32_t Callbacks(const Component& c) { return c.callbacks_; }
+  static uint32_t& Slot(Component& c) { return c.slot_; }
   static void SetCallbacks(Component& c, uint32_t m) { c.callbacks_ = m; }
   static void SetEnabledField(Behaviour& b, bool e) { b.enabled_ = e; }
   static std::vector<std::shared_ptr<RoutineState>>& Routines(Behaviour& b) { return b.routines_; }
@@ -126,6 +139,12 @@ struct ComponentAccess {
   static void Pause(ScriptBehaviour& s, bool v) { s.OnApplicationPause(v); }
   static void Quit(ScriptBehaviour& s) { s.OnApplicationQuit(); }
 };
+
+// Mirrors the component's enabled-and-started state into its run flag.
+inline void SyncRunFlag(Component& c) {
+  uint32_t slot = ComponentAccess::Slot(c);
+  if (slot != kNoSlot) TheWorld().runFlags[slot] = (ComponentAccess::State(c) & kRunnable) == kRunnable;
+}
 
 // Awake (once; registers per-frame passes) then OnEnable when due. For a component
 // whose object is active in the hierarchy.

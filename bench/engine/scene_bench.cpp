@@ -1,0 +1,170 @@
+// The scene graph and frame loop beside plain C++ doing the same work.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/engine/behaviour.h"
+#include "platform/engine/detail/world.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/player.h"
+#include "platform/engine/reflection.h"
+#include "platform/engine/template.h"
+#include "platform/engine/transform.h"
+
+namespace engine {
+namespace {
+
+constexpr int kObjects = 10000;
+
+class Counter : public ScriptBehaviour {
+  ENGINE_SCRIPT(Counter, ScriptBehaviour)
+ public:
+  int64_t count = 0;
+  float speed = 1;
+  Ref<GameObject> target;
+
+ protected:
+  void Update() override { count += 1; }
+};
+ENGINE_DEFINE_TYPE(Counter, "Bench.Counter", "Bench.SceneModule")
+ENGINE_REFLECT(Counter) {
+  r.Field("speed", &Counter::speed);
+  r.Field("target", &Counter::target);
+}
+
+
+// Both frame benchmarks run over one set of objects, so the heap layout (which
+// decides most of the cost of touching 10,000 objects) is the same for both.
+struct TenThousand {
+  Player player;
+  std::vector<Ref<Counter>> counters;
+  std::vector<ScriptBehaviour*> list;
+  TenThousand() {
+    for (int i = 0; i < kObjects; ++i) {
+      counters.push_back(GameObject::Create()->AddComponent<Counter>());
+      list.push_back(counters.back().Get());
+    }
+    player.Step(0.0f);  // Start runs once
+  }
+};
+std::unique_ptr<TenThousand> gTen;
+TenThousand& Ten() {
+  if (!gTen) gTen = std::make_unique<TenThousand>();
+  return *gTen;
+}
+
+void BM_PlayerStep_10kUpdating(benchmark::State& state) {
+  TenThousand& t = Ten();
+  for (auto _ : state) t.player.Step(0.016f);
+  benchmark::DoNotOptimize(t.counters.front()->count);
+  state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(BM_PlayerStep_10kUpdating);
+
+// The anchor: a plain loop of virtual calls over the same components, through the
+// base class (the class itself is local to this file, so calls through it would
+// be resolved at compile time and not be virtual calls at all).
+void BM_PlainVirtualLoop_10kSameObjects(benchmark::State& state) {
+  TenThousand& t = Ten();
+  for (auto _ : state) {
+    for (ScriptBehaviour* c : t.list) detail::ComponentAccess::Update(*c);
+    benchmark::ClobberMemory();
+  }
+  benchmark::DoNotOptimize(t.counters.front()->count);
+  state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(BM_PlainVirtualLoop_10kSameObjects);
+// Once more in the other order, to show the order does not decide.
+BENCHMARK(BM_PlayerStep_10kUpdating);
+
+// Liveness test of a handle against reading a raw pointer's object.
+void BM_RefLive(benchmark::State& state) {
+  gTen.reset();
+  Player player;
+  std::vector<Ref<GameObject>> refs;
+  for (int i = 0; i < 1024; ++i) refs.push_back(GameObject::Create());
+  for (auto _ : state) {
+    int live = 0;
+    for (const auto& r : refs) live += r.Live();
+    benchmark::DoNotOptimize(live);
+  }
+  state.SetItemsProcessed(state.iterations() * 1024);
+}
+BENCHMARK(BM_RefLive);
+
+void BM_RawPointerRead(benchmark::State& state) {
+  struct Plain {
+    bool flag = false;
+  };
+  std::vector<std::unique_ptr<Plain>> owned;
+  std::vector<Plain*> ptrs;
+  for (int i = 0; i < 1024; ++i) {
+    owned.push_back(std::make_unique<Plain>());
+    ptrs.push_back(owned.back().get());
+  }
+  for (auto _ : state) {
+    int live = 0;
+    for (Plain* p : ptrs) live += p != nullptr && !p->flag;
+    benchmark::DoNotOptimize(live);
+  }
+  state.SetItemsProcessed(state.iterations() * 1024);
+}
+BENCHMARK(BM_RawPointerRead);
+
+// A 100-object template: a root, 9 children, each with 10 grandchildren less one.
+Ref<GameObject> MakeTree(bool templ) {
+  auto make = [templ](const char* name) { return templ ? GameObject::CreateTemplate(name) : GameObject::Create(name); };
+  Ref<GameObject> root = make("root");
+  root->AddComponent<Counter>();
+  int made = 1;
+  for (int i = 0; made < 100; ++i) {
+    Ref<GameObject> mid = make("mid");
+    mid->transform()->SetParent(root->transform(), false);
+    auto c = mid->AddComponent<Counter>();
+    c->target = root;
+    ++made;
+    for (int j = 0; j < 10 && made < 100; ++j, ++made) {
+      Ref<GameObject> leaf = make("leaf");
+      leaf->transform()->SetParent(mid->transform(), false);
+      leaf->transform()->set_localPosition({static_cast<float>(j), 0, 0});
+      auto lc = leaf->AddComponent<Counter>();
+      lc->speed = static_cast<float>(j);
+      lc->target = mid;
+    }
+  }
+  return root;
+}
+
+void BM_Instantiate_100ObjectTemplate(benchmark::State& state) {
+  Player player;
+  Ref<GameObject> tpl = MakeTree(true);
+  for (auto _ : state) {
+    Ref<GameObject> copy = Instantiate(tpl.Get());
+    benchmark::DoNotOptimize(copy.Get());
+    state.PauseTiming();
+    DestroyImmediate(copy);
+    player.Step(0.0f);  // frees the destroyed tree
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_Instantiate_100ObjectTemplate);
+
+// The anchor: the same tree built by hand through the scene API.
+void BM_BuildSameTreeByHand(benchmark::State& state) {
+  Player player;
+  for (auto _ : state) {
+    Ref<GameObject> tree = MakeTree(false);
+    benchmark::DoNotOptimize(tree.Get());
+    state.PauseTiming();
+    DestroyImmediate(tree);
+    player.Step(0.0f);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_BuildSameTreeByHand);
+
+}  // namespace
+}  // namespace engine
