@@ -308,6 +308,7 @@ TEST_F(ReflectionTest, VisibilityHidesBasePrivatesAndStatics) {
   }
 
   const FieldInfo* count = FindField(baseType, "sCount", {.nonPublic = true, .statics = true});
+  ASSERT_FALSE(count->SetStatic(Value(3)).Failed());  // written below: keep repeated runs independent
   EXPECT_EQ(count->GetStatic(), Value(3));
   EXPECT_FALSE(count->SetStatic(Value(int16_t{4})).Failed());
   EXPECT_EQ(count->GetStatic(), Value(4));
