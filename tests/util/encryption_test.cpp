@@ -60,7 +60,9 @@ TEST(Scramble, SparsePositions) {
     prev = bytes[p];
   }
   for (size_t i = 0; i < 200; ++i) {
-    if (!touched[i]) EXPECT_EQ(bytes[i], data[i]) << i;
+    if (!touched[i]) {
+      EXPECT_EQ(bytes[i], data[i]) << i;
+    }
   }
 }
 

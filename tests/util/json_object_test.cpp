@@ -65,7 +65,9 @@ TEST(JsonObject, EscapedQuoteInValue) {
 
 TEST(JsonObject, DepthLimit) {
   const auto nested = [](int levels) {
-    return "[" + std::string(levels, '[') + std::string(levels, ']') + "]";
+    std::string text(static_cast<size_t>(levels) + 1, '[');  // appends: g++ 12 warns falsely on "[" + s
+    text.append(static_cast<size_t>(levels) + 1, ']');
+    return text;
   };
   EXPECT_NO_THROW(JsonObject(nested(1000)));
   try {

@@ -171,7 +171,10 @@ TEST(JsonValue, MadeFromScalars) {
 // can reach it (one chain of multiplications skips some doubles), as a neighbour.
 TEST(JsonValue, DoubleTextReadsBack) {
   const auto readBack = [](double v) {
-    JsonTable back("[" + JsonValue(v).ToJson() + "]");
+    std::string text(1, '[');  // appends: g++ 12 warns falsely on "[" + s
+    text += JsonValue(v).ToJson();
+    text += ']';
+    JsonTable back(text);
     return back.FindValue(0)->doubleValue();
   };
   for (double v : {0.3, 0.1 + 0.2, 1.0 / 3, 123456.789, 1e300, -1.7976931348623157e300, 1e22, 1e23,
@@ -217,10 +220,14 @@ TEST(JsonTable, NamePartGrowsThroughPrimesKeepingOrder) {
   std::vector<int32_t> capacities;
   std::string expected = "{";
   for (int i = 0; i < 40; ++i) {
-    const std::string name = "k" + std::to_string(i);
+    const std::string name = std::string("k").append(std::to_string(i));
     t.Insert(name, MakeNode<JsonValue>(int64_t{i}), false);
     capacities.push_back(t.NameCapacity());
-    expected += "\"" + name + "\":" + std::to_string(i) + ",";
+    expected += '"';
+    expected += name;
+    expected += "\":";
+    expected += std::to_string(i);
+    expected += ',';
   }
   expected.back() = '}';
   EXPECT_EQ(capacities[0], 3);
@@ -228,7 +235,7 @@ TEST(JsonTable, NamePartGrowsThroughPrimesKeepingOrder) {
   EXPECT_EQ(capacities[7], 17);
   EXPECT_EQ(capacities[17], 37);
   EXPECT_EQ(t.ToJson(), expected);
-  for (int i = 0; i < 40; ++i) EXPECT_EQ(t.GetInt("k" + std::to_string(i)), i);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(t.GetInt(std::string("k").append(std::to_string(i))), i);
   EXPECT_EQ(JsonTable(0, 10).NameCapacity(), 11);
 }
 

@@ -134,9 +134,12 @@ class JsonTable final : public JsonNode {
  private:
   friend class Reader;
   void ResizeTable(int32_t size);
+  // hash % capacity_ by multiplication (the high word of low * capacity_, in 64 bits).
   uint32_t BucketOf(int32_t hash) const {
     const uint64_t low = modMagic_ * static_cast<uint32_t>(hash);
-    return static_cast<uint32_t>((static_cast<unsigned __int128>(low) * static_cast<uint32_t>(capacity_)) >> 64);
+    const uint64_t d = static_cast<uint32_t>(capacity_);
+    const uint64_t t = ((low & 0xFFFFFFFFu) * d) >> 32;
+    return static_cast<uint32_t>(((low >> 32) * d + t) >> 32);
   }
   // The reader gives a new table the name capacity its previous sibling needed, so
   // lists of like objects do not grow each one from the smallest size.

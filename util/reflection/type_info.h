@@ -30,8 +30,8 @@ struct FieldInfo {
   bool isStatic = false;
   Visibility visibility = Visibility::Public;
   const TypeInfo* declaringType = nullptr;
-  std::function<std::any(void* instance)> getValue;  // instance is ignored for statics
-  std::function<void(void* instance, const std::any& value)> setValue;
+  std::function<std::any(void* instance)> getValue = {};  // instance is ignored for statics
+  std::function<void(void* instance, const std::any& value)> setValue = {};
   bool isPublic() const { return visibility == Visibility::Public; }
 };
 
@@ -41,8 +41,8 @@ struct PropertyInfo {
   bool isStatic = false;
   Visibility visibility = Visibility::Public;
   const TypeInfo* declaringType = nullptr;
-  std::function<std::any(void* instance)> getValue;  // empty when write-only
-  std::function<void(void* instance, const std::any& value)> setValue;  // empty when read-only
+  std::function<std::any(void* instance)> getValue = {};  // empty when write-only
+  std::function<void(void* instance, const std::any& value)> setValue = {};  // empty when read-only
   bool isPublic() const { return visibility == Visibility::Public; }
   bool canRead() const { return static_cast<bool>(getValue); }
   bool canWrite() const { return static_cast<bool>(setValue); }
