@@ -31,9 +31,9 @@ void RunPass(detail::PassId pass, const char* hook, F&& call) {
   // Components registered during the pass first run in the next frame.
   size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
-    const detail::PassEntry e = list[i];
-    if (!w.runFlags[e.slot]) continue;
-    ScriptBehaviour* s = e.behaviour;
+    const detail::PassEntry entry = list[i];
+    if (!w.runFlags[entry.slot]) continue;
+    ScriptBehaviour* s = entry.behaviour;
     try {
       call(*s);
     } catch (const std::exception& e) {
