@@ -17,6 +17,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "core/callback.h"
 #include "platform/engine/value.h"
 
 namespace engine {
@@ -43,6 +44,13 @@ struct SystemExtend {
   template <class T>
   static T Cast(const engine::Value& value) {
     return Cast<T>(value, T{});
+  }
+
+  // False for none; true for a callback without a target (a static function);
+  // otherwise true while the target exists and, for an engine object, is not
+  // destroyed. A combined callback answers for its last part.
+  static bool IsAvailable(const CallbackBase& callback) {
+    return callback && (callback.IsStatic() || !callback.TargetDestroyed());
   }
 
   // Decimal with optional sign and surrounding white space; `def` when it does not

@@ -253,6 +253,23 @@ TEST(SystemExtend, CastConvertsOrGivesTheDefault) {
   EXPECT_EQ(SystemExtend::Cast<char16_t>(Value(int32_t{65})), u'A');
 }
 
+void Free() {}
+
+TEST(SystemExtend, IsAvailable) {
+  engine::Ref<engine::Font> target = engine::New<engine::Font>();
+  struct Plain {
+    void Run() {}
+  } plain;
+  EXPECT_FALSE(SystemExtend::IsAvailable(Callback<void()>()));
+  EXPECT_TRUE(SystemExtend::IsAvailable(Callback<void()>(&Free)));
+  EXPECT_TRUE(SystemExtend::IsAvailable(Callback<void()>(&plain, &Plain::Run)));
+  Callback<void()> bound(target.Get(), [] {});
+  EXPECT_TRUE(SystemExtend::IsAvailable(bound));
+  target->DestroyImmediate();
+  EXPECT_FALSE(SystemExtend::IsAvailable(bound));
+  EXPECT_TRUE(SystemExtend::IsAvailable(Callback<void()>::Combine(bound, Callback<void()>(&Free))));
+}
+
 TEST(SystemExtend, InvisibleCharacters) {
   std::string withNul("a\0b", 3);
   struct Case { std::string_view text; bool invisible; };
