@@ -31,7 +31,14 @@ namespace {
 // Loaded objects count up from 1; run-time ones count down from -1.
 std::atomic<int32_t> gNextLoadedId{1};
 
-std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quote(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 2);
+  out += '"';
+  out.append(s);
+  out += '"';
+  return out;
+}
 
 class Loader {
  public:
