@@ -1,0 +1,119 @@
+#include "host/bindings/crc32_binding.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "platform/script/checks.h"
+#include "platform/script/objects.h"
+#include "platform/script/registrar.h"
+
+namespace orlith {
+namespace {
+
+using zorv::security::CRC32;
+
+constexpr const char* kClass = "Zorv.Security.CRC32";
+
+std::span<const uint8_t> BytesOf(std::string_view s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+bool IsBytesRange(lua_State* L) {
+  return lua_gettop(L) == 3 && lua_type(L, 1) == LUA_TSTRING && lua_type(L, 2) == LUA_TNUMBER &&
+         lua_type(L, 3) == LUA_TNUMBER;
+}
+
+int New(lua_State* L) {
+  auto object = engine::New<Crc32Worker>();
+  if (IsBytesRange(L)) {
+    object->Start(std::make_unique<CRC32>(BytesOf(script::CheckString(L, 1)), script::CheckInteger(L, 2),
+                                          script::CheckInteger(L, 3)));
+  } else if (lua_gettop(L) == 1 && lua_type(L, 1) == LUA_TSTRING) {
+    object->Start(std::make_unique<CRC32>(std::string(script::CheckString(L, 1))));
+  } else {
+    script::InvalidCtorArguments(L, kClass);
+  }
+  script::PushObject(L, object.Get());
+  return 1;
+}
+
+int Calc(lua_State* L) {
+  if (!IsBytesRange(L)) script::InvalidArguments(L, kClass, "Calc");
+  lua_pushnumber(L, CRC32::Calc(BytesOf(script::CheckString(L, 1)), script::CheckInteger(L, 2),
+                                script::CheckInteger(L, 3)));
+  return 1;
+}
+
+int CalcFile(lua_State* L) {
+  script::CheckCount(L, 1);
+  lua_pushnumber(L, CRC32::CalcFile(script::CheckString(L, 1)));
+  return 1;
+}
+
+int GetTable(lua_State* L) {
+  const auto table = CRC32::Table();
+  lua_createtable(L, static_cast<int>(table.size()), 0);
+  for (size_t i = 0; i < table.size(); ++i) {
+    lua_pushnumber(L, table[i]);
+    lua_rawseti(L, -2, static_cast<int>(i) + 1);
+  }
+  return 1;
+}
+
+// The worker of the receiver; a destroyed or foreign receiver is a script error.
+const CRC32& Self(lua_State* L) {
+  Crc32Worker* w = script::CheckObject<Crc32Worker>(L, 1);
+  if (!w || !w->worker()) throw std::runtime_error(std::string(kClass) + ": the receiver is not a live worker");
+  return *w->worker();
+}
+
+int GetThread(lua_State* L) {
+  lua_pushboolean(L, Self(L).thread().IsAlive());
+  return 1;
+}
+int GetCrc(lua_State* L) {
+  lua_pushnumber(L, Self(L).crc());
+  return 1;
+}
+int GetProcess(lua_State* L) {
+  lua_pushnumber(L, Self(L).process());
+  return 1;
+}
+int GetIsDone(lua_State* L) {
+  lua_pushboolean(L, Self(L).isDone());
+  return 1;
+}
+int GetIsTimeOut(lua_State* L) {
+  lua_pushboolean(L, Self(L).isTimeOut());
+  return 1;
+}
+int GetProcessMsg(lua_State* L) {
+  script::PushString(L, Self(L).processMsg());
+  return 1;
+}
+
+}  // namespace
+
+void RegisterCrc32(lua_State* L) {
+  script::Registrar r(L);
+  r.BeginModule();
+  r.BeginClass<Crc32Worker>(kClass);
+  r.Function<&New>("New");
+  r.Function<&Calc>("Calc");
+  r.Function<&CalcFile>("CalcFile");
+  r.Metamethod("__tostring", script::ObjectToString);
+  r.StaticProperty("Table", GetTable);
+  r.Property("thread", GetThread);
+  r.Property("crc", GetCrc);
+  r.Property("process", GetProcess);
+  r.Property("isDone", GetIsDone);
+  r.Property("isTimeOut", GetIsTimeOut);
+  r.Property("processMsg", GetProcessMsg);
+  r.Constant("TIME_OUT_TICKS", static_cast<double>(CRC32::TIME_OUT_TICKS));
+  r.EndClass();
+  r.EndModule();
+}
+
+}  // namespace orlith
+
+ENGINE_DEFINE_TYPE(orlith::Crc32Worker, "Zorv.Security.CRC32", "Zorv")
