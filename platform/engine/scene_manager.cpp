@@ -34,6 +34,10 @@ std::vector<Ref<GameObject>> Scene::GetRootGameObjects() const {
 void Scene::OnDestroyObject() {
   detail::SceneAccess::DestroyRoots(*this);
   loaded_ = false;
+  // Destroyed from outside the scene manager: leave the loaded list too.
+  World& w = detail::TheWorld();
+  std::erase_if(w.scenes, [this](const Ref<Scene>& s) { return s.Raw() == this; });
+  if (w.active.Raw() == this) w.active = w.scenes.empty() ? Ref<Scene>() : w.scenes.front();
 }
 
 void Scene::ReleaseHeld() {
@@ -95,9 +99,8 @@ void RaiseGuarded(const Event<A...>& event, const char* what, A... args) {
 
 void DestroyRootsOf(Scene& s) { SceneAccess::DestroyRoots(s); }
 
-void ChangeActive(Ref<Scene> next) {
+void ChangeActive(Ref<Scene> next, Ref<Scene> old) {
   World& w = detail::TheWorld();
-  Ref<Scene> old = w.active;
   if (old.Raw() == next.Raw()) return;
   w.active = next;
   RaiseGuarded(SceneManager::activeSceneChanged(), "activeSceneChanged", old, next);
@@ -108,6 +111,7 @@ void DoLoad(const std::string& name, LoadSceneMode mode) {
   if (it == Registry().end()) return;
   Entry entry = it->second;  // a builder may register scenes meanwhile
   World& w = detail::TheWorld();
+  Ref<Scene> previous = w.active;  // the handle keeps its name after it unloads
   if (mode == LoadSceneMode::Single) {
     std::vector<Ref<Scene>> old = w.scenes;
     for (auto& s : old) DestroyRootsOf(*s);
@@ -126,7 +130,7 @@ void DoLoad(const std::string& name, LoadSceneMode mode) {
     LoadSceneFile(entry.path, *scene);
   }
   w.building = outer;
-  if (mode == LoadSceneMode::Single || !w.active.Live()) ChangeActive(scene);
+  if (mode == LoadSceneMode::Single || !w.active.Live()) ChangeActive(scene, previous);
   RaiseGuarded(SceneManager::sceneLoaded(), "sceneLoaded", scene, mode);
 }
 
@@ -183,7 +187,7 @@ bool SceneManager::UnloadScene(Scene* scene) {
   Ref<Scene> hold = *it;
   DestroyRootsOf(*scene);
   w.scenes.erase(std::find_if(w.scenes.begin(), w.scenes.end(), [scene](const Ref<Scene>& s) { return s.Raw() == scene; }));
-  if (w.active.Raw() == scene) ChangeActive(w.scenes.front());
+  if (w.active.Raw() == scene) ChangeActive(w.scenes.front(), w.active);
   scene->DestroyImmediate();
   return true;
 }
@@ -200,7 +204,7 @@ bool SceneManager::SetActiveScene(Scene* scene) {
     Log::Error("SetActiveScene: the scene is not loaded");
     return false;
   }
-  ChangeActive(*it);
+  ChangeActive(*it, w.active);
   return true;
 }
 

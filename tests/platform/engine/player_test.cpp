@@ -85,6 +85,19 @@ class PlainDerived : public OnlyUpdate {
 };
 ENGINE_DEFINE_TYPE(PlainDerived, "Test.Scene.PlainDerived", "Test.SceneModule")
 
+// Starts over frames: its start is a routine.
+class SlowStart : public ScriptBehaviour {
+  ENGINE_SCRIPT(SlowStart, ScriptBehaviour)
+ protected:
+  Routine StartRoutine() override {
+    gCalls.push_back("start begins");
+    co_await NextFrame{};
+    gCalls.push_back("start ends @" + std::to_string(Time::frameCount()));
+  }
+  void Update() override { gCalls.push_back("Update"); }
+};
+ENGINE_DEFINE_TYPE(SlowStart, "Test.Scene.SlowStart", "Test.SceneModule")
+
 class PlayerTest : public ::testing::Test {
  protected:
   void SetUp() override { gCalls.clear(); }
@@ -228,6 +241,38 @@ TEST_F(PlayerTest, TimeAndFrameCounter) {
   EXPECT_FLOAT_EQ(Time::time(), 0.1f);
   EXPECT_FLOAT_EQ(Time::unscaledTime(), 0.2f);
   EXPECT_DOUBLE_EQ(Time::realtimeSinceStartup(), 0.2f + 0.0);
+}
+
+TEST_F(PlayerTest, AStartRoutineRunsOverFrames) {
+  GameObject::Create("a")->AddComponent<SlowStart>();
+  EXPECT_EQ(SlowStart::StaticType().Name(), "SlowStart");
+  player.Step(0.02f);
+  player.Step(0.02f);
+  // Update does not wait for the routine to end, as with any routine.
+  EXPECT_EQ(Take(), (std::vector<std::string>{"start begins", "Update", "Update", "start ends @2"}));
+}
+
+TEST(PlayerRealTime, RunsTheGivenFramesThenQuits) {
+  {
+  Player player;
+  GameObject::Create("a")->AddComponent<Recorder>();
+  gCalls.clear();
+  // No target rate: no pacing, so nothing waits.
+  EXPECT_EQ(player.RunRealTime(0, 3), 3);
+  EXPECT_EQ(Time::frameCount(), 3);
+  EXPECT_TRUE(player.isShutDown());
+  EXPECT_TRUE(Application::hasQuit());
+  int updates = 0;
+  for (auto& c : gCalls) updates += c == "a:Update";
+  EXPECT_EQ(updates, 3);
+  EXPECT_EQ(gCalls.back(), "a:OnDestroy");
+  player.Step(0.02f);  // nothing after shut-down
+  EXPECT_EQ(Time::frameCount(), 3);
+  }
+  Player second;
+  int asked = 0;
+  EXPECT_EQ(second.RunRealTime(0, -1, [&asked] { return ++asked > 2; }), 2);
+  gCalls.clear();
 }
 
 TEST(PlayerLife, OnlyOneAtATimeAndEachStartsClean) {
