@@ -89,7 +89,7 @@ void ClearWorld() {
     go->DestroyImmediate();
     if (!w.objects.empty() && w.objects.back() == go) w.objects.pop_back();
   }
-  for (auto& s : w.scenes) s->DestroyImmediate();
+  for (auto& s : std::vector(w.scenes)) s->DestroyImmediate();
   if (w.dontDestroy) w.dontDestroy->DestroyImmediate();
   if (w.templates) w.templates->DestroyImmediate();
   for (auto& entry : w.destroyLater) entry.second = nullptr;
