@@ -1,0 +1,14 @@
+#include "core/core_types.h"
+
+#include "core/core_module.h"
+#include "core/empty_components.h"
+#include "core/main.h"
+#include "platform/engine/type.h"
+
+namespace orlith {
+
+void EnsureCoreTypes() {
+  engine::EnsureRegistered<CoreModuleBase, Main, SceneRoot, EmptyCmp>();
+}
+
+}  // namespace orlith
