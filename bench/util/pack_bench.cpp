@@ -90,9 +90,9 @@ UTIL_BENCHMARK(BM_Pack_ZlibGzip);
 void BM_Unpack_Ours(benchmark::State& state) {
   const auto packed = zorv::security::Encryption::Compress(kScript, 16, 0);
   for (auto _ : state) {
-    state.PauseTiming();
-    auto copy = packed;  // Decompress unscrambles the caller's bytes in place
-    state.ResumeTiming();
+    // Decompress unscrambles the caller's bytes in place, so each round takes a fresh
+    // copy (about 13 KB, counted against us).
+    auto copy = packed;
     auto plain = zorv::security::Encryption::Decompress(copy, 16);
     benchmark::DoNotOptimize(plain->data());
   }
