@@ -121,7 +121,7 @@ Scene* GameObject::scene() const { return IsRealScene(scene_) ? scene_ : nullptr
 bool GameObject::isTemplate() const { return scene_ && SceneAccess::IsTemplateSpace(*scene_); }
 
 void GameObject::SetActive(bool active) {
-  if (destroyed() || activeSelf_ == active) return;
+  if (destroyed() || destroying() || activeSelf_ == active) return;
   if (changingActive_) {
     Log::Error("GameObject is already being activated or deactivated: " + ToString());
     return;
