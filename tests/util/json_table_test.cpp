@@ -279,6 +279,13 @@ TEST(JsonTable, DeepNestingNeitherOverflowsNorLeaks) {
     JsonTable t(text);
     EXPECT_EQ(t.ToJson(), text);
   }
+  {
+    std::string wide(1, '[');  // more members pending at once than the free queue holds
+    for (int i = 0; i < 10000; ++i) wide += "[[[1,2]]],";
+    wide.back() = ']';
+    JsonTable t(wide);
+    EXPECT_EQ(t.ArrayCount(), 10000);
+  }
   auto shared = MakeNode<JsonValue>(std::string("x"), true);
   {
     JsonTable a, b;

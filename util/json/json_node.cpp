@@ -12,21 +12,30 @@
 namespace zorv::json {
 namespace detail {
 
+// The queue is a fixed, trivially destructible buffer, so trees that are static
+// objects can still be freed after the thread's own thread-locals are gone. When it is
+// full a node is deleted at once; that nests only when a tree has thousands of nodes
+// pending on each of several levels, which bounds the depth by the text's size.
 void DestroyNode(JsonNode* node) {
-  __attribute__((tls_model("initial-exec"))) thread_local bool destroying = false;
-  __attribute__((tls_model("initial-exec"))) thread_local std::vector<JsonNode*> queue;
-  if (destroying) {
-    queue.push_back(node);
+  constexpr size_t kQueue = 4096;
+  struct Queue {
+    bool destroying;
+    size_t count;
+    JsonNode* nodes[kQueue];
+  };
+  __attribute__((tls_model("initial-exec"))) static thread_local Queue q;
+  if (q.destroying) {
+    if (q.count < kQueue) {
+      q.nodes[q.count++] = node;
+    } else {
+      delete node;
+    }
     return;
   }
-  destroying = true;
+  q.destroying = true;
   delete node;
-  while (!queue.empty()) {
-    JsonNode* next = queue.back();
-    queue.pop_back();
-    delete next;
-  }
-  destroying = false;
+  while (q.count > 0) delete q.nodes[--q.count];
+  q.destroying = false;
 }
 
 }  // namespace detail
