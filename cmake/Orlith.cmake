@@ -92,5 +92,6 @@ function(orlith_fuzzer name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE orlith_options ${ARG_DEPS})
-  set_property(GLOBAL APPEND PROPERTY ORLITH_FUZZERS ${name})
+  # scripts/fuzz runs every <build>/fuzz/fuzz_* binary.
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
 endfunction()
