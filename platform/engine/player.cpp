@@ -31,6 +31,9 @@ void RunPass(detail::PassId pass, const char* hook, F&& call) {
   // Components registered during the pass first run in the next frame.
   size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
+    // The objects are scattered over the heap; asking for one a few places ahead
+    // hides most of the wait for it.
+    if (i + 8 < n) __builtin_prefetch(list[i + 8].behaviour);
     const detail::PassEntry entry = list[i];
     if (!w.runFlags[entry.slot]) continue;
     ScriptBehaviour* s = entry.behaviour;
