@@ -1,5 +1,9 @@
 // The binding layer against hand-written Lua C API code, same work, one binary.
 // Anchors: raw_* functions registered by hand with the C API.
+//
+// Every benchmark runs its work through one Batch* function (kept out of line), so
+// count_instructions.sh can count the instructions of exactly that work under
+// callgrind: wall-clock numbers on a shared machine drift, instruction counts do not.
 #include <benchmark/benchmark.h>
 
 #include "platform/script/bind.h"
@@ -17,7 +21,19 @@ class Counter : public engine::Object {
 };
 ENGINE_DEFINE_TYPE(Counter, "Bench.Counter", "Bench.Module")
 
+// A class with a property and a registered base: lookups go through the index chain.
+class Tally : public Counter {
+  ENGINE_OBJECT(Tally, Counter)
+};
+ENGINE_DEFINE_TYPE(Tally, "Bench.Tally", "Bench.Module")
+
 double Add(double a, double b) { return a + b; }
+
+int GetTotal(lua_State* L) {
+  Counter* c = script::CheckObject<Counter>(L, 1);
+  lua_pushnumber(L, c ? c->total : 0);
+  return 1;
+}
 
 int RawAdd(lua_State* L) {
   lua_pushnumber(L, luaL_checknumber(L, 1) + luaL_checknumber(L, 2));
@@ -45,6 +61,9 @@ struct Fixture {
     r.BeginClass<Counter>("Counter");
     r.Function<script::Bind<&Counter::Add>>("Add");
     r.EndClass();
+    r.BeginClass<Tally>("Tally", "Counter");
+    r.Property("total", GetTotal);
+    r.EndClass();
     r.EndModule();
     lua_register(L, "RawAdd", RawAdd);
     // The hand-written object: a userdata with a metatable whose __index is its method table.
@@ -55,6 +74,7 @@ struct Fixture {
     lua_setfield(L, -2, "__index");
     lua_pop(L, 1);
     counter = engine::New<Counter>();
+    tally = engine::New<Tally>();
     auto** box = static_cast<Counter**>(lua_newuserdata(L, sizeof(Counter*)));
     *box = counter.Get();
     luaL_getmetatable(L, "RawCounter");
@@ -62,13 +82,27 @@ struct Fixture {
     lua_setglobal(L, "rawCounter");
     script::PushObject(L, counter.Get());
     lua_setglobal(L, "counter");
+    script::PushObject(L, tally.Get());
+    lua_setglobal(L, "tally");
     state->DoString(R"(
       function staticOurs(n) local s = 0 for i = 1, n do s = Ours.Add(s, 1) end return s end
       function staticRaw(n) local s = 0 for i = 1, n do s = RawAdd(s, 1) end return s end
       function methodOurs(n) local c = counter for i = 1, n do c:Add(1) end end
       function methodRaw(n) local c = rawCounter for i = 1, n do c:Add(1) end end
+      function methodInherited(n) local c = tally for i = 1, n do c:Add(1) end end
       function echo(x) return x end
     )");
+    echo = state->GetFunction("echo");
+    lua_getglobal(L, "echo");
+    rawEcho = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_pushcfunction(L, script::Traceback);
+    rawHandler = luaL_ref(L, LUA_REGISTRYINDEX);
+    script::PushObject(L, counter.Get());
+    rawObject = luaL_ref(L, LUA_REGISTRYINDEX);
+    // Warm up: traces are compiled before anything is measured.
+    for (const char* loop : {"staticOurs", "staticRaw", "methodOurs", "methodRaw", "methodInherited"}) {
+      for (int i = 0; i < 4; ++i) CallLoop(loop);
+    }
   }
   void CallLoop(const char* name) {
     lua_getglobal(L, name);
@@ -78,6 +112,9 @@ struct Fixture {
   std::shared_ptr<script::LuaState> state;
   lua_State* L;
   engine::Ref<Counter> counter;
+  engine::Ref<Tally> tally;
+  script::LuaFunctionPtr echo;
+  int rawEcho = LUA_NOREF, rawHandler = LUA_NOREF, rawObject = LUA_NOREF;
 };
 
 Fixture& F() {
@@ -85,81 +122,74 @@ Fixture& F() {
   return f;
 }
 
-void BM_StaticCall_Ours(benchmark::State& s) {
-  for (auto _ : s) F().CallLoop("staticOurs");
-  s.SetItemsProcessed(s.iterations() * kLoop);
-}
-void BM_StaticCall_RawCApi(benchmark::State& s) {
-  for (auto _ : s) F().CallLoop("staticRaw");
-  s.SetItemsProcessed(s.iterations() * kLoop);
-}
-void BM_MethodCall_Ours(benchmark::State& s) {
-  for (auto _ : s) F().CallLoop("methodOurs");
-  s.SetItemsProcessed(s.iterations() * kLoop);
-}
-void BM_MethodCall_RawCApi(benchmark::State& s) {
-  for (auto _ : s) F().CallLoop("methodRaw");
-  s.SetItemsProcessed(s.iterations() * kLoop);
-}
+#define BATCH __attribute__((noinline))
 
-void BM_CallIntoLua_Ours(benchmark::State& s) {
-  lua_State* L = F().L;
-  script::LuaFunctionPtr f = F().state->GetFunction("echo");
-  for (auto _ : s) {
-    f->BeginPCall();
-    lua_pushnumber(L, 1);
-    f->PCall();
-    benchmark::DoNotOptimize(lua_tonumber(L, f->FirstResult()));
-    f->EndPCall();
+BATCH void BatchStaticOurs(Fixture& f) { f.CallLoop("staticOurs"); }
+BATCH void BatchStaticRaw(Fixture& f) { f.CallLoop("staticRaw"); }
+BATCH void BatchMethodOurs(Fixture& f) { f.CallLoop("methodOurs"); }
+BATCH void BatchMethodRaw(Fixture& f) { f.CallLoop("methodRaw"); }
+BATCH void BatchMethodInherited(Fixture& f) { f.CallLoop("methodInherited"); }
+
+BATCH void BatchCallIntoLuaOurs(Fixture& f) {
+  lua_State* L = f.L;
+  script::LuaFunction& echo = *f.echo;
+  for (int i = 0; i < kLoop; ++i) {
+    echo.BeginPCall();
+    lua_pushnumber(L, i);
+    echo.PCall();
+    benchmark::DoNotOptimize(lua_tonumber(L, echo.FirstResult()));
+    echo.EndPCall();
   }
 }
-void BM_CallIntoLua_RawPcall(benchmark::State& s) {
-  lua_State* L = F().L;
-  lua_getglobal(L, "echo");
-  int fn = luaL_ref(L, LUA_REGISTRYINDEX);
-  lua_pushcfunction(L, script::Traceback);
-  int handler = luaL_ref(L, LUA_REGISTRYINDEX);
-  for (auto _ : s) {
+
+BATCH void BatchCallIntoLuaRaw(Fixture& f) {
+  lua_State* L = f.L;
+  for (int i = 0; i < kLoop; ++i) {
     int top = lua_gettop(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, handler);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
-    lua_pushnumber(L, 1);
-    if (lua_pcall(L, 1, LUA_MULTRET, top + 1) != 0) s.SkipWithError("pcall failed");
+    lua_rawgeti(L, LUA_REGISTRYINDEX, f.rawHandler);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, f.rawEcho);
+    lua_pushnumber(L, i);
+    if (lua_pcall(L, 1, LUA_MULTRET, top + 1) != 0) std::abort();
     benchmark::DoNotOptimize(lua_tonumber(L, top + 2));
     lua_settop(L, top);
   }
-  luaL_unref(L, LUA_REGISTRYINDEX, fn);
-  luaL_unref(L, LUA_REGISTRYINDEX, handler);
 }
 
-void BM_PushCachedObject_Ours(benchmark::State& s) {
-  lua_State* L = F().L;
-  engine::Object* o = F().counter.Get();
-  for (auto _ : s) {
+BATCH void BatchPushOurs(Fixture& f) {
+  lua_State* L = f.L;
+  engine::Object* o = f.counter.Get();
+  for (int i = 0; i < kLoop; ++i) {
     script::PushObject(L, o);
     benchmark::DoNotOptimize(lua_touserdata(L, -1));
     lua_pop(L, 1);
   }
 }
-void BM_PushCachedObject_RawRegistryRead(benchmark::State& s) {
-  lua_State* L = F().L;
-  script::PushObject(L, F().counter.Get());
-  int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-  for (auto _ : s) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+
+BATCH void BatchPushRaw(Fixture& f) {
+  lua_State* L = f.L;
+  for (int i = 0; i < kLoop; ++i) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, f.rawObject);
     benchmark::DoNotOptimize(lua_touserdata(L, -1));
     lua_pop(L, 1);
   }
-  luaL_unref(L, LUA_REGISTRYINDEX, ref);
 }
 
-BENCHMARK(BM_StaticCall_Ours);
-BENCHMARK(BM_StaticCall_RawCApi);
-BENCHMARK(BM_MethodCall_Ours);
-BENCHMARK(BM_MethodCall_RawCApi);
-BENCHMARK(BM_CallIntoLua_Ours);
-BENCHMARK(BM_CallIntoLua_RawPcall);
-BENCHMARK(BM_PushCachedObject_Ours);
-BENCHMARK(BM_PushCachedObject_RawRegistryRead);
+template <void (*Batch)(Fixture&)>
+void Run(benchmark::State& s) {
+  Fixture& f = F();
+  for (auto _ : s) Batch(f);
+  s.SetItemsProcessed(s.iterations() * kLoop);
+}
+
+BENCHMARK(Run<BatchStaticOurs>)->Name("BM_StaticCall_Ours");
+BENCHMARK(Run<BatchStaticRaw>)->Name("BM_StaticCall_RawCApi");
+BENCHMARK(Run<BatchMethodOurs>)->Name("BM_MethodCall_Ours");
+BENCHMARK(Run<BatchMethodRaw>)->Name("BM_MethodCall_RawCApi");
+// No target: a method found through a base class of a class with properties.
+BENCHMARK(Run<BatchMethodInherited>)->Name("BM_MethodCallInherited_Ours");
+BENCHMARK(Run<BatchCallIntoLuaOurs>)->Name("BM_CallIntoLua_Ours");
+BENCHMARK(Run<BatchCallIntoLuaRaw>)->Name("BM_CallIntoLua_RawPcall");
+BENCHMARK(Run<BatchPushOurs>)->Name("BM_PushCachedObject_Ours");
+BENCHMARK(Run<BatchPushRaw>)->Name("BM_PushCachedObject_RawRegistryRead");
 
 }  // namespace

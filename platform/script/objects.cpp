@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/script/array.h"
 #include "platform/script/checks.h"
 #include "platform/script/detail/classes.h"
 #include "platform/script/value_types.h"
@@ -22,7 +23,8 @@ ObjectBox* ToBox(lua_State* L, StateData& d, int index) {
   if (!lua_getmetatable(L, index)) return nullptr;
   const void* meta = lua_topointer(L, -1);
   lua_pop(L, 1);
-  if (!detail::ClassForMeta(d, meta)) return nullptr;
+  ClassInfo* cls = detail::ClassForMeta(d, meta);
+  if (!cls || cls->isArray) return nullptr;
   return static_cast<ObjectBox*>(lua_touserdata(L, index));
 }
 
@@ -281,6 +283,11 @@ std::string ShortTypeName(lua_State* L, int index) {
         return box->cls->shortName;
       }
       if (ToType(L, index)) return "Type";
+      if (detail::ArrayBox* array = detail::ToArrayBox(L, index)) return array->ops->elementName(L) + "[]";
+      if (const engine::Value* boxed = detail::ToValueBox(L, index)) {
+        if (const engine::Type* t = boxed->structType()) return std::string(t->Name());
+        return std::string(engine::ToString(boxed->code()));
+      }
       std::string name = ValueTypeName(L, ValueTypeOf(L, index));
       return name.empty() ? "userdata" : name;
     }

@@ -97,8 +97,9 @@ void TryLink(lua_State* L, StateData& d, ClassInfo* cls) {
   }
 }
 
+// publish: set the class table at its dotted name in the globals.
 ClassInfo* CreateClass(lua_State* L, StateData& d, std::string fullName, const engine::Type* type,
-                       std::string_view base) {
+                       std::string_view base, bool publish = true) {
   auto owned = std::make_unique<ClassInfo>();
   ClassInfo* cls = owned.get();
   cls->luaName = std::move(fullName);
@@ -163,8 +164,10 @@ ClassInfo* CreateClass(lua_State* L, StateData& d, std::string fullName, const e
   cls->staticSettersRef = NewRef(L);
   lua_pushvalue(L, table);
   cls->tableRef = NewRef(L);
-  lua_pushvalue(L, table);
-  SetDotted(L, cls->luaName);
+  if (publish) {
+    lua_pushvalue(L, table);
+    SetDotted(L, cls->luaName);
+  }
   lua_settop(L, top);
 
   d.classes.push_back(std::move(owned));
@@ -349,28 +352,40 @@ void Registrar::PushClassTable(lua_State* L, std::string_view fullName) {
   lua_rawgeti(L, LUA_REGISTRYINDEX, it->second->tableRef);
 }
 
+ClassInfo* detail::PlainObjectClass(lua_State* L, StateData& d) {
+  if (!d.plainObjectClass) {
+    // Objects of no registered class still get identity, __eq and __tostring.
+    ClassInfo* plain = CreateClass(L, d, "__PlainObject", nullptr, {}, false);
+    plain->isStatic = false;
+    plain->shortName = "Object";
+    d.classByName.erase(plain->luaName);
+    d.plainObjectClass = plain;
+  }
+  return d.plainObjectClass;
+}
+
+ClassInfo* detail::ArrayClass(lua_State* L, StateData& d) {
+  if (!d.arrayClass) {
+    ClassInfo* plain = PlainObjectClass(L, d);
+    ClassInfo* cls = CreateClass(L, d, "Array", nullptr, {}, false);
+    d.classByName.erase(cls->luaName);
+    cls->isStatic = false;
+    cls->isArray = true;
+    d.arrayClass = cls;
+    d.arrayMetaPtr = cls->metaPtr;
+    SetUpArrayClass(L, *cls);
+    Link(L, cls, plain);
+  }
+  return d.arrayClass;
+}
+
+void Registrar::BeginArrayClass() { Data(L_).openClasses.push_back(detail::ArrayClass(L_, Data(L_))); }
+
 ClassInfo* detail::ClassForType(lua_State* L, StateData& d, const engine::Type* type) {
   auto hit = d.classByTypeCache.find(type);
   if (hit != d.classByTypeCache.end()) return hit->second;
   ClassInfo* cls = RegisteredForType(d, type);
-  if (!cls) {
-    if (!d.plainObjectClass) {
-      // Objects of no registered class still get identity, __eq and __tostring.
-      int top = lua_gettop(L);
-      std::vector<std::string> saved = std::move(d.openModules);
-      d.openModules.clear();
-      ClassInfo* plain = CreateClass(L, d, "__PlainObject", nullptr, {});
-      d.openModules = std::move(saved);
-      plain->isStatic = false;
-      plain->shortName = "Object";
-      lua_pushnil(L);
-      lua_setglobal(L, "__PlainObject");
-      d.classByName.erase(plain->luaName);
-      lua_settop(L, top);
-      d.plainObjectClass = plain;
-    }
-    cls = d.plainObjectClass;
-  }
+  if (!cls) cls = PlainObjectClass(L, d);
   d.classByTypeCache[type] = cls;
   return cls;
 }

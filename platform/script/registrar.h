@@ -51,6 +51,9 @@ class Registrar {
   void EndClass();
   void EndStaticLib() { EndClass(); }
   void EndEnum() { EndClass(); }
+  // Opens the class of native arrays (array.h; its base is the plain object class)
+  // to add members; EndClass closes it.
+  void BeginArrayClass();
   // Makes an existing class current again; false when no class has that full name.
   bool ReopenClass(std::string_view fullName);
   // True while some class is open.

@@ -16,6 +16,7 @@
 #include "platform/engine/math/quaternion.h"
 #include "platform/engine/math/ray.h"
 #include "platform/engine/math/vector.h"
+#include "platform/engine/value.h"
 #include "platform/script/detail/state_data.h"
 #include "platform/script/lua.h"
 
@@ -88,7 +89,8 @@ const ValueTypeHook* FindHook(lua_State* L, int code);
 }  // namespace detail
 
 // Installs T as value type `code` (13 and up) in this state, named `name` in type
-// errors. Push/Check/To/Is below then work for T.
+// errors. Push/Check/To/Is below then work for T, and when T is an engine value
+// type (engine::Rect), the generic conversions of any.h use push and to.
 template <class T>
 void InstallValueType(lua_State* L, int code, std::string name, const ValueTypeHooks<T>& hooks) {
   detail::ValueTypeHook h;
@@ -99,6 +101,15 @@ void InstallValueType(lua_State* L, int code, std::string name, const ValueTypeH
   h.to = reinterpret_cast<void*>(hooks.to);
   h.isType = hooks.isType;
   h.isNullOrType = hooks.isNullOrType;
+  if constexpr (engine::ValueConvertible<T>) {
+    // The generic read (any.h) gives the plain read as an engine value.
+    if (hooks.to) {
+      h.toValue = [](lua_State* state, int index) {
+        const detail::ValueTypeHook* self = detail::FindHook(state, typeid(T));
+        return engine::Value(reinterpret_cast<T (*)(lua_State*, int)>(self->to)(state, index));
+      };
+    }
+  }
   detail::InstallHook(L, code, std::move(h));
 }
 

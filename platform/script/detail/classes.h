@@ -10,6 +10,14 @@ namespace script::detail {
 // class, else the state's plain object class.
 ClassInfo* ClassForType(lua_State* L, StateData& d, const engine::Type* type);
 
+// The class of objects of no registered class, made on first use.
+ClassInfo* PlainObjectClass(lua_State* L, StateData& d);
+// The class of native arrays (array.h), made on first use with the plain object
+// class as its base.
+ClassInfo* ArrayClass(lua_State* L, StateData& d);
+// Gives the freshly made array class its element access (array.cpp).
+void SetUpArrayClass(lua_State* L, ClassInfo& cls);
+
 // The registered class whose instance metatable is meta, or null.
 inline ClassInfo* ClassForMeta(StateData& d, const void* meta) {
   int i = d.classByMeta.Find(meta);

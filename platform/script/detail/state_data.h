@@ -18,6 +18,7 @@
 namespace engine {
 class Object;
 class Type;
+class Value;
 }  // namespace engine
 
 namespace script {
@@ -38,6 +39,7 @@ struct ClassInfo {
   ClassInfo* base = nullptr;
   bool isStatic = false;    // a static library table: no instances
   bool isEnum = false;
+  bool isArray = false;     // the class of native arrays (its userdata are not objects)
   int tableRef = LUA_NOREF;    // the class table scripts see
   int metaRef = LUA_NOREF;     // instance metatable
   int gettersRef = LUA_NOREF;  // name -> getter(self)
@@ -71,7 +73,7 @@ struct ValueTypeHook {
   void* to = nullptr;       // T (*)(lua_State*, int)
   bool (*isType)(lua_State*, int) = nullptr;
   bool (*isNullOrType)(lua_State*, int) = nullptr;
-  void* toAny = nullptr;    // Any (*)(lua_State*, int)
+  engine::Value (*toValue)(lua_State*, int) = nullptr;  // the generic read; null: none
 };
 
 struct StateData {
@@ -104,6 +106,9 @@ struct StateData {
   std::unordered_map<const engine::Type*, ClassInfo*> classByType;       // registered
   std::unordered_map<const engine::Type*, ClassInfo*> classByTypeCache;  // resolved lookups
   ClassInfo* plainObjectClass = nullptr;  // for objects of no registered class
+  ClassInfo* arrayClass = nullptr;        // for native arrays
+  const void* arrayMetaPtr = nullptr;
+  int valueBoxMetaRef = LUA_NOREF;        // boxed engine values (see any.h)
   PointerMap classByMeta;  // metatable -> index into classes + 1
   std::vector<ClassInfo*> openClasses;  // registration stack
   std::vector<std::string> openModules;

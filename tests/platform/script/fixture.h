@@ -36,6 +36,10 @@ class Prop : public engine::Object {
   ENGINE_OBJECT(Prop, engine::Object)
 };
 
+// Installs the rectangle as the outside value type of code 13, as the host does:
+// a Lua table type ("Rect.New", "Rect.Get") with native hooks.
+void InstallRect(LuaState& state);
+
 class StateTest : public ::testing::Test {
  protected:
   void SetUp() override {

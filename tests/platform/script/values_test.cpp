@@ -82,49 +82,8 @@ TEST_F(ValuesTest, Int64KeepsAllBits) {
   lua_pop(L, 1);
 }
 
-// The rectangle arrives as an outside value type, code 13, as the host installs it.
-engine::Rect ToRect(lua_State* L, int index) {
-  index = AbsIndex(L, index);
-  lua_getglobal(L, "Rect");
-  lua_getfield(L, -1, "Get");
-  lua_pushvalue(L, index);
-  lua_call(L, 1, 4);
-  engine::Rect r(static_cast<float>(lua_tonumber(L, -4)), static_cast<float>(lua_tonumber(L, -3)),
-                 static_cast<float>(lua_tonumber(L, -2)), static_cast<float>(lua_tonumber(L, -1)));
-  lua_pop(L, 5);
-  return r;
-}
-
 TEST_F(ValuesTest, OutsideValueTypeThroughHooks) {
-  Run(R"(
-    Rect = {}
-    local mt = { __index = Rect }
-    function Rect.New(x, y, w, h) return setmetatable({ x = x, y = y, w = w, h = h }, mt) end
-    function Rect.Get(r) return r.x, r.y, r.w, r.h end
-    ValueType.Register(mt, ValueType.Rect)
-  )");
-  ValueTypeHooks<engine::Rect> hooks;
-  hooks.push = [](lua_State* L, const engine::Rect& r) {
-    lua_getglobal(L, "Rect");
-    lua_getfield(L, -1, "New");
-    lua_remove(L, -2);
-    lua_pushnumber(L, r.x);
-    lua_pushnumber(L, r.y);
-    lua_pushnumber(L, r.width);
-    lua_pushnumber(L, r.height);
-    lua_pcall(L, 4, 1, 0);
-  };
-  hooks.to = ToRect;
-  hooks.check = [](lua_State* L, int index) {
-    if (ValueTypeOf(L, index) != ValueTypeCode::Rect) TypeError(L, index, "Rect");
-    return ToRect(L, index);
-  };
-  hooks.isType = [](lua_State* L, int index) { return ValueTypeOf(L, index) == ValueTypeCode::Rect; };
-  hooks.isNullOrType = [](lua_State* L, int index) {
-    return lua_type(L, index) == LUA_TNIL || ValueTypeOf(L, index) == ValueTypeCode::Rect;
-  };
-  InstallValueType(L, ValueTypeCode::Rect, "Rect", hooks);
-
+  InstallRect(*state);
   int top = lua_gettop(L);
   PushValue(L, engine::Rect(1, 2, 3.25f, 4));
   engine::Rect back = CheckValue<engine::Rect>(L, -1);

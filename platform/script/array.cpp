@@ -1,0 +1,178 @@
+#include "platform/script/array.h"
+
+#include <cmath>
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "platform/script/detail/classes.h"
+#include "platform/script/guard.h"
+
+namespace script {
+
+using detail::ArrayBox;
+
+namespace {
+
+ArrayBox& CheckBox(lua_State* L, int index) {
+  ArrayBox* box = detail::ToArrayBox(L, index);
+  if (!box) TypeError(L, index, "Array");
+  return *box;
+}
+
+std::string NumberText(double n) {
+  if (std::isnan(n)) return "nan";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.14g", n);
+  return text;
+}
+
+// The element index a number key stands for; raises unless it is a whole number in
+// 0 .. size-1.
+size_t ElementIndex(lua_State* L, const ArrayBox& box, double key) {
+  if (!(key >= 0 && key < static_cast<double>(box.size))) {  // NaN fails here too
+    RaiseError(L, "array index " + NumberText(key) + " is out of range for length " + std::to_string(box.size));
+  }
+  if (key != std::floor(key)) RaiseError(L, "array index " + NumberText(key) + " is not a whole number");
+  return static_cast<size_t>(key);
+}
+
+// __index: numbers are elements; other keys go to the class chain (upvalue 1).
+int ArrayIndex(lua_State* L) {
+  if (lua_type(L, 2) == LUA_TNUMBER) {
+    ArrayBox& box = CheckBox(L, 1);
+    box.ops->get(L, box.data, ElementIndex(L, box, lua_tonumber(L, 2)));
+    return 1;
+  }
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, 2, 1);
+  return 1;
+}
+
+int ArrayNewIndex(lua_State* L) {
+  if (lua_type(L, 2) == LUA_TNUMBER) {
+    ArrayBox& box = CheckBox(L, 1);
+    size_t i = ElementIndex(L, box, lua_tonumber(L, 2));
+    if (box.readOnly) RaiseError(L, "the array is read-only");
+    box.ops->set(L, box.data, i, 3);
+    return 0;
+  }
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, 3, 0);
+  return 0;
+}
+
+int ArrayLen(lua_State* L) {
+  lua_pushnumber(L, static_cast<double>(CheckBox(L, 1).size));
+  return 1;
+}
+
+int ArrayGetLength(lua_State* L) {
+  lua_pushnumber(L, static_cast<double>(ArrayLength(L, 1)));
+  return 1;
+}
+
+int ArrayToString(lua_State* L) {
+  ArrayBox& box = CheckBox(L, 1);
+  std::string text = box.ops->elementName(L) + "[" + std::to_string(box.size) + "]";
+  lua_pushlstring(L, text.data(), text.size());
+  return 1;
+}
+
+int ArrayCollect(lua_State* L) {
+  // Only the metatable's own __gc reaches here, so the userdata is a box.
+  static_cast<ArrayBox*>(lua_touserdata(L, 1))->~ArrayBox();
+  return 0;
+}
+
+// The iterator of Items: (array, i) -> i + 1, element, until the end.
+int ArrayNext(lua_State* L) {
+  ArrayBox& box = CheckBox(L, 1);
+  double next = lua_tonumber(L, 2) + 1;
+  if (!(next >= 0 && next < static_cast<double>(box.size))) return 0;
+  lua_pushnumber(L, next);
+  box.ops->get(L, box.data, static_cast<size_t>(next));
+  return 2;
+}
+
+// a:Items(): for i, v in a:Items() do ... end, i from 0.
+int ArrayItems(lua_State* L) {
+  CheckBox(L, 1);
+  lua_pushcfunction(L, Guarded<ArrayNext>);
+  lua_pushvalue(L, 1);
+  lua_pushnumber(L, -1);
+  return 3;
+}
+
+void SetMetaField(lua_State* L, int meta, const char* name, lua_CFunction f) {
+  lua_pushcfunction(L, f);
+  lua_setfield(L, meta, name);
+}
+
+}  // namespace
+
+void detail::SetUpArrayClass(lua_State* L, ClassInfo& cls) {
+  int top = lua_gettop(L);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls.metaRef);
+  int meta = lua_gettop(L);
+  // Element access first; names fall through to the class chain.
+  lua_getfield(L, meta, "__index");
+  lua_pushcclosure(L, Guarded<ArrayIndex>, 1);
+  lua_setfield(L, meta, "__index");
+  lua_getfield(L, meta, "__newindex");
+  lua_pushcclosure(L, Guarded<ArrayNewIndex>, 1);
+  lua_setfield(L, meta, "__newindex");
+  SetMetaField(L, meta, "__len", Guarded<ArrayLen>);
+  SetMetaField(L, meta, "__tostring", Guarded<ArrayToString>);
+  SetMetaField(L, meta, "__gc", ArrayCollect);
+  // Arrays compare by identity (the object rule would make all arrays equal).
+  lua_pushnil(L);
+  lua_setfield(L, meta, "__eq");
+
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls.gettersRef);
+  lua_pushcfunction(L, Guarded<ArrayGetLength>);
+  lua_setfield(L, -2, "length");
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls.tableRef);
+  lua_pushcfunction(L, Guarded<ArrayItems>);
+  lua_setfield(L, -2, "Items");
+  lua_settop(L, top);
+}
+
+void detail::PushArrayBox(lua_State* L, ArrayBox box) {
+  StateData& d = Data(L);
+  ClassInfo* cls = ArrayClass(L, d);
+  void* memory = lua_newuserdata(L, sizeof(ArrayBox));
+  new (memory) ArrayBox(std::move(box));
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls->metaRef);
+  lua_setmetatable(L, -2);
+}
+
+ArrayBox* detail::ToArrayBox(lua_State* L, int index) {
+  if (lua_type(L, index) != LUA_TUSERDATA) return nullptr;
+  const void* meta = Data(L).arrayMetaPtr;
+  if (!meta || !lua_getmetatable(L, index)) return nullptr;
+  bool ours = lua_topointer(L, -1) == meta;
+  lua_pop(L, 1);
+  return ours ? static_cast<ArrayBox*>(lua_touserdata(L, index)) : nullptr;
+}
+
+size_t ArrayLength(lua_State* L, int index) {
+  ArrayBox* box = detail::ToArrayBox(L, index);
+  return box ? box->size : 0;
+}
+
+std::string detail::ValueTypeNameOf(lua_State* L, const std::type_info& type) {
+  if (type == typeid(engine::Vector2)) return "Vector2";
+  if (type == typeid(engine::Vector3)) return "Vector3";
+  if (type == typeid(engine::Vector4)) return "Vector4";
+  if (type == typeid(engine::Quaternion)) return "Quaternion";
+  if (type == typeid(engine::Color)) return "Color";
+  if (type == typeid(engine::Ray)) return "Ray";
+  if (type == typeid(engine::Bounds)) return "Bounds";
+  const ValueTypeHook* hook = FindHook(L, std::type_index(type));
+  return hook ? hook->name : "value";
+}
+
+}  // namespace script
