@@ -10,6 +10,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/detail/world.h"
 #include "platform/engine/input.h"
+#include "platform/engine/log.h"
 #include "platform/engine/main_thread.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/time.h"
@@ -125,6 +126,10 @@ void Player::Step(float dt) {
   if (shutDown_) return;
   if (!std::isfinite(dt) || dt < 0) dt = 0;
   World& w = detail::TheWorld();
+  if (w.inFrame) {
+    Log::Error("Player::Step called from inside a frame; ignored");
+    return;
+  }
   detail::TimeState& t = detail::MutableTime();
   w.inFrame = true;
 

@@ -17,8 +17,10 @@
 //   9. Routines waiting for the end of the frame, then the EndOfFrame hooks.
 //  10. Deferred destructions, the delayed ones that came due, queued scene loads,
 //      then the FrameEnd hooks.
-// Hooks run only for enabled components on objects active in the hierarchy. An
-// exception from any hook is logged (Log::Exception) and the frame goes on.
+// Per-frame hooks run only for enabled, started components on objects active in
+// the hierarchy; the application notices (focus, pause, quit) reach every awake
+// component on an active object, enabled or not. An exception from any hook is
+// logged (Log::Exception) and the frame goes on.
 //
 // Time is injected: Step(dt) advances scaled time by dt * timeScale and real time by
 // dt. RunRealTime drives Step from the system clock for the client.
@@ -50,7 +52,8 @@ class Player {
   // The live Player, or null.
   static Player* Current();
 
-  // Runs one frame of `dt` seconds. Nothing happens after Shutdown.
+  // Runs one frame of `dt` seconds (a negative or non-finite dt counts as 0).
+  // Nothing happens after Shutdown, nor when called from inside a frame (logged).
   void Step(float dt);
   // Runs frames at `targetFps` on the real clock until `maxFrames` have run (< 0: no
   // limit), `shouldQuit` answers true, or the application asks to quit; then quits.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -232,10 +233,17 @@ TEST_F(PlayerTest, ApplicationNoticesReachComponents) {
 
 TEST_F(PlayerTest, TimeAndFrameCounter) {
   EXPECT_EQ(Time::frameCount(), 0);
+  LogCapture log;
+  int id = player.AddStageHook(Player::Stage::Input, [this] { player.Step(1.0f); });  // no nested frames
+  player.Step(std::nanf(""));
+  player.RemoveStageHook(id);
+  EXPECT_EQ(Time::frameCount(), 1);
+  EXPECT_EQ(Time::time(), 0.0f);
+  EXPECT_TRUE(log.Contains(LogType::Error, "inside a frame"));
   Time::set_timeScale(0.5f);
   player.Step(0.1f);
   player.Step(0.1f);
-  EXPECT_EQ(Time::frameCount(), 2);
+  EXPECT_EQ(Time::frameCount(), 3);
   EXPECT_FLOAT_EQ(Time::deltaTime(), 0.05f);
   EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 0.1f);
   EXPECT_FLOAT_EQ(Time::time(), 0.1f);
