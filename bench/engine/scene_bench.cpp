@@ -1,6 +1,7 @@
 // The scene graph and frame loop beside plain C++ doing the same work.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -50,7 +51,12 @@ struct TenThousand {
 };
 std::unique_ptr<TenThousand> gTen;
 TenThousand& Ten() {
-  if (!gTen) gTen = std::make_unique<TenThousand>();
+  if (!gTen) {
+    gTen = std::make_unique<TenThousand>();
+    // Ends before the statics the Player listens to (registered after them).
+    static const bool once = [] { return std::atexit([] { gTen.reset(); }) == 0; }();
+    (void)once;
+  }
   return *gTen;
 }
 
