@@ -31,9 +31,14 @@ void CallbackBase::SetCombined(const detail::CallbackTag* tag, void (*thunk)(), 
 size_t CallbackBase::Hash() const {
   if (kind_ == Kind::Combined) return PartList().back().Hash();
   if (!tag_) return 0x9e3779b97f4a7c15ull;  // every empty callback alike
-  size_t h = std::hash<const void*>()(tag_);
-  for (uintptr_t b : bits_) h = (h ^ std::hash<uintptr_t>()(b)) * 0x100000001b3ull;
-  return h;
+  // Function addresses are aligned: mix so that the low bits, which pick a bucket,
+  // depend on every bit.
+  uint64_t h = reinterpret_cast<uintptr_t>(tag_);
+  for (uintptr_t b : bits_) h = (h ^ b) * 0x100000001b3ull;
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  return static_cast<size_t>(h);
 }
 
 bool operator==(const CallbackBase& a, const CallbackBase& b) {

@@ -83,6 +83,14 @@ struct CombinedKind {};
 class CallbackBase {
  public:
   CallbackBase() = default;
+  CallbackBase(const CallbackBase&) = default;
+  CallbackBase& operator=(const CallbackBase&) = default;
+  // A moved-from callback is empty.
+  CallbackBase(CallbackBase&& o) noexcept { MoveFrom(o); }
+  CallbackBase& operator=(CallbackBase&& o) noexcept {
+    if (this != &o) MoveFrom(o);
+    return *this;
+  }
 
   // False for the empty callback ("none").
   explicit operator bool() const { return tag_ != nullptr; }
@@ -171,6 +179,19 @@ class CallbackBase {
   void* State() const { return state_.get(); }
   const std::vector<CallbackBase>& PartList() const {
     return *static_cast<const std::vector<CallbackBase>*>(state_.get());
+  }
+
+  void MoveFrom(CallbackBase& o) noexcept {
+    tag_ = std::exchange(o.tag_, nullptr);
+    bits_[0] = std::exchange(o.bits_[0], 0);
+    bits_[1] = std::exchange(o.bits_[1], 0);
+    thunk_ = std::exchange(o.thunk_, nullptr);
+    target_ = std::exchange(o.target_, nullptr);
+    identity_ = std::exchange(o.identity_, nullptr);
+    object_ = std::move(o.object_);
+    alive_ = std::exchange(o.alive_, nullptr);
+    state_ = std::move(o.state_);
+    kind_ = std::exchange(o.kind_, Kind::Empty);
   }
 
   // Makes a combined callback of the given parts (at least two).

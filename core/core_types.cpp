@@ -3,12 +3,13 @@
 #include "core/core_module.h"
 #include "core/empty_components.h"
 #include "core/main.h"
+#include "core/timer.h"
 #include "platform/engine/type.h"
 
 namespace orlith {
 
 void EnsureCoreTypes() {
-  engine::EnsureRegistered<CoreModuleBase, Main, SceneRoot, EmptyCmp>();
+  engine::EnsureRegistered<CoreModuleBase, Main, SceneRoot, EmptyCmp, MonoCoroutine, Timer::Looper, Timer::Later>();
 }
 
 }  // namespace orlith

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "core/detail/callback_map.h"
 
 #include "platform/engine/behaviour.h"
 #include "platform/engine/game_object.h"
@@ -167,6 +171,58 @@ TEST(Callback, TargetStates) {
   engine::DestroyImmediate(host);
   EXPECT_TRUE(onHost.TargetDestroyed());
   EXPECT_FALSE(onHost.TargetAlive());
+}
+
+TEST(Callback, MovedFromIsEmpty) {
+  Counter c;
+  Callback<void()> a(&c, &Counter::Hit);
+  Callback<void()> b = std::move(a);
+  EXPECT_FALSE(a);  // NOLINT(bugprone-use-after-move): the state after a move is the point
+  EXPECT_EQ(a, Callback<void()>());
+  EXPECT_EQ(b, Callback<void()>(&c, &Counter::Hit));
+}
+
+// Keys of one function on many targets share a hash, so probe runs are long and
+// erasing shifts members back: the map must still agree with a plain one.
+TEST(CallbackMap, AgreesWithAReferenceMapUnderChurn) {
+  std::vector<Counter> targets(300);
+  std::vector<CallbackBase> keys;
+  for (Counter& t : targets) {
+    keys.push_back(Callback<void()>(&t, &Counter::Hit));
+    keys.push_back(Callback<void()>(&t, &Counter::Other));
+  }
+  keys.push_back(Callback<void()>(&FreeA));
+  keys.push_back(Callback<void()>(&FreeB));
+  detail::CallbackMap<int> map(4);
+  std::map<size_t, int> want;  // key index -> value
+  std::mt19937 rng(7);
+  for (int step = 0; step < 20000; ++step) {
+    size_t k = rng() % keys.size();
+    switch (rng() % 3) {
+      case 0:
+      case 1:
+        map.Set(keys[k], step);
+        want[k] = step;
+        break;
+      default:
+        EXPECT_EQ(map.Erase(keys[k]), want.erase(k) == 1);
+        break;
+    }
+    if (step % 997 == 0) {
+      ASSERT_EQ(map.size(), want.size());
+      for (size_t i = 0; i < keys.size(); ++i) {
+        int* got = map.Find(keys[i]);
+        auto it = want.find(i);
+        ASSERT_EQ(got != nullptr, it != want.end()) << "key " << i << " at step " << step;
+        if (got) {
+          ASSERT_EQ(*got, it->second);
+        }
+      }
+    }
+  }
+  map.Clear();
+  EXPECT_TRUE(map.empty());
+  EXPECT_FALSE(map.Contains(keys[0]));
 }
 
 }  // namespace
