@@ -84,7 +84,7 @@ BENCHMARK(BM_PlainVirtualLoop_10kSameObjects);
 // Once more in the other order, to show the order does not decide.
 BENCHMARK(BM_PlayerStep_10kUpdating);
 
-// Liveness test of a handle against reading a raw pointer's object.
+// Liveness test of a handle against reading the same objects through raw pointers.
 void BM_RefLive(benchmark::State& state) {
   gTen.reset();
   Player player;
@@ -100,19 +100,17 @@ void BM_RefLive(benchmark::State& state) {
 BENCHMARK(BM_RefLive);
 
 void BM_RawPointerRead(benchmark::State& state) {
-  struct Plain {
-    bool flag = false;
-  };
-  std::vector<std::unique_ptr<Plain>> owned;
-  std::vector<Plain*> ptrs;
+  Player player;
+  std::vector<Ref<GameObject>> refs;
+  std::vector<GameObject*> ptrs;
   for (int i = 0; i < 1024; ++i) {
-    owned.push_back(std::make_unique<Plain>());
-    ptrs.push_back(owned.back().get());
+    refs.push_back(GameObject::Create());
+    ptrs.push_back(refs.back().Get());
   }
   for (auto _ : state) {
-    int live = 0;
-    for (Plain* p : ptrs) live += p != nullptr && !p->flag;
-    benchmark::DoNotOptimize(live);
+    int set = 0;
+    for (GameObject* p : ptrs) set += p->layer() == 0;
+    benchmark::DoNotOptimize(set);
   }
   state.SetItemsProcessed(state.iterations() * 1024);
 }
