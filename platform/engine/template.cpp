@@ -1,7 +1,7 @@
 #include "platform/engine/template.h"
 
 #include <string>
-#include <unordered_map>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -42,8 +42,15 @@ void PlaceTree(GameObject& root, Transform* parent, Scene* scene) {
 namespace {
 
 struct Copier {
-  std::unordered_map<const Object*, Object*> map;
+  // Original -> copy, sorted by original once the tree is copied (one allocation
+  // instead of a node per object).
+  std::vector<std::pair<const Object*, Object*>> map;
   std::vector<std::pair<const Component*, Component*>> pairs;
+
+  Object* Find(const Object* o) const {
+    auto it = std::lower_bound(map.begin(), map.end(), o, [](const auto& e, const Object* k) { return e.first < k; });
+    return it != map.end() && it->first == o ? it->second : nullptr;
+  }
 
   Ref<GameObject> Copy(const GameObject& src, Transform* parentCopy) {
     Ref<GameObject> go = detail::MakeGameObject(src.name(), detail::TemplateSpace(), &src.transform()->GetType());
@@ -54,8 +61,8 @@ struct Copier {
     if (parentCopy) detail::PlaceTree(*go, parentCopy, nullptr);
     TransformAccess::CopyLocal(*go->transform(), *src.transform());
     go->transform()->set_hideFlags(src.transform()->hideFlags());
-    map[&src] = go.Get();
-    map[src.transform()] = go->transform();
+    map.emplace_back(&src, go.Get());
+    map.emplace_back(src.transform(), go->transform());
     pairs.emplace_back(src.transform(), go->transform());
     const auto& comps = src.components();
     for (size_t i = 1; i < comps.size(); ++i) {
@@ -66,7 +73,7 @@ struct Copier {
       Ref<Component> nc(static_cast<Component*>(raw));
       if (auto* b = Cast<Behaviour>(c)) ComponentAccess::SetEnabledField(*static_cast<Behaviour*>(nc.Get()), b->enabled());
       nc->set_hideFlags(c->hideFlags());
-      map[c] = nc.Get();
+      map.emplace_back(c, nc.Get());
       pairs.emplace_back(c, nc.Get());
       GameObjectAccess::Attach(*go, std::move(nc));
     }
@@ -77,9 +84,10 @@ struct Copier {
   }
 
   void CopyAllFields() {
+    std::sort(map.begin(), map.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     Remap remap = [this](Object* o) -> Object* {
-      auto it = map.find(o);
-      return it == map.end() ? o : it->second;
+      Object* copy = Find(o);
+      return copy ? copy : o;
     };
     for (auto& [from, to] : pairs) {
       CopyFields(*from, *to, remap);
@@ -120,8 +128,7 @@ Object* CopyAndPlace(const GameObject& original, const Object* want, Transform* 
   }
   // Wake the copies: Awake after their fields are in, then OnEnable.
   detail::RefreshActive(*root);
-  auto it = copier.map.find(want);
-  return it == copier.map.end() ? nullptr : it->second;
+  return copier.Find(want);
 }
 
 }  // namespace
