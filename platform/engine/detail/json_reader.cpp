@@ -88,7 +88,7 @@ class Reader {
       SkipSpace();
       Node value;
       if (!ReadValue(value, depth + 1)) return false;
-      out.members.emplace_back(std::move(key), std::move(value));
+      out.members.push_back(Member{std::move(key), std::move(value)});
       SkipSpace();
       if (pos_ >= s_.size()) return Fail("unexpected end of text");
       if (s_[pos_] == ',') {

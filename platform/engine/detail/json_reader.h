@@ -13,6 +13,8 @@
 
 namespace engine::detail::json {
 
+struct Member;
+
 struct Node {
   enum class Kind { Null, Bool, Number, String, Array, Object };
   Kind kind = Kind::Null;
@@ -20,7 +22,7 @@ struct Node {
   double number = 0;
   std::string text;
   std::vector<Node> items;                            // Array
-  std::vector<std::pair<std::string, Node>> members;  // Object, in file order
+  std::vector<Member> members;  // Object, in file order
 
   bool IsNull() const { return kind == Kind::Null; }
   bool IsBool() const { return kind == Kind::Bool; }
@@ -30,6 +32,11 @@ struct Node {
   bool IsObject() const { return kind == Kind::Object; }
   // The member of that name (the first when repeated); null when absent.
   const Node* Find(std::string_view key) const;
+};
+
+struct Member {
+  std::string key;
+  Node value;
 };
 
 struct Parsed {

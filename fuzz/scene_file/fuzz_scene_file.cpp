@@ -1,0 +1,26 @@
+// Scene and template files come from packages and disk: any bytes must load or be
+// refused with a logged error, never crash or leak.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/camera.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/player.h"
+#include "platform/engine/scene_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static engine::Player* player = [] {
+    engine::Log::SetConsoleLevel(engine::Log::Level::Off);
+    engine::EnsureRegistered<engine::Camera>();
+    return new engine::Player();
+  }();
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::vector<engine::Ref<engine::GameObject>> roots;
+  engine::LoadTemplateText(text, "fuzz", roots);
+  for (auto& root : roots) engine::DestroyImmediate(root.Get());
+  player->Step(0.02f);
+  return 0;
+}
