@@ -3,13 +3,15 @@
 #include "core/core_module.h"
 #include "core/empty_components.h"
 #include "core/main.h"
+#include "core/thread_manager.h"
 #include "core/timer.h"
 #include "platform/engine/type.h"
 
 namespace orlith {
 
 void EnsureCoreTypes() {
-  engine::EnsureRegistered<CoreModuleBase, Main, SceneRoot, EmptyCmp, MonoCoroutine, Timer::Looper, Timer::Later>();
+  engine::EnsureRegistered<CoreModuleBase, Main, SceneRoot, EmptyCmp, MonoCoroutine, Timer::Looper, Timer::Later,
+                           ThreadManager>();
 }
 
 }  // namespace orlith

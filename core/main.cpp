@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/klogger.h"
+#include "core/thread_manager.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scene_manager.h"
@@ -31,7 +32,7 @@ struct ModuleSlot {
 std::vector<ModuleSlot>& CoreModules() {
   static std::vector<ModuleSlot> slots = {
       {"AssetManager", {}},
-      {"ThreadManager", {}},
+      {"ThreadManager", [] { ThreadManager::Init(); }},
       {"AudioManager", {}},
   };
   return slots;

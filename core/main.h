@@ -25,8 +25,9 @@ class Main : public engine::ScriptBehaviour {
   static Main* Instance();
 
   // Fills the start-up slot of a core module that lives in a layer above this one
-  // (the asset system fills "AssetManager"). The slots run in their fixed order;
-  // an empty slot is skipped. An unknown name is logged and changes nothing.
+  // (the asset system fills "AssetManager"); ThreadManager's slot is filled here.
+  // The slots run in their fixed order; an empty slot is skipped. An unknown name
+  // is logged and changes nothing.
   static void SetCoreModuleInit(std::string_view name, std::function<void()> init);
 
  protected:

@@ -8,6 +8,7 @@
 #include "core/core_types.h"
 #include "core/empty_components.h"
 #include "core/main.h"
+#include "core/thread_manager.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
 #include "platform/engine/reflection.h"
@@ -62,7 +63,7 @@ class CoreModuleTest : public ::testing::Test {
   void SetUp() override { gEvents.clear(); }
   void TearDown() override {
     CoreModuleBase::LoadPrefab() = nullptr;
-    for (const char* name : {"AssetManager", "ThreadManager", "AudioManager"}) Main::SetCoreModuleInit(name, {});
+    for (const char* name : {"AssetManager", "AudioManager"}) Main::SetCoreModuleInit(name, {});
     zorv::util::KLogger::SetLogger(nullptr);
   }
   Ref<GameStart> MakeMain(const char* name) {
@@ -202,7 +203,7 @@ TEST_F(CoreModuleTest, AModuleOnTheMainObjectIsNotMoved) {
 TEST_F(CoreModuleTest, MainTakesOverFromAnEarlierOne) {
   Ref<GameStart> first = MakeMain("first");
   Ref<Alpha> oldModule(Alpha::Init());
-  Main::SetCoreModuleInit("ThreadManager", [] { Alpha::Init(); });
+  Main::SetCoreModuleInit("AssetManager", [] { Alpha::Init(); });
 
   Ref<GameStart> second = MakeMain("second");
   EXPECT_EQ(Main::Instance(), second.Get());
@@ -222,14 +223,25 @@ TEST_F(CoreModuleTest, MainTakesOverFromAnEarlierOne) {
 }
 
 TEST_F(CoreModuleTest, MainBringsUpCoreModulesInOrderThenOnInit) {
-  for (const char* name : {"AudioManager", "AssetManager", "ThreadManager"}) {
-    Main::SetCoreModuleInit(name, [name] { gEvents.push_back(name); });
-  }
+  ThreadManager::Reset();
+  auto note = [](const char* name) {
+    return [name] { gEvents.push_back(std::string(name) + (ThreadManager::Instance() ? " after" : " before")); };
+  };
+  Main::SetCoreModuleInit("AudioManager", note("AudioManager"));
+  Main::SetCoreModuleInit("AssetManager", note("AssetManager"));
   Main::SetCoreModuleInit("Nonsense", [] { gEvents.push_back("Nonsense"); });
   EXPECT_TRUE(log.Contains(LogType::Error, "Nonsense"));
-  Main::SetCoreModuleInit("AudioManager", {});  // a module not landed yet is skipped
   MakeMain("main");
-  EXPECT_EQ(gEvents, (std::vector<std::string>{"AssetManager", "ThreadManager", "main.OnInit"}));
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"AssetManager before", "AudioManager after", "main.OnInit"}));
+  ASSERT_NE(ThreadManager::Instance(), nullptr);
+  EXPECT_EQ(ThreadManager::Instance()->transform()->parent(), Main::Instance()->transform());
+  EXPECT_TRUE(ThreadManager::onMainThread());
+
+  // A module not landed yet is skipped.
+  gEvents.clear();
+  Main::SetCoreModuleInit("AudioManager", {});
+  MakeMain("again");
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"main.OnDispose", "AssetManager after", "again.OnInit"}));
 }
 
 TEST_F(CoreModuleTest, MainInstallsTheLibraryLogSink) {

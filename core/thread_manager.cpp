@@ -1,0 +1,249 @@
+#include "core/thread_manager.h"
+
+#include <array>
+#include <exception>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/engine/log.h"
+#include "platform/engine/thread_pool.h"
+#include "platform/engine/ticks.h"
+
+namespace orlith {
+
+ENGINE_DEFINE_TYPE(ThreadManager, "Orlith.ThreadManager", "Orlith.Core")
+
+namespace {
+
+constexpr size_t kCacheLength = 32;
+
+using Subscribers = std::shared_ptr<const Callback<void()>>;
+
+struct Shared {
+  std::atomic<std::thread::id> mainThread{};
+  // The main-thread queue and its lock, the one lock of the hand-off.
+  std::mutex lock;
+  std::vector<ThreadManager::TaskPtr> queue;
+  std::atomic<size_t> queued{0};  // read without the lock before trying it
+  // The snapshot buffer, reused every frame; only the main thread touches it.
+  std::array<ThreadManager::TaskPtr, kCacheLength> cache;
+  std::atomic<Subscribers> updates;
+
+  Shared() { queue.reserve(kCacheLength); }
+};
+
+Shared& S() {
+  static Shared* shared = new Shared();  // never destroyed: pool threads may run at exit
+  return *shared;
+}
+
+void LogFailure(const char* where) {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    engine::Log::Exception(e);
+  } catch (...) {
+    engine::Log::Exception(std::string("unknown exception in ") + where);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Task
+
+ThreadManager::Task::Task(Delegate d, Args args) : mDelegate(std::move(d)), mArgs(std::move(args)) {
+  if (!mDelegate) {
+    mArgs.clear();
+    claimed_.store(true, std::memory_order_relaxed);
+    done_.store(true, std::memory_order_release);
+  }
+}
+
+void ThreadManager::Task::Do() {
+  if (claimed_.exchange(true, std::memory_order_acq_rel)) return;  // ran, or running elsewhere
+  try {
+    engine::Value result = mDelegate(mArgs);
+    mReturnObject = std::move(result);
+  } catch (...) {
+    LogFailure("a task");
+  }
+  mDelegate = nullptr;
+  Args().swap(mArgs);
+  // Published last: a thread that sees the task done reads its final result.
+  done_.store(true, std::memory_order_release);
+}
+
+// ---------------------------------------------------------------------------
+// Queries and the pool
+
+bool ThreadManager::onMainThread() {
+  return S().mainThread.load(std::memory_order_acquire) == std::this_thread::get_id();
+}
+
+bool ThreadManager::Run(std::function<void(const engine::Value&)> work, engine::Value state) {
+  if (!work) return false;
+  return engine::ThreadPool::Shared().Submit(
+      [work = std::move(work), state = std::move(state)] { work(state); });
+}
+
+void ThreadManager::Run(const TaskPtr& task) {
+  if (!task || task->isDone()) return;
+  if (!engine::ThreadPool::Shared().Submit([task] { WaitCallback(task); })) {
+    engine::Log::Error("ThreadManager.Run: the thread pool refused the task; it will not run");
+  }
+}
+
+ThreadManager::TaskPtr ThreadManager::Run(Delegate d, Args args) {
+  TaskPtr task = std::make_shared<Task>(std::move(d), std::move(args));
+  Run(task);
+  return task;
+}
+
+void ThreadManager::WaitCallback(const TaskPtr& task) {
+  if (task) task->Do();
+}
+
+// ---------------------------------------------------------------------------
+// The main-thread queue
+
+ThreadManager::TaskPtr ThreadManager::AddTask(Delegate d, Args args) {
+  TaskPtr task = std::make_shared<Task>(std::move(d), std::move(args));
+  Shared& s = S();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.queue.push_back(task);
+  s.queued.store(s.queue.size(), std::memory_order_release);
+  return task;
+}
+
+engine::Value ThreadManager::RunOnMainThread(Delegate d, Args args) {
+  if (!d) return {};
+  try {
+    if (onMainThread()) return d(args);
+    TaskPtr task = AddTask(std::move(d), std::move(args));
+    const int64_t deadline = engine::MonotonicTicks() + TASK_WAIT_TICKS;
+    while (!task->isDone()) {
+      if (engine::MonotonicTicks() >= deadline) break;  // gives up waiting; the task stays queued
+      engine::SleepMs(THREAD_WAIT_SLEEP);
+    }
+    return task->returnObject();
+  } catch (...) {
+    LogFailure("RunOnMainThread");
+    return {};
+  }
+}
+
+ThreadManager::TaskPtr ThreadManager::RunOnMainThreadAsync(Delegate d, Args args) {
+  if (!d) return nullptr;
+  try {
+    if (!onMainThread()) return AddTask(std::move(d), std::move(args));
+    TaskPtr task = std::make_shared<Task>(std::move(d), std::move(args));
+    task->Do();
+    return task;
+  } catch (...) {
+    LogFailure("RunOnMainThreadAsync");
+    return nullptr;
+  }
+}
+
+void ThreadManager::DrainQueue() {
+  Shared& s = S();
+  if (s.queued.load(std::memory_order_acquire) == 0) return;
+  std::unique_lock<std::mutex> guard(s.lock, std::try_to_lock);
+  if (!guard.owns_lock()) return;  // a producer holds it: next frame
+  const size_t n = s.queue.size();
+  // Only the copy and the emptying happen under the lock.
+  std::vector<TaskPtr> large;
+  TaskPtr* tasks = s.cache.data();
+  if (n > kCacheLength) {
+    large.resize(n);
+    tasks = large.data();
+  }
+  for (size_t i = 0; i < n; ++i) tasks[i] = std::move(s.queue[i]);
+  s.queue.clear();
+  s.queued.store(0, std::memory_order_release);
+  guard.unlock();
+
+  for (size_t i = 0; i < n; ++i) {
+    // Do logs its own failures; keep the drain going whatever happens.
+    try {
+      tasks[i]->Do();
+    } catch (...) {
+      LogFailure("the main-thread drain");
+    }
+  }
+  if (n <= kCacheLength) {
+    for (size_t i = 0; i < n; ++i) s.cache[i].reset();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Per-frame subscribers
+
+void ThreadManager::AddMainThreadUpdate(const Callback<void()>& cb) {
+  if (!cb) return;
+  Shared& s = S();
+  Subscribers current = s.updates.load(std::memory_order_acquire);
+  for (;;) {
+    auto next = std::make_shared<const Callback<void()>>(
+        Callback<void()>::Combine(current ? *current : Callback<void()>(), cb));
+    if (s.updates.compare_exchange_weak(current, std::move(next), std::memory_order_acq_rel)) return;
+  }
+}
+
+void ThreadManager::RemoveMainThreadUpdate(const Callback<void()>& cb) {
+  if (!cb) return;
+  Shared& s = S();
+  Subscribers current = s.updates.load(std::memory_order_acquire);
+  for (;;) {
+    if (!current) return;
+    Callback<void()> rest = Callback<void()>::Remove(*current, cb);
+    if (rest == *current) return;
+    Subscribers next = rest ? std::make_shared<const Callback<void()>>(std::move(rest)) : nullptr;
+    if (s.updates.compare_exchange_weak(current, std::move(next), std::memory_order_acq_rel)) return;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The module component
+
+void ThreadManager::Awake() {
+  S().mainThread.store(std::this_thread::get_id(), std::memory_order_release);
+  CoreModule::Awake();
+}
+
+void ThreadManager::Update() {
+  DrainQueue();
+  Subscribers snapshot = S().updates.load(std::memory_order_acquire);
+  if (!snapshot) return;
+  // A throw leaves here and ends this frame's pass; the engine logs it.
+  for (const CallbackBase& part : snapshot->Parts()) {
+    if (part.TargetDestroyed()) continue;
+    part.Invoke<void>();
+  }
+}
+
+void ThreadManager::Reset() {
+  Shared& s = S();
+  s.mainThread.store(std::thread::id(), std::memory_order_release);
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.queue.clear();
+    s.queued.store(0, std::memory_order_release);
+  }
+  for (auto& t : s.cache) t.reset();
+  s.updates.store(nullptr, std::memory_order_release);
+}
+
+void ThreadManager::ThrowArgument(size_t index, const engine::Value& got, std::string_view want) {
+  throw InvalidCastError("invalid cast: argument " + std::to_string(index) + " is a " +
+                         std::string(engine::ToString(got.code())) + ", the callback takes " + std::string(want));
+}
+
+void ThreadManager::ThrowCount(size_t got, size_t want) {
+  throw std::invalid_argument("the callback takes " + std::to_string(want) + " arguments, " + std::to_string(got) +
+                              " given");
+}
+
+}  // namespace orlith
