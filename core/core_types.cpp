@@ -3,6 +3,7 @@
 #include "core/core_module.h"
 #include "core/empty_components.h"
 #include "core/main.h"
+#include "core/motion.h"
 #include "core/thread_manager.h"
 #include "core/timer.h"
 #include "platform/engine/type.h"
@@ -11,7 +12,7 @@ namespace orlith {
 
 void EnsureCoreTypes() {
   engine::EnsureRegistered<CoreModuleBase, Main, SceneRoot, EmptyCmp, MonoCoroutine, Timer::Looper, Timer::Later,
-                           ThreadManager>();
+                           ThreadManager, SpringValue, LockEulerAngles>();
 }
 
 }  // namespace orlith
