@@ -65,7 +65,10 @@ struct Fixture {
     r.Property("total", GetTotal);
     r.EndClass();
     r.EndModule();
-    lua_register(L, "RawAdd", RawAdd);
+    // The same function registered by hand: a library table, as luaL_register makes.
+    const luaL_Reg rawLib[] = {{"Add", RawAdd}, {nullptr, nullptr}};
+    luaL_register(L, "RawLib", rawLib);
+    lua_pop(L, 1);
     // The hand-written object: a userdata with a metatable whose __index is its method table.
     luaL_newmetatable(L, "RawCounter");
     lua_newtable(L);
@@ -86,7 +89,7 @@ struct Fixture {
     lua_setglobal(L, "tally");
     state->DoString(R"(
       function staticOurs(n) local s = 0 for i = 1, n do s = Ours.Add(s, 1) end return s end
-      function staticRaw(n) local s = 0 for i = 1, n do s = RawAdd(s, 1) end return s end
+      function staticRaw(n) local s = 0 for i = 1, n do s = RawLib.Add(s, 1) end return s end
       function methodOurs(n) local c = counter for i = 1, n do c:Add(1) end end
       function methodRaw(n) local c = rawCounter for i = 1, n do c:Add(1) end end
       function methodInherited(n) local c = tally for i = 1, n do c:Add(1) end end

@@ -1,5 +1,6 @@
 #include "platform/script/any.h"
 
+#include <cstdint>
 #include <new>
 #include <string>
 #include <vector>
@@ -24,7 +25,18 @@ namespace {
 // A value with no Lua form of its own (a copy of a registered plain class) travels
 // as a userdata holding the engine::Value, so it comes back unchanged.
 
-engine::Value& BoxAt(lua_State* L, int index) { return *static_cast<engine::Value*>(lua_touserdata(L, index)); }
+// Userdata memory is 8-aligned and a Value may need more (it can hold a long
+// double): the box is allocated with room to align it by hand.
+constexpr size_t kValueAlign = alignof(engine::Value);
+
+void* AlignValue(void* memory) {
+  auto p = reinterpret_cast<uintptr_t>(memory);
+  return reinterpret_cast<void*>((p + kValueAlign - 1) & ~(uintptr_t{kValueAlign} - 1));
+}
+
+engine::Value& BoxAt(lua_State* L, int index) {
+  return *static_cast<engine::Value*>(AlignValue(lua_touserdata(L, index)));
+}
 
 int ValueBoxCollect(lua_State* L) {
   BoxAt(L, 1).~Value();
@@ -63,7 +75,7 @@ void PushValueBoxMeta(lua_State* L) {
 }
 
 void PushValueBox(lua_State* L, const engine::Value& value) {
-  new (lua_newuserdata(L, sizeof(engine::Value))) engine::Value(value);
+  new (AlignValue(lua_newuserdata(L, sizeof(engine::Value) + kValueAlign - 1))) engine::Value(value);
   PushValueBoxMeta(L);
   lua_setmetatable(L, -2);
 }

@@ -118,10 +118,12 @@ void detail::SetUpArrayClass(lua_State* L, ClassInfo& cls) {
   lua_rawgeti(L, LUA_REGISTRYINDEX, cls.metaRef);
   int meta = lua_gettop(L);
   // Element access first; names fall through to the class chain.
-  lua_getfield(L, meta, "__index");
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls.linkRef);
+  int chain = lua_gettop(L);
+  lua_getfield(L, chain, "index");
   lua_pushcclosure(L, Guarded<ArrayIndex>, 1);
   lua_setfield(L, meta, "__index");
-  lua_getfield(L, meta, "__newindex");
+  lua_getfield(L, chain, "newindex");
   lua_pushcclosure(L, Guarded<ArrayNewIndex>, 1);
   lua_setfield(L, meta, "__newindex");
   SetMetaField(L, meta, "__len", Guarded<ArrayLen>);

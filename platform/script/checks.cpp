@@ -56,14 +56,6 @@ std::optional<std::string_view> CheckStringOrNil(lua_State* L, int index) {
   return CheckString(L, index);
 }
 
-double CheckNumber(lua_State* L, int index) {
-  // One call in the common case; zero needs the second look (lua_tonumber gives 0
-  // for non-numbers too).
-  double n = lua_tonumber(L, index);
-  if (n != 0 || lua_isnumber(L, index)) return n;
-  TypeError(L, index, "number");
-}
-
 int32_t NumberToInt(double n) {
   if (std::isnan(n)) return 0;
   if (n <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();

@@ -32,8 +32,14 @@ void CheckArgs(lua_State* L, int n, std::string_view cls, std::string_view membe
 std::string_view CheckString(lua_State* L, int index);
 // As CheckString, with nil (or no value) giving none.
 std::optional<std::string_view> CheckStringOrNil(lua_State* L, int index);
-// A number or a numeric string.
-double CheckNumber(lua_State* L, int index);
+// A number or a numeric string. Inline: every bound number argument passes here.
+inline double CheckNumber(lua_State* L, int index) {
+  // One call in the common case; zero needs the second look (lua_tonumber gives 0
+  // for non-numbers too).
+  double n = lua_tonumber(L, index);
+  if (n != 0 || lua_isnumber(L, index)) [[likely]] return n;
+  TypeError(L, index, "number");
+}
 // CheckNumber truncated toward zero.
 int32_t CheckInteger(lua_State* L, int index);
 // Only true or false.

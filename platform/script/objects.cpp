@@ -16,17 +16,7 @@ using detail::StateData;
 
 namespace {
 
-// The box of an object userdata of this layer, or null. The metatable proves the
-// userdata is ours before its memory is read as a box.
-ObjectBox* ToBox(lua_State* L, StateData& d, int index) {
-  if (lua_type(L, index) != LUA_TUSERDATA) return nullptr;
-  if (!lua_getmetatable(L, index)) return nullptr;
-  const void* meta = lua_topointer(L, -1);
-  lua_pop(L, 1);
-  ClassInfo* cls = detail::ClassForMeta(d, meta);
-  if (!cls || cls->isArray) return nullptr;
-  return static_cast<ObjectBox*>(lua_touserdata(L, index));
-}
+using detail::ToBox;
 
 int AllocateEntry(StateData& d) {
   if (!d.freeEntries.empty()) {
@@ -64,7 +54,7 @@ void PushNewBox(lua_State* L, StateData& d, engine::Object* object) {
 
 }  // namespace
 
-void PushObject(lua_State* L, engine::Object* object) {
+void detail::PushObjectSlow(lua_State* L, engine::Object* object) {
   if (!object || object->destroyed()) {
     lua_pushnil(L);
     return;
@@ -103,17 +93,7 @@ engine::Object* ToObject(lua_State* L, int index) {
 
 bool IsObjectUserdata(lua_State* L, int index) { return ToBox(L, detail::Data(L), index) != nullptr; }
 
-engine::Object* CheckObject(lua_State* L, int index, const engine::Type& type) {
-  StateData& d = detail::Data(L);
-  if (ObjectBox* box = ToBox(L, d, index)) {
-    engine::Object* o = box->object;
-    if (!o || o->destroyed()) return nullptr;
-    if (o->GetType().IsA(type)) return o;
-  } else if (lua_isnoneornil(L, index)) {
-    return nullptr;
-  }
-  TypeError(L, index, type.Name());
-}
+void detail::ObjectTypeError(lua_State* L, int index, const engine::Type& type) { TypeError(L, index, type.Name()); }
 
 void UnlinkObject(lua_State* L, int index) {
   StateData& d = detail::Data(L);

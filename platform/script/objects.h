@@ -10,12 +10,29 @@
 // Type objects: a registered engine class as a script value ("Type" userdata).
 
 #include "platform/engine/object.h"
+#include "platform/script/detail/state_data.h"
 #include "platform/script/lua.h"
 
 namespace script {
 
-// Pushes the object's userdata; nil for null or destroyed objects.
-void PushObject(lua_State* L, engine::Object* object);
+namespace detail {
+void PushObjectSlow(lua_State* L, engine::Object* object);
+}
+
+// Pushes the object's userdata; nil for null or destroyed objects. Inline: an
+// object pushed often is held by a registry reference, read here directly.
+inline void PushObject(lua_State* L, engine::Object* object) {
+  if (object && !object->destroyed()) [[likely]] {
+    detail::StateData& d = detail::Data(L);
+    if (int e = d.objectIndex.Find(object)) {
+      if (int ref = d.entries[e].strongRef) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+        return;
+      }
+    }
+  }
+  detail::PushObjectSlow(L, object);
+}
 template <class T>
 void PushObject(lua_State* L, const engine::Ref<T>& ref) { PushObject(L, ref.Get()); }
 
@@ -27,9 +44,33 @@ engine::Object* ToRawObject(lua_State* L, int index);
 // True when the value is an object userdata of this layer (live or not).
 bool IsObjectUserdata(lua_State* L, int index);
 
+namespace detail {
+// The box of an object userdata of this layer, or null. The metatable proves the
+// userdata is ours before its memory is read as a box (only object classes are in
+// classByMeta; arrays are not).
+inline ObjectBox* ToBox(lua_State* L, StateData& d, int index) {
+  if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
+  const void* meta = lua_topointer(L, -1);
+  lua_settop(L, -2);
+  if (!d.classByMeta.Find(meta)) return nullptr;
+  return static_cast<ObjectBox*>(lua_touserdata(L, index));
+}
+[[noreturn]] void ObjectTypeError(lua_State* L, int index, const engine::Type& type);
+}  // namespace detail
+
 // Checked read: nil and destroyed objects give null; an object of another class or
-// any other value raises "{T} expected, got {found}".
-engine::Object* CheckObject(lua_State* L, int index, const engine::Type& type);
+// any other value raises "{T} expected, got {found}". Inline: every bound method
+// checks its receiver here.
+inline engine::Object* CheckObject(lua_State* L, int index, const engine::Type& type) {
+  if (detail::ObjectBox* box = detail::ToBox(L, detail::Data(L), index)) [[likely]] {
+    engine::Object* o = box->object;
+    if (!o || o->destroyed()) return nullptr;
+    if (o->GetType().IsA(type)) [[likely]] return o;
+  } else if (lua_isnoneornil(L, index)) {
+    return nullptr;
+  }
+  detail::ObjectTypeError(L, index, type);
+}
 template <class T>
 T* CheckObject(lua_State* L, int index) {
   return static_cast<T*>(CheckObject(L, index, T::StaticType()));

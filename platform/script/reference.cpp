@@ -44,7 +44,12 @@ void DrainReleased(lua_State* L, StateLink& link) {
 
 }  // namespace detail
 
-LuaRef::LuaRef(std::shared_ptr<detail::StateLink> link, int ref) : link_(std::move(link)), ref_(ref) {
+namespace {
+const std::atomic<lua_State*> kNoState{nullptr};
+}
+
+LuaRef::LuaRef(std::shared_ptr<detail::StateLink> link, int ref)
+    : link_(std::move(link)), state_(link_ ? &link_->L : &kNoState), ref_(ref) {
   lua_State* L = link_ ? link_->L.load() : nullptr;
   tracebackRef_ = L ? Data(L).tracebackRef : LUA_NOREF;
 }
@@ -84,32 +89,34 @@ void LuaRef::Release() {
   }
 }
 
-void LuaFunction::BeginPCall() {
-  lua_State* L = link_->L.load(std::memory_order_relaxed);
-  if (!L || ref_ <= 0) throw ScriptError("the Lua function has been disposed");
-  frames_.push_back(lua_gettop(L));
-  lua_rawgeti(L, LUA_REGISTRYINDEX, tracebackRef_);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
-}
-
-void LuaFunction::PCall() {
-  lua_State* L = link_ ? link_->L.load(std::memory_order_relaxed) : nullptr;
-  if (!L || frames_.empty()) throw ScriptError("no call frame is open");
-  int base = frames_.back();
-  int nargs = lua_gettop(L) - base - 2;
-  if (lua_pcall(L, nargs, LUA_MULTRET, base + 1) != 0) {
-    std::string message = ErrorText(L);
-    lua_settop(L, base);
-    frames_.pop_back();
-    throw ScriptError(message, TakeLastNativeError(L));
+// Frame depth d (1-based) keeps the base of frame d in base_ and of frames 1..d-1
+// in saved_ / overflow_.
+void LuaRef::SaveOuterFrame() {
+  int index = depth_ - 1;  // the slot of the frame that becomes an outer one
+  if (index < kInlineFrames) {
+    saved_[index] = base_;
+  } else {
+    overflow_.push_back(base_);
   }
 }
 
-void LuaFunction::EndPCall() {
-  if (frames_.empty()) return;
-  int base = frames_.back();
-  frames_.pop_back();
-  if (lua_State* L = link_->L.load(std::memory_order_relaxed)) lua_settop(L, base);
+void LuaRef::RestoreOuterFrame() {
+  int index = depth_ - 1;  // the frame that is innermost again
+  if (index < kInlineFrames) {
+    base_ = saved_[index];
+  } else {
+    base_ = overflow_.back();
+    overflow_.pop_back();
+  }
+}
+
+void LuaFunction::ThrowDisposed() const { throw ScriptError("the Lua function has been disposed"); }
+
+void LuaFunction::ThrowCallError(lua_State* L) {
+  std::string message = ErrorText(L);
+  lua_settop(L, FrameBase());
+  PopFrame();
+  throw ScriptError(message, TakeLastNativeError(L));
 }
 
 void LuaFunction::Call() {

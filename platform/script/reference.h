@@ -16,6 +16,8 @@
 // it (a ScriptError on failure, the frame closed and the stack restored); read
 // results; EndPCall restores the stack. CallCount is the number of open frames.
 
+#include <atomic>
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -54,14 +56,33 @@ class LuaRef {
   // Releases the reference now (queued when off the state's thread).
   void Release();
 
-  int CallCount() const { return static_cast<int>(frames_.size()); }
+  int CallCount() const { return depth_; }
 
  protected:
+  // Stack tops of open call frames: the innermost in base_, the outer ones in
+  // saved_ (the first few inline, so a call allocates nothing) and overflow_.
+  static constexpr int kInlineFrames = 4;
+  int FrameBase() const { return base_; }
+  void PushFrame(int top) {
+    if (depth_ > 0) [[unlikely]] SaveOuterFrame();
+    base_ = top;
+    ++depth_;
+  }
+  void PopFrame() {
+    if (--depth_ > 0) [[unlikely]] RestoreOuterFrame();
+  }
+  void SaveOuterFrame();
+  void RestoreOuterFrame();
+
   std::shared_ptr<detail::StateLink> link_;
+  const std::atomic<lua_State*>* state_;  // the link's handle (never null), read on every call
   int ref_;
   int holds_ = 1;
   int tracebackRef_;  // the state's handler, read once
-  std::vector<int> frames_;  // stack tops of open call frames
+  int depth_ = 0;
+  int base_ = 0;
+  int saved_[kInlineFrames] = {};
+  std::vector<int> overflow_;
 };
 
 class LuaFunction : public LuaRef {
@@ -70,16 +91,39 @@ class LuaFunction : public LuaRef {
 
   // Opens a call frame: remembers the top, pushes the handler and the function.
   // Throws ScriptError "the Lua function has been disposed" when dead.
-  void BeginPCall();
+  void BeginPCall() {
+    lua_State* L = State();
+    if (!L || ref_ <= 0) [[unlikely]] ThrowDisposed();
+    PushFrame(lua_gettop(L));
+    lua_rawgeti(L, LUA_REGISTRYINDEX, tracebackRef_);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
+  }
   // Calls with the arguments pushed since BeginPCall; all results stay.
-  void PCall();
+  void PCall() {
+    assert(depth_ > 0 && "PCall without BeginPCall");
+    lua_State* L = State();
+    if (!L) [[unlikely]] ThrowDisposed();
+    int base = base_;
+    if (lua_pcall(L, lua_gettop(L) - base - 2, LUA_MULTRET, base + 1) != 0) [[unlikely]] ThrowCallError(L);
+  }
   // Closes the frame: the stack goes back to the height before BeginPCall.
-  void EndPCall();
+  void EndPCall() {
+    if (depth_ == 0) [[unlikely]] return;
+    int base = base_;
+    PopFrame();
+    if (lua_State* L = State()) [[likely]] lua_settop(L, base);
+  }
   // The stack index of the first result of the current frame's call.
-  int FirstResult() const { return frames_.back() + 2; }
+  int FirstResult() const { return FrameBase() + 2; }
 
   // Call with no arguments and no results.
   void Call();
+
+ private:
+  lua_State* State() const { return state_->load(std::memory_order_relaxed); }
+  [[noreturn]] void ThrowDisposed() const;
+  // Takes the message, closes the frame, restores the stack and throws ScriptError.
+  [[noreturn]] void ThrowCallError(lua_State* L);
 };
 
 class LuaTable : public LuaRef {

@@ -65,6 +65,25 @@ ClassInfo* Current(lua_State* L) {
   return d.openClasses.back();
 }
 
+// A class with no properties, no statics behind its table and no base needs no
+// index chain: its class table itself serves as the instances' __index, which the
+// VM (and the JIT) reads without calling a function. Anything that adds to the
+// chain switches the class back to the chain's function.
+void UpdateIndex(lua_State* L, ClassInfo* cls) {
+  if (cls->isArray) return;  // arrays keep their element access
+  bool plain = !cls->base && !cls->hasGetters && !cls->hasStaticGetters;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls->metaRef);
+  if (plain) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cls->tableRef);
+  } else {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cls->linkRef);
+    lua_getfield(L, -1, "index");
+    lua_remove(L, -2);
+  }
+  lua_setfield(L, -2, "__index");
+  lua_pop(L, 1);
+}
+
 void Link(lua_State* L, ClassInfo* cls, ClassInfo* base) {
   if (cls == base) return;
   // A cycle would make lookups loop forever.
@@ -77,6 +96,7 @@ void Link(lua_State* L, ClassInfo* cls, ClassInfo* base) {
   lua_rawgeti(L, LUA_REGISTRYINDEX, base->linkRef);
   lua_call(L, 1, 0);
   lua_pop(L, 1);
+  UpdateIndex(L, cls);
 }
 
 ClassInfo* RegisteredForType(StateData& d, const engine::Type* type) {
@@ -170,6 +190,7 @@ ClassInfo* CreateClass(lua_State* L, StateData& d, std::string fullName, const e
   }
   lua_settop(L, top);
 
+  UpdateIndex(L, cls);
   d.classes.push_back(std::move(owned));
   d.classByMeta.Set(cls->metaPtr, static_cast<int>(d.classes.size()));
   d.classByName[cls->luaName] = cls;
@@ -247,6 +268,10 @@ void Registrar::Function(std::string_view name, lua_CFunction f) {
 
 void Registrar::Property(std::string_view name, lua_CFunction getter, lua_CFunction setter) {
   ClassInfo* cls = Current(L_);
+  if (getter && !cls->hasGetters) {
+    cls->hasGetters = true;
+    UpdateIndex(L_, cls);
+  }
   for (auto [ref, f] : {std::pair{cls->gettersRef, getter}, std::pair{cls->settersRef, setter}}) {
     if (!f) continue;
     lua_rawgeti(L_, LUA_REGISTRYINDEX, ref);
@@ -259,6 +284,10 @@ void Registrar::Property(std::string_view name, lua_CFunction getter, lua_CFunct
 
 void Registrar::StaticProperty(std::string_view name, lua_CFunction getter, lua_CFunction setter) {
   ClassInfo* cls = Current(L_);
+  if (getter && !cls->hasStaticGetters) {
+    cls->hasStaticGetters = true;
+    UpdateIndex(L_, cls);
+  }
   for (auto [ref, f] : {std::pair{cls->staticGettersRef, getter}, std::pair{cls->staticSettersRef, setter}}) {
     if (!f) continue;
     lua_rawgeti(L_, LUA_REGISTRYINDEX, ref);
@@ -298,6 +327,11 @@ namespace {
 void AddEvent(lua_State* L, std::string_view name, lua_CFunction add, lua_CFunction remove, bool isStatic) {
   ClassInfo* cls = Current(L);
   StateData& d = Data(L);
+  bool& flag = isStatic ? cls->hasStaticGetters : cls->hasGetters;
+  if (!flag) {
+    flag = true;
+    UpdateIndex(L, cls);
+  }
   lua_rawgeti(L, LUA_REGISTRYINDEX, d.classSupportRef);
   lua_getfield(L, -1, "MakeEvent");
   lua_remove(L, -2);
@@ -369,6 +403,7 @@ ClassInfo* detail::ArrayClass(lua_State* L, StateData& d) {
     ClassInfo* plain = PlainObjectClass(L, d);
     ClassInfo* cls = CreateClass(L, d, "Array", nullptr, {}, false);
     d.classByName.erase(cls->luaName);
+    d.classByMeta.Erase(cls->metaPtr);  // its userdata are arrays, not object boxes
     cls->isStatic = false;
     cls->isArray = true;
     d.arrayClass = cls;

@@ -18,12 +18,6 @@ ClassInfo* ArrayClass(lua_State* L, StateData& d);
 // Gives the freshly made array class its element access (array.cpp).
 void SetUpArrayClass(lua_State* L, ClassInfo& cls);
 
-// The registered class whose instance metatable is meta, or null.
-inline ClassInfo* ClassForMeta(StateData& d, const void* meta) {
-  int i = d.classByMeta.Find(meta);
-  return i ? d.classes[i - 1].get() : nullptr;
-}
-
 // The instance metatable's __gc for object boxes.
 int CollectObjectBox(lua_State* L);
 

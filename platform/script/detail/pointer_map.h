@@ -11,12 +11,11 @@ namespace script::detail {
 
 class PointerMap {
  public:
-  PointerMap() { slots_.resize(64); }
+  PointerMap() { Reset(64); }
 
   // The value for key, or 0 when absent (0 is never stored).
   int Find(const void* key) const {
-    size_t mask = slots_.size() - 1;
-    for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+    for (size_t i = Hash(key);; i = (i + 1) & mask_) {
       const Slot& s = slots_[i];
       if (s.key == key) return s.value;
       if (s.key == nullptr) return 0;
@@ -25,9 +24,8 @@ class PointerMap {
 
   void Set(const void* key, int value) {
     if ((used_ + 1) * 4 > slots_.size() * 3) Grow();
-    size_t mask = slots_.size() - 1;
     size_t tomb = SIZE_MAX;
-    for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+    for (size_t i = Hash(key);; i = (i + 1) & mask_) {
       Slot& s = slots_[i];
       if (s.key == key) { s.value = value; return; }
       if (s.key == Tombstone() && tomb == SIZE_MAX) tomb = i;
@@ -45,8 +43,7 @@ class PointerMap {
   }
 
   void Erase(const void* key) {
-    size_t mask = slots_.size() - 1;
-    for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+    for (size_t i = Hash(key);; i = (i + 1) & mask_) {
       Slot& s = slots_[i];
       if (s.key == key) {
         s = {Tombstone(), 0};
@@ -72,25 +69,32 @@ class PointerMap {
     int value = 0;
   };
   static const void* Tombstone() { return reinterpret_cast<const void*>(uintptr_t{1}); }
-  static size_t Hash(const void* p) {
-    uint64_t x = reinterpret_cast<uintptr_t>(p);
-    x ^= x >> 29;
-    x *= 0xbf58476d1ce4e5b9ull;
-    return static_cast<size_t>(x ^ (x >> 32));
+  // Fibonacci hashing: the top bits of the product spread heap addresses, whose low
+  // bits repeat with the allocation size, over the whole table in two instructions.
+  size_t Hash(const void* p) const {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(p) * 0x9e3779b97f4a7c15ull) >> shift_);
+  }
+  void Reset(size_t n) {  // n: a power of two
+    slots_.assign(n, Slot{});
+    mask_ = n - 1;
+    shift_ = 64;
+    for (size_t m = n; m > 1; m >>= 1) --shift_;
+    used_ = size_ = 0;
   }
   void Grow() {
     std::vector<Slot> old = std::move(slots_);
     // Grow only when live entries fill it; otherwise rebuilding drops the tombstones.
     size_t n = old.size();
     if ((size_ + 1) * 2 > n) n *= 2;
-    slots_.assign(n, Slot{});
-    used_ = size_ = 0;
+    Reset(n);
     for (const Slot& s : old) {
       if (s.key != nullptr && s.key != Tombstone()) Set(s.key, s.value);
     }
   }
 
   std::vector<Slot> slots_;
+  size_t mask_ = 0;
+  unsigned shift_ = 64;
   size_t used_ = 0;  // live entries and tombstones
   size_t size_ = 0;  // live entries
 };

@@ -40,6 +40,8 @@ struct ClassInfo {
   bool isStatic = false;    // a static library table: no instances
   bool isEnum = false;
   bool isArray = false;     // the class of native arrays (its userdata are not objects)
+  bool hasGetters = false;        // instance properties or events
+  bool hasStaticGetters = false;  // static properties or events
   int tableRef = LUA_NOREF;    // the class table scripts see
   int metaRef = LUA_NOREF;     // instance metatable
   int gettersRef = LUA_NOREF;  // name -> getter(self)

@@ -11,13 +11,16 @@ namespace script::test {
 namespace {
 
 LuaFunction* gCurrent = nullptr;
+// Calls the current function again from inside itself and returns its result.
 int Reenter(lua_State* L) {
   EXPECT_GE(gCurrent->CallCount(), 1);
   gCurrent->BeginPCall();
   lua_pushvalue(L, 1);
   gCurrent->PCall();
+  double inner = lua_tonumber(L, gCurrent->FirstResult());
   gCurrent->EndPCall();
-  return 0;
+  lua_pushnumber(L, inner);
+  return 1;
 }
 
 class ReferencesTest : public StateTest {
@@ -99,19 +102,41 @@ TEST_F(ReferencesTest, HandlesReadDeadAfterDispose) {
 }
 
 TEST_F(ReferencesTest, CallFramesNestAndRestoreTheStack) {
-  Run("depth = 0; function again(n) depth = depth + 1; if n > 0 then reenter(n - 1) end end");
+  Run(R"(
+    depth = 0
+    function again(n)
+      depth = depth + 1
+      if n > 0 then return reenter(n - 1) + 1 end
+      if fail then error("deepest") end
+      return 0
+    end
+  )");
   LuaFunctionPtr f = state->GetFunction("again");
   gCurrent = f.get();
   lua_register(L, "reenter", Guarded<Reenter>);
-  int top = lua_gettop(L);
-  f->BeginPCall();
-  lua_pushnumber(L, 3);
-  f->PCall();
-  EXPECT_EQ(f->CallCount(), 1);
-  f->EndPCall();
-  EXPECT_EQ(f->CallCount(), 0);
-  EXPECT_EQ(lua_gettop(L), top);
-  EXPECT_EQ(Eval("depth"), "4");
+  // Shallow nesting and nesting deeper than the frames kept inline.
+  for (int n : {3, 12}) {
+    SCOPED_TRACE(n);
+    Run("depth = 0; fail = false");
+    int top = lua_gettop(L);
+    f->BeginPCall();
+    lua_pushnumber(L, n);
+    f->PCall();
+    EXPECT_EQ(f->CallCount(), 1);
+    EXPECT_EQ(lua_tonumber(L, f->FirstResult()), n);  // every level read its own result
+    f->EndPCall();
+    EXPECT_EQ(f->CallCount(), 0);
+    EXPECT_EQ(lua_gettop(L), top);
+    EXPECT_EQ(Eval("depth"), std::to_string(n + 1));
+
+    // A failure at the deepest level closes every frame on its way out.
+    Run("fail = true");
+    f->BeginPCall();
+    lua_pushnumber(L, n);
+    EXPECT_THROW(f->PCall(), ScriptError);
+    EXPECT_EQ(f->CallCount(), 0);
+    EXPECT_EQ(lua_gettop(L), top);
+  }
 }
 
 TEST_F(ReferencesTest, DelegatesCallConvertAndCompare) {

@@ -6,6 +6,12 @@
 #include "tests/platform/script/fixture.h"
 
 namespace script::test {
+
+class Crate : public engine::Object {
+  ENGINE_OBJECT(Crate, engine::Object)
+};
+ENGINE_DEFINE_TYPE(Crate, "Test.Script.Crate", "Test.Module")
+
 namespace {
 
 double Add(double a, double b) { return a + b; }
@@ -183,6 +189,59 @@ TEST_F(RegistrationTest, ClassWithoutNamedBaseLinksByEngineType) {
   lua_setglobal(L, "scout");
   EXPECT_EQ(Eval("getmetatable(scout).__name"), "Game.Scout");
   EXPECT_EQ(Eval("scout:Hit(1) .. scout.KIND"), "9actor");
+}
+
+int Ping(lua_State* L) {
+  lua_pushliteral(L, "pong");
+  return 1;
+}
+int GetWeight(lua_State* L) {
+  lua_pushnumber(L, 12);
+  return 1;
+}
+
+// Classes of methods alone are read without the index chain; adding statics,
+// properties or a base later must bring the chain back for objects already out.
+TEST_F(RegistrationTest, MembersAddedLaterReachExistingObjects) {
+  gLevel = 3;
+  Registrar r(L);
+  r.BeginModule("Game");
+  r.BeginClass<Prop>("Tool");
+  r.Function("Ping", Ping);
+  r.EndClass();
+  r.BeginClass<Crate>("Crate", "Game.CrateBase");  // its base comes later
+  r.Function("Ping", Ping);
+  r.EndClass();
+  r.EndModule();
+  auto prop = engine::New<Prop>();
+  auto crate = engine::New<Crate>();
+  PushObject(L, prop.Get());
+  lua_setglobal(L, "tool");
+  PushObject(L, crate.Get());
+  lua_setglobal(L, "crate");
+  EXPECT_EQ(Eval("tool:Ping()"), "pong");
+  EXPECT_EQ(Eval("tool.missing"), "nil");
+  EXPECT_EQ(ErrorOf("tool.nothing = 1"), "field or property 'nothing' does not exist in Game.Tool");
+  Run("Game.Tool.extra = 5");  // a script field on the class table
+  EXPECT_EQ(Eval("tool.extra"), "5");
+
+  ASSERT_TRUE(r.ReopenClass("Game.Tool"));
+  r.StaticProperty("level", GetLevel, SetLevel);
+  r.EndClass();
+  EXPECT_EQ(Eval("Game.Tool.level"), "3");
+  EXPECT_EQ(Eval("tool.level"), "nil");  // statics are not instance members
+  ASSERT_TRUE(r.ReopenClass("Game.Tool"));
+  r.Property("weight", GetWeight);
+  r.EndClass();
+  EXPECT_EQ(Eval("tool.weight .. tool:Ping()"), "12pong");
+
+  EXPECT_EQ(Eval("crate.Base"), "nil");
+  r.BeginModule("Game");
+  r.BeginClass("CrateBase", nullptr);
+  r.Function("Base", Ping);
+  r.EndClass();
+  r.EndModule();
+  EXPECT_EQ(Eval("crate:Base() .. crate:Ping()"), "pongpong");
 }
 
 TEST_F(RegistrationTest, MetamethodsAndTextForm) {
