@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/type_util.h"
+#include "platform/script/array.h"
 #include "platform/script/checks.h"
 #include "platform/script/delegate.h"
 #include "platform/script/objects.h"
@@ -22,11 +23,15 @@ int GetType(lua_State* L) {
   return 1;
 }
 
-// A text, or an array of texts.
+// A text, or an array of texts (a native one or a Lua array).
 int AddComAssembly(lua_State* L) {
   if (lua_gettop(L) != 1) script::InvalidArguments(L, "TypeUtil", "AddComAssembly");
   if (lua_type(L, 1) == LUA_TSTRING) {
     TypeUtil::AddComAssembly(script::CheckString(L, 1));
+    return 0;
+  }
+  if (auto native = script::ToArray<const std::string>(L, 1)) {
+    TypeUtil::AddComAssembly(std::span<const std::string>(native->items));
     return 0;
   }
   if (lua_type(L, 1) != LUA_TTABLE) script::InvalidArguments(L, "TypeUtil", "AddComAssembly");
@@ -52,12 +57,7 @@ int ForEach(lua_State* L) {
 
 int GetComAssembly(lua_State* L) {
   script::CheckCount(L, 0);
-  std::vector<std::string> names = TypeUtil::GetComAssembly();
-  script::NewTable(L, static_cast<int>(names.size()));
-  for (size_t i = 0; i < names.size(); ++i) {
-    script::PushString(L, names[i]);
-    lua_rawseti(L, -2, static_cast<int>(i + 1));
-  }
+  script::PushArray(L, TypeUtil::GetComAssembly());
   return 1;
 }
 

@@ -3,7 +3,7 @@
 // The script table "TypeUtil": GetType, AddComAssembly, ForEachTypes,
 // ForEachOrlithTypes, GetComAssembly, RemoveComAssembly, ClearComAssembly, over
 // core/type_util.h. Types come back as the binding layer's type objects (nil for
-// none), the module names as a Lua array. Main state only.
+// none), the module names as a native array of texts (indexed from 0). Main state only.
 
 #include "platform/script/lua.h"
 

@@ -202,7 +202,7 @@ TEST_F(TypeUtilLuaTest, FromScripts) {
     assert(TypeUtil.GetType("Shared.Thing", true) == t)
 
     local names = TypeUtil.GetComAssembly()
-    assert(names[1] == "Orlith.Core" and names[3] == "Game")
+    assert(names[0] == "Orlith.Core" and names[2] == "Game")
     TypeUtil.AddComAssembly({"Other.Lib"})
     assert(TypeUtil.GetType("Other.Hidden").FullName == "Other.Hidden")
     assert(TypeUtil.RemoveComAssembly("Other.Lib") == true)
@@ -216,7 +216,9 @@ TEST_F(TypeUtilLuaTest, FromScripts) {
     assert(#seen > #orlith and #orlith > 0)
     assert(seen[1] == "Other.Hidden")  -- the last listed module first
     TypeUtil.ClearComAssembly()
-    assert(#TypeUtil.GetComAssembly() == 0)
+    assert(TypeUtil.GetComAssembly().length == 0)
+    TypeUtil.AddComAssembly(names)  -- the array it gave back
+    assert(TypeUtil.GetType("Shared.Thing") ~= nil)
   )");
   EXPECT_EQ(ErrorOf("TypeUtil.GetType('Nope', true)"), "TypeUtil.GetType can not find type by name : Nope");
   EXPECT_EQ(ErrorOf("TypeUtil.GetType()"), "invalid arguments to method: TypeUtil.GetType");

@@ -1,0 +1,249 @@
+#include "core/lua/env_lua.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/env.h"
+#include "platform/script/array.h"
+#include "platform/script/checks.h"
+#include "platform/script/convert.h"
+#include "platform/script/registrar.h"
+
+namespace orlith {
+
+namespace {
+
+using Text = std::optional<std::string>;
+
+void PushText(lua_State* L, const Text& text) { script::Convert<Text>::Push(L, text); }
+
+void PushBytes(lua_State* L, std::optional<std::vector<uint8_t>> bytes) {
+  if (!bytes) {
+    lua_pushnil(L);
+    return;
+  }
+  script::PushArray(L, std::move(*bytes));
+}
+
+// The metatable of MemoryInfo values, made once per state.
+const char kMemoryInfoMeta[] = "ENV.MemoryInfo";
+
+ENV::MemoryInfo ReadMemoryInfo(lua_State* L, int index) {
+  ENV::MemoryInfo info;
+  if (lua_type(L, index) != LUA_TTABLE) return info;
+  auto field = [&](const char* name) {
+    lua_getfield(L, index, name);
+    double v = lua_tonumber(L, -1);
+    lua_pop(L, 1);
+    return v;
+  };
+  info.totalMem = script::NumberToInt(field("totalMem"));
+  info.availMem = script::NumberToInt(field("availMem"));
+  info.appUseMem = script::NumberToInt(field("appUseMem"));
+  return info;
+}
+
+int MemoryInfoToString(lua_State* L) {
+  script::PushString(L, ReadMemoryInfo(L, 1).ToString());
+  return 1;
+}
+
+void PushMemoryInfo(lua_State* L, const ENV::MemoryInfo& info) {
+  script::NewTable(L, 0, 5);
+  lua_pushnumber(L, info.totalMem);
+  lua_setfield(L, -2, "totalMem");
+  lua_pushnumber(L, info.availMem);
+  lua_setfield(L, -2, "availMem");
+  lua_pushnumber(L, info.appUseMem);
+  lua_setfield(L, -2, "appUseMem");
+  lua_pushnumber(L, info.availPercent);
+  lua_setfield(L, -2, "availPercent");
+  lua_pushnumber(L, info.appUsePercent);
+  lua_setfield(L, -2, "appUsePercent");
+  if (luaL_newmetatable(L, kMemoryInfoMeta)) {
+    script::PushGuarded(L, MemoryInfoToString);
+    lua_setfield(L, -2, "__tostring");
+    script::NewTable(L, 0, 1);
+    script::PushGuarded(L, MemoryInfoToString);
+    lua_setfield(L, -2, "ToString");
+    lua_setfield(L, -2, "__index");
+  }
+  lua_setmetatable(L, -2);
+}
+
+// Read-only variables: called with no arguments.
+int BundleIdentifier(lua_State* L) { PushText(L, ENV::BundleIdentifier()); return 1; }
+int BundleVersion(lua_State* L) { PushText(L, ENV::BundleVersion()); return 1; }
+int BundleVersionCode(lua_State* L) { lua_pushnumber(L, ENV::BundleVersionCode()); return 1; }
+int GetDownloadPath(lua_State* L) { PushText(L, ENV::GetDownloadPath()); return 1; }
+int DeviceId(lua_State* L) { PushText(L, ENV::DeviceId()); return 1; }
+int GetPhoneNum(lua_State* L) { PushText(L, ENV::GetPhoneNum()); return 1; }
+int WifiEnabled(lua_State* L) { lua_pushboolean(L, ENV::WifiEnabled()); return 1; }
+int DeviceInfo(lua_State* L) { script::PushString(L, ENV::DeviceInfo()); return 1; }
+
+// A function of one text giving a text.
+template <Text (*F)(std::string_view)>
+int TextOfText(lua_State* L) {
+  script::CheckCount(L, 1);
+  PushText(L, F(script::CheckString(L, 1)));
+  return 1;
+}
+
+// A function of one text giving an int.
+template <int32_t (*F)(std::string_view)>
+int IntOfText(lua_State* L) {
+  script::CheckCount(L, 1);
+  lua_pushnumber(L, F(script::CheckString(L, 1)));
+  return 1;
+}
+
+template <std::optional<std::vector<uint8_t>> (*F)(std::string_view)>
+int BytesOfText(lua_State* L) {
+  script::CheckCount(L, 1);
+  PushBytes(L, F(script::CheckString(L, 1)));
+  return 1;
+}
+
+template <Text (*F)()>
+int TextOfNothing(lua_State* L) {
+  script::CheckCount(L, 0);
+  PushText(L, F());
+  return 1;
+}
+
+int GetBatteryLevel(lua_State* L) {
+  script::CheckCount(L, 0);
+  lua_pushnumber(L, ENV::GetBatteryLevel());
+  return 1;
+}
+
+int GetSystemAvailableMemory(lua_State* L) {
+  script::CheckCount(L, 0);
+  script::PushInt64(L, ENV::GetSystemAvailableMemory());
+  return 1;
+}
+
+int GetMemoryInfo(lua_State* L) {
+  script::CheckCount(L, 0);
+  PushMemoryInfo(L, ENV::GetMemoryInfo());
+  return 1;
+}
+
+int InstallAPK(lua_State* L) {
+  script::CheckCount(L, 1);
+  ENV::InstallAPK(script::CheckString(L, 1));
+  return 0;
+}
+
+int CopyToClipboard(lua_State* L) {
+  int n = lua_gettop(L);
+  if (n != 1 && n != 2) script::InvalidArguments(L, "ENV", "CopyToClipboard");
+  std::string txt(script::CheckString(L, 1));
+  Text tip;
+  if (n == 2) {
+    if (auto t = script::CheckStringOrNil(L, 2)) tip = std::string(*t);
+  }
+  ENV::CopyToClipboard(std::move(txt), std::move(tip));
+  return 0;
+}
+
+int SetStreamAssetPath(lua_State* L) {
+  int n = lua_gettop(L);
+  if (n > 1) script::InvalidArguments(L, "ENV", "SetStreamAssetPath");
+  Text path;
+  if (n == 1) {
+    if (auto p = script::CheckStringOrNil(L, 1)) path = std::string(*p);
+  }
+  ENV::SetStreamAssetPath(std::move(path));
+  return 0;
+}
+
+int GetPersistLong(lua_State* L) {
+  script::CheckCount(L, 1);
+  script::PushInt64(L, ENV::GetPersistLong(script::CheckString(L, 1)));
+  return 1;
+}
+
+int GetPersistFloat(lua_State* L) {
+  script::CheckCount(L, 1);
+  lua_pushnumber(L, ENV::GetPersistFloat(script::CheckString(L, 1)));
+  return 1;
+}
+
+int SetPersistString(lua_State* L) {
+  script::CheckCount(L, 2);
+  std::string name(script::CheckString(L, 1));
+  lua_pushboolean(L, ENV::SetPersistString(name, script::CheckString(L, 2)));
+  return 1;
+}
+
+int SetPersistInt(lua_State* L) {
+  script::CheckCount(L, 2);
+  std::string name(script::CheckString(L, 1));
+  lua_pushboolean(L, ENV::SetPersistInt(name, script::CheckInteger(L, 2)));
+  return 1;
+}
+
+int SetPersistLong(lua_State* L) {
+  script::CheckCount(L, 2);
+  std::string name(script::CheckString(L, 1));
+  lua_pushboolean(L, ENV::SetPersistLong(name, script::CheckInt64(L, 2)));
+  return 1;
+}
+
+int SetPersistFloat(lua_State* L) {
+  script::CheckCount(L, 2);
+  std::string name(script::CheckString(L, 1));
+  lua_pushboolean(L, ENV::SetPersistFloat(name, static_cast<float>(script::CheckNumber(L, 2))));
+  return 1;
+}
+
+int IntPtrToUTF8String(lua_State* L) {
+  script::CheckCount(L, 1);
+  PushText(L, ENV::IntPtrToUTF8String(script::CheckPointer(L, 1)));
+  return 1;
+}
+
+}  // namespace
+
+void EnvLua::Register(lua_State* L) {
+  script::Registrar r(L);
+  r.BeginModule();
+  r.BeginStaticLib("ENV");
+  r.StaticProperty("BundleIdentifier", BundleIdentifier);
+  r.StaticProperty("BundleVersion", BundleVersion);
+  r.StaticProperty("BundleVersionCode", BundleVersionCode);
+  r.Function("GetAppMetaData", TextOfText<&ENV::GetAppMetaData>);
+  r.Function("GetActivityMetaData", TextOfText<&ENV::GetActivityMetaData>);
+  r.StaticProperty("GetDownloadPath", GetDownloadPath);
+  r.Function("GetCountryCode", TextOfNothing<&ENV::GetCountryCode>);
+  r.Function("GetLanguage", TextOfNothing<&ENV::GetLanguage>);
+  r.StaticProperty("DeviceId", DeviceId);
+  r.StaticProperty("GetPhoneNum", GetPhoneNum);
+  r.StaticProperty("WifiEnabled", WifiEnabled);
+  r.Function("GetBatteryLevel", GetBatteryLevel);
+  r.Function("GetSystemAvailableMemory", GetSystemAvailableMemory);
+  r.Function("GetMemoryInfo", GetMemoryInfo);
+  r.Function("InstallAPK", InstallAPK);
+  r.Function("CopyToClipboard", CopyToClipboard);
+  r.Function("GetFileLength", IntOfText<&ENV::GetFileLength>);
+  r.Function("GetFileData", BytesOfText<&ENV::GetFileData>);
+  r.Function("SetStreamAssetPath", SetStreamAssetPath);
+  r.Function("GetStreamAssetLength", IntOfText<&ENV::GetStreamAssetLength>);
+  r.Function("LoadStreamAsset", BytesOfText<&ENV::LoadStreamAsset>);
+  r.Function("GetPersistString", TextOfText<&ENV::GetPersistString>);
+  r.Function("GetPersistInt", IntOfText<&ENV::GetPersistInt>);
+  r.Function("GetPersistLong", GetPersistLong);
+  r.Function("GetPersistFloat", GetPersistFloat);
+  r.Function("SetPersistString", SetPersistString);
+  r.Function("SetPersistInt", SetPersistInt);
+  r.Function("SetPersistLong", SetPersistLong);
+  r.Function("SetPersistFloat", SetPersistFloat);
+  r.StaticProperty("DeviceInfo", DeviceInfo);
+  r.Function("IntPtrToUTF8String", IntPtrToUTF8String);
+  r.EndStaticLib();
+  r.EndModule();
+}
+
+}  // namespace orlith
