@@ -28,10 +28,14 @@ int AllocateEntry(StateData& d) {
   return static_cast<int>(d.entries.size() - 1);
 }
 
-void FreeEntry(lua_State* L, StateData& d, int e) {
-  detail::CacheEntry& entry = d.entries[e];
-  if (entry.strongRef) luaL_unref(L, LUA_REGISTRYINDEX, entry.strongRef);
-  entry = {};
+// Forgets entry e of object o: its index slot (when it still points at e) with the
+// strong reference it may hold, and the entry itself.
+void FreeEntry(lua_State* L, StateData& d, engine::Object* o, int e) {
+  if (detail::PointerMap::Slot* slot = d.objectIndex.FindSlot(o); slot && slot->value == e) {
+    if (slot->aux) luaL_unref(L, LUA_REGISTRYINDEX, slot->aux);
+    d.objectIndex.Erase(o);
+  }
+  d.entries[e] = {};
   d.freeEntries.push_back(e);
 }
 
@@ -60,19 +64,20 @@ void detail::PushObjectSlow(lua_State* L, engine::Object* object) {
     return;
   }
   StateData& d = detail::Data(L);
-  if (int e = d.objectIndex.Find(object)) {
-    detail::CacheEntry& entry = d.entries[e];
-    if (entry.strongRef) {
-      lua_rawgeti(L, LUA_REGISTRYINDEX, entry.strongRef);
+  if (detail::PointerMap::Slot* slot = d.objectIndex.FindSlot(object)) {
+    if (slot->aux) {
+      lua_rawgeti(L, LUA_REGISTRYINDEX, slot->aux);
       return;
     }
+    int e = slot->value;
     lua_rawgeti(L, LUA_REGISTRYINDEX, d.objectCacheRef);
     lua_rawgeti(L, -1, e);
     if (!lua_isnil(L, -1)) {
       lua_replace(L, -2);
       if (d.promote) {
         lua_pushvalue(L, -1);
-        entry.strongRef = luaL_ref(L, LUA_REGISTRYINDEX);
+        int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+        d.objectIndex.FindSlot(object)->aux = ref;  // luaL_ref may run finalizers
       }
       return;
     }
@@ -101,12 +106,11 @@ void UnlinkObject(lua_State* L, int index) {
   if (!box || !box->object) return;
   engine::Object* o = std::exchange(box->object, nullptr);
   if (int e = box->entry) {
-    if (d.objectIndex.Find(o) == e) d.objectIndex.Erase(o);
     lua_rawgeti(L, LUA_REGISTRYINDEX, d.objectCacheRef);
     lua_pushnil(L);
     lua_rawseti(L, -2, e);
     lua_pop(L, 1);
-    FreeEntry(L, d, e);
+    FreeEntry(L, d, o, e);
     box->entry = 0;
   }
   o->Release();
@@ -118,8 +122,7 @@ int detail::CollectObjectBox(lua_State* L) {
   if (!box || !box->object) return 0;
   engine::Object* o = std::exchange(box->object, nullptr);
   if (int e = box->entry) {
-    if (d.objectIndex.Find(o) == e) d.objectIndex.Erase(o);
-    FreeEntry(L, d, e);
+    FreeEntry(L, d, o, e);
     box->entry = 0;
   }
   o->Release();
@@ -132,10 +135,13 @@ void detail::DemoteObjectCache(lua_State* L, StateData& d, size_t count) {
   if (count == 0 || count > n) count = n;
   for (size_t i = 0; i < count; ++i) {
     if (d.demoteCursor >= n) d.demoteCursor = 1;
-    CacheEntry& entry = d.entries[d.demoteCursor++];
-    if (entry.strongRef) {
-      luaL_unref(L, LUA_REGISTRYINDEX, entry.strongRef);
-      entry.strongRef = 0;
+    int e = static_cast<int>(d.demoteCursor++);
+    engine::Object* o = d.entries[e].object;
+    if (!o) continue;
+    PointerMap::Slot* slot = d.objectIndex.FindSlot(o);
+    if (slot && slot->value == e && slot->aux) {
+      luaL_unref(L, LUA_REGISTRYINDEX, slot->aux);
+      slot->aux = 0;
     }
   }
 }

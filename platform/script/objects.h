@@ -24,11 +24,9 @@ void PushObjectSlow(lua_State* L, engine::Object* object);
 inline void PushObject(lua_State* L, engine::Object* object) {
   if (object && !object->destroyed()) [[likely]] {
     detail::StateData& d = detail::Data(L);
-    if (int e = d.objectIndex.Find(object)) {
-      if (int ref = d.entries[e].strongRef) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-        return;
-      }
+    if (const detail::PointerMap::Slot* slot = d.objectIndex.FindSlot(object); slot && slot->aux) {
+      lua_rawgeti(L, LUA_REGISTRYINDEX, slot->aux);
+      return;
     }
   }
   detail::PushObjectSlow(L, object);

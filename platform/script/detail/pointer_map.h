@@ -1,7 +1,9 @@
 // platform/script/detail/pointer_map.h
 #pragma once
 // An open-addressing map from a pointer to an int, for the identity cache: one
-// probe in the common case, no allocation per entry. Not thread safe.
+// probe in the common case, no allocation per entry. Each slot also carries a
+// second int (aux) beside the value in the same 16 bytes, read with the key in one
+// cache line; Set clears it. Not thread safe.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,31 +24,28 @@ class PointerMap {
     }
   }
 
-  void Set(const void* key, int value) {
-    if ((used_ + 1) * 4 > slots_.size() * 3) Grow();
-    size_t tomb = SIZE_MAX;
+  struct Slot {
+    const void* key = nullptr;
+    int value = 0;
+    int aux = 0;
+  };
+
+  // The slot of key, or null when absent. Valid until the next Set or Erase.
+  Slot* FindSlot(const void* key) {
     for (size_t i = Hash(key);; i = (i + 1) & mask_) {
       Slot& s = slots_[i];
-      if (s.key == key) { s.value = value; return; }
-      if (s.key == Tombstone() && tomb == SIZE_MAX) tomb = i;
-      if (s.key == nullptr) {
-        if (tomb != SIZE_MAX) {
-          slots_[tomb] = {key, value};
-        } else {
-          s = {key, value};
-          ++used_;
-        }
-        ++size_;
-        return;
-      }
+      if (s.key == key) return &s;
+      if (s.key == nullptr) return nullptr;
     }
   }
+
+  void Set(const void* key, int value) { Insert({key, value, 0}); }
 
   void Erase(const void* key) {
     for (size_t i = Hash(key);; i = (i + 1) & mask_) {
       Slot& s = slots_[i];
       if (s.key == key) {
-        s = {Tombstone(), 0};
+        s = {Tombstone(), 0, 0};
         --size_;
         return;
       }
@@ -64,10 +63,30 @@ class PointerMap {
   }
 
  private:
-  struct Slot {
-    const void* key = nullptr;
-    int value = 0;
-  };
+  void Insert(const Slot& slot) {
+    const void* key = slot.key;
+    if ((used_ + 1) * 4 > slots_.size() * 3) Grow();
+    size_t tomb = SIZE_MAX;
+    for (size_t i = Hash(key);; i = (i + 1) & mask_) {
+      Slot& s = slots_[i];
+      if (s.key == key) {
+        s = slot;
+        return;
+      }
+      if (s.key == Tombstone() && tomb == SIZE_MAX) tomb = i;
+      if (s.key == nullptr) {
+        if (tomb != SIZE_MAX) {
+          slots_[tomb] = slot;
+        } else {
+          s = slot;
+          ++used_;
+        }
+        ++size_;
+        return;
+      }
+    }
+  }
+
   static const void* Tombstone() { return reinterpret_cast<const void*>(uintptr_t{1}); }
   // Fibonacci hashing: the top bits of the product spread heap addresses, whose low
   // bits repeat with the allocation size, over the whole table in two instructions.
@@ -88,7 +107,7 @@ class PointerMap {
     if ((size_ + 1) * 2 > n) n *= 2;
     Reset(n);
     for (const Slot& s : old) {
-      if (s.key != nullptr && s.key != Tombstone()) Set(s.key, s.value);
+      if (s.key != nullptr && s.key != Tombstone()) Insert(s);
     }
   }
 

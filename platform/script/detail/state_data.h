@@ -60,11 +60,13 @@ struct ObjectBox {
 };
 
 // One cached userdata: the weak cache table holds it at key `index`; while the
-// object is pushed often it is also held by a registry reference (promoted), so the
-// common push is one registry read. Promotion is dropped in rounds by the late beat.
+// object is pushed often it is also held by a registry reference (promoted), kept
+// as the aux of the object's slot in objectIndex, so the common push is one probe
+// and one registry read. Promotion is dropped in rounds by the late beat. Only the
+// entry the index points at is ever promoted (a promoted userdata is never
+// collected, so no newer entry can replace it).
 struct CacheEntry {
   engine::Object* object = nullptr;
-  int strongRef = 0;
 };
 
 struct ValueTypeHook {
@@ -96,7 +98,7 @@ struct StateData {
   int typeCacheRef = LUA_NOREF;      // engine type (light userdata) -> type object
 
   // Identity cache.
-  PointerMap objectIndex;  // object -> entry index
+  PointerMap objectIndex;  // object -> entry index, aux: its strong registry ref or 0
   std::vector<CacheEntry> entries{1};  // [0] unused
   std::vector<int> freeEntries;
   bool promote = false;
