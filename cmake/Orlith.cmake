@@ -5,12 +5,15 @@
 add_library(orlith_options INTERFACE)
 target_compile_options(orlith_options INTERFACE
   -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wno-unused-parameter
+  # Options structs are filled by designated initializers that leave defaults out.
+  -Wno-missing-field-initializers
   -ffp-contract=off -fno-fast-math)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  # g++ 12 warns falsely on some std containers under -O2 (PR 105545, 106199).
+  # g++ 12 warns falsely on some std containers and string concatenation under -O2
+  # (PR 105545, 106199, 105329).
   # -Wshadow=local is g++ only; clang (the fuzz preset) rejects it.
   target_compile_options(orlith_options INTERFACE -Wshadow=local)
-  target_compile_options(orlith_options INTERFACE -Wno-maybe-uninitialized -Wno-stringop-overflow -Wno-array-bounds -Wno-dangling-reference)
+  target_compile_options(orlith_options INTERFACE -Wno-maybe-uninitialized -Wno-stringop-overflow -Wno-array-bounds -Wno-dangling-reference -Wno-restrict)
 endif()
 if(ORLITH_WERROR)
   target_compile_options(orlith_options INTERFACE -Werror)
