@@ -98,8 +98,12 @@ struct NotifierCore {
   }
 
   // Set to false when the notifier goes away, so a dispatch in progress stops.
-  struct Life {
+  // Handler arrays let go of during a dispatch wait here until it ends: the
+  // listener being called may be one of them.
+  template <class H>
+  struct LifeOf {
     bool alive = true;
+    std::vector<std::vector<H>> graveyard;
   };
 
   // Pending batches are usually a handful; the hash keeps the duplicate test cheap.
@@ -130,6 +134,7 @@ class Notifier : private detail::NotifierCore {
   explicit Notifier(T target) : mTarget(std::move(target)), mOnEmit(this, &Notifier::OnEmit), mHandles(8) {}
   ~Notifier() {
     life_->alive = false;
+    if (mDispatching) life_->graveyard.push_back(std::move(mHandles));
     Timer::ClearLater(mOnEmit);
   }
   Notifier(const Notifier&) = delete;
@@ -192,6 +197,7 @@ class Notifier : private detail::NotifierCore {
   void Dispose();
 
  private:
+  using Life = LifeOf<Handler>;
   using Emiter = bool (*)(Notifier& self, int eidx, const ArgBox& arg, const std::shared_ptr<Life>& life);
 
   struct Notify {
@@ -211,8 +217,12 @@ class Notifier : private detail::NotifierCore {
   };
   struct DelKeyHash {
     using is_transparent = void;
+    // The target is mixed in beside the function: listeners are mostly one method
+    // on many objects, which would otherwise share one bucket. Equal callbacks have
+    // equal targets, so this agrees with the equality.
     size_t Of(std::string_view evt, const CallbackBase& del) const {
-      return EventHash(evt) * 33 + (del ? del.Hash() : 0);
+      size_t h = EventHash(evt) * 33 + (del ? del.Hash() : 0);
+      return h ^ (std::hash<const void*>()(del.Target()) * 0x9e3779b97f4a7c15ull);
     }
     size_t operator()(const DelKey& k) const { return Of(k.evt, k.del); }
     size_t operator()(const DelKeyView& k) const { return Of(k.evt, *k.del); }
@@ -477,8 +487,11 @@ void Notifier<T>::Dispose() {
   mEvtMap.clear();
   mFuncMap.clear();
   mNotifies.clear();
-  for (int i = 0; i < mHandleSize && i < static_cast<int>(mHandles.size()); ++i) {
-    mHandles[i] = Handler();
+  if (mDispatching) {
+    life_->graveyard.push_back(std::move(mHandles));
+    mHandles = std::vector<Handler>(8);
+  } else {
+    for (int i = 0; i < mHandleSize && i < static_cast<int>(mHandles.size()); ++i) mHandles[i] = Handler();
   }
   mHandleSize = 0;
   mHandleFree = -1;
@@ -521,6 +534,7 @@ void Notifier<T>::OnEmit() {
   if (!life->alive) return;  // a listener destroyed this notifier
   mDispatching = false;
   mCurEvt.clear();
+  life_->graveyard.clear();
 }
 
 template <class T>
@@ -546,12 +560,14 @@ bool Notifier<T>::EmitWith(Notifier& self, int eidx, const ArgBox& arg, const st
       slot = h.next;
       continue;
     }
-    CallbackBase del = h.del;  // the slot array may grow, or the handler go, during the call
+    // Called in place: during the call the array may grow (the callable moves, its
+    // closure does not) and disposal sets the array aside (graveyard), so what runs
+    // stays alive; h is not used after the call.
     try {
       if constexpr (std::is_void_v<A>) {
-        del.Invoke<void, T>(self.mTarget);
+        h.del.template Invoke<void, T>(self.mTarget);
       } else {
-        del.Invoke<void, T, A>(self.mTarget, Unbox<A>(arg));
+        h.del.template Invoke<void, T, A>(self.mTarget, Unbox<A>(arg));
       }
     } catch (const std::exception& e) {
       LogListenerFailure(&e);
