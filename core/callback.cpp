@@ -28,6 +28,11 @@ void CallbackBase::SetCombined(const detail::CallbackTag* tag, void (*thunk)(), 
   state_ = std::make_shared<std::vector<CallbackBase>>(std::move(parts));
 }
 
+void CallbackBase::ThrowBadCall(std::string_view calledAs) const {
+  if (!tag_) throw std::bad_function_call();
+  throw InvalidCastError("invalid cast: " + std::string(Describe()) + " called as " + std::string(calledAs));
+}
+
 size_t CallbackBase::Hash() const {
   if (kind_ == Kind::Combined) return PartList().back().Hash();
   if (!tag_) return 0x9e3779b97f4a7c15ull;  // every empty callback alike

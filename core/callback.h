@@ -136,10 +136,8 @@ class CallbackBase {
   // order and gives the last result; a throw ends the walk.
   template <class R, class... A>
   R Invoke(A... args) const {
-    if (!tag_) throw std::bad_function_call();
-    if (tag_->sig != &detail::SigId<R(A...)>::id) {
-      throw InvalidCastError("invalid cast: " + std::string(Describe()) + " called as " +
-                             std::string(engine::detail::PointerTypeName<R(A...)>()));
+    if (!tag_ || tag_->sig != &detail::SigId<R(A...)>::id) [[unlikely]] {
+      ThrowBadCall(engine::detail::PointerTypeName<R(A...)>());
     }
     return reinterpret_cast<R (*)(const CallbackBase&, A...)>(thunk_)(*this, std::forward<A>(args)...);
   }
@@ -193,6 +191,9 @@ class CallbackBase {
     state_ = std::move(o.state_);
     kind_ = std::exchange(o.kind_, Kind::Empty);
   }
+
+  // Out of line, so calls stay small: bad_function_call when empty, else InvalidCastError.
+  [[noreturn]] void ThrowBadCall(std::string_view calledAs) const;
 
   // Makes a combined callback of the given parts (at least two).
   void SetCombined(const detail::CallbackTag* tag, void (*thunk)(), std::vector<CallbackBase> parts);

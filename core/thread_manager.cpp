@@ -1,11 +1,11 @@
 #include "core/thread_manager.h"
 
-#include <array>
 #include <exception>
-#include <mutex>
 #include <stdexcept>
 #include <thread>
 
+#include "core/detail/block_pool.h"
+#include "core/detail/mpsc_queue.h"
 #include "platform/engine/log.h"
 #include "platform/engine/thread_pool.h"
 #include "platform/engine/ticks.h"
@@ -16,21 +16,15 @@ ENGINE_DEFINE_TYPE(ThreadManager, "Orlith.ThreadManager", "Orlith.Core")
 
 namespace {
 
-constexpr size_t kCacheLength = 32;
-
 using Subscribers = std::shared_ptr<const Callback<void()>>;
 
 struct Shared {
   std::atomic<std::thread::id> mainThread{};
-  // The main-thread queue and its lock, the one lock of the hand-off.
-  std::mutex lock;
-  std::vector<ThreadManager::TaskPtr> queue;
-  std::atomic<size_t> queued{0};  // read without the lock before trying it
-  // The snapshot buffer, reused every frame; only the main thread touches it.
-  std::array<ThreadManager::TaskPtr, kCacheLength> cache;
+  // The main-thread queue. Appending is one atomic exchange, so producers never wait
+  // for each other or for the drain; the drain never waits for them.
+  detail::MpscQueue queue;
+  std::atomic<bool> draining{false};
   std::atomic<Subscribers> updates;
-
-  Shared() { queue.reserve(kCacheLength); }
 };
 
 Shared& S() {
@@ -46,6 +40,12 @@ void LogFailure(const char* where) {
   } catch (...) {
     engine::Log::Exception(std::string("unknown exception in ") + where);
   }
+}
+
+// Tasks come from a pool: producers make them, the main thread frees them.
+ThreadManager::TaskPtr NewTask(ThreadManager::Delegate d, ThreadManager::Args args) {
+  return std::allocate_shared<ThreadManager::Task>(detail::PoolAllocator<ThreadManager::Task>(), std::move(d),
+                                                   std::move(args));
 }
 
 }  // namespace
@@ -96,7 +96,7 @@ void ThreadManager::Run(const TaskPtr& task) {
 }
 
 ThreadManager::TaskPtr ThreadManager::Run(Delegate d, Args args) {
-  TaskPtr task = std::make_shared<Task>(std::move(d), std::move(args));
+  TaskPtr task = NewTask(std::move(d), std::move(args));
   Run(task);
   return task;
 }
@@ -109,11 +109,9 @@ void ThreadManager::WaitCallback(const TaskPtr& task) {
 // The main-thread queue
 
 ThreadManager::TaskPtr ThreadManager::AddTask(Delegate d, Args args) {
-  TaskPtr task = std::make_shared<Task>(std::move(d), std::move(args));
-  Shared& s = S();
-  std::lock_guard<std::mutex> guard(s.lock);
-  s.queue.push_back(task);
-  s.queued.store(s.queue.size(), std::memory_order_release);
+  TaskPtr task = NewTask(std::move(d), std::move(args));
+  task->queuedSelf_ = task;  // the queue's own count, dropped by the drain
+  S().queue.Push(task.get());
   return task;
 }
 
@@ -138,7 +136,7 @@ ThreadManager::TaskPtr ThreadManager::RunOnMainThreadAsync(Delegate d, Args args
   if (!d) return nullptr;
   try {
     if (!onMainThread()) return AddTask(std::move(d), std::move(args));
-    TaskPtr task = std::make_shared<Task>(std::move(d), std::move(args));
+    TaskPtr task = NewTask(std::move(d), std::move(args));
     task->Do();
     return task;
   } catch (...) {
@@ -149,33 +147,25 @@ ThreadManager::TaskPtr ThreadManager::RunOnMainThreadAsync(Delegate d, Args args
 
 void ThreadManager::DrainQueue() {
   Shared& s = S();
-  if (s.queued.load(std::memory_order_acquire) == 0) return;
-  std::unique_lock<std::mutex> guard(s.lock, std::try_to_lock);
-  if (!guard.owns_lock()) return;  // a producer holds it: next frame
-  const size_t n = s.queue.size();
-  // Only the copy and the emptying happen under the lock.
-  std::vector<TaskPtr> large;
-  TaskPtr* tasks = s.cache.data();
-  if (n > kCacheLength) {
-    large.resize(n);
-    tasks = large.data();
-  }
-  for (size_t i = 0; i < n; ++i) tasks[i] = std::move(s.queue[i]);
-  s.queue.clear();
-  s.queued.store(0, std::memory_order_release);
-  guard.unlock();
-
-  for (size_t i = 0; i < n; ++i) {
-    // Do logs its own failures; keep the drain going whatever happens.
-    try {
-      tasks[i]->Do();
-    } catch (...) {
-      LogFailure("the main-thread drain");
+  if (s.queue.Empty()) return;                    // idle: one read
+  if (s.draining.exchange(true, std::memory_order_acquire)) return;  // one consumer at a time
+  // The snapshot: tasks queued after the newest one now, by these tasks too, wait
+  // for the next drain.
+  if (detail::QueueNode* newest = s.queue.Newest()) {
+    for (;;) {
+      detail::QueueNode* node = s.queue.Pop();
+      if (!node) break;  // a producer is still linking: the rest next frame
+      TaskPtr task = std::move(static_cast<Task*>(node)->queuedSelf_);
+      // Do logs its own failures; keep the drain going whatever happens.
+      try {
+        task->Do();
+      } catch (...) {
+        LogFailure("the main-thread drain");
+      }
+      if (node == newest) break;
     }
   }
-  if (n <= kCacheLength) {
-    for (size_t i = 0; i < n; ++i) s.cache[i].reset();
-  }
+  s.draining.store(false, std::memory_order_release);
 }
 
 // ---------------------------------------------------------------------------
@@ -227,12 +217,7 @@ void ThreadManager::Update() {
 void ThreadManager::Reset() {
   Shared& s = S();
   s.mainThread.store(std::thread::id(), std::memory_order_release);
-  {
-    std::lock_guard<std::mutex> guard(s.lock);
-    s.queue.clear();
-    s.queued.store(0, std::memory_order_release);
-  }
-  for (auto& t : s.cache) t.reset();
+  while (detail::QueueNode* node = s.queue.Pop()) static_cast<Task*>(node)->queuedSelf_.reset();
   s.updates.store(nullptr, std::memory_order_release);
 }
 

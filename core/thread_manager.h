@@ -12,7 +12,10 @@
 //
 // Everything is class-wide and static, so it works before the module exists; queued
 // calls run in the module component's per-frame update (the drain), all of them, in
-// the order queued; calls queued by a running call wait for the next frame. On the
+// the order queued; calls queued by a running call wait for the next frame. The
+// queue takes no lock: appending is one atomic exchange, so a producer is never held
+// up by another or by the drain, and the drain never waits; an idle drain is one
+// read. On the
 // main thread (once the module has recorded it) the hand-offs run inline, so the main
 // thread never waits on its own queue. Before the module exists no thread is the
 // main thread, and a blocking hand-off from any thread waits out its time-out.
@@ -37,6 +40,7 @@
 
 #include "core/callback.h"
 #include "core/core_module.h"
+#include "core/detail/mpsc_queue.h"
 #include "platform/engine/value.h"
 
 namespace orlith {
@@ -55,7 +59,7 @@ class ThreadManager final : public CoreModule<ThreadManager> {
 
   // One call handed to another thread. Pending until its Do finishes, then done for
   // good; it never times out. The result is read once done.
-  class Task {
+  class Task : private detail::QueueNode {
    public:
     Task(Delegate d, Args args);
 
@@ -72,11 +76,14 @@ class ThreadManager final : public CoreModule<ThreadManager> {
     void Do();
 
    private:
+    friend class ThreadManager;
     Delegate mDelegate;
     Args mArgs;
     engine::Value mReturnObject;
     std::atomic<bool> claimed_{false};
     std::atomic<bool> done_{false};
+    // The queue's count while the task is in the main-thread queue.
+    std::shared_ptr<Task> queuedSelf_;
   };
   using TaskPtr = std::shared_ptr<Task>;
 
@@ -93,7 +100,7 @@ class ThreadManager final : public CoreModule<ThreadManager> {
   static void WaitCallback(const TaskPtr& task);
 
   // ---- the main thread
-  // Appends a task to the main-thread queue (waiting for its lock).
+  // Appends a task to the main-thread queue.
   static TaskPtr AddTask(Delegate d, Args args);
   // Runs d on the main thread and gives its result: inline on the main thread, else
   // through the queue, waiting at most TASK_WAIT_TICKS; none when d is none, failed

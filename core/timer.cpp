@@ -66,7 +66,11 @@ State& S() {
 void CallGuarded(const CallbackBase& del, const std::shared_ptr<const void>& args, Timer::Caller caller) {
   if (del.TargetDestroyed()) return;
   try {
-    caller(del, args.get());
+    if (caller) {
+      caller(del, args.get());
+    } else {
+      del.Invoke<void>();
+    }
   } catch (const std::exception& e) {
     engine::Log::Exception(e);
   } catch (...) {
@@ -226,7 +230,11 @@ void Timer::CreateLooper(bool useFrame, bool repeat, float delay, bool coverBefo
   if (!del) return;
   if (!(delay > 0)) {
     // At once, on the caller's stack: nothing is recorded, a failure reaches the caller.
-    caller(del, args.get());
+    if (caller) {
+      caller(del, args.get());
+    } else {
+      del.Invoke<void>();
+    }
     return;
   }
   State& s = S();

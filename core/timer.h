@@ -44,7 +44,8 @@ class MonoCoroutine final : public engine::ScriptBehaviour {
 
 class Timer {
  public:
-  // Calls a callback with an argument list kept beside it (null when it takes none).
+  // Calls a callback with an argument list kept beside it. Null for callbacks
+  // without arguments, which are called directly.
   using Caller = void (*)(const CallbackBase& del, const void* args);
   template <class T>
   using Arg = std::type_identity_t<T>;
@@ -74,7 +75,7 @@ class Timer {
 
   // ---- next-frame calls
   static void CreateLater(Caller caller, const CallbackBase& del, std::shared_ptr<const void> args);
-  static void CallLater(const Callback<void()>& f) { CreateLater(&CallerOf<>, f, nullptr); }
+  static void CallLater(const Callback<void()>& f) { CreateLater(nullptr, f, nullptr); }
   template <class A1>
   static void CallLater(const Callback<void(A1)>& f, Arg<A1> a1) {
     CreateLater(&CallerOf<A1>, f, Pack<A1>(a1));
@@ -97,7 +98,7 @@ class Timer {
                            const CallbackBase& del, std::shared_ptr<const void> args);
 
   static void Once(const Callback<void()>& f, float delay, bool coverBefore = true) {
-    CreateLooper(false, false, delay, coverBefore, false, &CallerOf<>, f, nullptr);
+    CreateLooper(false, false, delay, coverBefore, false, nullptr, f, nullptr);
   }
   template <class A1>
   static void Once(const Callback<void(A1)>& f, Arg<A1> a1, float delay, bool coverBefore = true) {
@@ -116,7 +117,7 @@ class Timer {
   // jumpFrame: a call that fell less than 60 periods behind is called once for each
   // elapsed period; otherwise missed periods are dropped.
   static void Loop(const Callback<void()>& f, float delay, bool coverBefore = true, bool jumpFrame = false) {
-    CreateLooper(false, true, delay, coverBefore, jumpFrame, &CallerOf<>, f, nullptr);
+    CreateLooper(false, true, delay, coverBefore, jumpFrame, nullptr, f, nullptr);
   }
   template <class A1>
   static void Loop(const Callback<void(A1)>& f, Arg<A1> a1, float delay, bool coverBefore = true,
@@ -136,7 +137,7 @@ class Timer {
   }
 
   static void FrameOnce(const Callback<void()>& f, int delay, bool coverBefore = true) {
-    CreateLooper(true, false, static_cast<float>(delay), coverBefore, false, &CallerOf<>, f, nullptr);
+    CreateLooper(true, false, static_cast<float>(delay), coverBefore, false, nullptr, f, nullptr);
   }
   template <class A1>
   static void FrameOnce(const Callback<void(A1)>& f, Arg<A1> a1, int delay, bool coverBefore = true) {
@@ -155,7 +156,7 @@ class Timer {
   }
 
   static void FrameLoop(const Callback<void()>& f, int delay, bool coverBefore = true, bool jumpFrame = false) {
-    CreateLooper(true, true, static_cast<float>(delay), coverBefore, jumpFrame, &CallerOf<>, f, nullptr);
+    CreateLooper(true, true, static_cast<float>(delay), coverBefore, jumpFrame, nullptr, f, nullptr);
   }
   template <class A1>
   static void FrameLoop(const Callback<void(A1)>& f, Arg<A1> a1, int delay, bool coverBefore = true,

@@ -203,6 +203,39 @@ TEST_F(ThreadManagerTest, ADrainRunsEverythingQueuedInOrderAndOnlyThat) {
   EXPECT_EQ(innerFrame, 2);
 }
 
+// Producers append while the main thread drains: every task runs once, and each
+// producer's tasks run in the order it queued them.
+TEST_F(ThreadManagerTest, ConcurrentProducersLoseNothingAndKeepTheirOrder) {
+  ThreadManager::Init();
+  constexpr int kThreads = 8, kEach = 3000;
+  std::vector<std::vector<int>> seen(kThreads);  // written by the main thread only
+  std::vector<std::thread> producers;
+  for (int t = 0; t < kThreads; ++t) {
+    producers.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) {
+        ThreadManager::AddTask(
+            [&seen, t, i](std::span<const Value>) {
+              seen[t].push_back(i);
+              return Value();
+            },
+            {});
+      }
+    });
+  }
+  size_t total = 0;
+  while (total < static_cast<size_t>(kThreads * kEach)) {
+    player.Step(0.02f);
+    total = 0;
+    for (auto& v : seen) total += v.size();
+  }
+  for (auto& th : producers) th.join();
+  player.Step(0.02f);
+  for (int t = 0; t < kThreads; ++t) {
+    ASSERT_EQ(seen[t].size(), static_cast<size_t>(kEach)) << "producer " << t;
+    for (int i = 0; i < kEach; ++i) ASSERT_EQ(seen[t][i], i) << "producer " << t;
+  }
+}
+
 TEST_F(ThreadManagerTest, FailuresAreLoggedAndTheDrainGoesOn) {
   ThreadManager::Init();
   TaskPtr throws = ThreadManager::AddTask([](std::span<const Value>) -> Value { throw std::runtime_error("boom"); }, {});
