@@ -70,7 +70,7 @@ ClassInfo* Current(lua_State* L) {
 // VM (and the JIT) reads without calling a function. Anything that adds to the
 // chain switches the class back to the chain's function.
 void UpdateIndex(lua_State* L, ClassInfo* cls) {
-  if (cls->isArray) return;  // arrays keep their element access
+  if (cls->isArray || cls->customIndex) return;  // arrays keep their element access
   bool plain = !cls->base && !cls->hasGetters && !cls->hasStaticGetters;
   lua_rawgeti(L, LUA_REGISTRYINDEX, cls->metaRef);
   if (plain) {
@@ -364,6 +364,7 @@ void Registrar::StaticEvent(std::string_view name, lua_CFunction add, lua_CFunct
 }
 
 void Registrar::Metamethod(std::string_view name, lua_CFunction f) {
+  if (name == "__index") Current(L_)->customIndex = true;
   lua_rawgeti(L_, LUA_REGISTRYINDEX, Current(L_)->metaRef);
   lua_pushlstring(L_, name.data(), name.size());
   PushGuarded(L_, f);

@@ -42,6 +42,7 @@ struct ClassInfo {
   bool isArray = false;     // the class of native arrays (its userdata are not objects)
   bool hasGetters = false;        // instance properties or events
   bool hasStaticGetters = false;  // static properties or events
+  bool customIndex = false;       // "__index" set through Metamethod: left alone
   int tableRef = LUA_NOREF;    // the class table scripts see
   int metaRef = LUA_NOREF;     // instance metatable
   int gettersRef = LUA_NOREF;  // name -> getter(self)
