@@ -190,7 +190,7 @@ R ThreadManager::ResultAs(const engine::Value& v) {
 template <class R, class... P, size_t... I>
 engine::Value ThreadManager::CallWith(const std::function<R(P...)>& f, std::span<const engine::Value> args,
                                       std::index_sequence<I...>) {
-  auto read = [&]<size_t K, class T>() -> std::decay_t<T> {
+  [[maybe_unused]] auto read = [&]<size_t K, class T>() -> std::decay_t<T> {
     std::optional<std::decay_t<T>> v = args[K].template To<std::decay_t<T>>();
     if (!v) ThrowArgument(K, args[K], engine::detail::PointerTypeName<std::decay_t<T>>());
     return std::move(*v);
