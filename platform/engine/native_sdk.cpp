@@ -86,8 +86,9 @@ Sdk& S() {
   return *sdk;
 }
 
-// Makes sure the live Player delivers answers at the start of its frames.
-void EnsureDeliveryHook() {
+}  // namespace
+
+void NativeSdk::EnsureDelivery() {
   if (!IsMainThread()) return;
   Sdk& s = S();
   Player* player = Player::Current();
@@ -96,8 +97,6 @@ void EnsureDeliveryHook() {
   s.hook = token;
   player->AddStageHook(Player::Stage::Input, [token] { NativeSdk::DeliverAnswers(); });
 }
-
-}  // namespace
 
 std::shared_ptr<NativeBridge> NativeSdk::Bridge() {
   Sdk& s = S();
@@ -115,14 +114,14 @@ std::shared_ptr<NativeBridge> NativeSdk::Install(std::shared_ptr<NativeBridge> b
 }
 
 std::shared_ptr<NativeClass> NativeSdk::OpenClass(std::string_view name) {
-  EnsureDeliveryHook();
+  EnsureDelivery();
   std::shared_ptr<NativeClass> cls = Bridge()->FindClass(name);
   if (!cls) throw NativeCallError("native class not found: " + std::string(name));
   return cls;
 }
 
 void NativeSdk::PostAnswer(std::string objectName, std::string method, std::optional<std::string> text) {
-  EnsureDeliveryHook();
+  EnsureDelivery();
   Sdk& s = S();
   std::lock_guard lock(s.mutex);
   s.answers.push_back({std::move(objectName), std::move(method), std::move(text)});

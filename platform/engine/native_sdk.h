@@ -127,16 +127,7 @@ class NativeClass {
   // Typed form: R is void, bool, int32_t, int64_t, float, std::optional<std::string>
   // or NativeArrayPtr.
   template <class R, class... A>
-  R Call(std::string_view method, A&&... args) {
-    const NativeArg list[] = {NativeArg(std::forward<A>(args))..., NativeArg(0)};
-    constexpr NativeType type = detail::NativeTypeOf<R>();
-    NativeResult result = CallStatic(method, std::span<const NativeArg>(list, sizeof...(A)), type);
-    if constexpr (!std::is_void_v<R>) {
-      if (R* r = std::get_if<R>(&result)) return std::move(*r);
-      throw NativeCallError(name_ + "." + std::string(method) + " gave " + std::string(ToString(TypeOf(result))) +
-                            ", not " + std::string(ToString(type)));
-    }
-  }
+  R Call(std::string_view method, A&&... args);
 
  private:
   std::string name_;
@@ -168,6 +159,23 @@ class NativeSdk {
   // Delivers what is queued now (main thread). A missing object is logged.
   static void DeliverAnswers();
   static size_t PendingAnswers();
+  // Makes sure the live Player delivers answers at the start of its frames. Every
+  // call through a class does this on the main thread, so answers to a call made
+  // under a new Player are delivered by it.
+  static void EnsureDelivery();
 };
+
+template <class R, class... A>
+R NativeClass::Call(std::string_view method, A&&... args) {
+  NativeSdk::EnsureDelivery();
+  const NativeArg list[] = {NativeArg(std::forward<A>(args))..., NativeArg(0)};
+  constexpr NativeType type = detail::NativeTypeOf<R>();
+  NativeResult result = CallStatic(method, std::span<const NativeArg>(list, sizeof...(A)), type);
+  if constexpr (!std::is_void_v<R>) {
+    if (R* r = std::get_if<R>(&result)) return std::move(*r);
+    throw NativeCallError(name_ + "." + std::string(method) + " gave " + std::string(ToString(TypeOf(result))) +
+                          ", not " + std::string(ToString(type)));
+  }
+}
 
 }  // namespace engine

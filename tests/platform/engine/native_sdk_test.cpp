@@ -336,16 +336,17 @@ TEST_F(NativeSdkTest, AnswersReachTheNamedObjectAtTheNextFrame) {
 }
 
 TEST_F(NativeSdkTest, AnswersFromAnotherThreadAndANewPlayer) {
-  fake_->Class("x");
+  fake_->Class("x").Return("Init", std::monostate());
+  std::shared_ptr<NativeClass> cls;
   {
     Player first;
-    NativeSdk::OpenClass("x");
+    cls = NativeSdk::OpenClass("x");  // a handle kept across Players
   }
-  // The first Player's delivery went with it; the next one gets its own.
+  // The first Player's delivery went with it; a call under the next one hooks it.
   Player player;
   Ref<GameObject> sdk = GameObject::Create("sdk");
   sdk->AddComponent<AnswerReceiver>();
-  NativeSdk::OpenClass("x");
+  cls->Call<void>("Init");
   std::thread([] { NativeSdk::PostAnswer("sdk", "OnSdkInit", "from thread"); }).join();
   player.Step(0.02f);
   EXPECT_EQ(gAnswers, std::vector<std::string>{"init:from thread"});
