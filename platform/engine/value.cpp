@@ -1,5 +1,7 @@
 #include "platform/engine/value.h"
 
+#include "platform/engine/detail/utf8.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -44,19 +46,6 @@ constexpr uint64_t WideningTargets(TypeCode from) {
       return Bit(TypeCode::Double);
     default:
       return 0;
-  }
-}
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
 
@@ -287,7 +276,7 @@ std::string Value::ToString() const {
       uint32_t cp = std::get<char16_t>(s_);
       if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;  // a lone half of a pair
       std::string out;
-      AppendUtf8(out, cp);
+      detail::AppendUtf8(out, cp);
       return out;
     }
     case TypeCode::SByte:

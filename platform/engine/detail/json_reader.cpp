@@ -1,5 +1,7 @@
 #include "platform/engine/detail/json_reader.h"
 
+#include "platform/engine/detail/utf8.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -150,24 +152,6 @@ class Reader {
     return true;
   }
 
-  static void PutUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-
   bool ReadString(std::string& out) {
     ++pos_;  // the opening quote
     for (;;) {
@@ -207,7 +191,7 @@ class Reader {
           } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
             return Fail("lone surrogate");
           }
-          PutUtf8(out, cp);
+          AppendUtf8(out, cp);
           break;
         }
         default: --pos_; return Fail("bad escape");
