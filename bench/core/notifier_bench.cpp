@@ -23,7 +23,7 @@ using SourceNotifier = Notifier<Source*>;
 
 struct Listener {
   int hits = 0;
-  void Hear(Source*) { ++hits; }
+  [[gnu::noinline]] void Hear(Source*) { ++hits; }
 };
 
 void BM_Notifier_Emit1000Listeners(benchmark::State& state) {
@@ -62,9 +62,10 @@ struct Hearing {
   virtual ~Hearing() = default;
   virtual void Hear(Source* s) = 0;
 };
+// Not inlined, so the anchor makes a real call per listener as the notifier does.
 struct VirtualListener final : Hearing {
   int hits = 0;
-  void Hear(Source*) override { ++hits; }
+  [[gnu::noinline]] void Hear(Source*) override { ++hits; }
 };
 
 void BM_Notifier_VirtualCallAnchor1000(benchmark::State& state) {
