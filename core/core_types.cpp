@@ -4,6 +4,7 @@
 #include "core/empty_components.h"
 #include "core/main.h"
 #include "core/motion.h"
+#include "core/screen_event.h"
 #include "core/thread_manager.h"
 #include "core/timer.h"
 #include "platform/engine/type.h"
@@ -12,7 +13,7 @@ namespace orlith {
 
 void EnsureCoreTypes() {
   engine::EnsureRegistered<CoreModuleBase, Main, SceneRoot, EmptyCmp, MonoCoroutine, Timer::Looper, Timer::Later,
-                           ThreadManager, SpringValue, LockEulerAngles>();
+                           ThreadManager, SpringValue, LockEulerAngles, ScreenEvent>();
 }
 
 }  // namespace orlith

@@ -263,6 +263,7 @@ TEST_F(CoreModuleTest, MarkerComponentsAttachByClassName) {
   EXPECT_TRUE(go->GetComponent<SceneRoot>());
   EXPECT_TRUE(go->GetComponent<EmptyCmp>());
   EXPECT_EQ(engine::TypeRegistry::Find("Orlith.CoreModule, Orlith.Core"), &CoreModuleBase::StaticType());
+  EXPECT_NE(engine::TypeRegistry::Find("Orlith.ScreenEvent, Orlith.Core"), nullptr);
 }
 
 }  // namespace
