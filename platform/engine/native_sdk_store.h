@@ -1,24 +1,24 @@
 // platform/engine/native_sdk_store.h
 #pragma once
 // The desktop native SDK's own persistent key-value store (docs/native-sdk.md), kept
-// apart from the engine preferences: one file, read when first used, written whole
-// after every change through a temporary file renamed over the old one. A file that
-// does not read is logged and moved aside; the store then starts empty. A key holds
-// one type at a time. Thread safe.
+// apart from the engine preferences but in the same file form (value_file.h): read
+// when first used, written whole after every change. A file that does not read is
+// logged and moved aside; the store then starts empty. A key holds one type at a
+// time. Thread safe.
 
 #include <cstdint>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
+
+#include "platform/engine/detail/value_file.h"
 
 namespace engine::detail {
 
 class NativeSdkStore {
  public:
-  using Value = std::variant<int32_t, float, int64_t, std::string>;
+  using Value = StoredValue;
 
   // The store file; the folder is made when missing.
   explicit NativeSdkStore(std::string path) : path_(std::move(path)) {}
@@ -40,7 +40,7 @@ class NativeSdkStore {
   std::string path_;
   bool loaded_ = false;
   bool blocked_ = false;  // the file did not read and is still in place
-  std::map<std::string, Value, std::less<>> values_;
+  StoredValues values_;
 };
 
 }  // namespace engine::detail

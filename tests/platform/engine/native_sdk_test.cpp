@@ -179,11 +179,12 @@ TEST_F(DesktopSdkTest, StoreFileThatDoesNotReadIsKeptAside) {
   const std::string cases[] = {
       "garbage",
       std::string(detail::NativeSdkStore::kHeader) + "int a 1\n",                // truncated: no end line
-      std::string(detail::NativeSdkStore::kHeader) + "int a x\nend 1\n",         // bad number
-      std::string(detail::NativeSdkStore::kHeader) + "int a 1\nend 2\n",         // wrong count
-      std::string(detail::NativeSdkStore::kHeader) + "blob a 1\nend 1\n",        // unknown type
-      std::string(detail::NativeSdkStore::kHeader) + "string a %G1\nend 1\n",    // bad escape
-      std::string(detail::NativeSdkStore::kHeader) + "end 0\nmore\n",            // data after the end
+      std::string(detail::NativeSdkStore::kHeader) + "int a x\nend 1 00000000\n",       // bad number
+      std::string(detail::NativeSdkStore::kHeader) + "int a 1\nend 2 00000000\n",       // wrong count
+      std::string(detail::NativeSdkStore::kHeader) + "int a 1\nend 1 00000000\n",       // wrong checksum
+      std::string(detail::NativeSdkStore::kHeader) + "blob a 1\nend 1 00000000\n",      // unknown type
+      std::string(detail::NativeSdkStore::kHeader) + "string a %G1\nend 1 00000000\n",  // bad escape
+      detail::SerialiseValues(detail::NativeSdkStore::kHeader, {}) + "more\n",           // data after the end
   };
   for (const std::string& text : cases) {
     SCOPED_TRACE(text);
