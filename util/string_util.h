@@ -4,6 +4,7 @@
 // backslash-u sequences. Texts are UTF-8; a backslash-u names one UTF-16 code unit,
 // so a surrogate pair becomes one code point and a lone surrogate becomes U+FFFD.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -32,5 +33,8 @@ size_t WhiteSpaceAt(std::string_view text, size_t i);
 // Length in bytes of the white-space character that ends text, else 0.
 size_t WhiteSpaceAtEnd(std::string_view text);
 std::string_view TrimWhiteSpace(std::string_view text);
+
+// Appends the UTF-8 bytes of a code point (at most 0x10FFFF).
+void AppendUtf8(std::string& out, uint32_t cp);
 
 }  // namespace zorv::util
