@@ -102,6 +102,15 @@ struct Fixture {
     rawHandler = luaL_ref(L, LUA_REGISTRYINDEX);
     script::PushObject(L, counter.Get());
     rawObject = luaL_ref(L, LUA_REGISTRYINDEX);
+    co = lua_newthread(L);
+    coRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    // A second state: the main state holds the counter's slot, so this one probes.
+    other = script::LuaState::Create();
+    other->Start();
+    for (int i = 0; i < 2; ++i) {
+      script::PushObject(other->L(), counter.Get());
+      lua_pop(other->L(), 1);
+    }
     // Warm up: traces are compiled before anything is measured.
     for (const char* loop : {"staticOurs", "staticRaw", "methodOurs", "methodRaw", "methodInherited"}) {
       for (int i = 0; i < 4; ++i) CallLoop(loop);
@@ -112,8 +121,10 @@ struct Fixture {
     lua_pushnumber(L, kLoop);
     lua_call(L, 1, 0);
   }
-  std::shared_ptr<script::LuaState> state;
+  std::shared_ptr<script::LuaState> state, other;
   lua_State* L;
+  lua_State* co;  // a coroutine of the main state
+  int coRef = LUA_NOREF;
   engine::Ref<Counter> counter;
   engine::Ref<Tally> tally;
   script::LuaFunctionPtr echo;
@@ -168,6 +179,26 @@ BATCH void BatchPushOurs(Fixture& f) {
   }
 }
 
+BATCH void BatchPushOtherState(Fixture& f) {
+  lua_State* L = f.other->L();
+  engine::Object* o = f.counter.Get();
+  for (int i = 0; i < kLoop; ++i) {
+    script::PushObject(L, o);
+    benchmark::DoNotOptimize(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+  }
+}
+
+BATCH void BatchPushCoroutine(Fixture& f) {
+  lua_State* L = f.co;
+  engine::Object* o = f.counter.Get();
+  for (int i = 0; i < kLoop; ++i) {
+    script::PushObject(L, o);
+    benchmark::DoNotOptimize(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+  }
+}
+
 BATCH void BatchPushRaw(Fixture& f) {
   lua_State* L = f.L;
   for (int i = 0; i < kLoop; ++i) {
@@ -194,5 +225,9 @@ BENCHMARK(Run<BatchCallIntoLuaOurs>)->Name("BM_CallIntoLua_Ours");
 BENCHMARK(Run<BatchCallIntoLuaRaw>)->Name("BM_CallIntoLua_RawPcall");
 BENCHMARK(Run<BatchPushOurs>)->Name("BM_PushCachedObject_Ours");
 BENCHMARK(Run<BatchPushRaw>)->Name("BM_PushCachedObject_RawRegistryRead");
+// No target: the same push from a coroutine, and from a state that does not hold
+// the object's slot.
+BENCHMARK(Run<BatchPushCoroutine>)->Name("BM_PushCachedObjectCoroutine_Ours");
+BENCHMARK(Run<BatchPushOtherState>)->Name("BM_PushCachedObjectOtherState_Ours");
 
 }  // namespace

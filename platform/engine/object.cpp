@@ -20,7 +20,8 @@ const Type& Object::StaticType() {
 
 Object::Object() : instanceId_(gNextRuntimeId.fetch_sub(1, std::memory_order_relaxed)) {}
 
-Object::~Object() = default;
+// A claimed script slot means a state still holds the object's userdata, and so a count.
+Object::~Object() { assert(scriptSlot_.load(std::memory_order_relaxed) == 0); }
 
 std::string Object::ToString() const {
   std::string s = name_;

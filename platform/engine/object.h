@@ -75,6 +75,16 @@ class Object {
   }
   uint32_t RefCount() const noexcept { return refs_.load(std::memory_order_relaxed); }
 
+  // One word the script layer packs (a state's id and a registry reference there)
+  // so the state that claims it reaches the object's userdata without a lookup; 0
+  // while unclaimed. Plain integers: the engine neither reads nor knows Lua. Words
+  // change only by exchanging the exact expected word, so a state never overwrites
+  // another state's claim, whichever thread either runs on.
+  uint64_t scriptSlot() const noexcept { return scriptSlot_.load(std::memory_order_relaxed); }
+  bool ExchangeScriptSlot(uint64_t expected, uint64_t desired) noexcept {
+    return scriptSlot_.compare_exchange_strong(expected, desired, std::memory_order_relaxed);
+  }
+
  protected:
   Object();
   // The object's own destruction work (hooks, detaching, taking children along).
@@ -90,6 +100,7 @@ class Object {
   uint32_t hideFlags_ = HideFlags::None;
   bool destroyed_ = false;
   bool destroying_ = false;
+  std::atomic<uint64_t> scriptSlot_{0};
   std::string name_;
 };
 

@@ -28,11 +28,19 @@ int AllocateEntry(StateData& d) {
   return static_cast<int>(d.entries.size() - 1);
 }
 
+// Drops the strong reference of a promoted entry, and the object's slot with it
+// when this state holds the slot.
+void Demote(lua_State* L, StateData& d, engine::Object* o, detail::PointerMap::Slot& slot) {
+  o->ExchangeScriptSlot(detail::ObjectSlotWord(d.id, slot.aux), 0);
+  luaL_unref(L, LUA_REGISTRYINDEX, slot.aux);
+  slot.aux = 0;
+}
+
 // Forgets entry e of object o: its index slot (when it still points at e) with the
 // strong reference it may hold, and the entry itself.
 void FreeEntry(lua_State* L, StateData& d, engine::Object* o, int e) {
   if (detail::PointerMap::Slot* slot = d.objectIndex.FindSlot(o); slot && slot->value == e) {
-    if (slot->aux) luaL_unref(L, LUA_REGISTRYINDEX, slot->aux);
+    if (slot->aux) Demote(L, d, o, *slot);
     d.objectIndex.Erase(o);
   }
   d.entries[e] = {};
@@ -56,19 +64,11 @@ void PushNewBox(lua_State* L, StateData& d, engine::Object* object) {
   lua_pop(L, 1);
 }
 
-}  // namespace
-
-void detail::PushObjectSlow(lua_State* L, engine::Object* object) {
-  if (!object || object->destroyed()) {
-    lua_pushnil(L);
-    return;
-  }
-  StateData& d = detail::Data(L);
+// The push of an object whose userdata no registry reference holds: read it from
+// the weak cache (promoting it) or make it. Out of line, so the common reads in
+// PushObjectSlow stay lean.
+[[gnu::noinline]] void PushFromCache(lua_State* L, StateData& d, engine::Object* object) {
   if (detail::PointerMap::Slot* slot = d.objectIndex.FindSlot(object)) {
-    if (slot->aux) {
-      lua_rawgeti(L, LUA_REGISTRYINDEX, slot->aux);
-      return;
-    }
     int e = slot->value;
     lua_rawgeti(L, LUA_REGISTRYINDEX, d.objectCacheRef);
     lua_rawgeti(L, -1, e);
@@ -78,12 +78,34 @@ void detail::PushObjectSlow(lua_State* L, engine::Object* object) {
         lua_pushvalue(L, -1);
         int ref = luaL_ref(L, LUA_REGISTRYINDEX);
         d.objectIndex.FindSlot(object)->aux = ref;  // luaL_ref may run finalizers
+        // Claimed only when free: another state's claim, on whatever thread, stays.
+        if (d.id) object->ExchangeScriptSlot(0, detail::ObjectSlotWord(d.id, ref));
       }
       return;
     }
     lua_pop(L, 2);  // collected, its finalizer not run yet: a new userdata follows
   }
   PushNewBox(L, d, object);
+}
+
+}  // namespace
+
+void detail::PushObjectSlow(lua_State* L, engine::Object* object) {
+  StateData& d = detail::Data(L);
+  if (L == d.main && detail::tLastMain.L != L && d.id) detail::tLastMain = {L, d.id};
+  // This state's claim (a coroutine, or the first push after another state's), else
+  // the strong reference in the index (another state holds the slot).
+  int ref = 0;
+  if (uint64_t word = object->scriptSlot(); word && static_cast<uint32_t>(word) == d.id) {
+    ref = static_cast<int>(word >> 32);
+  } else if (const detail::PointerMap::Slot* slot = d.objectIndex.FindSlot(object)) {
+    ref = slot->aux;
+  }
+  if (ref) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    return;
+  }
+  PushFromCache(L, d, object);
 }
 
 engine::Object* ToRawObject(lua_State* L, int index) {
@@ -139,10 +161,7 @@ void detail::DemoteObjectCache(lua_State* L, StateData& d, size_t count) {
     engine::Object* o = d.entries[e].object;
     if (!o) continue;
     PointerMap::Slot* slot = d.objectIndex.FindSlot(o);
-    if (slot && slot->value == e && slot->aux) {
-      luaL_unref(L, LUA_REGISTRYINDEX, slot->aux);
-      slot->aux = 0;
-    }
+    if (slot && slot->value == e && slot->aux) Demote(L, d, o, *slot);
   }
 }
 

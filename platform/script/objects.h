@@ -16,18 +16,24 @@
 namespace script {
 
 namespace detail {
+// The push of a live object that its state's main-thread read did not cover.
 void PushObjectSlow(lua_State* L, engine::Object* object);
 }
 
 // Pushes the object's userdata; nil for null or destroyed objects. Inline: an
-// object pushed often is held by a registry reference, read here directly.
+// object pushed often is held by a registry reference that the object's script
+// slot names for one state, read here directly when L is that state's main thread
+// (see CacheEntry in detail/state_data.h); everything else goes the slow way.
 inline void PushObject(lua_State* L, engine::Object* object) {
-  if (object && !object->destroyed()) [[likely]] {
-    detail::StateData& d = detail::Data(L);
-    if (const detail::PointerMap::Slot* slot = d.objectIndex.FindSlot(object); slot && slot->aux) {
-      lua_rawgeti(L, LUA_REGISTRYINDEX, slot->aux);
-      return;
-    }
+  if (!object || object->destroyed()) [[unlikely]] {
+    lua_pushnil(L);
+    return;
+  }
+  const detail::LastMain& last = detail::tLastMain;
+  uint64_t word = object->scriptSlot();
+  if (last.L == L && static_cast<uint32_t>(word) == last.id) [[likely]] {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, static_cast<int>(word >> 32));
+    return;
   }
   detail::PushObjectSlow(L, object);
 }

@@ -1,9 +1,12 @@
 #include "platform/script/stack.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <utility>
 
+#include "platform/script/detail/classes.h"
 #include "platform/script/detail/embedded.h"
 #include "platform/script/detail/state_data.h"
 #include "platform/script/guard.h"
@@ -97,7 +100,11 @@ void RunEmbedded(lua_State* L, std::string_view name, int nresults) {
 }  // namespace
 
 lua_State* NewUniverse() {
+  // Ids are never reused: an old id may still sit in another thread's tLastMain.
+  static std::atomic<uint64_t> nextId{1};
   auto* d = new detail::StateData();
+  uint64_t id = nextId.fetch_add(1, std::memory_order_relaxed);
+  d->id = id <= UINT32_MAX ? static_cast<uint32_t>(id) : 0;
   lua_State* L = luaL_newstate();
   if (!L) {
     delete d;
@@ -112,7 +119,12 @@ lua_State* NewUniverse() {
 void CloseUniverse(lua_State* L) {
   if (!L) return;
   detail::StateData* d = &detail::Data(L);
+  // Give back every object slot first, and claim none while finalizers run, so no
+  // object keeps a word of this universe.
+  d->promote = false;
+  detail::DemoteObjectCache(L, *d, 0);
   lua_close(L);
+  if (detail::tLastMain.L == L) detail::tLastMain = {};
   delete d;
 }
 

@@ -62,10 +62,14 @@ struct ObjectBox {
 
 // One cached userdata: the weak cache table holds it at key `index`; while the
 // object is pushed often it is also held by a registry reference (promoted), kept
-// as the aux of the object's slot in objectIndex, so the common push is one probe
-// and one registry read. Promotion is dropped in rounds by the late beat. Only the
-// entry the index points at is ever promoted (a promoted userdata is never
-// collected, so no newer entry can replace it).
+// as the aux of the object's slot in objectIndex. Promotion is dropped in rounds by
+// the late beat. Only the entry the index points at is ever promoted (a promoted
+// userdata is never collected, so no newer entry can replace it).
+//
+// The first state to promote an object also claims the object's own script slot
+// with its id and that reference (ObjectSlotWord), so its pushes read the registry
+// without a probe; other states use the index. The claim lives exactly as long as
+// the promotion: demotion, collection, unlinking and closing give it back.
 struct CacheEntry {
   engine::Object* object = nullptr;
 };
@@ -87,6 +91,7 @@ struct StateData {
   lua_Alloc baseAlloc = nullptr;
   void* baseUd = nullptr;
   lua_State* main = nullptr;
+  uint32_t id = 0;  // never reused; 0 (ids run out): claims no object slots
   LuaState* owner = nullptr;  // the main-state wrapper; null for plain stacks
   std::shared_ptr<StateLink> link;
 
@@ -129,6 +134,24 @@ struct StateData {
 
   std::exception_ptr lastError;
 };
+
+// An object's script slot word while state `id` holds its userdata under registry
+// reference `ref`: the id in the low half (an unclaimed word, 0, matches no state),
+// the reference in the high half.
+constexpr uint64_t ObjectSlotWord(uint32_t id, int ref) {
+  return static_cast<uint64_t>(static_cast<uint32_t>(ref)) << 32 | id;
+}
+
+// The main thread of the universe this thread pushed objects in last, with its id,
+// so a push finds its state without asking Lua. Only main threads are kept, never
+// coroutines: a main thread lives as long as its universe and its id is never
+// reused, so an entry left by a closed universe (even one whose address came back)
+// names an id that no object slot holds any more. id is never 0 while L is set.
+struct LastMain {
+  lua_State* L = nullptr;
+  uint32_t id = 0;
+};
+inline constinit thread_local LastMain tLastMain;
 
 inline StateData* TryData(lua_State* L) {
   void* ud = nullptr;
