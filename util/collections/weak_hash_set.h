@@ -95,60 +95,15 @@ class WeakHashSet {
   // enumerator's own drops) throws "WeakHashSet was modified".
   class Enumerator {
    public:
-    bool MoveNext() {
-      if (state_ == 0) {
-        state_ = -1;
-        if (s_->t_.count() <= 0) return false;
-        version_ = s_->t_.version();
-        bucket_ = 0;
-        current_ = s_->t_.buckets()[0];
-        lastLive_ = nullptr;
-        return Scan();
-      }
-      if (state_ != 1) return false;
-      state_ = -1;
-      if (s_->t_.version() != version_) throw util::InvalidOperationError("WeakHashSet was modified");
-      current_ = current_->next;
-      return Scan();
-    }
+    bool MoveNext() { return cursor_.Next(member_) != nullptr; }
     const T& Current() const { return member_; }
     void Reset() { throw util::NotSupportedError(); }
 
    private:
     friend class WeakHashSet;
-    explicit Enumerator(WeakHashSet* s) : s_(s) {}
+    explicit Enumerator(WeakHashSet* s) : cursor_(&s->t_, "WeakHashSet was modified") {}
 
-    bool Scan() {
-      auto& buckets = s_->t_.buckets();
-      for (;;) {
-        while (current_) {
-          T strong = Table::Traits::Lock(current_->item);
-          if (Table::Live(strong)) {
-            lastLive_ = current_;
-            member_ = std::move(strong);
-            state_ = 1;
-            return true;
-          }
-          Entry* next = current_->next;
-          s_->t_.Unlink(current_, lastLive_);
-          ++s_->t_.versionRef();
-          version_ = s_->t_.version();
-          current_ = next;
-        }
-        if (++bucket_ >= buckets.size()) break;
-        current_ = buckets[bucket_];
-        lastLive_ = nullptr;
-      }
-      current_ = lastLive_ = nullptr;
-      return false;
-    }
-
-    WeakHashSet* s_;
-    int state_ = 0;
-    int32_t version_ = 0;
-    size_t bucket_ = 0;
-    Entry* current_ = nullptr;
-    Entry* lastLive_ = nullptr;
+    typename Table::Cursor cursor_;
     T member_{};
   };
   Enumerator GetEnumerator() { return Enumerator(this); }

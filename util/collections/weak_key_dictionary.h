@@ -88,59 +88,20 @@ class WeakKeyDictionary {
   class Enumerator {
    public:
     bool MoveNext() {
-      if (state_ == 0) {
-        state_ = -1;
-        if (d_->t_.count() <= 0) return false;
-        version_ = d_->t_.version();
-        bucket_ = 0;
-        current_ = d_->t_.buckets()[0];
-        lastLive_ = nullptr;
-        return Scan();
-      }
-      if (state_ != 1) return false;
-      state_ = -1;
-      if (d_->t_.version() != version_) throw util::InvalidOperationError("WeakKeyDictionary was modified");
-      current_ = current_->next;
-      return Scan();
+      TKey key{};
+      Entry* e = cursor_.Next(key);
+      if (!e) return false;
+      pair_ = Pair(std::move(key), e->value);
+      return true;
     }
     const Pair& Current() const { return pair_; }
     void Reset() { throw util::NotSupportedError(); }
 
    private:
     friend class WeakKeyDictionary;
-    explicit Enumerator(WeakKeyDictionary* d) : d_(d) {}
+    explicit Enumerator(WeakKeyDictionary* d) : cursor_(&d->t_, "WeakKeyDictionary was modified") {}
 
-    bool Scan() {
-      auto& buckets = d_->t_.buckets();
-      for (;;) {
-        while (current_) {
-          const TKey strong = Table::Traits::Lock(current_->item);
-          if (Table::Live(strong)) {
-            lastLive_ = current_;
-            pair_ = Pair(strong, current_->value);
-            state_ = 1;
-            return true;
-          }
-          Entry* next = current_->next;
-          d_->t_.Unlink(current_, lastLive_);
-          ++d_->t_.versionRef();
-          version_ = d_->t_.version();
-          current_ = next;
-        }
-        if (++bucket_ >= buckets.size()) break;
-        current_ = buckets[bucket_];
-        lastLive_ = nullptr;
-      }
-      current_ = lastLive_ = nullptr;
-      return false;
-    }
-
-    WeakKeyDictionary* d_;
-    int state_ = 0;
-    int32_t version_ = 0;
-    size_t bucket_ = 0;
-    Entry* current_ = nullptr;
-    Entry* lastLive_ = nullptr;
+    typename Table::Cursor cursor_;
     Pair pair_{};
   };
   Enumerator GetEnumerator() { return Enumerator(this); }

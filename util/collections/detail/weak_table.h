@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "util/collections/weak_traits.h"
+#include "util/errors.h"
 #include "util/hash_helpers.h"
 
 namespace zorv::collections::detail {
@@ -164,6 +165,66 @@ class WeakTable {
   std::vector<Entry*>& buckets() { return buckets_; }
   int32_t& countRef() { return count_; }
   int32_t& versionRef() { return version_; }
+
+  // Enumerates live entries one per step, dropping dead ones it passes. A step after
+  // the table changed by anything but this cursor's own drops throws
+  // InvalidOperationError(`modified`). The collections' enumerators wrap it.
+  class Cursor {
+   public:
+    Cursor(WeakTable* t, const char* modified) : t_(t), modified_(modified) {}
+
+    // The next live entry, its strong member in `strong`; null at the end.
+    Entry* Next(T& strong) {
+      if (state_ == 0) {
+        state_ = -1;
+        if (t_->count() <= 0) return nullptr;
+        version_ = t_->version();
+        bucket_ = 0;
+        current_ = t_->buckets_[0];
+        lastLive_ = nullptr;
+        return Scan(strong);
+      }
+      if (state_ != 1) return nullptr;
+      state_ = -1;
+      if (t_->version() != version_) throw util::InvalidOperationError(modified_);
+      current_ = current_->next;
+      return Scan(strong);
+    }
+
+   private:
+    Entry* Scan(T& strong) {
+      auto& buckets = t_->buckets_;
+      for (;;) {
+        while (current_) {
+          T member = Traits::Lock(current_->item);
+          if (Live(member)) {
+            lastLive_ = current_;
+            strong = std::move(member);
+            state_ = 1;
+            return current_;
+          }
+          Entry* next = current_->next;
+          t_->Unlink(current_, lastLive_);
+          ++t_->version_;
+          version_ = t_->version_;
+          current_ = next;
+        }
+        if (++bucket_ >= buckets.size()) break;
+        current_ = buckets[bucket_];
+        lastLive_ = nullptr;
+      }
+      current_ = lastLive_ = nullptr;
+      return nullptr;
+    }
+
+    WeakTable* t_;
+    const char* modified_;
+    int state_ = 0;
+    int32_t version_ = 0;
+    size_t bucket_ = 0;
+    Entry* current_ = nullptr;
+    Entry* lastLive_ = nullptr;
+  };
 
   // Entries freed while a walk holds them are kept until the outermost walk ends.
   class WalkGuard {
