@@ -254,48 +254,45 @@ void Registrar::SetInTable(int ref, std::string_view name, lua_CFunction guarded
   lua_pop(L_, 1);
 }
 
+namespace {
+
+// table[name] = f behind the exception guard, for the table a registry ref names.
+void SetGuarded(lua_State* L, int ref, std::string_view name, lua_CFunction f) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+  lua_pushlstring(L, name.data(), name.size());
+  PushGuarded(L, f);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+}
+
+// A getter/setter pair into the class's tables; the first getter switches the class
+// to the indexing path that looks getters up.
+void AddProperty(lua_State* L, ClassInfo* cls, bool& hasGetters, int gettersRef, int settersRef,
+                 std::string_view name, lua_CFunction getter, lua_CFunction setter) {
+  if (getter && !hasGetters) {
+    hasGetters = true;
+    UpdateIndex(L, cls);
+  }
+  if (getter) SetGuarded(L, gettersRef, name, getter);
+  if (setter) SetGuarded(L, settersRef, name, setter);
+}
+
+}  // namespace
+
 void Registrar::RawFunction(std::string_view name, lua_CFunction guarded) {
   SetInTable(Current(L_)->tableRef, name, guarded);
 }
 
-void Registrar::Function(std::string_view name, lua_CFunction f) {
-  lua_rawgeti(L_, LUA_REGISTRYINDEX, Current(L_)->tableRef);
-  lua_pushlstring(L_, name.data(), name.size());
-  PushGuarded(L_, f);
-  lua_rawset(L_, -3);
-  lua_pop(L_, 1);
-}
+void Registrar::Function(std::string_view name, lua_CFunction f) { SetGuarded(L_, Current(L_)->tableRef, name, f); }
 
 void Registrar::Property(std::string_view name, lua_CFunction getter, lua_CFunction setter) {
   ClassInfo* cls = Current(L_);
-  if (getter && !cls->hasGetters) {
-    cls->hasGetters = true;
-    UpdateIndex(L_, cls);
-  }
-  for (auto [ref, f] : {std::pair{cls->gettersRef, getter}, std::pair{cls->settersRef, setter}}) {
-    if (!f) continue;
-    lua_rawgeti(L_, LUA_REGISTRYINDEX, ref);
-    lua_pushlstring(L_, name.data(), name.size());
-    PushGuarded(L_, f);
-    lua_rawset(L_, -3);
-    lua_pop(L_, 1);
-  }
+  AddProperty(L_, cls, cls->hasGetters, cls->gettersRef, cls->settersRef, name, getter, setter);
 }
 
 void Registrar::StaticProperty(std::string_view name, lua_CFunction getter, lua_CFunction setter) {
   ClassInfo* cls = Current(L_);
-  if (getter && !cls->hasStaticGetters) {
-    cls->hasStaticGetters = true;
-    UpdateIndex(L_, cls);
-  }
-  for (auto [ref, f] : {std::pair{cls->staticGettersRef, getter}, std::pair{cls->staticSettersRef, setter}}) {
-    if (!f) continue;
-    lua_rawgeti(L_, LUA_REGISTRYINDEX, ref);
-    lua_pushlstring(L_, name.data(), name.size());
-    PushGuarded(L_, f);
-    lua_rawset(L_, -3);
-    lua_pop(L_, 1);
-  }
+  AddProperty(L_, cls, cls->hasStaticGetters, cls->staticGettersRef, cls->staticSettersRef, name, getter, setter);
 }
 
 void Registrar::Constant(std::string_view name, double value) {
@@ -365,11 +362,7 @@ void Registrar::StaticEvent(std::string_view name, lua_CFunction add, lua_CFunct
 
 void Registrar::Metamethod(std::string_view name, lua_CFunction f) {
   if (name == "__index") Current(L_)->customIndex = true;
-  lua_rawgeti(L_, LUA_REGISTRYINDEX, Current(L_)->metaRef);
-  lua_pushlstring(L_, name.data(), name.size());
-  PushGuarded(L_, f);
-  lua_rawset(L_, -3);
-  lua_pop(L_, 1);
+  SetGuarded(L_, Current(L_)->metaRef, name, f);
 }
 
 void Registrar::ResolveBases(lua_State* L) {
