@@ -747,7 +747,7 @@ class Reflector {
 #define ENGINE_PLAIN(Class)                                 \
  public:                                                    \
   static const ::engine::Type& StaticType();                \
-  friend void EngineReflect(::engine::Reflector<Class>&);   \
+  ENGINE_DETAIL_REFLECT_FRIEND(Class)                       \
                                                             \
  private:
 

@@ -111,13 +111,22 @@ void EnsureRegistered() {
 
 }  // namespace engine
 
+// Lets the class's reflection declaration (reflection.h) name its non-public
+// members. A class without one never defines it, which clang would report as an
+// unused function for classes in an unnamed namespace.
+#define ENGINE_DETAIL_REFLECT_FRIEND(Class)                       \
+  _Pragma("GCC diagnostic push")                                  \
+  _Pragma("GCC diagnostic ignored \"-Wunused-function\"")         \
+  friend void EngineReflect(::engine::Reflector<Class>&);         \
+  _Pragma("GCC diagnostic pop")
+
 // In the class body: the class's static type and the GetType override.
 #define ENGINE_OBJECT(Class, BaseClass)                                  \
  public:                                                                 \
   using Super = BaseClass;                                               \
   static const ::engine::Type& StaticType();                             \
   const ::engine::Type& GetType() const override { return StaticType(); } \
-  friend void EngineReflect(::engine::Reflector<Class>&);               \
+  ENGINE_DETAIL_REFLECT_FRIEND(Class)                                    \
                                                                          \
  private:
 
