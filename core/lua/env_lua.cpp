@@ -82,26 +82,32 @@ int GetPhoneNum(lua_State* L) { PushText(L, ENV::GetPhoneNum()); return 1; }
 int WifiEnabled(lua_State* L) { lua_pushboolean(L, ENV::WifiEnabled()); return 1; }
 int DeviceInfo(lua_State* L) { script::PushString(L, ENV::DeviceInfo()); return 1; }
 
-// A function of one text giving a text.
+// Pushers for the results of one-text functions.
+void PushInt(lua_State* L, int32_t v) { lua_pushnumber(L, v); }
+void PushFloat(lua_State* L, float v) { lua_pushnumber(L, v); }
+
+// A function of one text, its result pushed by Push.
+template <class R, R (*F)(std::string_view), auto Push>
+int OfText(lua_State* L) {
+  script::CheckCount(L, 1);
+  Push(L, F(script::CheckString(L, 1)));
+  return 1;
+}
 template <Text (*F)(std::string_view)>
-int TextOfText(lua_State* L) {
-  script::CheckCount(L, 1);
-  PushText(L, F(script::CheckString(L, 1)));
-  return 1;
-}
-
-// A function of one text giving an int.
+int TextOfText(lua_State* L) { return OfText<Text, F, PushText>(L); }
 template <int32_t (*F)(std::string_view)>
-int IntOfText(lua_State* L) {
-  script::CheckCount(L, 1);
-  lua_pushnumber(L, F(script::CheckString(L, 1)));
-  return 1;
-}
-
+int IntOfText(lua_State* L) { return OfText<int32_t, F, PushInt>(L); }
 template <std::optional<std::vector<uint8_t>> (*F)(std::string_view)>
-int BytesOfText(lua_State* L) {
-  script::CheckCount(L, 1);
-  PushBytes(L, F(script::CheckString(L, 1)));
+int BytesOfText(lua_State* L) { return OfText<std::optional<std::vector<uint8_t>>, F, PushBytes>(L); }
+
+float CheckFloat(lua_State* L, int index) { return static_cast<float>(script::CheckNumber(L, index)); }
+
+// Set<Kind>(name, value): the value read by Read; true when stored.
+template <class T, bool (*Set)(std::string_view, T), T (*Read)(lua_State*, int)>
+int SetPersist(lua_State* L) {
+  script::CheckCount(L, 2);
+  std::string name(script::CheckString(L, 1));
+  lua_pushboolean(L, Set(name, Read(L, 2)));
   return 1;
 }
 
@@ -159,46 +165,6 @@ int SetStreamAssetPath(lua_State* L) {
   return 0;
 }
 
-int GetPersistLong(lua_State* L) {
-  script::CheckCount(L, 1);
-  script::PushInt64(L, ENV::GetPersistLong(script::CheckString(L, 1)));
-  return 1;
-}
-
-int GetPersistFloat(lua_State* L) {
-  script::CheckCount(L, 1);
-  lua_pushnumber(L, ENV::GetPersistFloat(script::CheckString(L, 1)));
-  return 1;
-}
-
-int SetPersistString(lua_State* L) {
-  script::CheckCount(L, 2);
-  std::string name(script::CheckString(L, 1));
-  lua_pushboolean(L, ENV::SetPersistString(name, script::CheckString(L, 2)));
-  return 1;
-}
-
-int SetPersistInt(lua_State* L) {
-  script::CheckCount(L, 2);
-  std::string name(script::CheckString(L, 1));
-  lua_pushboolean(L, ENV::SetPersistInt(name, script::CheckInteger(L, 2)));
-  return 1;
-}
-
-int SetPersistLong(lua_State* L) {
-  script::CheckCount(L, 2);
-  std::string name(script::CheckString(L, 1));
-  lua_pushboolean(L, ENV::SetPersistLong(name, script::CheckInt64(L, 2)));
-  return 1;
-}
-
-int SetPersistFloat(lua_State* L) {
-  script::CheckCount(L, 2);
-  std::string name(script::CheckString(L, 1));
-  lua_pushboolean(L, ENV::SetPersistFloat(name, static_cast<float>(script::CheckNumber(L, 2))));
-  return 1;
-}
-
 int IntPtrToUTF8String(lua_State* L) {
   script::CheckCount(L, 1);
   PushText(L, ENV::IntPtrToUTF8String(script::CheckPointer(L, 1)));
@@ -234,12 +200,12 @@ void EnvLua::Register(lua_State* L) {
   r.Function("LoadStreamAsset", BytesOfText<&ENV::LoadStreamAsset>);
   r.Function("GetPersistString", TextOfText<&ENV::GetPersistString>);
   r.Function("GetPersistInt", IntOfText<&ENV::GetPersistInt>);
-  r.Function("GetPersistLong", GetPersistLong);
-  r.Function("GetPersistFloat", GetPersistFloat);
-  r.Function("SetPersistString", SetPersistString);
-  r.Function("SetPersistInt", SetPersistInt);
-  r.Function("SetPersistLong", SetPersistLong);
-  r.Function("SetPersistFloat", SetPersistFloat);
+  r.Function("GetPersistLong", OfText<int64_t, &ENV::GetPersistLong, script::PushInt64>);
+  r.Function("GetPersistFloat", OfText<float, &ENV::GetPersistFloat, PushFloat>);
+  r.Function("SetPersistString", SetPersist<std::string_view, &ENV::SetPersistString, script::CheckString>);
+  r.Function("SetPersistInt", SetPersist<int32_t, &ENV::SetPersistInt, script::CheckInteger>);
+  r.Function("SetPersistLong", SetPersist<int64_t, &ENV::SetPersistLong, script::CheckInt64>);
+  r.Function("SetPersistFloat", SetPersist<float, &ENV::SetPersistFloat, CheckFloat>);
   r.StaticProperty("DeviceInfo", DeviceInfo);
   r.Function("IntPtrToUTF8String", IntPtrToUTF8String);
   r.EndStaticLib();

@@ -265,6 +265,10 @@ TEST_F(EnvLuaTest, FromScripts) {
       .Return("GetMemoryInfo", Text("4294967296,1073741824,268435456"))
       .Return("GetPersistLong", int64_t{-3})
       .Return("SetPersistLong", true)
+      .Return("GetPersistFloat", 0.25f)
+      .Return("SetPersistFloat", true)
+      .Return("SetPersistInt", false)
+      .Return("SetPersistString", true)
       .Return("GetStreamAssetLength", int32_t{3})
       .On("LoadStreamAsset", [this](std::span<const NativeArg> args) -> NativeResult {
         return fake->MakeArray(*args[0].Text() == "a" ? std::optional(std::vector<uint8_t>{7, 8, 9}) : std::nullopt);
@@ -284,6 +288,10 @@ TEST_F(EnvLuaTest, FromScripts) {
     assert(m:ToString() == tostring(m))
     assert(tostring(ENV.GetPersistLong("k")) == "-3")
     assert(ENV.SetPersistLong("k", 5) == true)
+    assert(ENV.GetPersistFloat("f") == 0.25)
+    assert(ENV.SetPersistFloat("f", 1.5) == true)
+    assert(ENV.SetPersistInt("i", 7) == false)
+    assert(ENV.SetPersistString("s", "v") == true)
     assert(ENV.GetStreamAssetLength("a") == 3)
     local bytes = ENV.LoadStreamAsset("a")
     assert(bytes.length == 3 and bytes[0] == 7 and bytes[2] == 9)
@@ -301,6 +309,9 @@ TEST_F(EnvLuaTest, FromScripts) {
   ASSERT_EQ(paths.size(), 3u);  // the first one when the class was opened
   EXPECT_EQ(paths[2].args, std::vector<NativeArg>{"/builtin"});
   EXPECT_EQ(fake->CallsOf("SetPersistLong")[0].args, (std::vector<NativeArg>{"k", int64_t{5}}));
+  EXPECT_EQ(fake->CallsOf("SetPersistFloat")[0].args, (std::vector<NativeArg>{"f", 1.5f}));
+  EXPECT_EQ(fake->CallsOf("SetPersistInt")[0].args, (std::vector<NativeArg>{"i", int32_t{7}}));
+  EXPECT_EQ(fake->CallsOf("SetPersistString")[0].args, (std::vector<NativeArg>{"s", "v"}));
   EXPECT_EQ(fake->UnreleasedArrays(), 0);
 
   EXPECT_EQ(ErrorOf("ENV.CopyToClipboard()"), "invalid arguments to method: ENV.CopyToClipboard");
@@ -308,6 +319,7 @@ TEST_F(EnvLuaTest, FromScripts) {
   EXPECT_EQ(ErrorOf("ENV.SetStreamAssetPath('a', 'b')"), "invalid arguments to method: ENV.SetStreamAssetPath");
   EXPECT_EQ(ErrorOf("ENV.GetAppMetaData()"), "no overload for method takes '0' arguments");
   EXPECT_EQ(ErrorOf("ENV.GetLanguage(1)"), "no overload for method takes '1' arguments");
+  EXPECT_EQ(ErrorOf("ENV.SetPersistInt('i')"), "no overload for method takes '1' arguments");
   EXPECT_EQ(ErrorOf("ENV.GetAppMetaData({})"), "string expected, got table");
   EXPECT_EQ(ErrorOf("ENV.IntPtrToUTF8String('x')"), "lightuserdata expected, got string");
   EXPECT_EQ(ErrorOf("ENV.BundleVersion = 'x'"), "property 'ENV.BundleVersion' is read-only");
