@@ -171,23 +171,6 @@ std::optional<std::string> FormatDigits(Digits d, const Spec& spec) {
   }
 }
 
-int IntegerWidth(TypeCode code) {
-  switch (code) {
-    case TypeCode::SByte:
-    case TypeCode::Byte: return 8;
-    case TypeCode::Int16:
-    case TypeCode::UInt16: return 16;
-    case TypeCode::Int32:
-    case TypeCode::UInt32: return 32;
-    default: return 64;
-  }
-}
-
-bool IsSigned(TypeCode code) {
-  return code == TypeCode::SByte || code == TypeCode::Int16 || code == TypeCode::Int32 ||
-         code == TypeCode::Int64;
-}
-
 std::string PadLeft(std::string text, int width) {
   if (width > 0 && text.size() < static_cast<size_t>(width)) text.insert(0, width - text.size(), '0');
   return text;
@@ -196,13 +179,13 @@ std::string PadLeft(std::string text, int width) {
 std::optional<std::string> FormatInteger(const engine::Value& value, const Spec& spec) {
   TypeCode code = value.code();
   int64_t bits = *value.IntegerBits();
-  bool negative = IsSigned(code) && bits < 0;
+  bool negative = engine::IsSignedInteger(code) && bits < 0;
   uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(bits) : static_cast<uint64_t>(bits);
   switch (spec.letter) {
     case 'D':
       return (negative ? "-" : "") + PadLeft(std::to_string(magnitude), spec.precision);
     case 'X': {
-      int width = IntegerWidth(code);
+      int width = engine::IntegerWidth(code);
       uint64_t u = static_cast<uint64_t>(bits);
       if (width < 64) u &= (uint64_t{1} << width) - 1;
       return PadLeft(spec.lower ? fmt::format("{:x}", u) : fmt::format("{:X}", u), spec.precision);

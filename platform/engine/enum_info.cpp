@@ -32,23 +32,6 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool IsSigned(TypeCode code) {
-  return code == TypeCode::SByte || code == TypeCode::Int16 || code == TypeCode::Int32 ||
-         code == TypeCode::Int64;
-}
-
-int Bits(TypeCode code) {
-  switch (code) {
-    case TypeCode::SByte:
-    case TypeCode::Byte: return 8;
-    case TypeCode::Int16:
-    case TypeCode::UInt16: return 16;
-    case TypeCode::Int32:
-    case TypeCode::UInt32: return 32;
-    default: return 64;
-  }
-}
-
 }  // namespace
 
 EnumInfo::EnumInfo(const Options& options, std::vector<Member> members)
@@ -64,11 +47,11 @@ EnumInfo::EnumInfo(const Options& options, std::vector<Member> members)
 }
 
 int64_t EnumInfo::Normalize(int64_t raw) const {
-  int bits = Bits(underlying_);
+  int bits = IntegerWidth(underlying_);
   if (bits == 64) return raw;
   uint64_t mask = (uint64_t{1} << bits) - 1;
   uint64_t u = static_cast<uint64_t>(raw) & mask;
-  if (IsSigned(underlying_) && (u >> (bits - 1)) != 0) u |= ~mask;  // sign-extend
+  if (IsSignedInteger(underlying_) && (u >> (bits - 1)) != 0) u |= ~mask;  // sign-extend
   return static_cast<int64_t>(u);
 }
 
@@ -105,8 +88,8 @@ EnumInfo::Parsed EnumInfo::Parse(std::string_view text, bool ignoreCase) const {
     const char* end = digits.data() + digits.size();
     bool overflow = false, ok = false;
     int64_t value = 0;
-    int bits = Bits(underlying_);
-    if (IsSigned(underlying_)) {
+    int bits = IntegerWidth(underlying_);
+    if (IsSignedInteger(underlying_)) {
       auto r = std::from_chars(digits.data(), end, value);
       ok = r.ec == std::errc() && r.ptr == end;
       overflow = r.ec == std::errc::result_out_of_range;
@@ -180,7 +163,7 @@ std::string EnumInfo::ToString(int64_t value) const {
       return out;
     }
   }
-  if (IsSigned(underlying_)) return std::to_string(value);
+  if (IsSignedInteger(underlying_)) return std::to_string(value);
   return std::to_string(static_cast<uint64_t>(value));
 }
 

@@ -212,6 +212,23 @@ std::string_view ToString(TypeCode code) {
 
 bool IsInteger(TypeCode code) { return code >= TypeCode::SByte && code <= TypeCode::UInt64; }
 
+bool IsSignedInteger(TypeCode code) {
+  return code == TypeCode::SByte || code == TypeCode::Int16 || code == TypeCode::Int32 ||
+         code == TypeCode::Int64;
+}
+
+int IntegerWidth(TypeCode code) {
+  switch (code) {
+    case TypeCode::SByte:
+    case TypeCode::Byte: return 8;
+    case TypeCode::Int16:
+    case TypeCode::UInt16: return 16;
+    case TypeCode::Int32:
+    case TypeCode::UInt32: return 32;
+    default: return 64;
+  }
+}
+
 bool IsNumeric(TypeCode code) {
   return code == TypeCode::Char || (code >= TypeCode::SByte && code <= TypeCode::Decimal);
 }

@@ -75,6 +75,10 @@ enum class TypeCode : uint8_t {
 // "Int32", "String", ...
 std::string_view ToString(TypeCode code);
 bool IsInteger(TypeCode code);
+// SByte, Int16, Int32, Int64.
+bool IsSignedInteger(TypeCode code);
+// Width in bits of an integer code (8, 16, 32 or 64); 64 for any other code.
+int IntegerWidth(TypeCode code);
 bool IsNumeric(TypeCode code);  // integers, Char, Single, Double, Decimal
 // True when every value of `from` converts to `to` without loss (from != to).
 bool WidensTo(TypeCode from, TypeCode to);
