@@ -4,15 +4,12 @@
 #include "platform/engine/math/bounds.h"
 #include "platform/engine/math/plane.h"
 #include "platform/engine/math/ray.h"
+#include "tests/platform/engine/math_expect.h"
 
 namespace engine {
 namespace {
 
-void ExpectNear(Vector3 actual, Vector3 expected, float tolerance = 1e-5f) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using test::ExpectNear;
 
 TEST(MathGeometry, RayKeepsAUnitDirection) {
   Ray ray({1, 2, 3}, {0, 0, 5});

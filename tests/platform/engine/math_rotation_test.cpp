@@ -6,15 +6,12 @@
 
 #include "platform/engine/math/matrix4x4.h"
 #include "platform/engine/math/quaternion.h"
+#include "tests/platform/engine/math_expect.h"
 
 namespace engine {
 namespace {
 
-void ExpectNear(Vector3 actual, Vector3 expected, float tolerance = 1e-5f) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using test::ExpectNear;
 
 // Same rotation, either sign of the quaternion.
 void ExpectSameRotation(Quaternion a, Quaternion b, float tolerance = 1e-5f) {

@@ -6,15 +6,12 @@
 #include <stdexcept>
 
 #include "platform/engine/math/vector.h"
+#include "tests/platform/engine/math_expect.h"
 
 namespace engine {
 namespace {
 
-void ExpectNear(Vector3 actual, Vector3 expected, float tolerance = 1e-5f) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using test::ExpectNear;
 
 TEST(MathVector, EqualityUsesTheSquaredDistanceThreshold) {
   EXPECT_TRUE(Vector3(1, 2, 3) == Vector3(1.000009f, 2, 3));   // 8.1e-11 squared
