@@ -8,6 +8,7 @@
 #include "core/detail/utf16.h"
 #include "core/detail/value_format.h"
 #include "platform/engine/font.h"
+#include "util/string_util.h"
 
 namespace orlith {
 
@@ -42,16 +43,7 @@ std::optional<long double> ParseWhole(std::string_view text) {
   return negative ? -v : v;
 }
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
+using zorv::util::EqualsIgnoreCase;
 
 bool IsUnsignedCode(TypeCode code) {
   return code == TypeCode::Byte || code == TypeCode::UInt16 || code == TypeCode::UInt32 ||

@@ -34,6 +34,9 @@ size_t WhiteSpaceAt(std::string_view text, size_t i);
 size_t WhiteSpaceAtEnd(std::string_view text);
 std::string_view TrimWhiteSpace(std::string_view text);
 
+// Equal texts when ASCII letters are compared without case.
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+
 // Appends the UTF-8 bytes of a code point (at most 0x10FFFF).
 void AppendUtf8(std::string& out, uint32_t cp);
 

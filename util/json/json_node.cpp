@@ -46,15 +46,7 @@ void RefCounted::ReleaseRef() const {
 
 namespace {
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char c = a[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c != b[i]) return false;
-  }
-  return true;
-}
+using util::EqualsIgnoreCase;
 
 // Sign and magnitude of an integer text; nullopt unless it is all digits.
 bool SplitInteger(std::string_view text, bool& negative, uint64_t& magnitude, bool& overflow) {
