@@ -1,0 +1,12 @@
+// platform/engine/assets/asset_types.h
+#pragma once
+// Puts the resource kinds into the type registry, so lookups by name find them
+// (Texture, Texture2D, TextAsset, DataAsset, AudioClip, Shader, Material, Mesh,
+// Sprite, SpriteAtlas, AssetBundle, Font). Loading a package or a store resource
+// does it too. Any thread.
+
+namespace engine {
+
+void EnsureAssetTypes();
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+// platform/engine/assets/mesh.h
+#pragma once
+// Meshes as data: vertices, texture coordinates, colours and triangles. Main thread
+// only; the last Ref may drop on any thread.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/engine/math/color.h"
+#include "platform/engine/math/vector.h"
+#include "platform/engine/object.h"
+
+namespace engine {
+
+class Mesh final : public Object {
+  ENGINE_OBJECT(Mesh, Object)
+
+ public:
+  static Ref<Mesh> Create(std::string name = {});
+
+  const std::vector<Vector3>& vertices() const { return vertices_; }
+  void set_vertices(std::vector<Vector3> v) { vertices_ = std::move(v); }
+  // Empty, or one per vertex.
+  const std::vector<Vector2>& uv() const { return uv_; }
+  void set_uv(std::vector<Vector2> uv) { uv_ = std::move(uv); }
+  const std::vector<Color32>& colors32() const { return colors_; }
+  void set_colors32(std::vector<Color32> c) { colors_ = std::move(c); }
+  // Three vertex indices per triangle. False (logged, unchanged) when the count is
+  // not a multiple of 3 or an index is outside the vertices.
+  const std::vector<int32_t>& triangles() const { return triangles_; }
+  bool set_triangles(std::vector<int32_t> t);
+  int32_t vertexCount() const { return static_cast<int32_t>(vertices_.size()); }
+  void Clear();
+
+ protected:
+  void ReleaseHeld() override;
+
+ private:
+  Mesh() = default;
+  std::vector<Vector3> vertices_;
+  std::vector<Vector2> uv_;
+  std::vector<Color32> colors_;
+  std::vector<int32_t> triangles_;
+};
+
+}  // namespace engine
