@@ -1,0 +1,476 @@
+// platform/net/data_binary.cpp
+// The binary form: a type code byte, then the value, all numbers big-endian.
+#include <bit>
+#include <cstring>
+#include <limits>
+
+#include "fmt/format.h"
+#include "platform/net/data_codec.h"
+
+namespace net {
+
+std::string_view ToString(DataError error) {
+  switch (error) {
+    case DataError::None: return "no error";
+    case DataError::Truncated: return "truncated";
+    case DataError::BadType: return "unknown type code";
+    case DataError::BadValue: return "value out of range";
+    case DataError::TooDeep: return "nested too deep";
+    case DataError::TooLarge: return "message too large";
+    case DataError::TooLong: return "text or array too long for its length field";
+    case DataError::TrailingBytes: return "bytes after the root object";
+    case DataError::NotAnObject: return "root is not a data object";
+    case DataError::DuplicateKey: return "duplicate key";
+    case DataError::BadJson: return "malformed JSON";
+  }
+  return "unknown error";
+}
+
+std::string DecodeResult::Message() const { return fmt::format("{} at byte {}", ToString(error), offset); }
+
+namespace {
+
+// --- writing -----------------------------------------------------------------
+
+class BinaryWriter {
+ public:
+  BinaryWriter(std::vector<uint8_t>& out, const DataLimits& limits) : out_(out), limits_(limits) {}
+
+  DataError error() const { return error_; }
+
+  void Object(const DataObject& object, int depth) {
+    if (!EnterLevel(depth)) return;
+    const auto& entries = object.Entries();
+    if (!FitsU16(entries.size())) return Fail(DataError::TooLong);
+    U16(static_cast<uint16_t>(entries.size()));
+    for (const DataObject::Entry& e : entries) {
+      if (!FitsU16(e.key.size())) return Fail(DataError::TooLong);
+      U16(static_cast<uint16_t>(e.key.size()));
+      Bytes(e.key.data(), e.key.size());
+      Value(e.value, depth);
+      if (error_ != DataError::None) return;
+    }
+  }
+
+  void Value(const TypedValue& value, int depth) {
+    const DataType type = value.type();
+    U8(static_cast<uint8_t>(type));
+    switch (type) {
+      case DataType::Null: return;
+      case DataType::Bool: return U8(*value.Get<bool>() ? 1 : 0);
+      case DataType::Byte: return U8(*value.Get<uint8_t>());
+      case DataType::Short: return U16(static_cast<uint16_t>(*value.Get<int16_t>()));
+      case DataType::Int: return U32(static_cast<uint32_t>(*value.Get<int32_t>()));
+      case DataType::Long: return U64(static_cast<uint64_t>(*value.Get<int64_t>()));
+      case DataType::Float: return U32(std::bit_cast<uint32_t>(*value.Get<float>()));
+      case DataType::Double: return U64(std::bit_cast<uint64_t>(*value.Get<double>()));
+      case DataType::UtfString: return ShortText(*value.Get<std::string>());
+      case DataType::Text: {
+        const std::string& s = *value.Get<std::string>();
+        if (!Count(s.size())) return;
+        return Bytes(s.data(), s.size());
+      }
+      case DataType::BoolArray: {
+        const auto& a = *value.Get<std::vector<bool>>();
+        if (!Count(a.size())) return;
+        uint8_t* p = Grow(a.size());
+        for (bool b : a) *p++ = b ? 1 : 0;
+        return;
+      }
+      case DataType::ByteArray: {
+        const auto& a = *value.Get<std::vector<uint8_t>>();
+        if (!Count(a.size())) return;
+        return Bytes(a.data(), a.size());
+      }
+      case DataType::ShortArray: return Numbers(*value.Get<std::vector<int16_t>>());
+      case DataType::IntArray: return Numbers(*value.Get<std::vector<int32_t>>());
+      case DataType::LongArray: return Numbers(*value.Get<std::vector<int64_t>>());
+      case DataType::FloatArray: return Numbers(*value.Get<std::vector<float>>());
+      case DataType::DoubleArray: return Numbers(*value.Get<std::vector<double>>());
+      case DataType::UtfStringArray: {
+        const auto& a = *value.Get<std::vector<std::string>>();
+        if (!Count(a.size())) return;
+        for (const std::string& s : a) {
+          ShortText(s);
+          if (error_ != DataError::None) return;
+        }
+        return;
+      }
+      case DataType::DataArray: {
+        const DataArray& a = **value.Get<DataArrayPtr>();
+        if (!EnterLevel(depth + 1) || !Count(a.Size())) return;
+        for (const TypedValue& item : a.Items()) {
+          Value(item, depth + 1);
+          if (error_ != DataError::None) return;
+        }
+        return;
+      }
+      case DataType::DataObject: return Object(**value.Get<DataObjectPtr>(), depth + 1);
+      case DataType::Class: {
+        const ClassObject& c = **value.Get<ClassObjectPtr>();
+        ShortText(c.className);
+        if (error_ != DataError::None) return;
+        return Object(*c.fields, depth + 1);
+      }
+    }
+  }
+
+ private:
+  static bool FitsU16(size_t n) { return n <= std::numeric_limits<uint16_t>::max(); }
+
+  bool EnterLevel(int depth) {
+    if (depth > limits_.maxDepth) {
+      Fail(DataError::TooDeep);
+      return false;
+    }
+    return true;
+  }
+
+  void Fail(DataError error) {
+    if (error_ == DataError::None) error_ = error;
+  }
+
+  bool Count(size_t n) {
+    if (n > std::numeric_limits<uint32_t>::max()) {
+      Fail(DataError::TooLong);
+      return false;
+    }
+    U32(static_cast<uint32_t>(n));
+    return true;
+  }
+
+  void ShortText(const std::string& s) {
+    if (!FitsU16(s.size())) return Fail(DataError::TooLong);
+    U16(static_cast<uint16_t>(s.size()));
+    Bytes(s.data(), s.size());
+  }
+
+  template <class T>
+  void Numbers(const std::vector<T>& a) {
+    if (!Count(a.size())) return;
+    uint8_t* p = Grow(a.size() * sizeof(T));
+    for (T v : a) {
+      using U = std::conditional_t<sizeof(T) == 2, uint16_t, std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>;
+      U bits = std::bit_cast<U>(v);
+      for (size_t i = sizeof(T); i-- > 0;) {
+        *p++ = static_cast<uint8_t>(bits >> (i * 8));
+      }
+    }
+  }
+
+  uint8_t* Grow(size_t n) {
+    size_t old = out_.size();
+    out_.resize(old + n);
+    return out_.data() + old;
+  }
+  void Bytes(const void* data, size_t n) {
+    if (n) std::memcpy(Grow(n), data, n);
+  }
+  void U8(uint8_t v) { out_.push_back(v); }
+  void U16(uint16_t v) {
+    uint8_t* p = Grow(2);
+    p[0] = static_cast<uint8_t>(v >> 8);
+    p[1] = static_cast<uint8_t>(v);
+  }
+  void U32(uint32_t v) {
+    uint8_t* p = Grow(4);
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+  }
+  void U64(uint64_t v) {
+    uint8_t* p = Grow(8);
+    for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (56 - 8 * i));
+  }
+
+  std::vector<uint8_t>& out_;
+  const DataLimits& limits_;
+  DataError error_ = DataError::None;
+};
+
+// --- reading -----------------------------------------------------------------
+
+class BinaryReader {
+ public:
+  BinaryReader(std::span<const uint8_t> bytes, const DataLimits& limits)
+      : begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + bytes.size()), limits_(limits) {}
+
+  DecodeResult Root() {
+    DecodeResult result;
+    uint8_t code = 0;
+    if (!U8(code)) return Failed();
+    if (code != static_cast<uint8_t>(DataType::DataObject)) {
+      --p_;
+      Fail(IsValidDataType(code) ? DataError::NotAnObject : DataError::BadType);
+      return Failed();
+    }
+    auto object = std::make_shared<DataObject>();
+    if (!ObjectBody(*object, 0)) return Failed();
+    if (p_ != end_) {
+      Fail(DataError::TrailingBytes);
+      return Failed();
+    }
+    result.object = std::move(object);
+    result.offset = Offset();
+    return result;
+  }
+
+ private:
+  DecodeResult Failed() const {
+    DecodeResult result;
+    result.error = error_;
+    result.offset = errorAt_;
+    return result;
+  }
+
+  size_t Offset() const { return static_cast<size_t>(p_ - begin_); }
+  size_t Left() const { return static_cast<size_t>(end_ - p_); }
+
+  bool Fail(DataError error) {
+    if (error_ == DataError::None) {
+      error_ = error;
+      errorAt_ = Offset();
+    }
+    return false;
+  }
+
+  // Checks that n items of at least `each` bytes can still follow, before reserving.
+  bool Need(uint64_t n, size_t each = 1) {
+    if (n > Left() / each) return Fail(DataError::Truncated);
+    return true;
+  }
+
+  bool U8(uint8_t& v) {
+    if (!Need(1)) return false;
+    v = *p_++;
+    return true;
+  }
+  template <class U>
+  U Raw() {  // caller has checked the room
+    U v = 0;
+    for (size_t i = 0; i < sizeof(U); ++i) v = static_cast<U>((v << 8) | p_[i]);
+    p_ += sizeof(U);
+    return v;
+  }
+  bool U16(uint16_t& v) {
+    if (!Need(2)) return false;
+    v = Raw<uint16_t>();
+    return true;
+  }
+  bool U32(uint32_t& v) {
+    if (!Need(4)) return false;
+    v = Raw<uint32_t>();
+    return true;
+  }
+
+  bool Text(std::string& out, size_t length) {
+    if (!Need(length)) return false;
+    out.assign(reinterpret_cast<const char*>(p_), length);
+    p_ += length;
+    return true;
+  }
+  bool ShortText(std::string& out) {
+    uint16_t length = 0;
+    return U16(length) && Text(out, length);
+  }
+
+  bool BoolByte(bool& out) {
+    const uint8_t* at = p_;
+    uint8_t b = 0;
+    if (!U8(b)) return false;
+    if (b > 1) {
+      p_ = at;
+      return Fail(DataError::BadValue);
+    }
+    out = b == 1;
+    return true;
+  }
+
+  template <class T>
+  bool Numbers(TypedValue& out, TypedValue (*make)(std::vector<T>)) {
+    uint32_t n = 0;
+    if (!U32(n) || !Need(n, sizeof(T))) return false;
+    using U = std::conditional_t<sizeof(T) == 2, uint16_t, std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>;
+    std::vector<T> a(n);
+    for (uint32_t i = 0; i < n; ++i) a[i] = std::bit_cast<T>(Raw<U>());
+    out = make(std::move(a));
+    return true;
+  }
+
+  bool ObjectBody(DataObject& object, int depth) {
+    if (depth > limits_.maxDepth) return Fail(DataError::TooDeep);
+    uint16_t n = 0;
+    // Each entry takes at least a key length and a type code.
+    if (!U16(n) || !Need(n, 3)) return false;
+    object.Reserve(n);
+    std::string key;
+    for (uint16_t i = 0; i < n; ++i) {
+      const uint8_t* keyAt = p_;
+      if (!ShortText(key)) return false;
+      TypedValue value;
+      if (!Value(value, depth)) return false;
+      if (!object.TryAdd(key, std::move(value))) {
+        p_ = keyAt;
+        return Fail(DataError::DuplicateKey);
+      }
+    }
+    return true;
+  }
+
+  bool Value(TypedValue& out, int depth) {
+    uint8_t code = 0;
+    if (!U8(code)) return false;
+    if (!IsValidDataType(code)) {
+      --p_;
+      return Fail(DataError::BadType);
+    }
+    switch (static_cast<DataType>(code)) {
+      case DataType::Null: out = TypedValue::Null(); return true;
+      case DataType::Bool: {
+        bool b = false;
+        if (!BoolByte(b)) return false;
+        out = TypedValue::Bool(b);
+        return true;
+      }
+      case DataType::Byte: {
+        uint8_t b = 0;
+        if (!U8(b)) return false;
+        out = TypedValue::Byte(b);
+        return true;
+      }
+      case DataType::Short: {
+        uint16_t v = 0;
+        if (!U16(v)) return false;
+        out = TypedValue::Short(static_cast<int16_t>(v));
+        return true;
+      }
+      case DataType::Int: {
+        uint32_t v = 0;
+        if (!U32(v)) return false;
+        out = TypedValue::Int(static_cast<int32_t>(v));
+        return true;
+      }
+      case DataType::Long:
+        if (!Need(8)) return false;
+        out = TypedValue::Long(static_cast<int64_t>(Raw<uint64_t>()));
+        return true;
+      case DataType::Float: {
+        uint32_t v = 0;
+        if (!U32(v)) return false;
+        out = TypedValue::Float(std::bit_cast<float>(v));
+        return true;
+      }
+      case DataType::Double:
+        if (!Need(8)) return false;
+        out = TypedValue::Double(std::bit_cast<double>(Raw<uint64_t>()));
+        return true;
+      case DataType::UtfString: {
+        std::string s;
+        if (!ShortText(s)) return false;
+        out = TypedValue::UtfString(std::move(s));
+        return true;
+      }
+      case DataType::Text: {
+        uint32_t n = 0;
+        std::string s;
+        if (!U32(n) || !Text(s, n)) return false;
+        out = TypedValue::Text(std::move(s));
+        return true;
+      }
+      case DataType::BoolArray: {
+        uint32_t n = 0;
+        if (!U32(n) || !Need(n)) return false;
+        std::vector<bool> a(n);
+        for (uint32_t i = 0; i < n; ++i) {
+          bool b = false;
+          if (!BoolByte(b)) return false;
+          a[i] = b;
+        }
+        out = TypedValue::BoolArray(std::move(a));
+        return true;
+      }
+      case DataType::ByteArray: {
+        uint32_t n = 0;
+        if (!U32(n) || !Need(n)) return false;
+        out = TypedValue::ByteArray(std::vector<uint8_t>(p_, p_ + n));
+        p_ += n;
+        return true;
+      }
+      case DataType::ShortArray: return Numbers<int16_t>(out, &TypedValue::ShortArray);
+      case DataType::IntArray: return Numbers<int32_t>(out, &TypedValue::IntArray);
+      case DataType::LongArray: return Numbers<int64_t>(out, &TypedValue::LongArray);
+      case DataType::FloatArray: return Numbers<float>(out, &TypedValue::FloatArray);
+      case DataType::DoubleArray: return Numbers<double>(out, &TypedValue::DoubleArray);
+      case DataType::UtfStringArray: {
+        uint32_t n = 0;
+        if (!U32(n) || !Need(n, 2)) return false;
+        std::vector<std::string> a(n);
+        for (uint32_t i = 0; i < n; ++i) {
+          if (!ShortText(a[i])) return false;
+        }
+        out = TypedValue::UtfStringArray(std::move(a));
+        return true;
+      }
+      case DataType::DataArray: {
+        if (depth + 1 > limits_.maxDepth) {
+          --p_;
+          return Fail(DataError::TooDeep);
+        }
+        uint32_t n = 0;
+        if (!U32(n) || !Need(n)) return false;
+        auto array = std::make_shared<DataArray>();
+        array->Reserve(n);
+        for (uint32_t i = 0; i < n; ++i) {
+          TypedValue item;
+          if (!Value(item, depth + 1)) return false;
+          array->Add(std::move(item));
+        }
+        out = TypedValue::Array(std::move(array));
+        return true;
+      }
+      case DataType::DataObject: {
+        auto object = std::make_shared<DataObject>();
+        if (!ObjectBody(*object, depth + 1)) return false;
+        out = TypedValue::Object(std::move(object));
+        return true;
+      }
+      case DataType::Class: {
+        auto c = std::make_shared<ClassObject>();
+        c->fields = std::make_shared<DataObject>();
+        if (!ShortText(c->className) || !ObjectBody(*c->fields, depth + 1)) return false;
+        out = TypedValue::Class(std::move(c));
+        return true;
+      }
+    }
+    return Fail(DataError::BadType);
+  }
+
+  const uint8_t* begin_;
+  const uint8_t* p_;
+  const uint8_t* end_;
+  const DataLimits& limits_;
+  DataError error_ = DataError::None;
+  size_t errorAt_ = 0;
+};
+
+}  // namespace
+
+DataError EncodeBinary(const DataObject& object, std::vector<uint8_t>& out, const DataLimits& limits) {
+  const size_t start = out.size();
+  BinaryWriter writer(out, limits);
+  out.push_back(static_cast<uint8_t>(DataType::DataObject));
+  writer.Object(object, 0);
+  DataError error = writer.error();
+  if (error == DataError::None && out.size() - start > limits.maxBytes) error = DataError::TooLarge;
+  if (error != DataError::None) out.resize(start);
+  return error;
+}
+
+DecodeResult DecodeBinary(std::span<const uint8_t> bytes, const DataLimits& limits) {
+  if (bytes.size() > limits.maxBytes) {
+    DecodeResult result;
+    result.error = DataError::TooLarge;
+    return result;
+  }
+  return BinaryReader(bytes, limits).Root();
+}
+
+}  // namespace net

@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/net/data_codec.h"
+#include "platform/net/data_object.h"
+
+namespace net {
+namespace {
+
+std::vector<uint8_t> Binary(const DataObject& object) {
+  std::vector<uint8_t> bytes;
+  EXPECT_EQ(EncodeBinary(object, bytes), DataError::None);
+  return bytes;
+}
+
+// One value of every type, with the edges that a careless codec gets wrong.
+std::vector<std::pair<std::string, TypedValue>> EveryType() {
+  auto inner = DataObject::Make();
+  inner->PutInt("x", 1);
+  inner->PutUtfString("y", "deep");
+  auto array = DataArray::Make();
+  array->AddNull();
+  array->AddBool(true);
+  array->AddInt(-7);
+  array->AddDataObject(inner);
+  auto nested = DataArray::Make();
+  nested->AddLong(5);
+  array->AddDataArray(nested);
+  auto klass = ClassObject::Make("Hero");
+  klass->fields->PutShort("level", 12);
+  klass->fields->PutUtfString("name", "Ann");
+  const float nanF = std::numeric_limits<float>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  return {
+      {"null", TypedValue::Null()},
+      {"bool", TypedValue::Bool(false)},
+      {"byte", TypedValue::Byte(255)},
+      {"short", TypedValue::Short(std::numeric_limits<int16_t>::min())},
+      {"int", TypedValue::Int(std::numeric_limits<int32_t>::min())},
+      {"long", TypedValue::Long(std::numeric_limits<int64_t>::max())},
+      {"float", TypedValue::Float(0.1f)},
+      {"float-nan", TypedValue::Float(nanF)},
+      {"float-neg-zero", TypedValue::Float(-0.0f)},
+      {"double", TypedValue::Double(-1.0 / 3.0)},
+      {"double-inf", TypedValue::Double(-inf)},
+      {"utf", TypedValue::UtfString("h\xC3\xA9llo \"q\" \\ \n")},
+      {"utf-nul", TypedValue::UtfString(std::string("a\0b", 3))},
+      {"utf-empty", TypedValue::UtfString("")},
+      {"text", TypedValue::Text(std::string(70000, 'z'))},
+      {"bool[]", TypedValue::BoolArray({true, false, true})},
+      {"byte[]", TypedValue::ByteArray({0, 1, 0x7f, 0x80, 0xff})},
+      {"byte[]-empty", TypedValue::ByteArray({})},
+      {"short[]", TypedValue::ShortArray({-1, 32767})},
+      {"int[]", TypedValue::IntArray({1, -2, 2147483647})},
+      {"long[]", TypedValue::LongArray({std::numeric_limits<int64_t>::min(), 0})},
+      {"float[]", TypedValue::FloatArray({1.5f, -3.25e-20f, std::numeric_limits<float>::infinity()})},
+      {"double[]", TypedValue::DoubleArray({2.5, 1e300, std::nan("")})},
+      {"utf[]", TypedValue::UtfStringArray({"a", "", "\xE4\xB8\xAD"})},
+      {"array", TypedValue::Array(array)},
+      {"object", TypedValue::Object(inner)},
+      {"class", TypedValue::Class(klass)},
+  };
+}
+
+TEST(DataObject, EveryTypeRoundTripsInBothForms) {
+  auto all = DataObject::Make();
+  for (auto& [key, value] : EveryType()) {
+    SCOPED_TRACE(key);
+    auto one = DataObject::Make();
+    one->Put(key, value);
+    DecodeResult fromBinary = DecodeBinary(Binary(*one));
+    ASSERT_TRUE(fromBinary.ok()) << fromBinary.Message();
+    EXPECT_EQ(*fromBinary.object, *one);
+    EXPECT_EQ(fromBinary.object->Get(key)->type(), value.type());
+
+    std::string json;
+    ASSERT_EQ(EncodeJson(*one, json), DataError::None);
+    DecodeResult fromJson = DecodeJson(json);
+    ASSERT_TRUE(fromJson.ok()) << fromJson.Message() << " in " << json.substr(0, 200);
+    EXPECT_EQ(*fromJson.object, *one);
+    all->Put(key, value);
+  }
+  // All at once, so key order across many types is checked too.
+  EXPECT_EQ(*DecodeBinary(Binary(*all)).object, *all);
+  std::string json;
+  ASSERT_EQ(EncodeJson(*all, json), DataError::None);
+  EXPECT_EQ(*DecodeJson(json).object, *all);
+}
+
+TEST(DataObject, KeysKeepInsertionOrderAndReplaceInPlace) {
+  // Enough keys to pass the point where lookups switch to the hash index.
+  DataObject o;
+  std::vector<std::string> expected;
+  for (int i = 40; i > 0; --i) {
+    std::string key = "k" + std::to_string(i);
+    o.PutInt(key, i);
+    expected.push_back(key);
+  }
+  o.PutUtfString("k20", "replaced");
+  EXPECT_EQ(o.GetKeys(), expected);
+  EXPECT_EQ(o.Size(), 40u);
+  EXPECT_EQ(*o.GetUtfString("k20"), "replaced");
+  EXPECT_EQ(o.GetInt("k20"), std::nullopt);  // typed reads are exact
+  for (int i = 1; i <= 40; ++i) {
+    if (i != 20) EXPECT_EQ(o.GetInt("k" + std::to_string(i)), i);
+  }
+  EXPECT_TRUE(o.ContainsKey("k1"));
+  EXPECT_FALSE(o.ContainsKey("k41"));
+  EXPECT_FALSE(o.ContainsKey(""));
+
+  EXPECT_TRUE(o.Remove("k40"));
+  EXPECT_FALSE(o.Remove("k40"));
+  expected.erase(expected.begin());
+  EXPECT_EQ(o.GetKeys(), expected);
+  EXPECT_EQ(o.GetInt("k39"), 39);
+  EXPECT_FALSE(o.ContainsKey("k40"));
+
+  auto decoded = DecodeBinary(Binary(o));
+  ASSERT_TRUE(decoded.ok());
+  EXPECT_EQ(decoded.object->GetKeys(), expected);
+}
+
+TEST(DataObject, NullPointersBecomeNullValues) {
+  DataObject o;
+  o.PutDataObject("o", nullptr);
+  o.PutDataArray("a", nullptr);
+  o.PutClass("c", nullptr);
+  for (const char* key : {"o", "a", "c"}) EXPECT_TRUE(o.Get(key)->IsNull()) << key;
+  EXPECT_EQ(o.GetDataObject("o"), nullptr);
+}
+
+TEST(DataBinary, SmallObjectHasTheDocumentedBytes) {
+  DataObject o;
+  o.PutInt("a", 258);
+  o.PutUtfString("b", "hi");
+  auto arr = DataArray::Make();
+  arr->AddBool(true);
+  o.PutDataArray("c", arr);
+  const std::vector<uint8_t> expected = {
+      18, 0, 3,                                 // object, 3 keys
+      0, 1, 'a', 4, 0, 0, 1, 2,                 // "a": int 258
+      0, 1, 'b', 8, 0, 2, 'h', 'i',             // "b": utf "hi"
+      0, 1, 'c', 17, 0, 0, 0, 1, 1, 1,          // "c": data array [bool true]
+  };
+  EXPECT_EQ(Binary(o), expected);
+}
+
+TEST(DataBinary, EveryPrefixOfAValidMessageIsTruncated) {
+  auto all = DataObject::Make();
+  for (auto& [key, value] : EveryType()) all->Put(key, value);
+  std::vector<uint8_t> bytes = Binary(*all);
+  for (size_t n = 0; n < bytes.size(); n += (n < 400 ? 1 : 997)) {
+    DecodeResult r = DecodeBinary(std::span(bytes.data(), n));
+    ASSERT_EQ(r.error, DataError::Truncated) << "prefix " << n;
+    EXPECT_EQ(r.object, nullptr);
+    EXPECT_LE(r.offset, n);
+  }
+}
+
+TEST(DataBinary, RejectsBadInputWithReasonAndOffset) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    DataError error;
+    size_t offset;
+  };
+  const Case cases[] = {
+      {"empty", {}, DataError::Truncated, 0},
+      {"root is an int", {4, 0, 0, 0, 1}, DataError::NotAnObject, 0},
+      {"root code unknown", {99}, DataError::BadType, 0},
+      {"value code unknown", {18, 0, 1, 0, 1, 'a', 21}, DataError::BadType, 6},
+      {"bool byte 2", {18, 0, 1, 0, 1, 'a', 1, 2}, DataError::BadValue, 7},
+      {"bool array byte 7", {18, 0, 1, 0, 1, 'a', 9, 0, 0, 0, 2, 1, 7}, DataError::BadValue, 12},
+      {"duplicate key", {18, 0, 2, 0, 1, 'a', 0, 0, 1, 'a', 0}, DataError::DuplicateKey, 7},
+      {"trailing byte", {18, 0, 0, 0}, DataError::TrailingBytes, 3},
+      // Counts that promise far more than the bytes hold fail before any allocation.
+      {"huge key count", {18, 0xff, 0xff}, DataError::Truncated, 3},
+      {"huge byte array", {18, 0, 1, 0, 1, 'a', 10, 0xff, 0xff, 0xff, 0xff}, DataError::Truncated, 11},
+      {"huge long array", {18, 0, 1, 0, 1, 'a', 13, 0x10, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}, DataError::Truncated,
+       11},
+      {"huge text", {18, 0, 1, 0, 1, 'a', 20, 0x7f, 0xff, 0xff, 0xff, 'x'}, DataError::Truncated, 11},
+      {"huge string array", {18, 0, 1, 0, 1, 'a', 16, 0, 1, 0, 0, 0, 0}, DataError::Truncated, 11},
+      {"key longer than message", {18, 0, 1, 0, 9, 'a'}, DataError::Truncated, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DecodeResult r = DecodeBinary(c.bytes);
+    EXPECT_EQ(r.error, c.error) << r.Message();
+    EXPECT_EQ(r.offset, c.offset);
+    EXPECT_EQ(r.object, nullptr);
+  }
+}
+
+TEST(DataBinary, LimitsOnSizeAndDepth) {
+  DataObject small;
+  small.PutByteArray("b", std::vector<uint8_t>(100, 7));
+  std::vector<uint8_t> bytes = Binary(small);
+  EXPECT_EQ(DecodeBinary(bytes, {.maxBytes = bytes.size()}).error, DataError::None);
+  EXPECT_EQ(DecodeBinary(bytes, {.maxBytes = bytes.size() - 1}).error, DataError::TooLarge);
+  std::vector<uint8_t> out = {1, 2};
+  EXPECT_EQ(EncodeBinary(small, out, {.maxBytes = 50}), DataError::TooLarge);
+  EXPECT_EQ(out, (std::vector<uint8_t>{1, 2}));  // restored on failure
+
+  // Nested arrays one level past the limit, built by hand so no encoder is trusted.
+  auto nestedArrays = [](int levels) {
+    std::vector<uint8_t> b = {18, 0, 1, 0, 1, 'a'};
+    for (int i = 0; i < levels; ++i) b.insert(b.end(), {17, 0, 0, 0, 1});
+    b.push_back(0);
+    return b;
+  };
+  EXPECT_TRUE(DecodeBinary(nestedArrays(8), {.maxDepth = 8}).ok());
+  EXPECT_EQ(DecodeBinary(nestedArrays(9), {.maxDepth = 8}).error, DataError::TooDeep);
+  // Far deeper than any stack would take if the limit were missing.
+  EXPECT_EQ(DecodeBinary(nestedArrays(200000)).error, DataError::TooDeep);
+}
+
+TEST(DataBinary, EncodeRefusesWhatTheFormCannotHold) {
+  DataObject longKey;
+  longKey.PutInt(std::string(70000, 'k'), 1);
+  DataObject longUtf;
+  longUtf.PutUtfString("s", std::string(65536, 's'));
+  DataObject longUtfInArray;
+  longUtfInArray.PutUtfStringArray("s", {"ok", std::string(65536, 's')});
+  auto cycle = DataObject::Make();
+  cycle->PutDataObject("self", cycle);
+  std::vector<uint8_t> out;
+  std::string json;
+  EXPECT_EQ(EncodeBinary(longKey, out), DataError::TooLong);
+  EXPECT_EQ(EncodeBinary(longUtf, out), DataError::TooLong);
+  EXPECT_EQ(EncodeJson(longUtf, json), DataError::TooLong);
+  EXPECT_EQ(EncodeBinary(longUtfInArray, out), DataError::TooLong);
+  EXPECT_EQ(EncodeBinary(*cycle, out), DataError::TooDeep);
+  EXPECT_EQ(EncodeJson(*cycle, json), DataError::TooDeep);
+  EXPECT_TRUE(out.empty());
+  EXPECT_NE(cycle->Dump().find("{...}"), std::string::npos);  // a log line, not a hang
+  cycle->Remove("self");  // let the test free it
+}
+
+TEST(DataJson, FormKeepsCodesAndOrder) {
+  DataObject o;
+  o.PutByte("b", 7);
+  o.PutLong("l", -5);
+  o.PutByteArray("raw", {0xde, 0xad});
+  o.PutFloat("f", std::numeric_limits<float>::infinity());
+  std::string json;
+  ASSERT_EQ(EncodeJson(o, json), DataError::None);
+  EXPECT_EQ(json, R"({"b":[2,7],"l":[5,-5],"raw":[10,"3q0="],"f":[6,"Infinity"]})");
+}
+
+TEST(DataJson, RejectsBadInput) {
+  struct Case {
+    const char* text;
+    DataError error;
+  };
+  const Case cases[] = {
+      {"", DataError::BadJson},
+      {"{\"a\":[4,1]", DataError::BadJson},
+      {"{\"a\":[4,1]} x", DataError::BadJson},
+      {"[4,1]", DataError::NotAnObject},
+      {"{\"a\":4}", DataError::BadValue},
+      {"{\"a\":[4]}", DataError::BadValue},
+      {"{\"a\":[4,1,2]}", DataError::BadValue},
+      {"{\"a\":[21,1]}", DataError::BadType},
+      {"{\"a\":[-1,1]}", DataError::BadValue},
+      {"{\"a\":[2,256]}", DataError::BadValue},
+      {"{\"a\":[3,40000]}", DataError::BadValue},
+      {"{\"a\":[4,2147483648]}", DataError::BadValue},
+      {"{\"a\":[4,1.5]}", DataError::BadValue},
+      {"{\"a\":[5,9223372036854775808]}", DataError::BadValue},
+      {"{\"a\":[6,1e39]}", DataError::BadValue},
+      {"{\"a\":[7,\"Inf\"]}", DataError::BadValue},
+      {"{\"a\":[1,1]}", DataError::BadValue},
+      {"{\"a\":[0,0]}", DataError::BadValue},
+      {"{\"a\":[8,5]}", DataError::BadValue},
+      {"{\"a\":[10,\"3q0\"]}", DataError::BadValue},
+      {"{\"a\":[10,\"3q*=\"]}", DataError::BadValue},
+      {"{\"a\":[12,[1,\"2\"]]}", DataError::BadValue},
+      {"{\"a\":[17,[[4,1],5]]}", DataError::BadValue},
+      {"{\"a\":[18,[]]}", DataError::BadValue},
+      {"{\"a\":[19,\"C\"]}", DataError::BadValue},
+      {"{\"a\":[4,1],\"a\":[4,2]}", DataError::DuplicateKey},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    DecodeResult r = DecodeJson(c.text);
+    EXPECT_EQ(r.error, c.error) << r.Message();
+    EXPECT_EQ(r.object, nullptr);
+  }
+}
+
+TEST(DataJson, LimitsOnSizeAndDepth) {
+  std::string deep = "{\"a\":";
+  for (int i = 0; i < 100000; ++i) deep += "[17,[";
+  deep += "[0,null]";
+  for (int i = 0; i < 100000; ++i) deep += "]]";
+  deep += "}";
+  EXPECT_EQ(DecodeJson(deep, {.maxBytes = deep.size()}).error, DataError::TooDeep);
+  EXPECT_EQ(DecodeJson(R"({"a":[4,1]})", {.maxBytes = 5}).error, DataError::TooLarge);
+  EXPECT_TRUE(DecodeJson(R"({"a":[17,[[17,[[0,null]]]]]})", {.maxDepth = 2}).ok());
+  EXPECT_EQ(DecodeJson(R"({"a":[17,[[17,[[0,null]]]]]})", {.maxDepth = 1}).error, DataError::TooDeep);
+}
+
+TEST(DataObject, DumpAndHexDump) {
+  DataObject o;
+  o.PutInt("tid", 7);
+  auto inner = DataObject::Make();
+  inner->PutIntArray("ids", {1, 2});
+  o.PutDataObject("sub", inner);
+  auto arr = DataArray::Make();
+  arr->AddUtfString("x");
+  o.PutDataArray("list", arr);
+  EXPECT_EQ(o.Dump(),
+            "{\n"
+            "\t(INT) tid: 7\n"
+            "\t(DATA_OBJECT) sub:\n"
+            "\t{\n"
+            "\t\t(INT_ARRAY) ids: [1, 2]\n"
+            "\t}\n"
+            "\t(DATA_ARRAY) list:\n"
+            "\t[\n"
+            "\t\t(UTF_STRING) x\n"
+            "\t]\n"
+            "}\n");
+
+  DataObject small;
+  small.PutUtfString("k", "ABCDEFGHIJ");
+  EXPECT_EQ(small.HexDump(),
+            "00000000  12 00 01 00 01 6B 08 00  0A 41 42 43 44 45 46 47  .....k...ABCDEFG\n"
+            "00000010  48 49 4A                                          HIJ\n");
+}
+
+}  // namespace
+}  // namespace net
