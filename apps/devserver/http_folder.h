@@ -1,0 +1,41 @@
+// apps/devserver/http_folder.h
+#pragma once
+// Serves one folder over plain HTTP for asset-package downloads: GET and HEAD of the
+// files below the root, with byte ranges (206, and 416 for a range past the end).
+// Paths that climb out of the root are refused. The server runs on its own threads;
+// Start and Stop are called from one controlling thread.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+namespace orlith::devserver {
+
+class HttpFolder {
+ public:
+  explicit HttpFolder(std::filesystem::path root);
+  ~HttpFolder();
+  HttpFolder(const HttpFolder&) = delete;
+  HttpFolder& operator=(const HttpFolder&) = delete;
+
+  // Binds and starts serving; the bound port (a free one for port 0), or none with
+  // `error` set.
+  std::optional<uint16_t> Start(const std::string& host, uint16_t port, std::string& error);
+  void Stop();
+
+ private:
+  std::filesystem::path root_;
+  std::unique_ptr<httplib::Server> server_;
+  std::thread thread_;
+  std::atomic<bool> finished_{false};
+};
+
+}  // namespace orlith::devserver
