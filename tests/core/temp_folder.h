@@ -1,0 +1,61 @@
+// tests/core/temp_folder.h
+#pragma once
+// A fresh folder per test, used as the persistent data folder while it lives.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/application.h"
+
+namespace orlith::test {
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "orlith-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
+    dir_ = pattern;
+    saved_ = engine::Application::persistentDataPath();
+    engine::Application::set_persistentDataPath(dir_.string());
+  }
+  ~TempFolder() {
+    engine::Application::set_persistentDataPath(saved_);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::filesystem::path& dir() const { return dir_; }
+  std::string Path(std::string_view name) const { return (dir_ / name).string(); }
+
+  static std::vector<uint8_t> Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static void Write(const std::string& path, std::span<const uint8_t> bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  static void Write(const std::string& path, std::string_view text) {
+    Write(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  }
+
+ private:
+  std::filesystem::path dir_;
+  std::string saved_;
+};
+
+inline std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+inline std::string Text(std::span<const uint8_t> b) { return {b.begin(), b.end()}; }
+
+}  // namespace orlith::test
