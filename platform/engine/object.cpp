@@ -7,7 +7,10 @@ namespace engine {
 namespace {
 // Run-time objects count down from -1; loaders assign positive numbers.
 std::atomic<int32_t> gNextRuntimeId{-1};
+std::atomic<int32_t> gNextLoadedId{1};
 }  // namespace
+
+int32_t Object::NewLoadedInstanceID() { return gNextLoadedId.fetch_add(1, std::memory_order_relaxed); }
 
 const Type& Object::StaticType() {
   static const Type* type = [] {

@@ -48,8 +48,10 @@ class Object {
 
   // > 0 for objects loaded from storage, <= 0 for objects made at run time and copies.
   int32_t GetInstanceID() const { return instanceId_; }
-  // Loaders mark what they read from storage.
+  // Loaders mark what they read from storage, with numbers from NewLoadedInstanceID
+  // (one count for every loader, so numbers never repeat).
   void SetLoadedInstanceID(int32_t id) { instanceId_ = id; }
+  static int32_t NewLoadedInstanceID();
 
   const std::string& name() const { return name_; }
   virtual void set_name(std::string name) { name_ = std::move(name); }

@@ -28,9 +28,6 @@ using detail::json::Node;
 
 namespace {
 
-// Loaded objects count up from 1; run-time ones count down from -1.
-std::atomic<int32_t> gNextLoadedId{1};
-
 std::string Quote(std::string_view s) {
   std::string out;
   out.reserve(s.size() + 2);
@@ -126,8 +123,8 @@ class Loader {
     const Node* t = n.Find("transform");
     Ref<GameObject> go = detail::MakeGameObject(name, detail::TemplateSpace(), TransformType(t, name));
     if (parent) detail::PlaceTree(*go, parent, nullptr);
-    go->SetLoadedInstanceID(gNextLoadedId.fetch_add(1));
-    go->transform()->SetLoadedInstanceID(gNextLoadedId.fetch_add(1));
+    go->SetLoadedInstanceID(Object::NewLoadedInstanceID());
+    go->transform()->SetLoadedInstanceID(Object::NewLoadedInstanceID());
     Remember(n, go.Get());
 
     if (const Node* layer = n.Find("layer")) {
@@ -190,7 +187,7 @@ class Loader {
     engine::Object* raw = t->CreateRaw();
     if (!raw) return;
     Ref<Component> comp(static_cast<Component*>(raw));
-    comp->SetLoadedInstanceID(gNextLoadedId.fetch_add(1));
+    comp->SetLoadedInstanceID(Object::NewLoadedInstanceID());
     if (const Node* enabled = c.Find("enabled")) {
       auto* b = Cast<Behaviour>(comp.Get());
       if (b && enabled->IsBool()) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/engine/math/color.h"
@@ -16,6 +17,12 @@
 #include "platform/engine/object.h"
 
 namespace engine {
+
+class Texture2D;
+namespace detail {
+// LoadImage without the log: false with the reason (package loads log it with the file).
+bool LoadImageQuiet(Texture2D& texture, std::span<const uint8_t> data, std::string* why);
+}  // namespace detail
 
 // The engine's format codes.
 enum class TextureFormat : int32_t { Alpha8 = 1, RGB24 = 3, RGBA32 = 4, ARGB32 = 5 };
@@ -110,6 +117,7 @@ class Texture2D final : public Texture {
   void ReleaseHeld() override;
 
  private:
+  friend bool detail::LoadImageQuiet(Texture2D&, std::span<const uint8_t>, std::string*);
   Texture2D() = default;
   bool CheckReadable(const char* what) const;
   size_t Index(int32_t x, int32_t y) const;

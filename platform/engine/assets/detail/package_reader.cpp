@@ -1,0 +1,236 @@
+#include "platform/engine/assets/detail/package_reader.h"
+
+#include <zip.h>
+
+#include <filesystem>
+#include <set>
+#include <utility>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include "platform/engine/detail/json_reader.h"
+
+namespace engine::detail {
+
+namespace {
+
+std::string ZipErrorText(int code) {
+  zip_error_t e;
+  zip_error_init_with_code(&e, code);
+  std::string text = zip_error_strerror(&e);
+  zip_error_fini(&e);
+  return text;
+}
+
+int32_t Le32(const uint8_t* p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+bool ReadWhole(zip_t* archive, int64_t index, uint64_t size, std::string& out, std::string* error) {
+  zip_file_t* f = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
+  if (!f) {
+    *error = zip_strerror(archive);
+    return false;
+  }
+  out.resize(size);
+  zip_int64_t got = size ? zip_fread(f, out.data(), size) : 0;
+  char extra;
+  // Reading past the end is what makes the archive layer check the CRC.
+  zip_int64_t more = got == static_cast<zip_int64_t>(size) ? zip_fread(f, &extra, 1) : 0;
+  bool ok = got == static_cast<zip_int64_t>(size) && more == 0;
+  if (!ok) {
+    *error = got < 0 || more < 0 ? std::string(zip_file_strerror(f))
+                                 : fmt::format("holds {} bytes, not the {} its directory states",
+                                               got + (more > 0 ? more : 0), size);
+  }
+  zip_fclose(f);
+  return ok;
+}
+
+// Fills the entries from the archive's manifest and directory.
+bool Load(BundleData& data, std::string* error) {
+  zip_t* za = data.archive;
+  zip_int64_t manifestIndex = zip_name_locate(za, std::string(kManifestPath).c_str(), 0);
+  if (manifestIndex < 0) {
+    *error = "no manifest";
+    return false;
+  }
+  zip_stat_t st;
+  if (zip_stat_index(za, static_cast<zip_uint64_t>(manifestIndex), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+    *error = fmt::format("manifest: {}", zip_strerror(za));
+    return false;
+  }
+  if (st.size > kMaxEntrySize) {
+    *error = "manifest is too large";
+    return false;
+  }
+  std::string text, why;
+  if (!ReadWhole(za, manifestIndex, st.size, text, &why)) {
+    *error = "manifest: " + why;
+    return false;
+  }
+  std::vector<std::string> skipped;
+  auto entries = ParseManifest(text, &skipped, &why);
+  if (!entries) {
+    *error = "manifest: " + why;
+    return false;
+  }
+  for (ManifestEntry& e : *entries) {
+    zip_int64_t index = zip_name_locate(za, e.path.c_str(), 0);
+    if (index < 0) {
+      *error = fmt::format("manifest names '{}' at '{}', which the archive lacks", e.name, e.path);
+      return false;
+    }
+    if (zip_stat_index(za, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+      *error = fmt::format("entry '{}': {}", e.name, zip_strerror(za));
+      return false;
+    }
+    e.index = index;
+    e.size = st.size;
+  }
+  data.entries = std::move(*entries);
+  data.loaded.resize(data.entries.size());
+  for (size_t i = 0; i < data.entries.size(); ++i) data.byName[LowerAscii(data.entries[i].name)].push_back(i);
+
+  zip_int32_t commentLength = 0;
+  const char* comment = zip_get_archive_comment(za, &commentLength, ZIP_FL_ENC_RAW);
+  if (comment && commentLength == 8) {
+    const auto* p = reinterpret_cast<const uint8_t*>(comment);
+    data.trailer = {Le32(p), Le32(p + 4)};
+  }
+  // Unknown kinds are reported by the caller through the error text only when the
+  // whole package fails; here they are merely left out.
+  if (!skipped.empty()) {
+    *error = fmt::format("left out entries of unknown kinds: {}", fmt::join(skipped, ", "));
+  }
+  return true;
+}
+
+std::unique_ptr<BundleData> Finish(std::unique_ptr<BundleData> data, std::string* error) {
+  if (!Load(*data, error)) return nullptr;
+  return data;
+}
+
+}  // namespace
+
+std::string LowerAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+BundleData::~BundleData() { Close(); }
+
+void BundleData::Close() {
+  if (archive) zip_discard(archive);
+  archive = nullptr;
+  std::vector<uint8_t>().swap(memory);
+}
+
+const std::vector<size_t>* BundleData::Find(std::string_view name) const {
+  auto it = byName.find(LowerAscii(name));
+  return it == byName.end() ? nullptr : &it->second;
+}
+
+std::unique_ptr<BundleData> OpenPackageFile(const std::string& path, std::string* error) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    *error = "no such file";
+    return nullptr;
+  }
+  int code = 0;
+  zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, &code);
+  if (!za) {
+    *error = "not a readable zip archive: " + ZipErrorText(code);
+    return nullptr;
+  }
+  auto data = std::make_unique<BundleData>();
+  data->archive = za;
+  std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
+  data->path = ec ? path : canonical.string();
+  data->source = path;
+  return Finish(std::move(data), error);
+}
+
+std::unique_ptr<BundleData> OpenPackageMemory(std::vector<uint8_t> bytes, std::string source, std::string* error) {
+  auto data = std::make_unique<BundleData>();
+  data->memory = std::move(bytes);
+  data->source = std::move(source);
+  zip_error_t ze;
+  zip_error_init(&ze);
+  zip_source_t* src = zip_source_buffer_create(data->memory.data(), data->memory.size(), 0, &ze);
+  zip_t* za = src ? zip_open_from_source(src, ZIP_RDONLY, &ze) : nullptr;
+  if (!za) {
+    *error = std::string("not a readable zip archive: ") + zip_error_strerror(&ze);
+    if (src) zip_source_free(src);
+    zip_error_fini(&ze);
+    return nullptr;
+  }
+  zip_error_fini(&ze);
+  data->archive = za;
+  return Finish(std::move(data), error);
+}
+
+std::optional<std::string> ReadEntry(BundleData& data, const ManifestEntry& entry, std::string* error) {
+  if (!data.archive) {
+    *error = "the package is closed";
+    return std::nullopt;
+  }
+  if (entry.size > kMaxEntrySize) {
+    *error = fmt::format("{} bytes is larger than the {} an entry may hold", entry.size, kMaxEntrySize);
+    return std::nullopt;
+  }
+  std::string out;
+  if (!ReadWhole(data.archive, entry.index, entry.size, out, error)) return std::nullopt;
+  return out;
+}
+
+std::optional<std::vector<ManifestEntry>> ParseManifest(std::string_view text, std::vector<std::string>* skipped,
+                                                        std::string* error) {
+  json::Parsed parsed = json::Parse(text);
+  if (!parsed.value) {
+    *error = fmt::format("not JSON: {} at byte {}", parsed.error, parsed.offset);
+    return std::nullopt;
+  }
+  const json::Node& root = *parsed.value;
+  const json::Node* format = root.IsObject() ? root.Find("format") : nullptr;
+  if (!format || !format->IsNumber() || format->number != kManifestFormat) {
+    *error = fmt::format("not a manifest of format {}", kManifestFormat);
+    return std::nullopt;
+  }
+  const json::Node* list = root.Find("entries");
+  if (!list || !list->IsArray()) {
+    *error = "no \"entries\" array";
+    return std::nullopt;
+  }
+  std::vector<ManifestEntry> out;
+  std::set<std::pair<std::string, ResourceKind>> seen;
+  for (size_t i = 0; i < list->items.size(); ++i) {
+    const json::Node& e = list->items[i];
+    const json::Node* name = e.IsObject() ? e.Find("name") : nullptr;
+    const json::Node* kind = e.IsObject() ? e.Find("kind") : nullptr;
+    const json::Node* path = e.IsObject() ? e.Find("path") : nullptr;
+    if (!name || !name->IsString() || name->text.empty() || !kind || !kind->IsString() || !path ||
+        !path->IsString() || path->text.empty()) {
+      *error = fmt::format("entry {} lacks a name, kind or path", i);
+      return std::nullopt;
+    }
+    std::optional<ResourceKind> k = ResourceKindFromString(kind->text);
+    if (!k) {
+      if (skipped) skipped->push_back(name->text + ": " + kind->text);
+      continue;
+    }
+    if (!seen.emplace(LowerAscii(name->text), *k).second) {
+      *error = fmt::format("entry '{}' of kind {} appears twice", name->text, kind->text);
+      return std::nullopt;
+    }
+    out.push_back({name->text, *k, path->text});
+  }
+  return out;
+}
+
+}  // namespace engine::detail
