@@ -89,7 +89,7 @@ struct WaitWhile : Wait {
 // Anything that reports completion through isDone(), held by value or by handle
 // (asset loads, web requests, tasks): awaiting it waits until it is done.
 template <class T>
-concept AsyncOperation = requires(const T& op) {
+concept AwaitableOperation = requires(const T& op) {
   { op->isDone() } -> std::convertible_to<bool>;
 } || requires(const T& op) {
   { op.isDone() } -> std::convertible_to<bool>;
@@ -206,7 +206,7 @@ struct RoutinePromise {
   WaitAwaiter await_transform(std::nullptr_t) { return {Wait::Frame()}; }
   WaitAwaiter await_transform(const RoutineHandle& h) { return {Wait::For(h)}; }
   NestedAwaiter await_transform(Routine&& r) { return {std::move(r)}; }
-  template <AsyncOperation T>
+  template <AwaitableOperation T>
   WaitAwaiter await_transform(const T& op) {
     if constexpr (requires { op->isDone(); }) {
       return {Wait::Until([op] { return static_cast<bool>(op->isDone()); })};
