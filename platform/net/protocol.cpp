@@ -1,0 +1,360 @@
+// platform/net/protocol.cpp
+#include "platform/net/protocol.h"
+
+#include "fmt/format.h"
+
+namespace net {
+
+namespace {
+
+constexpr std::string_view kKindNames[kMessageKindCount] = {
+    "handshake", "login", "logout", "extension", "ping", "pong", "disconnect", "resume", "datagram init",
+};
+
+bool Fail(std::string* reason, std::string text) {
+  if (reason) *reason = std::move(text);
+  return false;
+}
+
+// Readers of one required key, naming the key when it is missing or mistyped.
+bool Text(const DataObject& p, std::string_view key, std::string& out, std::string* reason) {
+  const TypedValue* v = p.Get(key);
+  if (!v || v->type() != DataType::UtfString) return Fail(reason, fmt::format("\"{}\" must be a UTF_STRING", key));
+  out = *v->Get<std::string>();
+  return true;
+}
+
+template <class T>
+bool Number(const DataObject& p, std::string_view key, DataType type, T& out, std::string* reason) {
+  const TypedValue* v = p.Get(key);
+  if (!v || v->type() != type) return Fail(reason, fmt::format("\"{}\" must be a {}", key, ToString(type)));
+  out = *v->Get<T>();
+  return true;
+}
+
+// An optional object parameter: absent or null reads as an empty object.
+bool Params(const DataObject& p, std::string_view key, DataObjectPtr& out, std::string* reason) {
+  const TypedValue* v = p.Get(key);
+  if (!v || v->IsNull()) {
+    out = DataObject::Make();
+    return true;
+  }
+  if (v->type() != DataType::DataObject) return Fail(reason, fmt::format("\"{}\" must be a DATA_OBJECT", key));
+  out = *v->Get<DataObjectPtr>();
+  return true;
+}
+
+bool Expect(const Message& m, MessageKind kind, std::string* reason) {
+  if (m.kind == kind) return true;
+  return Fail(reason, fmt::format("expected a {} message, got {}", ToString(kind), ToString(m.kind)));
+}
+
+Message Make(MessageKind kind, DataObjectPtr params = nullptr) {
+  Message m;
+  m.kind = kind;
+  m.params = params ? std::move(params) : DataObject::Make();
+  return m;
+}
+
+bool IsSecret(std::string_view key) { return key == keys::kPassword || key == keys::kResumeToken; }
+
+DataObjectPtr Masked(const DataObject& object, int depth) {
+  auto copy = DataObject::Make();
+  for (const DataObject::Entry& e : object.Entries()) {
+    if (IsSecret(e.key)) {
+      copy->PutUtfString(e.key, std::string(kMasked));
+    } else if (e.value.type() == DataType::DataObject && depth < 8) {
+      copy->PutDataObject(e.key, Masked(**e.value.Get<DataObjectPtr>(), depth + 1));
+    } else {
+      copy->Put(e.key, e.value);
+    }
+  }
+  return copy;
+}
+
+}  // namespace
+
+std::string_view ToString(MessageKind kind) {
+  auto k = static_cast<uint8_t>(kind);
+  return k < kMessageKindCount ? kKindNames[k] : "unknown";
+}
+
+DataObjectPtr ToEnvelope(const Message& message) {
+  auto envelope = DataObject::Make();
+  envelope->PutByte(keys::kKind, static_cast<uint8_t>(message.kind));
+  if (message.params) envelope->PutDataObject(keys::kParams, message.params);
+  if (message.datagramKey) envelope->PutLong(keys::kDatagramKey, *message.datagramKey);
+  return envelope;
+}
+
+std::optional<Message> FromEnvelope(const DataObject& envelope, std::string* reason) {
+  Message m;
+  uint8_t kind = 0;
+  if (!Number(envelope, keys::kKind, DataType::Byte, kind, reason)) return std::nullopt;
+  if (kind >= kMessageKindCount) {
+    Fail(reason, fmt::format("unknown message kind {}", kind));
+    return std::nullopt;
+  }
+  m.kind = static_cast<MessageKind>(kind);
+  if (!Params(envelope, keys::kParams, m.params, reason)) return std::nullopt;
+  if (envelope.ContainsKey(keys::kDatagramKey)) {
+    int64_t key = 0;
+    if (!Number(envelope, keys::kDatagramKey, DataType::Long, key, reason)) return std::nullopt;
+    m.datagramKey = key;
+  }
+  return m;
+}
+
+DataError EncodeMessage(const Message& message, std::vector<uint8_t>& out, const DataLimits& limits) {
+  // The envelope is built by hand around the parameters so they are not copied.
+  DataObject envelope;
+  envelope.PutByte(keys::kKind, static_cast<uint8_t>(message.kind));
+  if (message.params) envelope.PutDataObject(keys::kParams, message.params);
+  if (message.datagramKey) envelope.PutLong(keys::kDatagramKey, *message.datagramKey);
+  return EncodeBinary(envelope, out, limits);
+}
+
+std::optional<Message> DecodeMessage(std::span<const uint8_t> bytes, const DataLimits& limits, std::string* reason) {
+  DecodeResult decoded = DecodeBinary(bytes, limits);
+  if (!decoded.ok()) {
+    Fail(reason, "bad data object: " + decoded.Message());
+    return std::nullopt;
+  }
+  return FromEnvelope(*decoded.object, reason);
+}
+
+std::string FrameMessage(const Message& message, const FrameSettings& settings, std::vector<uint8_t>& out) {
+  std::vector<uint8_t> body;
+  DataError error = EncodeMessage(message, body, {.maxBytes = settings.maxMessageSize});
+  if (error != DataError::None) return std::string(ToString(error));
+  PacketError framed = WriteFrame(body, settings, out);
+  return framed == PacketError::None ? std::string() : std::string(ToString(framed));
+}
+
+std::string FrameDatagram(const Message& message, const FrameSettings& settings, std::vector<uint8_t>& out) {
+  std::vector<uint8_t> body;
+  DataError error = EncodeMessage(message, body, {.maxBytes = settings.maxMessageSize});
+  if (error != DataError::None) return std::string(ToString(error));
+  PacketError framed = WriteDatagram(body, settings, out);
+  return framed == PacketError::None ? std::string() : std::string(ToString(framed));
+}
+
+std::optional<Message> OpenMessage(const PacketHeader& header, PacketBuffer& payload, PacketCipher* cipher,
+                                   const DataLimits& limits, std::string* reason) {
+  PacketError error = OpenPayload(header, payload, cipher, limits.maxBytes);
+  if (error != PacketError::None) {
+    Fail(reason, std::string(ToString(error)));
+    return std::nullopt;
+  }
+  return DecodeMessage(payload.bytes, limits, reason);
+}
+
+std::string Describe(const Message& message) {
+  std::string text(ToString(message.kind));
+  if (message.params && message.params->Size() > 0) {
+    text.push_back(' ');
+    text += Masked(*message.params, 0)->Dump();
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+  }
+  return text;
+}
+
+// --- makers -------------------------------------------------------------------
+
+Message MakeHandshake() {
+  Message m = Make(MessageKind::Handshake);
+  m.params->PutInt(keys::kVersion, kProtocolVersion);
+  return m;
+}
+
+Message MakeHandshakeReply(const HandshakeReply& reply) {
+  Message m = Make(MessageKind::Handshake);
+  m.params->PutInt(keys::kVersion, reply.version);
+  m.params->PutInt(keys::kMaxMessage, reply.maxMessageSize);
+  if (!reply.refusal.empty()) m.params->PutUtfString(keys::kErrorMessage, reply.refusal);
+  return m;
+}
+
+Message MakeLogin(const LoginRequest& request) {
+  Message m = Make(MessageKind::Login);
+  m.params->PutUtfString(keys::kZone, request.zone);
+  m.params->PutUtfString(keys::kUser, request.user);
+  m.params->PutUtfString(keys::kPassword, request.password);
+  m.params->PutDataObject(keys::kParams, request.params ? request.params : DataObject::Make());
+  return m;
+}
+
+Message MakeLoginReply(const LoginReply& reply) {
+  Message m = Make(MessageKind::Login);
+  if (!reply.accepted) {
+    m.params->PutShort(keys::kErrorCode, reply.errorCode);
+    m.params->PutUtfString(keys::kErrorMessage, reply.errorMessage);
+    return m;
+  }
+  m.params->PutUtfString(keys::kZone, reply.zone);
+  m.params->PutUtfString(keys::kUser, reply.user);
+  m.params->PutInt(keys::kUserId, reply.userId);
+  m.params->PutUtfString(keys::kResumeToken, reply.resumeToken);
+  m.params->PutLong(keys::kDatagramKey, reply.datagramKey);
+  m.params->PutDataObject(keys::kParams, reply.data ? reply.data : DataObject::Make());
+  return m;
+}
+
+Message MakeLogout() { return Make(MessageKind::Logout); }
+
+Message MakeLogoutReply(std::string_view zone) {
+  Message m = Make(MessageKind::Logout);
+  m.params->PutUtfString(keys::kZone, std::string(zone));
+  return m;
+}
+
+Message MakeExtension(std::string_view command, DataObjectPtr params) {
+  Message m = Make(MessageKind::Extension);
+  m.params->PutUtfString(keys::kCommand, std::string(command));
+  m.params->PutDataObject(keys::kParams, params ? std::move(params) : DataObject::Make());
+  return m;
+}
+
+Message MakePing() { return Make(MessageKind::Ping); }
+Message MakePong() { return Make(MessageKind::Pong); }
+
+Message MakeDisconnect(uint8_t reasonCode) {
+  Message m = Make(MessageKind::Disconnect);
+  m.params->PutByte(keys::kReasonCode, reasonCode);
+  return m;
+}
+
+Message MakeResume(std::string_view token) {
+  Message m = Make(MessageKind::Resume);
+  m.params->PutUtfString(keys::kResumeToken, std::string(token));
+  return m;
+}
+
+Message MakeResumeReply(const ResumeReply& reply) {
+  Message m = Make(MessageKind::Resume);
+  m.params->PutBool(keys::kOk, reply.accepted);
+  if (reply.accepted && !reply.newToken.empty()) m.params->PutUtfString(keys::kResumeToken, reply.newToken);
+  return m;
+}
+
+Message MakeDatagramInit(int64_t datagramKey) {
+  Message m = Make(MessageKind::DatagramInit);
+  m.datagramKey = datagramKey;
+  return m;
+}
+
+Message MakeDatagramInitReply(bool ok) {
+  Message m = Make(MessageKind::DatagramInit);
+  m.params->PutBool(keys::kOk, ok);
+  return m;
+}
+
+// --- readers ------------------------------------------------------------------
+
+std::optional<int32_t> ReadHandshake(const Message& m, std::string* reason) {
+  int32_t version = 0;
+  if (!Expect(m, MessageKind::Handshake, reason) ||
+      !Number(*m.params, keys::kVersion, DataType::Int, version, reason)) {
+    return std::nullopt;
+  }
+  return version;
+}
+
+std::optional<HandshakeReply> ReadHandshakeReply(const Message& m, std::string* reason) {
+  HandshakeReply r;
+  if (!Expect(m, MessageKind::Handshake, reason)) return std::nullopt;
+  if (m.params->ContainsKey(keys::kErrorMessage)) {
+    if (!Text(*m.params, keys::kErrorMessage, r.refusal, reason)) return std::nullopt;
+    if (r.refusal.empty()) r.refusal = "refused";
+    return r;
+  }
+  if (!Number(*m.params, keys::kVersion, DataType::Int, r.version, reason) ||
+      !Number(*m.params, keys::kMaxMessage, DataType::Int, r.maxMessageSize, reason)) {
+    return std::nullopt;
+  }
+  return r;
+}
+
+std::optional<LoginRequest> ReadLogin(const Message& m, std::string* reason) {
+  LoginRequest r;
+  if (!Expect(m, MessageKind::Login, reason) || !Text(*m.params, keys::kZone, r.zone, reason) ||
+      !Text(*m.params, keys::kUser, r.user, reason) || !Text(*m.params, keys::kPassword, r.password, reason) ||
+      !Params(*m.params, keys::kParams, r.params, reason)) {
+    return std::nullopt;
+  }
+  return r;
+}
+
+std::optional<LoginReply> ReadLoginReply(const Message& m, std::string* reason) {
+  LoginReply r;
+  if (!Expect(m, MessageKind::Login, reason)) return std::nullopt;
+  if (m.params->ContainsKey(keys::kErrorCode)) {
+    if (!Number(*m.params, keys::kErrorCode, DataType::Short, r.errorCode, reason) ||
+        !Text(*m.params, keys::kErrorMessage, r.errorMessage, reason)) {
+      return std::nullopt;
+    }
+    return r;
+  }
+  r.accepted = true;
+  if (!Text(*m.params, keys::kZone, r.zone, reason) || !Text(*m.params, keys::kUser, r.user, reason) ||
+      !Number(*m.params, keys::kUserId, DataType::Int, r.userId, reason) ||
+      !Text(*m.params, keys::kResumeToken, r.resumeToken, reason) ||
+      !Number(*m.params, keys::kDatagramKey, DataType::Long, r.datagramKey, reason) ||
+      !Params(*m.params, keys::kParams, r.data, reason)) {
+    return std::nullopt;
+  }
+  return r;
+}
+
+std::optional<std::string> ReadLogoutReply(const Message& m, std::string* reason) {
+  std::string zone;
+  if (!Expect(m, MessageKind::Logout, reason) || !Text(*m.params, keys::kZone, zone, reason)) return std::nullopt;
+  return zone;
+}
+
+std::optional<ExtensionMessage> ReadExtension(const Message& m, std::string* reason) {
+  ExtensionMessage r;
+  if (!Expect(m, MessageKind::Extension, reason) || !Text(*m.params, keys::kCommand, r.command, reason) ||
+      !Params(*m.params, keys::kParams, r.params, reason)) {
+    return std::nullopt;
+  }
+  return r;
+}
+
+std::optional<uint8_t> ReadDisconnect(const Message& m, std::string* reason) {
+  uint8_t code = 0;
+  if (!Expect(m, MessageKind::Disconnect, reason) ||
+      !Number(*m.params, keys::kReasonCode, DataType::Byte, code, reason)) {
+    return std::nullopt;
+  }
+  return code;
+}
+
+std::optional<std::string> ReadResume(const Message& m, std::string* reason) {
+  std::string token;
+  if (!Expect(m, MessageKind::Resume, reason) || !Text(*m.params, keys::kResumeToken, token, reason)) {
+    return std::nullopt;
+  }
+  return token;
+}
+
+std::optional<ResumeReply> ReadResumeReply(const Message& m, std::string* reason) {
+  ResumeReply r;
+  if (!Expect(m, MessageKind::Resume, reason) || !Number(*m.params, keys::kOk, DataType::Bool, r.accepted, reason)) {
+    return std::nullopt;
+  }
+  if (m.params->ContainsKey(keys::kResumeToken) && !Text(*m.params, keys::kResumeToken, r.newToken, reason)) {
+    return std::nullopt;
+  }
+  return r;
+}
+
+std::optional<bool> ReadDatagramInitReply(const Message& m, std::string* reason) {
+  bool ok = false;
+  if (!Expect(m, MessageKind::DatagramInit, reason) || !Number(*m.params, keys::kOk, DataType::Bool, ok, reason)) {
+    return std::nullopt;
+  }
+  return ok;
+}
+
+}  // namespace net

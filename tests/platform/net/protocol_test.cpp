@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include "platform/net/protocol.h"
+#include "tests/platform/net/net_test_util.h"
+
+namespace net {
+namespace {
+
+// Through bytes and back, as the other side would see it.
+Message Wire(const Message& m) {
+  std::vector<uint8_t> bytes;
+  EXPECT_EQ(FrameMessage(m, {}, bytes), "");
+  FrameReader reader;
+  reader.Append(bytes);
+  auto frame = reader.Next();
+  EXPECT_TRUE(frame);
+  std::string reason;
+  auto read = OpenMessage(frame->header, frame->payload, nullptr, {}, &reason);
+  EXPECT_TRUE(read) << reason;
+  return read ? *read : Message{};
+}
+
+TEST(Protocol, EveryMessageReadsBackWhatWasMade) {
+  auto params = DataObject::Make();
+  params->PutInt("tid", 7);
+
+  EXPECT_EQ(ReadHandshake(Wire(MakeHandshake()), nullptr), kProtocolVersion);
+  auto hs = ReadHandshakeReply(Wire(MakeHandshakeReply({.maxMessageSize = 4096})), nullptr);
+  ASSERT_TRUE(hs);
+  EXPECT_EQ(hs->maxMessageSize, 4096);
+  EXPECT_TRUE(hs->refusal.empty());
+  auto refusedHs = ReadHandshakeReply(Wire(MakeHandshakeReply({.refusal = "full"})), nullptr);
+  ASSERT_TRUE(refusedHs);
+  EXPECT_EQ(refusedHs->refusal, "full");
+
+  auto login = ReadLogin(Wire(MakeLogin({"zone", "ann", "secret", params})), nullptr);
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->zone, "zone");
+  EXPECT_EQ(login->user, "ann");
+  EXPECT_EQ(login->password, "secret");
+  EXPECT_EQ(*login->params, *params);
+
+  LoginReply accepted{.accepted = true, .zone = "zone", .user = "ann", .userId = 3, .resumeToken = "tok",
+                      .datagramKey = -99, .data = params};
+  auto reply = ReadLoginReply(Wire(MakeLoginReply(accepted)), nullptr);
+  ASSERT_TRUE(reply);
+  EXPECT_TRUE(reply->accepted);
+  EXPECT_EQ(reply->userId, 3);
+  EXPECT_EQ(reply->resumeToken, "tok");
+  EXPECT_EQ(reply->datagramKey, -99);
+  EXPECT_EQ(*reply->data, *params);
+  auto refused = ReadLoginReply(Wire(MakeLoginReply({.errorCode = 4, .errorMessage = "no"})), nullptr);
+  ASSERT_TRUE(refused);
+  EXPECT_FALSE(refused->accepted);
+  EXPECT_EQ(refused->errorCode, 4);
+  EXPECT_EQ(refused->errorMessage, "no");
+
+  EXPECT_EQ(ReadLogoutReply(Wire(MakeLogoutReply("zone")), nullptr), "zone");
+  auto ext = ReadExtension(Wire(MakeExtension("echo", params)), nullptr);
+  ASSERT_TRUE(ext);
+  EXPECT_EQ(ext->command, "echo");
+  EXPECT_EQ(*ext->params, *params);
+  EXPECT_EQ(ReadDisconnect(Wire(MakeDisconnect(2)), nullptr), 2);
+  EXPECT_EQ(ReadResume(Wire(MakeResume("tok")), nullptr), "tok");
+  auto resumed = ReadResumeReply(Wire(MakeResumeReply({.accepted = true, .newToken = "tok2"})), nullptr);
+  ASSERT_TRUE(resumed);
+  EXPECT_TRUE(resumed->accepted);
+  EXPECT_EQ(resumed->newToken, "tok2");
+  EXPECT_EQ(Wire(MakeDatagramInit(55)).datagramKey, 55);
+  EXPECT_EQ(ReadDatagramInitReply(Wire(MakeDatagramInitReply(true)), nullptr), true);
+  EXPECT_EQ(Wire(MakePing()).kind, MessageKind::Ping);
+  EXPECT_EQ(Wire(MakePong()).kind, MessageKind::Pong);
+}
+
+TEST(Protocol, ReadersRejectMissingOrMistypedKeys) {
+  auto with = [](MessageKind kind, auto fill) {
+    Message m{.kind = kind, .params = DataObject::Make()};
+    fill(*m.params);
+    return m;
+  };
+  std::string reason;
+  EXPECT_FALSE(ReadLogin(with(MessageKind::Login, [](DataObject& p) { p.PutUtfString("z", "zone"); }), &reason));
+  EXPECT_NE(reason.find("\"u\""), std::string::npos) << reason;
+  EXPECT_FALSE(ReadExtension(with(MessageKind::Extension, [](DataObject& p) { p.PutInt("c", 1); }), &reason));
+  EXPECT_NE(reason.find("\"c\" must be a UTF_STRING"), std::string::npos) << reason;
+  EXPECT_FALSE(ReadExtension(with(MessageKind::Extension,
+                                  [](DataObject& p) {
+                                    p.PutUtfString("c", "x");
+                                    p.PutInt("p", 1);
+                                  }),
+                             &reason));
+  EXPECT_FALSE(ReadDisconnect(with(MessageKind::Disconnect, [](DataObject& p) { p.PutInt("rc", 1); }), &reason));
+  EXPECT_FALSE(ReadLoginReply(with(MessageKind::Login, [](DataObject& p) { p.PutShort("ec", 1); }), &reason));
+  EXPECT_FALSE(ReadResumeReply(with(MessageKind::Resume, [](DataObject&) {}), &reason));
+  // A reader refuses a message of another kind.
+  EXPECT_FALSE(ReadExtension(MakePing(), &reason));
+  EXPECT_NE(reason.find("expected a extension message, got ping"), std::string::npos) << reason;
+
+  // Envelopes: unknown kind, kind of the wrong type, parameters that are not an object.
+  DataObject badKind;
+  badKind.PutByte("k", 200);
+  EXPECT_FALSE(FromEnvelope(badKind, &reason));
+  EXPECT_NE(reason.find("unknown message kind 200"), std::string::npos);
+  DataObject intKind;
+  intKind.PutInt("k", 1);
+  EXPECT_FALSE(FromEnvelope(intKind, &reason));
+  DataObject badParams;
+  badParams.PutByte("k", 3);
+  badParams.PutIntArray("p", {1});
+  EXPECT_FALSE(FromEnvelope(badParams, &reason));
+  // An envelope without "p" reads as empty parameters, never a null pointer.
+  DataObject bare;
+  bare.PutByte("k", 4);
+  auto ping = FromEnvelope(bare, &reason);
+  ASSERT_TRUE(ping);
+  ASSERT_NE(ping->params, nullptr);
+}
+
+TEST(Protocol, DescribeMasksSecrets) {
+  auto data = DataObject::Make();
+  data->PutUtfString("pw", "inner-secret");
+  data->PutUtfString("nick", "visible");
+  std::string login = Describe(MakeLogin({"zone", "ann", "hunter2", data}));
+  EXPECT_EQ(login.find("hunter2"), std::string::npos) << login;
+  EXPECT_EQ(login.find("inner-secret"), std::string::npos) << login;
+  EXPECT_NE(login.find("****"), std::string::npos);
+  EXPECT_NE(login.find("visible"), std::string::npos);
+  EXPECT_NE(login.find("ann"), std::string::npos);
+
+  std::string reply = Describe(MakeLoginReply({.accepted = true, .resumeToken = "deadbeef"}));
+  EXPECT_EQ(reply.find("deadbeef"), std::string::npos) << reply;
+  EXPECT_EQ(Describe(MakeResume("deadbeef")).find("deadbeef"), std::string::npos);
+}
+
+TEST(Protocol, EncipheredAndCompressedMessagesOpenWithTheCipher) {
+  XorCipher cipher;
+  auto params = DataObject::Make();
+  params->PutUtfString("text", std::string(3000, 'q'));
+  std::vector<uint8_t> bytes;
+  ASSERT_EQ(FrameMessage(MakeExtension("big", params), {.compressionThreshold = 128, .cipher = &cipher}, bytes), "");
+  EXPECT_EQ(bytes[0], 0xE0);
+  FrameReader reader;
+  reader.Append(bytes);
+  auto frame = reader.Next();
+  ASSERT_TRUE(frame);
+  std::string reason;
+  auto copy = *frame;
+  EXPECT_FALSE(OpenMessage(copy.header, copy.payload, nullptr, {}, &reason));
+  EXPECT_EQ(reason, ToString(PacketError::NoCipher));
+  auto m = OpenMessage(frame->header, frame->payload, &cipher, {}, &reason);
+  ASSERT_TRUE(m) << reason;
+  EXPECT_EQ(*ReadExtension(*m, nullptr)->params, *params);
+}
+
+}  // namespace
+}  // namespace net
