@@ -82,14 +82,16 @@ bool SessionStore::Load(double now, std::string& error) {
   for (const auto& v : doc["sessions"].GetArray()) {
     if (!v.IsObject() || !v.HasMember("id") || !v["id"].IsInt64() || v["id"].GetInt64() <= 0 ||
         !v.HasMember("user") || !v["user"].IsString() || !v.HasMember("zone") || !v["zone"].IsString() ||
-        !v.HasMember("tokenHash") || !v["tokenHash"].IsString() || !v.HasMember("droppedAt") ||
+        !v.HasMember("tokenHash") || !v["tokenHash"].IsString() || !v.HasMember("datagramKey") ||
+        !v["datagramKey"].IsInt64() || !v.HasMember("droppedAt") ||
         !(v["droppedAt"].IsNumber() || v["droppedAt"].IsNull()))
-      return bad("a session needs id, user, zone, tokenHash and droppedAt");
+      return bad("a session needs id, user, zone, tokenHash, datagramKey and droppedAt");
     Session s;
     s.id = v["id"].GetInt64();
     s.user = v["user"].GetString();
     s.zone = v["zone"].GetString();
     s.tokenHash = v["tokenHash"].GetString();
+    s.datagramKey = v["datagramKey"].GetInt64();
     if (!IsHex64(s.tokenHash)) return bad("tokenHash must be 64 hex digits");
     // Live when the file was written: the server went away at about that moment.
     s.droppedAt = v["droppedAt"].IsNull() ? savedAt : v["droppedAt"].GetDouble();
@@ -111,6 +113,12 @@ Session& SessionStore::Create(const std::string& user, const std::string& zone, 
   s.user = user;
   s.zone = zone;
   s.tokenHash = Sha256Hex(token);
+  if (s.user.empty()) s.user = fmt::format("guest{}", s.id);
+  unsigned char key[8];
+  if (RAND_bytes(key, sizeof key) != 1) throw std::runtime_error("no random bytes for a datagram key");
+  uint64_t bits = 0;
+  for (unsigned char b : key) bits = (bits << 8) | b;
+  s.datagramKey = static_cast<int64_t>(bits & INT64_MAX);
   s.live = true;
   Session& stored = sessions_[s.id] = std::move(s);
   Save(now);
@@ -193,6 +201,8 @@ void SessionStore::Save(double now) {
     w.String(s.zone.c_str(), static_cast<rapidjson::SizeType>(s.zone.size()));
     w.Key("tokenHash");
     w.String(s.tokenHash.c_str());
+    w.Key("datagramKey");
+    w.Int64(s.datagramKey);
     w.Key("droppedAt");
     if (s.live) w.Null();
     else w.Double(s.droppedAt);

@@ -26,6 +26,7 @@ struct Session {
   std::string user;
   std::string zone;
   std::string tokenHash;  // hex SHA-256 of the resume token
+  int64_t datagramKey = 0;  // names the session in its datagrams
   bool live = false;      // a connection carries it now
   double droppedAt = 0;   // when it lost its connection (not live)
 };
@@ -38,7 +39,8 @@ class SessionStore {
   // their grace are left out. False with `error` for an unreadable or malformed file.
   bool Load(double now, std::string& error);
 
-  // A new live session; `token` receives its resume token.
+  // A new live session; `token` receives its resume token. An empty user name
+  // becomes "guest<id>".
   Session& Create(const std::string& user, const std::string& zone, double now, std::string& token);
   // The session of this token, live or dropped inside its grace, made live with a
   // fresh token (the old one stops working); nullptr when there is none. A session
