@@ -1,0 +1,109 @@
+#include "host/bind_list.h"
+
+#include <any>
+#include <string>
+#include <vector>
+
+#include "core/lua/env_lua.h"
+#include "core/lua/log_rec_lua.h"
+#include "core/lua/type_util_lua.h"
+#include "host/bindings/crc32_binding.h"
+#include "host/lua_manager.h"
+#include "platform/engine/log.h"
+#include "platform/script/registrar.h"
+#include "util/reflection/reflect_helper.h"
+
+namespace orlith {
+
+namespace {
+
+struct Entry {
+  std::string_view name;
+  void (*builtIn)(lua_State*) = nullptr;  // set: the entry is not a slot
+  LuaBindCustom::Register slot = {};
+};
+
+// The registration order. Slots are the classes of later pieces and of layers above
+// the host; they keep their place here when they are filled.
+std::vector<Entry>& Entries() {
+  static std::vector<Entry> entries = {
+      {"LuaManager", &LuaManager::Register},
+      {"LuaCmp"},
+      {"LuaContainer"},
+      {"LuaServer"},
+      {"LuaWin"},
+      {"LuaPage"},
+      {"LuaSrf"},
+      {"LuaButton"},
+      {"LuaCmpFloat"},
+      {"LuaFuncBridge"},
+      {"LuaFloatEvent"},
+      {"LuaThreadManagerExtend"},
+      {"LuaUtil"},
+      {"LuaStr"},
+      {"LuaIO"},
+      {"LuaEffect"},
+      {"LuaReflect"},
+      {"LuaStateThread"},
+      {"LuaBaseExtend.ArrayReg"},
+      {"NUILuaWidget"},
+      {"ToolkitLuaEffect"},        // the widget toolkit's script effect component
+      {"ToolkitLuaDragDropItem"},  // the widget toolkit's drag-and-drop item
+      // The script tables and classes of the core services, the utility library and
+      // the asset system.
+      {"ENV", &EnvLua::Register},
+      {"TypeUtil", &TypeUtilLua::Register},
+      {"LogRec", &LogRecLua::Register},
+      {"Zorv.Security.CRC32", &RegisterCrc32},
+      {"AssetClasses"},
+  };
+  return entries;
+}
+
+LuaBindCustom::Register& ValueTypes() {
+  static LuaBindCustom::Register reg;
+  return reg;
+}
+
+}  // namespace
+
+void LuaBindCustom::Bind(lua_State* L) {
+  script::Registrar r(L);
+  r.BeginModule();
+  for (const Entry& entry : Entries()) {
+    if (entry.builtIn) {
+      entry.builtIn(L);
+    } else if (entry.slot) {
+      entry.slot(L);
+    }
+  }
+  r.EndModule();
+}
+
+void LuaBindCustom::BindByName(lua_State* L) {
+  using zorv::reflection::ReflectHelper;
+  ReflectHelper::CallStatic("LuaGameBind", "Bind", {std::any(L)});
+  ReflectHelper::CallStatic("LuaBinder", "Bind", {std::any(L)});
+  ReflectHelper::CallStatic("LuaDelegateFactory", "Init", {});
+}
+
+void LuaBindCustom::BindValueTypes(lua_State* L) {
+  if (ValueTypes()) ValueTypes()(L);
+}
+
+bool LuaBindCustom::SetSlot(std::string_view name, Register reg) {
+  if (name == "LuaValueTypeExtend") {
+    ValueTypes() = std::move(reg);
+    return true;
+  }
+  for (Entry& entry : Entries()) {
+    if (entry.name != name) continue;
+    if (entry.builtIn) break;
+    entry.slot = std::move(reg);
+    return true;
+  }
+  engine::Log::Error("LuaBindCustom.SetSlot: no slot named [" + std::string(name) + "]");
+  return false;
+}
+
+}  // namespace orlith

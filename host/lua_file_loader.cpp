@@ -1,0 +1,304 @@
+#include "host/lua_file_loader.h"
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <system_error>
+
+#include "core/thread_manager.h"
+#include "host/script_pack.h"
+#include "platform/engine/application.h"
+#include "platform/engine/log.h"
+#include "platform/engine/main_thread.h"
+#include "util/io/kfile.h"
+
+namespace orlith {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::string ToText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+std::string_view DropLuaEnding(std::string_view name) {
+  constexpr std::string_view kExt = ".lua";
+  if (name.size() >= kExt.size() && name.substr(name.size() - kExt.size()) == kExt) {
+    name.remove_suffix(kExt.size());
+  }
+  return name;
+}
+
+std::string WithLuaEnding(std::string_view name) {
+  std::string out(name);
+  if (DropLuaEnding(name).size() == name.size()) out += ".lua";
+  return out;
+}
+
+// The asset system's current sub-directory of the data reads; none until the asset
+// system is in.
+std::string SubDir() { return {}; }
+
+// A built-in resource's bytes, none when it does not exist. Main thread.
+std::optional<Bytes> ReadBuiltinResource(std::string_view path) {
+  std::string root = engine::Application::streamingAssetsPath();
+  if (root.empty()) return std::nullopt;
+  std::optional<std::string> text = script::ReadWholeFile((fs::path(root) / fs::path(path)).string());
+  if (!text) return std::nullopt;
+  return Bytes(text->begin(), text->end());
+}
+
+// The same from any thread: the main thread reads it, the caller waits.
+std::optional<Bytes> ReadBuiltinOnMain(const std::string& path) {
+  if (engine::IsMainThread()) return ReadBuiltinResource(path);
+  struct Box {
+    std::mutex mutex;
+    std::optional<Bytes> bytes;
+  };
+  // Shared: after a time-out the call still runs later and writes into the box.
+  auto box = std::make_shared<Box>();
+  ThreadManager::CallOnMainThread([box, path] {
+    std::optional<Bytes> bytes = ReadBuiltinResource(path);
+    std::lock_guard lock(box->mutex);
+    box->bytes = std::move(bytes);
+  });
+  std::lock_guard lock(box->mutex);
+  return box->bytes;
+}
+
+// ---------------------------------------------------------------------------
+// Trust in crc/ files
+
+struct Trust {
+  std::mutex mutex;
+  bool configured = false;
+  std::optional<Ed25519Key> key;
+
+  // The last manifest read, and what it was read from.
+  bool cached = false;
+  std::string path;
+  bool exists = false;
+  uintmax_t size = 0;
+  fs::file_time_type modified{};
+  std::optional<ScriptManifest> manifest;
+  std::string problem;  // why there is no manifest
+};
+
+Trust& GetTrust() {
+  static Trust trust;
+  return trust;
+}
+
+void RefreshManifest(Trust& t, const std::string& path) {
+  std::error_code ec;
+  bool exists = fs::is_regular_file(path, ec);
+  uintmax_t size = exists ? fs::file_size(path, ec) : 0;
+  fs::file_time_type modified = exists ? fs::last_write_time(path, ec) : fs::file_time_type{};
+  if (t.cached && t.path == path && t.exists == exists && t.size == size && t.modified == modified) return;
+  t.cached = true;
+  t.path = path;
+  t.exists = exists;
+  t.size = size;
+  t.modified = modified;
+  t.manifest.reset();
+  const std::string name = "crc/" + std::string(ScriptManifest::kFileName);
+  if (!exists) {
+    t.problem = name + " is missing";
+    return;
+  }
+  if (size > ScriptManifest::kMaxBytes) {
+    t.problem = name + " is too large";
+    return;
+  }
+  std::optional<std::string> text = script::ReadWholeFile(path);
+  if (!text) {
+    t.problem = name + " cannot be read";
+    return;
+  }
+  ManifestRead read = ReadManifest(*text, *t.key);
+  if (read.error == ManifestError::Malformed) {
+    t.problem = name + " is malformed (line " + std::to_string(read.line) + ")";
+  } else if (read.error == ManifestError::BadSignature) {
+    t.problem = name + " has a bad signature";
+  } else if (read.error != ManifestError::None) {
+    t.problem = name + " is " + std::string(ToString(read.error));
+  } else {
+    t.manifest = std::move(read.manifest);
+    t.problem.clear();
+  }
+}
+
+// Whether the bytes of crc/<relative> may run; a refusal is logged.
+bool Trusted(std::string_view relative, std::span<const uint8_t> bytes) {
+  Trust& t = GetTrust();
+  std::lock_guard lock(t.mutex);
+  if (!t.configured) return true;
+  std::string why;
+  if (!t.key) {
+    why = "no usable script signing key";
+  } else {
+    RefreshManifest(t, LuaConst::luaResDir() + std::string(ScriptManifest::kFileName));
+    if (!t.manifest) {
+      why = t.problem;
+    } else if (auto it = t.manifest->entries.find(relative); it == t.manifest->entries.end()) {
+      why = "not listed in the signed manifest";
+    } else if (it->second != Sha256(bytes)) {
+      why = "its digest does not match the signed manifest";
+    } else {
+      return true;
+    }
+  }
+  engine::Log::Error("downloaded script crc/" + std::string(relative) + " refused: " + why);
+  return false;
+}
+
+void SetKey(std::optional<Ed25519Key> key) {
+  Trust& t = GetTrust();
+  std::lock_guard lock(t.mutex);
+  t.configured = true;
+  t.key = std::move(key);
+  t.cached = false;
+  t.manifest.reset();
+}
+
+}  // namespace
+
+std::string LuaConst::luaResDir() { return engine::Application::persistentDataPath() + "/crc/"; }
+
+// ---------------------------------------------------------------------------
+// LuaFileLoader
+
+void LuaFileLoader::Create() {
+  if (dynamic_cast<LuaFileLoader*>(&script::Loader::Current())) return;
+  script::Loader::Install(std::make_unique<LuaFileLoader>());
+}
+
+bool LuaFileLoader::SetPublicKey(std::string_view pem) {
+  std::string why;
+  std::optional<Ed25519Key> key = Ed25519Key::PublicFromPem(pem, &why);
+  if (!key) engine::Log::Error("script signing key refused (" + why + "): every downloaded script will be refused");
+  bool ok = key.has_value();
+  SetKey(std::move(key));
+  return ok;
+}
+
+bool LuaFileLoader::SetPublicKeyFile(const std::string& path) {
+  std::optional<std::string> pem = script::ReadWholeFile(path);
+  if (!pem) {
+    engine::Log::Error("script signing key file " + path + " cannot be read: every downloaded script will be refused");
+    SetKey(std::nullopt);
+    return false;
+  }
+  return SetPublicKey(*pem);
+}
+
+void LuaFileLoader::ClearPublicKey() {
+  Trust& t = GetTrust();
+  std::lock_guard lock(t.mutex);
+  t.configured = false;
+  t.key.reset();
+  t.cached = false;
+  t.manifest.reset();
+}
+
+bool LuaFileLoader::HasPublicKey() {
+  Trust& t = GetTrust();
+  std::lock_guard lock(t.mutex);
+  return t.configured;
+}
+
+std::optional<std::string> LuaFileLoader::ReadFile(std::string_view fileName) {
+  if (fileName.empty()) return std::nullopt;
+  if (!HasPublicKey() && !warnedUnverified_.exchange(true)) {
+    engine::Log::Warning("downloaded scripts are not verified: no script signing key is set");
+  }
+  const std::string key = ScriptKey(fileName);
+  const std::string sub = SubDir();
+
+  // 1. Downloaded: the first non-empty file, in the sub-directory first.
+  const std::string crc = LuaConst::luaResDir();
+  for (const std::string& relative : {sub.empty() ? std::string() : sub + "/" + key, key}) {
+    if (relative.empty()) continue;
+    std::optional<Bytes> packed = zorv::io::KFile::ReadFile(crc + relative);
+    if (!packed) continue;
+    if (Trusted(relative, *packed)) {
+      std::optional<Bytes> source = UnpackScript(*packed);
+      if (source && !source->empty()) return ToText(*source);
+    }
+    break;
+  }
+
+  // 2. Built-in.
+  if (std::optional<Bytes> packed = ReadBuiltinOnMain(std::string(LuaConst::luaInDir) + "/" + key)) {
+    std::optional<Bytes> source = UnpackScript(*packed);
+    if (source && !source->empty()) return ToText(*source);
+  }
+
+  // 3. The search paths, by name.
+  std::optional<Bytes> packed;
+  if (!sub.empty()) {
+    if (std::optional<std::string> path = FindFile(DropLuaEnding(sub + "/" + std::string(fileName)))) {
+      packed = zorv::io::KFile::ReadFile(*path);
+    }
+  }
+  if (!packed) {
+    if (std::optional<std::string> path = FindFile(DropLuaEnding(fileName))) packed = zorv::io::KFile::ReadFile(*path);
+  }
+  if (!packed) return std::nullopt;
+  std::optional<Bytes> source = UnpackScript(*packed);
+  if (!source) return std::nullopt;
+  return ToText(*source);
+}
+
+// ---------------------------------------------------------------------------
+// LuaResLoader
+
+std::optional<std::string> LuaResLoader::ReadFile(std::string_view fileName) {
+  if (std::optional<std::string> bytes = ReadDownLoadFile(fileName)) return bytes;
+  if (std::optional<std::string> bytes = ReadResourceFile(fileName)) return bytes;
+  return script::Loader::ReadFile(fileName);
+}
+
+std::optional<std::string> LuaResLoader::ReadDownLoadFile(std::string_view fileName) {
+  std::string name = WithLuaEnding(fileName);
+  if (fs::path(name).is_absolute()) return script::ReadWholeFile(name);
+  std::string path = LuaConst::luaResDir() + "/" + name;
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return std::nullopt;
+  std::optional<std::string> bytes = script::ReadWholeFile(path);
+  if (!bytes) return std::nullopt;
+  std::span<const uint8_t> view(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+  if (!Trusted(name, view)) return std::nullopt;
+  return bytes;
+}
+
+std::optional<std::string> LuaResLoader::ReadResourceFile(std::string_view fileName) {
+  std::optional<Bytes> bytes = ReadBuiltinOnMain(std::string(LuaConst::luaInDir) + "/" + WithLuaEnding(fileName));
+  if (!bytes) return std::nullopt;
+  return ToText(*bytes);
+}
+
+std::string LuaResLoader::FindFileError(std::string_view fileName) {
+  if (fs::path(fileName).is_absolute()) return std::string(fileName);
+  const std::string name(DropLuaEnding(fileName));
+  std::string text;
+  for (const std::string& pattern : SearchPaths()) {
+    text += "\n\tno file '" + pattern + "'";
+  }
+  text += "\n\tno file './Resources/" + name + ".lua'";
+  text += "\n\tno file '" + LuaConst::luaResDir() + "/" + name + ".lua'";
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '?') {
+      out += name;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace orlith

@@ -1,0 +1,235 @@
+#include "host/lua_file_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "core/thread_manager.h"
+#include "platform/engine/application.h"
+#include "platform/engine/log.h"
+#include "platform/engine/main_thread.h"
+#include "platform/engine/player.h"
+#include "tests/host/host_fixture.h"
+
+namespace orlith {
+namespace {
+
+using engine::LogType;
+using test::PackedText;
+namespace fs = std::filesystem;
+
+// Folders: data/crc (downloaded), builtin/Lua (built-in), search/ (search path).
+class FileLoader : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::SetMainThread();
+    engine::Application::set_persistentDataPath(tree_.Path("data"));
+    engine::Application::set_streamingAssetsPath(tree_.Path("builtin"));
+    loader_ = &static_cast<LuaFileLoader&>(script::Loader::Install(std::make_unique<LuaFileLoader>()));
+    loader_->AddSearchPath(tree_.Path("search") + "/?.lua");
+  }
+  void TearDown() override {
+    LuaFileLoader::ClearPublicKey();
+    script::Loader::Install(std::make_unique<script::Loader>());
+  }
+
+  void Downloaded(std::string_view name, std::string_view source) {
+    tree_.Write("data/crc/" + ScriptKey(name), PackedText(source));
+  }
+  void Builtin(std::string_view name, std::string_view source) {
+    tree_.Write("builtin/Lua/" + ScriptKey(name), PackedText(source));
+  }
+  std::string Read(std::string_view name) { return loader_->ReadFile(name).value_or("<none>"); }
+
+  // Packs src/ into data/crc with a signed manifest; returns the public key.
+  std::string PackSigned() {
+    test::KeyPair keys = test::NewKeyPair();
+    PackScriptsResult r = PackScriptFolder({tree_.Path("src"), tree_.Path("data"), "", keys.privatePem});
+    EXPECT_EQ(r.error, "");
+    return keys.publicPem;
+  }
+
+  test::TempTree tree_;
+  LuaFileLoader* loader_ = nullptr;
+  engine::LogCapture log_;
+};
+
+TEST_F(FileLoader, DownloadedThenBuiltinThenSearchPath) {
+  tree_.Write("search/mod.lua", PackedText("search"));
+  EXPECT_EQ(Read("mod"), "search");
+  Builtin("mod", "builtin");
+  EXPECT_EQ(Read("mod"), "builtin");
+  Downloaded("mod", "downloaded");
+  EXPECT_EQ(Read("mod"), "downloaded");
+  // The name's extension and separators do not change the file.
+  EXPECT_EQ(Read("mod.lua"), "downloaded");
+  EXPECT_EQ(Read(""), "<none>");
+  EXPECT_EQ(Read("absent"), "<none>");
+}
+
+TEST_F(FileLoader, UnusableFilesCountAsMissing) {
+  Builtin("mod", "builtin");
+  struct Case {
+    const char* what;
+    std::string downloaded;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"not packed", "return 'plain'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tree_.Write("data/crc/" + ScriptKey("mod"), c.downloaded);
+    EXPECT_EQ(Read("mod"), "builtin");
+  }
+  tree_.Write("builtin/Lua/" + ScriptKey("mod"), "not packed either");
+  tree_.Write("search/mod.lua", PackedText("search"));
+  EXPECT_EQ(Read("mod"), "search");
+}
+
+TEST_F(FileLoader, SearchPathFileThatDoesNotUnpackGivesNone) {
+  tree_.Write("search/plain.lua", "return 'plain'");
+  log_.Clear();
+  EXPECT_EQ(Read("plain"), "<none>");
+  EXPECT_GT(log_.Entries().size(), 0u);  // the utility library's unpack failure
+}
+
+TEST_F(FileLoader, WithoutKeyWarnsOnceThatDownloadsAreUnverified) {
+  Downloaded("a", "A");
+  Read("a");
+  Read("a");
+  Read("b");
+  int warnings = 0;
+  for (const auto& e : log_.Entries()) {
+    if (e.type == LogType::Warning && e.message.find("not verified") != std::string::npos) ++warnings;
+  }
+  EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(FileLoader, SignedManifestAdmitsListedFiles) {
+  tree_.Write("src/entry.lua", "downloaded entry");
+  tree_.Write("src/ui/main.lua", "downloaded main");
+  ASSERT_TRUE(LuaFileLoader::SetPublicKey(PackSigned()));
+  log_.Clear();
+  EXPECT_EQ(Read("entry"), "downloaded entry");
+  EXPECT_EQ(Read("ui.main"), "<none>");  // the layer turns dots into slashes before asking
+  EXPECT_EQ(Read("ui/main"), "downloaded main");
+  EXPECT_EQ(log_.Count(LogType::Error), 0);
+  EXPECT_EQ(log_.Count(LogType::Warning), 0);
+}
+
+TEST_F(FileLoader, SignedManifestRefusesOtherFilesAndFallsBack) {
+  tree_.Write("src/entry.lua", "downloaded entry");
+  const std::string pub = PackSigned();
+  Builtin("entry", "builtin entry");
+  Builtin("extra", "builtin extra");
+  ASSERT_TRUE(LuaFileLoader::SetPublicKey(pub));
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::string name;
+    std::string expected;
+    std::string logged;
+  };
+  const std::string manifest = tree_.Read("data/crc/scripts.manifest");
+  const Case cases[] = {
+      {"tampered file", [&] { Downloaded("entry", "evil"); }, "entry", "builtin entry",
+       "digest does not match the signed manifest"},
+      {"file not listed", [&] { Downloaded("extra", "evil"); }, "extra", "builtin extra",
+       "not listed in the signed manifest"},
+      {"manifest missing", [&] { fs::remove(tree_.Path("data/crc/scripts.manifest")); }, "entry",
+       "builtin entry", "scripts.manifest is missing"},
+      {"manifest edited",
+       [&] {
+         std::string edited = manifest;
+         edited[edited.find('\n') + 3] = edited[edited.find('\n') + 3] == 'a' ? 'b' : 'a';
+         tree_.Write("data/crc/scripts.manifest", edited);
+       },
+       "entry", "builtin entry", "bad signature"},
+      {"manifest garbled", [&] { tree_.Write("data/crc/scripts.manifest", "junk"); }, "entry", "builtin entry",
+       "malformed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Each case starts from the signed pack.
+    ASSERT_EQ(PackScriptFolder({tree_.Path("src"), tree_.Path("data"), "", ""}).error, "");
+    tree_.Write("data/crc/scripts.manifest", manifest);
+    EXPECT_EQ(Read("entry"), "downloaded entry");
+    c.change();
+    log_.Clear();
+    EXPECT_EQ(Read(c.name), c.expected);
+    EXPECT_TRUE(log_.Contains(LogType::Error, c.logged)) << c.logged;
+  }
+}
+
+TEST_F(FileLoader, BadKeyRefusesEveryDownloadedFile) {
+  tree_.Write("src/entry.lua", "downloaded entry");
+  PackSigned();
+  Builtin("entry", "builtin entry");
+  EXPECT_FALSE(LuaFileLoader::SetPublicKey("not a key"));
+  EXPECT_TRUE(LuaFileLoader::HasPublicKey());
+  EXPECT_EQ(Read("entry"), "builtin entry");
+  EXPECT_TRUE(log_.Contains(LogType::Error, "no usable script signing key"));
+  EXPECT_FALSE(LuaFileLoader::SetPublicKeyFile(tree_.Path("no-such.pem")));
+  EXPECT_EQ(Read("entry"), "builtin entry");
+  LuaFileLoader::ClearPublicKey();
+  EXPECT_EQ(Read("entry"), "downloaded entry");
+}
+
+TEST_F(FileLoader, WorkerThreadReadsBuiltinThroughTheMainThread) {
+  engine::Player player;
+  ThreadManager::Init();
+  Builtin("mod", "builtin");
+  std::atomic<bool> done{false};
+  std::string got;
+  std::thread worker([&] {
+    got = Read("mod");
+    done = true;
+  });
+  // The built-in read waits for the main thread's queue, drained each frame.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!done && std::chrono::steady_clock::now() < deadline) player.Step(0.01f);
+  worker.join();
+  ThreadManager::Reset();
+  EXPECT_EQ(got, "builtin");
+}
+
+class ResLoader : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::SetMainThread();
+    engine::Application::set_persistentDataPath(tree_.Path("data"));
+    engine::Application::set_streamingAssetsPath(tree_.Path("builtin"));
+    loader_ = &static_cast<LuaResLoader&>(script::Loader::Install(std::make_unique<LuaResLoader>()));
+  }
+  void TearDown() override { script::Loader::Install(std::make_unique<script::Loader>()); }
+  test::TempTree tree_;
+  LuaResLoader* loader_ = nullptr;
+};
+
+TEST_F(ResLoader, PlainDownloadedThenBuiltinThenSearchPath) {
+  loader_->AddSearchPath(tree_.Path("search") + "/?.lua");
+  tree_.Write("search/m.lua", "search");
+  EXPECT_EQ(loader_->ReadFile("m").value_or("<none>"), "search");
+  tree_.Write("builtin/Lua/m.lua", "builtin");
+  EXPECT_EQ(loader_->ReadFile("m").value_or("<none>"), "builtin");
+  tree_.Write("data/crc/m.lua", "downloaded");
+  EXPECT_EQ(loader_->ReadFile("m.lua").value_or("<none>"), "downloaded");
+  tree_.Write("elsewhere.lua", "absolute");
+  EXPECT_EQ(loader_->ReadFile(tree_.Path("elsewhere.lua")).value_or("<none>"), "absolute");
+}
+
+TEST_F(ResLoader, FindFileErrorListsEveryPlaceSearched) {
+  loader_->AddSearchPath("/one/?.lua");
+  loader_->AddSearchPath("/two/?/init.lua");
+  const std::string res = LuaConst::luaResDir();
+  EXPECT_EQ(loader_->FindFileError("x.lua"),
+            "\n\tno file '/one/x.lua'\n\tno file '/two/x/init.lua'\n\tno file './Resources/x.lua'\n\tno file '" +
+                res + "/x.lua'");
+  EXPECT_EQ(loader_->FindFileError("/abs/x.lua"), "/abs/x.lua");
+}
+
+}  // namespace
+}  // namespace orlith
