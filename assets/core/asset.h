@@ -81,8 +81,8 @@ class Asset final : public engine::Object, public IProgress {
  public:
   // A one-shot callback told when the asset is done.
   using AssetRequest = Callback<void(Asset*)>;
-  // Release order: true when a goes before b.
-  using WeightComp = std::function<bool(const Asset* a, const Asset* b)>;
+  // Release order: below 0 when a goes before b, above 0 when after.
+  using WeightComp = std::function<int32_t(Asset* a, Asset* b)>;
   // Asked before a large download over the carrier network (answer: SetDataNetPerm).
   using DataNetPermRequest = std::function<void(Asset*)>;
 
