@@ -42,7 +42,7 @@ std::string_view ToString(PacketError error) {
     case PacketError::NoCipher: return "enciphered packet and no cipher installed";
     case PacketError::CipherFailed: return "packet cipher failed";
     case PacketError::BadCompression: return "broken compressed payload";
-    case PacketError::BadDatagram: return "malformed datagram";
+    case PacketError::Malformed: return "packet too short, or its length disagrees with its size";
   }
   return "unknown error";
 }
@@ -221,13 +221,24 @@ PacketError OpenPayload(const PacketHeader& header, PacketBuffer& payload, Packe
   return PacketError::None;
 }
 
+PacketError SplitPacket(std::span<const uint8_t> message, PacketHeader& header, PacketBuffer& payload) {
+  if (message.empty()) return PacketError::Malformed;
+  header = PacketHeader::FromByte(message[0]);
+  if (PacketError error = CheckHeader(header); error != PacketError::None) return error;
+  const size_t skip = 1 + header.LengthFieldSize();
+  if (message.size() < skip) return PacketError::Malformed;
+  payload.bytes.assign(message.begin() + static_cast<std::ptrdiff_t>(skip), message.end());
+  payload.compressed = header.compressed;
+  return PacketError::None;
+}
+
 PacketError ReadDatagram(std::span<const uint8_t> datagram, DatagramView& view) {
-  if (datagram.size() <= 3) return PacketError::BadDatagram;
+  if (datagram.size() <= 3) return PacketError::Malformed;
   view.header = PacketHeader::FromByte(datagram[0]);
   if (PacketError error = CheckHeader(view.header); error != PacketError::None) return error;
-  if (view.header.bigSized) return PacketError::BadDatagram;
+  if (view.header.bigSized) return PacketError::Malformed;
   size_t length = (static_cast<size_t>(datagram[1]) << 8) | datagram[2];
-  if (length != datagram.size() - 3) return PacketError::BadDatagram;
+  if (length != datagram.size() - 3) return PacketError::Malformed;
   view.payload = datagram.subspan(3);
   return PacketError::None;
 }

@@ -73,7 +73,7 @@ enum class PacketError : uint8_t {
   NoCipher,        // enciphered, and no cipher installed
   CipherFailed,    // the cipher threw
   BadCompression,  // broken zlib stream or bytes after it
-  BadDatagram,     // too short, or the length field disagrees with the size
+  Malformed,       // too short, or a datagram whose length field disagrees with its size
 };
 std::string_view ToString(PacketError error);
 
@@ -124,6 +124,12 @@ class FrameReader {
   size_t start_ = 0, end_ = 0;
   PacketError error_ = PacketError::None;
 };
+
+// One packet that fills a whole message of its own (the web-socket binary protocol):
+// the message boundary gives the length, so the length field is skipped unread, as
+// the session's own reader does. Checks the header and that the field is there.
+[[nodiscard]] PacketError SplitPacket(std::span<const uint8_t> message, PacketHeader& header,
+                                      PacketBuffer& payload);
 
 // A datagram: header byte, u16 payload length, payload. Never big-sized.
 [[nodiscard]] PacketError WriteDatagram(std::span<const uint8_t> body, const FrameSettings& settings,

@@ -1,0 +1,296 @@
+// platform/net/detail/link.h
+#pragma once
+// One connected stream on an I/O thread, for the client and the server alike: reads
+// cut into packets (stream transport) or whole messages (web socket), a write queue
+// with a byte limit (stream writes are gathered into one system call), and a close
+// that can wait for the queue to drain. Everything runs on the I/O thread; a link
+// keeps itself alive through its pending operations.
+
+#include <array>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fmt/format.h"
+#include "platform/net/detail/asio.h"
+#include "platform/net/packet.h"
+
+namespace net::detail {
+
+inline constexpr size_t kReadChunk = 64 * 1024;
+// How long a closing link waits for the peer to close after the last write.
+inline constexpr auto kLingerTime = std::chrono::seconds(2);
+
+struct LinkLimits {
+  size_t maxMessageSize = kDefaultMaxMessageSize;
+  size_t maxPendingBytes = 8 << 20;
+};
+
+class Link : public std::enable_shared_from_this<Link> {
+ public:
+  struct Events {
+    std::function<void(FrameReader::Frame& frame)> onPacket;          // stream links
+    std::function<void(std::string& data, bool text)> onMessage;      // web-socket links
+    std::function<void(const std::string& reason)> onClosed;          // once, for a started link
+  };
+
+  Link(asio::any_io_executor executor, LinkLimits limits) : timer_(executor), limits_(limits) {}
+  virtual ~Link() = default;
+
+  virtual bool IsWebSocket() const = 0;
+  virtual std::string RemoteAddress() const = 0;
+
+  // Begins reading; cancels a deadline.
+  void Start(Events events) {
+    events_ = std::move(events);
+    timer_.cancel();
+    started_ = true;
+    if (!closed_) ReadMore();
+  }
+  // Queues bytes (a framed packet, or one web-socket message). Over the byte limit the
+  // link closes: a peer that does not read must not grow our memory.
+  void Send(std::vector<uint8_t> bytes, bool text) {
+    if (closed_ || closing_) return;
+    pending_ += bytes.size();
+    if (pending_ > limits_.maxPendingBytes) {
+      Finish(fmt::format("output queue over {} bytes", limits_.maxPendingBytes));
+      return;
+    }
+    Queue(std::move(bytes), text);
+  }
+  void Close(const std::string& reason) { Finish(reason); }
+  // Sends what is queued, then closes the sending side and waits a little for the peer.
+  void CloseAfterWrites(const std::string& reason) {
+    if (closed_ || closing_) return;
+    closing_ = true;
+    closeReason_ = reason;
+    if (!writing_) BeginLinger();
+  }
+  // Closes the link unless Start comes first (handshakes that stall).
+  void SetDeadline(std::chrono::steady_clock::duration after, std::string reason) {
+    timer_.expires_after(after);
+    timer_.async_wait([self = shared_from_this(), this, reason = std::move(reason)](error_code ec) {
+      if (!ec && !started_) Finish(reason);
+    });
+  }
+  bool IsOpen() const { return !closed_; }
+  size_t PendingBytes() const { return pending_; }
+
+ protected:
+  virtual void ReadMore() = 0;
+  virtual void Queue(std::vector<uint8_t> bytes, bool text) = 0;
+  virtual void ShutdownSend() = 0;
+  virtual void CloseSocket() = 0;
+
+  void Finish(const std::string& reason) {
+    if (closed_) return;
+    closed_ = true;
+    timer_.cancel();
+    CloseSocket();
+    if (started_ && events_.onClosed) {
+      auto onClosed = events_.onClosed;  // the callee may drop the link's events
+      onClosed(reason);
+    }
+  }
+
+  void BeginLinger() {
+    ShutdownSend();
+    timer_.expires_after(kLingerTime);
+    timer_.async_wait([self = shared_from_this(), this](error_code ec) {
+      if (!ec) Finish(closeReason_);
+    });
+  }
+
+  std::string ReadErrorText(const error_code& ec) const {
+    if (closing_) return closeReason_;
+    if (ec == asio::error::eof || ec == ssl::error::stream_truncated || ec == websocket::error::closed ||
+        ec == asio::error::connection_reset) {
+      return "closed by peer";
+    }
+    if (ec == websocket::error::message_too_big) {
+      return fmt::format("web-socket message over the limit of {} bytes", limits_.maxMessageSize);
+    }
+    return "read error: " + ec.message();
+  }
+
+  asio::steady_timer timer_;
+  LinkLimits limits_;
+  Events events_;
+  bool started_ = false;
+  bool closed_ = false;
+  bool closing_ = false;
+  bool writing_ = false;
+  size_t pending_ = 0;
+  std::string closeReason_;
+  std::array<uint8_t, 4096> discard_{};
+};
+
+template <class S>
+std::string EndpointText(S& stream) {
+  error_code ec;
+  auto endpoint = beast::get_lowest_layer(stream).remote_endpoint(ec);
+  if (ec) return "?";
+  return fmt::format("{}:{}", endpoint.address().to_string(), endpoint.port());
+}
+
+// Packets over a byte stream: tcp::socket or ssl::stream<tcp::socket>.
+template <class S>
+class StreamLink final : public Link {
+ public:
+  template <class... Args>
+  StreamLink(asio::any_io_executor executor, LinkLimits limits, Args&&... args)
+      : Link(executor, limits), stream_(std::forward<Args>(args)...), reader_(limits.maxMessageSize) {}
+
+  S& stream() { return stream_; }
+  bool IsWebSocket() const override { return false; }
+  std::string RemoteAddress() const override { return EndpointText(const_cast<S&>(stream_)); }
+
+ private:
+  void ReadMore() override {
+    // A closing link only waits for the peer's end; what it sends is thrown away.
+    asio::mutable_buffer into = closing_ ? asio::buffer(discard_) : [this] {
+      std::span<uint8_t> room = reader_.Prepare(kReadChunk);
+      return asio::buffer(room.data(), room.size());
+    }();
+    stream_.async_read_some(into, [self = shared_from_this(), this](error_code ec, size_t n) { OnRead(ec, n); });
+  }
+
+  void OnRead(error_code ec, size_t n) {
+    if (closed_) return;
+    if (ec) return Finish(ReadErrorText(ec));
+    if (!closing_) {
+      reader_.Commit(n);
+      while (!closed_ && !closing_) {
+        auto frame = reader_.Next();
+        if (!frame) break;
+        events_.onPacket(*frame);
+      }
+      if (closed_) return;
+      if (!closing_ && reader_.error() != PacketError::None) {
+        return Finish(fmt::format("bad packet: {}", ToString(reader_.error())));
+      }
+    }
+    ReadMore();
+  }
+
+  void Queue(std::vector<uint8_t> bytes, bool) override {
+    queue_.push_back(std::move(bytes));
+    if (!writing_) WriteMore();
+  }
+
+  void WriteMore() {
+    if (queue_.empty()) {
+      writing_ = false;
+      if (closing_) BeginLinger();
+      return;
+    }
+    writing_ = true;
+    batch_.clear();
+    batch_.swap(queue_);
+    buffers_.clear();
+    batchBytes_ = 0;
+    for (const auto& b : batch_) {
+      buffers_.push_back(asio::buffer(b));
+      batchBytes_ += b.size();
+    }
+    asio::async_write(stream_, buffers_, [self = shared_from_this(), this](error_code ec, size_t) {
+      if (closed_) return;
+      pending_ -= batchBytes_;
+      if (ec) return Finish("write error: " + ec.message());
+      WriteMore();
+    });
+  }
+
+  void ShutdownSend() override {
+    error_code ignored;
+    beast::get_lowest_layer(stream_).shutdown(tcp::socket::shutdown_send, ignored);
+  }
+  void CloseSocket() override {
+    error_code ignored;
+    beast::get_lowest_layer(stream_).close(ignored);
+  }
+
+  S stream_;
+  FrameReader reader_;
+  std::vector<std::vector<uint8_t>> queue_, batch_;
+  std::vector<asio::const_buffer> buffers_;
+  size_t batchBytes_ = 0;
+};
+
+// Whole messages over a web socket: websocket::stream<tcp::socket> or over TLS.
+template <class S>
+class WsLink final : public Link {
+ public:
+  template <class... Args>
+  WsLink(asio::any_io_executor executor, LinkLimits limits, Args&&... args)
+      : Link(executor, limits), ws_(std::forward<Args>(args)...) {
+    // Room for a packet header and length around the largest message.
+    ws_.read_message_max(limits.maxMessageSize + 5);
+  }
+
+  S& stream() { return ws_; }
+  bool IsWebSocket() const override { return true; }
+  std::string RemoteAddress() const override { return EndpointText(const_cast<S&>(ws_)); }
+
+ private:
+  void ReadMore() override {
+    ws_.async_read(buffer_, [self = shared_from_this(), this](error_code ec, size_t) { OnRead(ec); });
+  }
+
+  void OnRead(error_code ec) {
+    if (closed_) return;
+    if (ec) return Finish(ReadErrorText(ec));
+    if (!closing_) {
+      std::string data = beast::buffers_to_string(buffer_.data());
+      buffer_.consume(buffer_.size());
+      events_.onMessage(data, ws_.got_text());
+      if (closed_) return;
+    } else {
+      buffer_.consume(buffer_.size());
+    }
+    ReadMore();
+  }
+
+  void Queue(std::vector<uint8_t> bytes, bool text) override {
+    queue_.push_back({std::move(bytes), text});
+    if (!writing_) WriteMore();
+  }
+
+  void WriteMore() {
+    if (queue_.empty()) {
+      writing_ = false;
+      if (closing_) BeginLinger();
+      return;
+    }
+    writing_ = true;
+    ws_.text(queue_.front().text);
+    ws_.async_write(asio::buffer(queue_.front().bytes), [self = shared_from_this(), this](error_code ec, size_t) {
+      if (closed_) return;
+      pending_ -= queue_.front().bytes.size();
+      queue_.pop_front();
+      if (ec) return Finish("write error: " + ec.message());
+      WriteMore();
+    });
+  }
+
+  void ShutdownSend() override {
+    ws_.async_close(websocket::close_code::normal, [self = shared_from_this()](error_code) {});
+  }
+  void CloseSocket() override {
+    error_code ignored;
+    beast::get_lowest_layer(ws_).close(ignored);
+  }
+
+  struct Outgoing {
+    std::vector<uint8_t> bytes;
+    bool text;
+  };
+  S ws_;
+  beast::flat_buffer buffer_;
+  std::deque<Outgoing> queue_;
+};
+
+}  // namespace net::detail

@@ -1,0 +1,425 @@
+// platform/net/server.cpp
+#include "platform/net/server.h"
+
+#include <atomic>
+#include <cassert>
+#include <future>
+#include <map>
+
+#include "fmt/format.h"
+#include "platform/engine/log.h"
+#include "platform/net/detail/link.h"
+#include "platform/net/detail/tls.h"
+#include "platform/net/io_thread.h"
+#include "platform/net/ws_codec.h"
+
+namespace net {
+
+using namespace detail;
+
+std::string_view ToString(Transport transport) { return transport == Transport::Stream ? "tcp" : "ws"; }
+
+namespace {
+
+class Connection;
+
+}  // namespace
+
+struct MessageServer::Impl {
+  ServerSettings settings;
+  ServerHandler handler;
+  std::shared_ptr<ssl::context> tls;
+  std::unique_ptr<tcp::acceptor> acceptor;  // I/O thread
+  std::atomic<uint16_t> port{0};
+  std::atomic<size_t> open{0};  // accepted and not yet closed, handshaking included
+  std::map<uint64_t, std::shared_ptr<Connection>> connections;  // I/O thread
+  uint64_t nextId = 1;
+  bool stopping = false;  // I/O thread
+  // Connection handles reach the server through this, so they may outlive it.
+  std::weak_ptr<Impl> self;
+  IoThread io{"server"};
+
+  // Runs on the I/O thread and waits for it.
+  template <class F>
+  auto Sync(F f) -> decltype(f()) {
+    if (io.InThread()) return f();
+    std::packaged_task<decltype(f())()> task(std::move(f));
+    auto done = task.get_future();
+    io.Post([&task] { task(); });
+    return done.get();
+  }
+
+  bool Bind(std::string* error);
+  void Accept();
+  void Open(tcp::socket socket);
+  template <class L>
+  void AcceptWebSocket(std::shared_ptr<L> link, const char* kind);
+  void Begin(std::shared_ptr<Link> link, const char* kind);
+  void OnPacket(const std::shared_ptr<Connection>& c, FrameReader::Frame& frame);
+  void OnWsMessage(const std::shared_ptr<Connection>& c, std::string& data, bool text);
+  void Deliver(const std::shared_ptr<Connection>& c, Message& message);
+  void Drop(Connection& c, const std::string& reason);
+  void OnClosed(const std::shared_ptr<Connection>& c, const std::string& reason);
+  void Shutdown();
+  LinkLimits Limits() const { return {settings.maxMessageSize, settings.maxPendingBytes}; }
+};
+
+namespace {
+
+class Connection final : public ServerConnection, public std::enable_shared_from_this<Connection> {
+ public:
+  Connection(MessageServer::Impl* server, std::weak_ptr<MessageServer::Impl> owner, uint64_t id, std::string name,
+             std::shared_ptr<Link> link)
+      : server_(server), owner_(std::move(owner)), id_(id), name_(std::move(name)), link_(std::move(link)) {}
+
+  uint64_t Id() const override { return id_; }
+  std::string Name() const override { return name_; }
+  bool IsOpen() const override { return open_.load(); }
+
+  void Send(const Message& message) override {
+    auto owner = owner_.lock();
+    if (!owner || !open_) return;
+    if (owner->io.InThread()) return SendNow(message);
+    // Encoded now, so the caller may change its objects at once.
+    std::vector<uint8_t> body;
+    if (EncodeMessage(message, body, {.maxBytes = server_->settings.maxMessageSize}) != DataError::None) {
+      return Failed(message, "cannot encode");
+    }
+    owner->io.Post([self = shared_from_this(), body = std::move(body)] {
+      std::string reason;
+      auto copy = DecodeMessage(body, {.maxBytes = SIZE_MAX}, &reason);
+      if (copy) self->SendNow(*copy);
+    });
+  }
+
+  void Close() override {
+    auto owner = owner_.lock();
+    if (!owner) return;
+    owner->io.Dispatch([self = shared_from_this()] { self->link_->CloseAfterWrites("closed by server"); });
+  }
+
+  void Abort(const std::string& reason) override {
+    auto owner = owner_.lock();
+    if (!owner) return;
+    owner->io.Dispatch([self = shared_from_this(), reason] { self->link_->Close(reason); });
+  }
+
+  // I/O thread from here on.
+  void SendNow(const Message& message) {
+    if (!link_->IsOpen()) return;
+    const ServerSettings& s = server_->settings;
+    if (link_->IsWebSocket() && lastText_) {
+      std::string json;
+      DataError error = EncodeJson(*ToEnvelope(message), json, {.maxBytes = s.maxMessageSize});
+      if (error != DataError::None) return Failed(message, ToString(error));
+      link_->Send(std::vector<uint8_t>(json.begin(), json.end()), true);
+      return;
+    }
+    FrameSettings framing{.compressionThreshold = s.compressionThreshold,
+                          .maxMessageSize = s.maxMessageSize,
+                          .cipher = lastEncrypted_ ? s.cipher.get() : nullptr};
+    std::vector<uint8_t> bytes;
+    std::string error = FrameMessage(message, framing, bytes);
+    if (!error.empty()) return Failed(message, error);
+    link_->Send(std::move(bytes), false);
+  }
+
+  Link& link() { return *link_; }
+  void MarkClosed() { open_ = false; }
+  bool lastEncrypted_ = false;
+  bool lastText_ = true;
+  bool announced_ = false;  // the open handler has seen it
+
+ private:
+  void Failed(const Message& message, std::string_view why) {
+    engine::Log::Error(fmt::format("{}: {} message not sent: {}", name_, ToString(message.kind), why));
+  }
+
+  MessageServer::Impl* server_;
+  std::weak_ptr<MessageServer::Impl> owner_;
+  uint64_t id_;
+  std::string name_;
+  std::shared_ptr<Link> link_;
+  std::atomic<bool> open_{true};
+};
+
+// The handler must not break a connection's read loop: a throw drops that connection.
+template <class F>
+bool Guarded(Connection& c, F f) {
+  try {
+    f();
+    return true;
+  } catch (const std::exception& e) {
+    engine::Log::Error(fmt::format("{}: handler failed: {}", c.Name(), e.what()));
+  } catch (...) {
+    engine::Log::Error(fmt::format("{}: handler failed", c.Name()));
+  }
+  c.link().Close("handler failed");
+  return false;
+}
+
+}  // namespace
+
+MessageServer::MessageServer(ServerSettings settings, ServerHandler handler) : impl_(std::make_shared<Impl>()) {
+  impl_->settings = std::move(settings);
+  impl_->handler = std::move(handler);
+  impl_->self = impl_;
+}
+
+MessageServer::~MessageServer() { impl_->Shutdown(); }
+
+bool MessageServer::Start(std::string* error) {
+  const ServerSettings& s = impl_->settings;
+  if (s.tls && !impl_->tls) {
+    impl_->tls = MakeServerTls(s.certificateFile, s.privateKeyFile, error);
+    if (!impl_->tls) return false;
+  }
+  return Listen(error);
+}
+
+uint16_t MessageServer::Port() const { return impl_->port.load(); }
+
+bool MessageServer::Listen(std::string* error) {
+  return impl_->Sync([&] { return impl_->Bind(error); });
+}
+
+void MessageServer::StopListening() {
+  impl_->Sync([this] {
+    if (impl_->acceptor) {
+      error_code ignored;
+      impl_->acceptor->close(ignored);
+      impl_->acceptor.reset();
+    }
+  });
+}
+
+void MessageServer::CloseAll(const std::string& reason) {
+  impl_->Sync([&] {
+    auto all = impl_->connections;  // closing edits the map
+    for (auto& [id, c] : all) c->link().Close(reason);
+  });
+}
+
+size_t MessageServer::ConnectionCount() const { return impl_->open.load(); }
+
+bool MessageServer::Impl::Bind(std::string* error) {
+  if (acceptor) return true;
+  error_code ec;
+  auto address = asio::ip::make_address(settings.host, ec);
+  if (ec) {
+    if (error) *error = "bad listen address " + settings.host;
+    return false;
+  }
+  // Listening again takes the port picked the first time.
+  tcp::endpoint endpoint(address, port ? port.load() : settings.port);
+  auto a = std::make_unique<tcp::acceptor>(io.Context());
+  a->open(endpoint.protocol(), ec);
+  if (!ec) a->set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) a->bind(endpoint, ec);
+  if (!ec) a->listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    if (error) *error = fmt::format("cannot listen on {}:{}: {}", settings.host, endpoint.port(), ec.message());
+    return false;
+  }
+  port = a->local_endpoint().port();
+  acceptor = std::move(a);
+  Accept();
+  return true;
+}
+
+void MessageServer::Impl::Accept() {
+  acceptor->async_accept([this, a = acceptor.get()](error_code ec, tcp::socket socket) {
+    if (ec == asio::error::operation_aborted || !acceptor || acceptor.get() != a) return;
+    if (ec) {
+      engine::Log::Warning(fmt::format("{} server: accept failed: {}", ToString(settings.transport), ec.message()));
+    } else if (open >= settings.maxConnections) {
+      engine::Log::Warning(fmt::format("{} server: connection refused, {} open already",
+                                       ToString(settings.transport), open.load()));
+      socket.close(ec);
+    } else {
+      socket.set_option(tcp::no_delay(true), ec);
+      Open(std::move(socket));
+    }
+    Accept();
+  });
+}
+
+void MessageServer::Impl::Open(tcp::socket socket) {
+  ++open;
+  auto executor = io.Context().get_executor();
+  const auto deadline = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(settings.handshakeSeconds));
+  if (settings.transport == Transport::Stream && !settings.tls) {
+    Begin(std::make_shared<StreamLink<tcp::socket>>(executor, Limits(), std::move(socket)), "tcp");
+  } else if (settings.transport == Transport::Stream) {
+    auto link = std::make_shared<StreamLink<ssl::stream<tcp::socket>>>(executor, Limits(), std::move(socket), *tls);
+    link->SetDeadline(deadline, "TLS handshake timed out");
+    link->stream().async_handshake(ssl::stream_base::server, [this, link](error_code ec) {
+      if (ec || !link->IsOpen()) {
+        engine::Log::Warning(fmt::format("tls {}: handshake failed: {}", link->RemoteAddress(),
+                                         ec ? ec.message() : "timed out"));
+        link->Close("");
+        --open;
+        return;
+      }
+      Begin(link, "tls");
+    });
+  } else if (!settings.tls) {
+    auto link = std::make_shared<WsLink<websocket::stream<tcp::socket>>>(executor, Limits(), std::move(socket));
+    link->SetDeadline(deadline, "web-socket handshake timed out");
+    AcceptWebSocket(link, "ws");
+  } else {
+    auto link = std::make_shared<WsLink<websocket::stream<ssl::stream<tcp::socket>>>>(executor, Limits(),
+                                                                                        std::move(socket), *tls);
+    link->SetDeadline(deadline, "TLS handshake timed out");
+    link->stream().next_layer().async_handshake(ssl::stream_base::server, [this, link](error_code ec) {
+      if (ec || !link->IsOpen()) {
+        engine::Log::Warning(fmt::format("wss {}: handshake failed: {}", link->RemoteAddress(),
+                                         ec ? ec.message() : "timed out"));
+        link->Close("");
+        --open;
+        return;
+      }
+      AcceptWebSocket(link, "wss");
+    });
+  }
+}
+
+template <class L>
+void MessageServer::Impl::AcceptWebSocket(std::shared_ptr<L> link, const char* kind) {
+  struct Upgrade {
+    beast::flat_buffer buffer;
+    http::request<http::empty_body> request;
+  };
+  auto upgrade = std::make_shared<Upgrade>();
+  http::async_read(link->stream().next_layer(), upgrade->buffer, upgrade->request,
+                   [this, link, upgrade, kind](error_code ec, size_t) {
+                     std::string why;
+                     if (ec || !link->IsOpen()) {
+                       why = ec ? ec.message() : "timed out";
+                     } else if (!websocket::is_upgrade(upgrade->request)) {
+                       why = "not a web-socket upgrade";
+                     } else if (std::string_view(upgrade->request.target().data(), upgrade->request.target().size()) !=
+                                kWebSocketPath) {
+                       why = fmt::format("unknown path {}", std::string(upgrade->request.target()));
+                     }
+                     if (!why.empty()) {
+                       engine::Log::Warning(fmt::format("{} {}: handshake failed: {}", kind, link->RemoteAddress(), why));
+                       link->Close("");
+                       --open;
+                       return;
+                     }
+                     link->stream().async_accept(upgrade->request, [this, link, kind](error_code ec2) {
+                       if (ec2 || !link->IsOpen()) {
+                         engine::Log::Warning(fmt::format("{} {}: handshake failed: {}", kind, link->RemoteAddress(),
+                                                          ec2 ? ec2.message() : "timed out"));
+                         link->Close("");
+                         --open;
+                         return;
+                       }
+                       Begin(link, kind);
+                     });
+                   });
+}
+
+void MessageServer::Impl::Begin(std::shared_ptr<Link> link, const char* kind) {
+  if (stopping) {
+    link->Close("");
+    --open;
+    return;
+  }
+  const uint64_t id = nextId++;
+  auto c = std::make_shared<Connection>(this, self, id, fmt::format("{} {}", kind, link->RemoteAddress()), link);
+  connections[id] = c;
+  std::weak_ptr<Connection> weak = c;
+  Link::Events events;
+  events.onPacket = [this, weak](FrameReader::Frame& frame) {
+    if (auto conn = weak.lock()) OnPacket(conn, frame);
+  };
+  events.onMessage = [this, weak](std::string& data, bool text) {
+    if (auto conn = weak.lock()) OnWsMessage(conn, data, text);
+  };
+  events.onClosed = [this, weak](const std::string& reason) {
+    if (auto conn = weak.lock()) OnClosed(conn, reason);
+  };
+  link->Start(std::move(events));
+  // Started first, so whatever the open handler sends or closes is counted; a refused
+  // connection is never reported closed.
+  c->announced_ = true;
+  if (handler.onOpen) {
+    bool accepted = false;
+    if (!Guarded(*c, [&] { accepted = handler.onOpen(c); }) || !accepted) {
+      c->announced_ = false;
+      link->Close("refused");
+    }
+  }
+}
+
+void MessageServer::Impl::Drop(Connection& c, const std::string& reason) {
+  engine::Log::Warning(fmt::format("{}: dropped: {}", c.Name(), reason));
+  c.link().Close(reason);
+}
+
+void MessageServer::Impl::OnPacket(const std::shared_ptr<Connection>& c, FrameReader::Frame& frame) {
+  c->lastEncrypted_ = frame.header.encrypted;
+  std::string reason;
+  auto message = OpenMessage(frame.header, frame.payload, settings.cipher.get(),
+                             {.maxBytes = settings.maxMessageSize}, &reason);
+  if (!message) return Drop(*c, "bad packet: " + reason);
+  Deliver(c, *message);
+}
+
+void MessageServer::Impl::OnWsMessage(const std::shared_ptr<Connection>& c, std::string& data, bool text) {
+  c->lastText_ = text;
+  std::string reason;
+  std::optional<Message> message;
+  if (text) {
+    message = ParseWsText(data, settings.maxMessageSize, &reason);
+  } else {
+    PacketHeader header;
+    PacketBuffer payload;
+    auto bytes = std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+    if (PacketError error = SplitPacket(bytes, header, payload); error != PacketError::None) {
+      return Drop(*c, fmt::format("bad packet: {}", ToString(error)));
+    }
+    c->lastEncrypted_ = header.encrypted;
+    message = OpenMessage(header, payload, settings.cipher.get(), {.maxBytes = settings.maxMessageSize}, &reason);
+  }
+  if (!message) return Drop(*c, "bad message: " + reason);
+  Deliver(c, *message);
+}
+
+void MessageServer::Impl::Deliver(const std::shared_ptr<Connection>& c, Message& message) {
+  if (handler.onMessage) Guarded(*c, [&] { handler.onMessage(c, message); });
+}
+
+void MessageServer::Impl::OnClosed(const std::shared_ptr<Connection>& c, const std::string& reason) {
+  connections.erase(c->Id());
+  c->MarkClosed();
+  --open;
+  if (!stopping && c->announced_ && handler.onClose) {
+    try {
+      handler.onClose(c, reason);
+    } catch (const std::exception& e) {
+      engine::Log::Error(fmt::format("{}: close handler failed: {}", c->Name(), e.what()));
+    }
+  }
+}
+
+void MessageServer::Impl::Shutdown() {
+  assert(!io.InThread() && "a server is not destroyed from its own handlers");
+  Sync([this] {
+    stopping = true;
+    if (acceptor) {
+      error_code ignored;
+      acceptor->close(ignored);
+      acceptor.reset();
+    }
+    auto all = connections;
+    for (auto& [id, c] : all) c->link().Close("server stopped");
+    connections.clear();
+  });
+  io.Stop();
+}
+
+}  // namespace net

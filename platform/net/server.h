@@ -1,0 +1,95 @@
+// platform/net/server.h
+#pragma once
+// The server side of the stream and web-socket transports, for the local game server:
+// listens on one port, frames each connection's packets (or web-socket messages),
+// decodes them into protocol messages and sends messages back.
+//
+// Every connection is bounded: a packet or message over the maximum message size, or
+// more queued output than the limit, closes it with a logged reason, as does any
+// packet that does not decode; the server goes on serving the others. At most
+// `maxConnections` are open at once; more are closed on accept.
+//
+// Threads: the server runs one I/O thread of its own, and the handler's callbacks run
+// there, one at a time. Connection handles may be used from any thread.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/net/packet.h"
+#include "platform/net/protocol.h"
+
+namespace net {
+
+enum class Transport : uint8_t { Stream, WebSocket };
+std::string_view ToString(Transport transport);  // "tcp", "ws"
+
+// The path of the web-socket endpoint.
+inline constexpr std::string_view kWebSocketPath = "/websocket";
+
+struct ServerSettings {
+  std::string host = "127.0.0.1";
+  uint16_t port = 0;  // 0 picks a free port; Port() tells which
+  Transport transport = Transport::Stream;
+  bool tls = false;
+  std::string certificateFile;  // PEM, with the chain
+  std::string privateKeyFile;   // PEM
+  size_t maxConnections = 256;
+  size_t maxMessageSize = kDefaultMaxMessageSize;
+  size_t maxPendingBytes = 8 << 20;  // queued output per connection
+  size_t compressionThreshold = kNoCompressionThreshold;
+  // Deciphers enciphered packets; replies are enciphered while the peer's last packet was.
+  std::shared_ptr<PacketCipher> cipher;
+  // A connection that has not finished its TLS or web-socket handshake by then is closed.
+  double handshakeSeconds = 10;
+};
+
+class ServerConnection {
+ public:
+  virtual ~ServerConnection() = default;
+  virtual uint64_t Id() const = 0;
+  // "tcp 127.0.0.1:40000", "wss 127.0.0.1:40001"
+  virtual std::string Name() const = 0;
+  // Queues a message; the object is encoded before Send returns.
+  virtual void Send(const Message& message) = 0;
+  // Closes once everything queued before has been written.
+  virtual void Close() = 0;
+  // Closes at once.
+  virtual void Abort(const std::string& reason) = 0;
+  virtual bool IsOpen() const = 0;
+};
+using ConnectionPtr = std::shared_ptr<ServerConnection>;
+
+struct ServerHandler {
+  // A new connection; returning false closes it.
+  std::function<bool(const ConnectionPtr&)> onOpen;
+  std::function<void(const ConnectionPtr&, Message&)> onMessage;
+  // Once per opened connection, whoever closed it.
+  std::function<void(const ConnectionPtr&, const std::string& reason)> onClose;
+};
+
+class MessageServer {
+ public:
+  MessageServer(ServerSettings settings, ServerHandler handler);
+  ~MessageServer();  // closes everything and joins the I/O thread
+  MessageServer(const MessageServer&) = delete;
+  MessageServer& operator=(const MessageServer&) = delete;
+
+  // Binds and listens. False with the reason (port taken, bad certificate).
+  bool Start(std::string* error);
+  uint16_t Port() const;
+  // Stops taking connections (open ones stay); Listen binds the same port again.
+  void StopListening();
+  bool Listen(std::string* error);
+  // Closes every connection at once.
+  void CloseAll(const std::string& reason);
+  size_t ConnectionCount() const;
+
+  struct Impl;  // internal; public so the connection handles can reach it
+
+ private:
+  std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace net
