@@ -149,4 +149,8 @@ void AnimationCurve::RemoveKey(int index) {
   keys_.erase(keys_.begin() + index);
 }
 
+ENGINE_REFLECT_PLAIN(AnimationCurve, "Engine.AnimationCurve", "Engine.CoreModule") {
+  r.Method("Evaluate", &AnimationCurve::Evaluate);
+}
+
 }  // namespace engine

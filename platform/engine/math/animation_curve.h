@@ -11,6 +11,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/engine/reflection.h"
+
 namespace engine {
 
 // Which sides of a key carry weights. Codes as stored.
@@ -45,7 +47,10 @@ struct Keyframe {
   friend bool operator==(const Keyframe&, const Keyframe&) = default;
 };
 
+// A registered plain type, so a curve travels as a value (reflection, scripts).
 class AnimationCurve {
+  ENGINE_PLAIN(AnimationCurve)
+
  public:
   AnimationCurve() = default;
   // Keys are put in time order (ties keep their given order).

@@ -79,4 +79,6 @@ Color Gradient::Evaluate(float time) const {
   return {rgb.r, rgb.g, rgb.b, alpha};
 }
 
+ENGINE_REFLECT_PLAIN(Gradient, "Engine.Gradient", "Engine.CoreModule") { r.Method("Evaluate", &Gradient::Evaluate); }
+
 }  // namespace engine

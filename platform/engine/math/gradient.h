@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine/math/color.h"
+#include "platform/engine/reflection.h"
 
 namespace engine {
 
@@ -33,7 +34,10 @@ struct GradientAlphaKey {
 // Codes as stored.
 enum class GradientMode : int32_t { Blend = 0, Fixed = 1 };
 
+// A registered plain type, so a gradient travels as a value (reflection, scripts).
 class Gradient {
+  ENGINE_PLAIN(Gradient)
+
  public:
   static constexpr int kMaxKeys = 8;
 
