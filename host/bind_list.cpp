@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/core/lua/asset_lua.h"
 #include "core/lua/env_lua.h"
 #include "core/lua/log_rec_lua.h"
 #include "core/lua/type_util_lua.h"
@@ -55,7 +56,7 @@ std::vector<Entry>& Entries() {
       {"TypeUtil", &TypeUtilLua::Register},
       {"LogRec", &LogRecLua::Register},
       {"Zorv.Security.CRC32", &RegisterCrc32},
-      {"AssetClasses"},
+      {"AssetClasses", &RegisterAssetClasses},
   };
   return entries;
 }

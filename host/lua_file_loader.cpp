@@ -6,9 +6,12 @@
 #include <span>
 #include <system_error>
 
+#include "assets/core/asset_manager.h"
 #include "core/thread_manager.h"
 #include "host/script_pack.h"
 #include "platform/engine/application.h"
+#include "platform/engine/assets/resources.h"
+#include "platform/engine/assets/text_asset.h"
 #include "platform/engine/log.h"
 #include "platform/engine/main_thread.h"
 #include "util/io/kfile.h"
@@ -37,30 +40,24 @@ std::string WithLuaEnding(std::string_view name) {
   return out;
 }
 
-// The asset system's current sub-directory of the data reads; none until the asset
-// system is in.
-std::string SubDir() { return {}; }
+// The asset system's sub-package folder ("_s/<name>/"), empty when none is selected.
+std::string SubDir() { return AssetManager::subDir(); }
 
 // A built-in resource's bytes, none when it does not exist. Main thread.
-std::optional<Bytes> ReadBuiltinResource(std::string_view path) {
-  std::string root = engine::Application::streamingAssetsPath();
-  if (root.empty()) return std::nullopt;
-  std::optional<std::string> text = script::ReadWholeFile((fs::path(root) / fs::path(path)).string());
-  if (!text) return std::nullopt;
-  return Bytes(text->begin(), text->end());
-}
+std::optional<Bytes> ReadBuiltinResource(std::string_view path) { return AssetManager::LoadInData(path, false); }
 
-// The same from any thread: the main thread reads it, the caller waits.
-std::optional<Bytes> ReadBuiltinOnMain(const std::string& path) {
-  if (engine::IsMainThread()) return ReadBuiltinResource(path);
+// A read done on the main thread; from another thread the caller waits for it.
+template <class F>
+std::optional<Bytes> OnMainThread(F read) {
+  if (engine::IsMainThread()) return read();
   struct Box {
     std::mutex mutex;
     std::optional<Bytes> bytes;
   };
   // Shared: after a time-out the call still runs later and writes into the box.
   auto box = std::make_shared<Box>();
-  ThreadManager::CallOnMainThread([box, path] {
-    std::optional<Bytes> bytes = ReadBuiltinResource(path);
+  ThreadManager::CallOnMainThread([box, read] {
+    std::optional<Bytes> bytes = read();
     std::lock_guard lock(box->mutex);
     box->bytes = std::move(bytes);
   });
@@ -219,7 +216,7 @@ std::optional<std::string> LuaFileLoader::ReadFile(std::string_view fileName) {
 
   // 1. Downloaded: the first non-empty file, in the sub-directory first.
   const std::string crc = LuaConst::luaResDir();
-  for (const std::string& relative : {sub.empty() ? std::string() : sub + "/" + key, key}) {
+  for (const std::string& relative : {sub.empty() ? std::string() : sub + key, key}) {
     if (relative.empty()) continue;
     std::optional<Bytes> packed = zorv::io::KFile::ReadFile(crc + relative);
     if (!packed) continue;
@@ -231,7 +228,8 @@ std::optional<std::string> LuaFileLoader::ReadFile(std::string_view fileName) {
   }
 
   // 2. Built-in.
-  if (std::optional<Bytes> packed = ReadBuiltinOnMain(std::string(LuaConst::luaInDir) + "/" + key)) {
+  const std::string builtin = std::string(LuaConst::luaInDir) + "/" + key;
+  if (std::optional<Bytes> packed = OnMainThread([builtin] { return ReadBuiltinResource(builtin); })) {
     std::optional<Bytes> source = UnpackScript(*packed);
     if (source && !source->empty()) return ToText(*source);
   }
@@ -239,7 +237,7 @@ std::optional<std::string> LuaFileLoader::ReadFile(std::string_view fileName) {
   // 3. The search paths, by name.
   std::optional<Bytes> packed;
   if (!sub.empty()) {
-    if (std::optional<std::string> path = FindFile(DropLuaEnding(sub + "/" + std::string(fileName)))) {
+    if (std::optional<std::string> path = FindFile(DropLuaEnding(sub + std::string(fileName)))) {
       packed = zorv::io::KFile::ReadFile(*path);
     }
   }
@@ -275,7 +273,15 @@ std::optional<std::string> LuaResLoader::ReadDownLoadFile(std::string_view fileN
 }
 
 std::optional<std::string> LuaResLoader::ReadResourceFile(std::string_view fileName) {
-  std::optional<Bytes> bytes = ReadBuiltinOnMain(std::string(LuaConst::luaInDir) + "/" + WithLuaEnding(fileName));
+  const std::string path = std::string(LuaConst::luaInDir) + "/" + WithLuaEnding(fileName);
+  auto read = [path]() -> std::optional<Bytes> {
+    engine::Ref<engine::TextAsset> asset = engine::Resources::Load<engine::TextAsset>(path);
+    if (!asset) return std::nullopt;
+    Bytes bytes(asset->bytes().begin(), asset->bytes().end());
+    engine::Resources::UnloadAsset(asset.Get());
+    return bytes;
+  };
+  std::optional<Bytes> bytes = OnMainThread(read);
   if (!bytes) return std::nullopt;
   return ToText(*bytes);
 }

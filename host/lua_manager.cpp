@@ -7,6 +7,7 @@
 #include <exception>
 #include <utility>
 
+#include "assets/core/asset_manager.h"
 #include "core/log_rec.h"
 #include "core/scramble_step.h"
 #include "core/screen_event.h"
@@ -235,6 +236,7 @@ void LuaManager::OnMemoryWarning(std::string_view level) {
   int value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || text.empty()) value = 0;
+  AssetManager::ReleaseAsset(value);
   if (LuaManager* m = Instance()) m->CallFunction(m->mOnMemoryWarning, engine::Value(value));
 }
 
@@ -440,12 +442,14 @@ void LuaManager::Subscribe() {
                      engine::Value(to.Live() ? to->name() : std::string()));
       });
   ScreenEvent::AddOnResize(ScreenEvent::Resize(this, &LuaManager::OnScreenResize));
+  assetReleaseHandler_ = AssetManager::OnReleaseAsset().Add([this](int32_t level) { OnAssetRelease(level); });
 }
 
 void LuaManager::Unsubscribe() {
   engine::SceneManager::sceneLoaded().Remove(std::exchange(sceneLoadedHandler_, 0));
   engine::SceneManager::activeSceneChanged().Remove(std::exchange(activeSceneHandler_, 0));
   ScreenEvent::RemoveOnResize(ScreenEvent::Resize(this, &LuaManager::OnScreenResize));
+  AssetManager::OnReleaseAsset().Remove(std::exchange(assetReleaseHandler_, 0));
 }
 
 void LuaManager::ListenToRotation() {

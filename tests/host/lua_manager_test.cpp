@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/core/asset_manager.h"
 #include "core/screen_event.h"
 #include "host/bind_list.h"
 #include "host/lua_file_loader.h"
@@ -421,8 +422,17 @@ TEST_F(Host, MemoryWarningParsesItsLevel) {
     log_.Clear();
     LuaManager::OnMemoryWarning(c.text);
     EXPECT_TRUE(log_.Contains(LogType::Warning, std::string("receive memory warning level = ") + c.text));
-    EXPECT_EQ(Infos(), (std::vector<std::string>{c.logged}));
+    EXPECT_EQ(InfoCount(c.logged), 1);
   }
+}
+
+TEST_F(Host, AssetReleaseCollectsFromLevelFifty) {
+  Start("");
+  Run("collectgarbage('stop'); weak = setmetatable({}, {__mode = 'v'}); weak[1] = {}");
+  AssetManager::OnReleaseAsset().Raise(49);
+  Run("assert(weak[1] ~= nil, 'collected below 50')");
+  AssetManager::OnReleaseAsset().Raise(50);
+  Run("assert(weak[1] == nil, 'not collected at 50')");
 }
 
 TEST_F(Host, LocalFallbackAsksTheScripts) {
