@@ -489,7 +489,7 @@ std::string ServerCore::Control(const ControlCommand& command) {
       for (auto& [id, peer] : bound_) sessions_.Drop(id, now);
       bound_.clear();
       connections_.clear();
-      for (auto& peer : peers) peer->Close();
+      for (auto& peer : peers) peer->Abort();
       engine::Log::Info(fmt::format("devserver: dropped {} connections", peers.size()));
       return fmt::format("ok drop {}", peers.size());
     }

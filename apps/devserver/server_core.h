@@ -36,6 +36,8 @@ class Peer {
   virtual void Send(const net::Message& message) = 0;
   // Closes after what was sent before has gone out.
   virtual void Close() = 0;
+  // Closes at once, as a broken network would.
+  virtual void Abort() = 0;
   // "tcp 127.0.0.1:40000", for the log.
   virtual std::string Name() const = 0;
 };
@@ -78,6 +80,7 @@ class ServerCore {
   TimerQueue& Timers() { return timers_; }
 
   size_t ConnectionCount() const;
+  double Now() const { return clock_(); }
 
  private:
   struct Connection {
@@ -88,7 +91,6 @@ class ServerCore {
   using Send = std::function<void(const net::Message&)>;
 
   Connection* Find(Peer* peer);
-  double Now() const { return clock_(); }
   void Drop(Peer* peer, const std::string& reason);
   void Handshake(Connection& c, const net::Message& m);
   void Login(Connection& c, const net::Message& m);

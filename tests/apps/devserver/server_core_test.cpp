@@ -27,6 +27,7 @@ class FakePeer : public Peer {
     sent.push_back(*back);
   }
   void Close() override { closed = true; }
+  void Abort() override { closed = true; }
   std::string Name() const override { return name_; }
 
   // The last message sent, which must be of this kind.

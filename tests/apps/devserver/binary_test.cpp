@@ -1,0 +1,214 @@
+// The devserver program itself: its command line, listening lines, control commands,
+// signals, and peers that send garbage. Raw sockets stand in for what no real client sends.
+#include <fmt/core.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/apps/devserver/devserver_process.h"
+#include "tests/apps/devserver/raw_peer.h"
+
+namespace orlith::devserver {
+namespace {
+
+using testing::DevserverProcess;
+using testing::RawPeer;
+
+class BinaryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("devserver_bin_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_ / "www");
+    std::ofstream(dir_ / "www" / "pkg.respk", std::ios::binary) << "0123456789";
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::filesystem::path Config(const std::string& text) {
+    std::filesystem::path path = dir_ / "devserver.json";
+    std::ofstream(path) << text;
+    return path;
+  }
+
+  void StartDefault() {
+    std::string error;
+    ASSERT_TRUE(server_.Start(Config(R"({"listen": {"tcp": 0, "ws": 0, "http": 0}, "http": {"root": "www"},
+                                         "zones": [{"name": "game"}]})"),
+                              3, error))
+        << error;
+  }
+
+  // A raw peer through the handshake and a login.
+  std::unique_ptr<RawPeer> LoggedIn(const std::string& user) {
+    auto peer = std::make_unique<RawPeer>(server_.Port("tcp"));
+    EXPECT_TRUE(peer->Connected());
+    peer->Send(net::MakeHandshake());
+    auto hello = peer->Read();
+    EXPECT_TRUE(hello && hello->kind == net::MessageKind::Handshake);
+    peer->Send(net::MakeLogin({"game", user, "", net::DataObject::Make()}));
+    auto login = peer->Read();
+    EXPECT_TRUE(login && login->kind == net::MessageKind::Login);
+    return peer;
+  }
+
+  bool Echoes(RawPeer& peer) {
+    auto params = net::DataObject::Make();
+    params->PutInt("tid", 5);
+    peer.Send(net::MakeExtension("echo", params));
+    auto reply = peer.Read();
+    return reply && reply->kind == net::MessageKind::Extension && reply->params->GetDataObject("p") &&
+           reply->params->GetDataObject("p")->GetInt("tid") == 5;
+  }
+
+  std::filesystem::path dir_;
+  DevserverProcess server_;
+};
+
+TEST_F(BinaryTest, PrintsOneListeningLinePerListenerOnFreePorts) {
+  StartDefault();
+  for (const char* kind : {"tcp", "ws", "http"}) {
+    SCOPED_TRACE(kind);
+    EXPECT_GT(server_.Port(kind), 0);
+  }
+  EXPECT_NE(server_.Port("tcp"), server_.Port("ws"));
+  RawPeer peer(server_.Port("tcp"));
+  EXPECT_TRUE(peer.Connected());
+}
+
+TEST_F(BinaryTest, BadStartsExitWithAReason) {
+  struct Case {
+    const char* text;  // null: no such file
+    int code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {nullptr, 2, "cannot read"},
+      {R"({"listen": {"tcp": 0}})", 2, "zones: at least one zone"},
+      {R"({"listen": {"tcp": 0}, "handlers": "lua", "zones": [{"name": "z"}]})", 2, "handlers: no such folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::filesystem::path config = c.text ? Config(c.text) : dir_ / "missing.json";
+    DevserverProcess p;
+    std::string error;
+    EXPECT_FALSE(p.Start(config, 1, error));
+    EXPECT_EQ(p.Stop(0), c.code);
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+  // A port already taken.
+  std::string error;
+  StartDefault();
+  DevserverProcess second;
+  EXPECT_FALSE(second.Start(
+      Config(fmt::format(R"({{"listen": {{"tcp": {}}}, "zones": [{{"name": "z"}}]}})", server_.Port("tcp"))), 1,
+      error));
+  EXPECT_EQ(second.Stop(0), 1);
+  EXPECT_NE(error.find("tcp"), std::string::npos) << error;
+}
+
+TEST_F(BinaryTest, StopsCleanlyOnSigintAndSigterm) {
+  for (int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    DevserverProcess p;
+    std::string error;
+    ASSERT_TRUE(p.Start(Config(R"({"listen": {"tcp": 0, "http": 0}, "http": {"root": "www"},
+                                   "zones": [{"name": "game"}]})"),
+                        2, error))
+        << error;
+    RawPeer peer(p.Port("tcp"));  // an open connection must not hold the exit up
+    ASSERT_TRUE(peer.Connected());
+    EXPECT_EQ(p.Stop(signal), 0) << p.Stderr();
+    EXPECT_NE(p.Stderr().find(signal == SIGINT ? "stopping on SIGINT" : "stopping on SIGTERM"), std::string::npos);
+  }
+}
+
+TEST_F(BinaryTest, ControlCommandsAnswerAndStopAndStartListening) {
+  StartDefault();
+  EXPECT_EQ(server_.Control("frobnicate").rfind("error unknown command", 0), 0u);
+  EXPECT_EQ(server_.Control("kick nobody"), "error kick: no user nobody");
+  EXPECT_EQ(server_.Control("stop"), "ok stop");
+  EXPECT_FALSE(RawPeer(server_.Port("tcp")).Connected());
+  EXPECT_EQ(server_.Control("start"), "ok start");
+  EXPECT_TRUE(RawPeer(server_.Port("tcp")).Connected());
+  EXPECT_EQ(server_.Control("quit"), "ok quit");
+  EXPECT_EQ(server_.Stop(0), 0);
+}
+
+TEST_F(BinaryTest, GarbageDropsOnlyThatPeer) {
+  StartDefault();
+  auto good = LoggedIn("alice");
+  ASSERT_TRUE(Echoes(*good));
+
+  std::vector<uint8_t> framedLogin;
+  ASSERT_TRUE(net::FrameMessage(net::MakeLogin({"game", "x", "", net::DataObject::Make()}), {}, framedLogin).empty());
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool handshake;
+  };
+  const Case cases[] = {
+      {"text instead of packets", {'G', 'E', 'T', ' ', '/', '\r', '\n', '\r', '\n'}, false},
+      {"reserved header bits", {0x87, 0x00, 0x01, 0x00}, false},
+      {"a length past the limit", {0x88, 0x7f, 0xff, 0xff, 0xff}, false},
+      {"a negative length", {0x88, 0x80, 0x00, 0x00, 0x00}, false},
+      {"a payload that is not a data object", {0x80, 0x00, 0x03, 0xff, 0xff, 0xff}, false},
+      {"a broken zlib stream", {0xa0, 0x00, 0x04, 0x78, 0x9c, 0xff, 0xff}, false},
+      {"an enciphered packet that is not", {0xc0, 0x00, 0x02, 0x12, 0x00}, false},
+      {"a login before the handshake", framedLogin, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawPeer bad(server_.Port("tcp"));
+    ASSERT_TRUE(bad.Connected());
+    if (c.handshake) bad.Send(net::MakeHandshake());
+    bad.SendBytes(c.bytes);
+    EXPECT_TRUE(bad.ClosedByServer());
+    EXPECT_TRUE(Echoes(*good)) << "the other peers are still served";
+  }
+  std::string log = server_.Stderr();
+  EXPECT_NE(log.find("bad packet"), std::string::npos) << log;
+  EXPECT_NE(log.find("before the handshake"), std::string::npos) << log;
+}
+
+TEST_F(BinaryTest, ConnectionsAndMessageSizesAreBounded) {
+  std::string error;
+  ASSERT_TRUE(server_.Start(Config(R"({"listen": {"tcp": 0}, "limits": {"maxConnections": 2, "maxMessageBytes": 4096},
+                                       "zones": [{"name": "game"}]})"),
+                            1, error))
+      << error;
+  RawPeer a(server_.Port("tcp")), b(server_.Port("tcp"));
+  ASSERT_TRUE(a.Connected() && b.Connected());
+  a.Send(net::MakeHandshake());
+  ASSERT_TRUE(a.Read());
+  b.Send(net::MakeHandshake());
+  ASSERT_TRUE(b.Read());
+  RawPeer third(server_.Port("tcp"));
+  EXPECT_TRUE(third.ClosedByServer()) << "past the connection limit";
+  // A message larger than the server's limit is refused before it is buffered.
+  std::vector<uint8_t> big = {0x88, 0x00, 0x00, 0x20, 0x00};
+  big.resize(big.size() + 8192, 0x12);
+  a.SendBytes(big);
+  EXPECT_TRUE(a.ClosedByServer());
+  b.Send(net::MakePing());
+  auto pong = b.Read();
+  ASSERT_TRUE(pong);
+  EXPECT_EQ(pong->kind, net::MessageKind::Pong);
+}
+
+TEST_F(BinaryTest, ServesTheFolderWithRanges) {
+  StartDefault();
+  httplib::Client client("127.0.0.1", server_.Port("http"));
+  auto res = client.Get("/pkg.respk", {{"Range", "bytes=3-6"}});
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 206);
+  EXPECT_EQ(res->body, "3456");
+  EXPECT_EQ(res->get_header_value("Content-Range"), "bytes 3-6/10");
+}
+
+}  // namespace
+}  // namespace orlith::devserver
