@@ -1,0 +1,64 @@
+// platform/canvas/rect_transform.h
+#pragma once
+// RectTransform: the transform of user-interface objects. Besides a place in the
+// hierarchy it has a rectangle, laid out against its parent's rectangle:
+//
+//   anchorMin, anchorMax  where the rectangle's corners hang in the parent's
+//                         rectangle (0..1 of its size); equal anchors pin a point
+//   pivot                 the point the rectangle turns and sizes about (0..1)
+//   sizeDelta             the size beyond the anchors' span (the size itself when
+//                         the anchors meet)
+//   anchoredPosition      the pivot's position from the anchor reference point, the
+//                         point between the anchors that the pivot divides alike
+//
+// The local position is the truth behind the anchored position: the anchored
+// position reads the local position against the parent's rectangle, and writing it
+// moves the local position. A parent that is no RectTransform counts as an empty
+// rectangle at its origin. Changing the anchors, pivot or size keeps the anchored
+// position of this transform and of every RectTransform laid out inside it, so
+// children follow their anchors when a parent resizes. Main thread only.
+
+#include "platform/engine/math/rect.h"
+#include "platform/engine/math/vector.h"
+#include "platform/engine/transform.h"
+
+namespace canvas {
+
+class RectTransform : public engine::Transform {
+  ENGINE_OBJECT(RectTransform, engine::Transform)
+
+ public:
+  RectTransform() = default;
+
+  engine::Vector2 anchorMin() const { return anchorMin_; }
+  void set_anchorMin(engine::Vector2 v);
+  engine::Vector2 anchorMax() const { return anchorMax_; }
+  void set_anchorMax(engine::Vector2 v);
+  engine::Vector2 pivot() const { return pivot_; }
+  void set_pivot(engine::Vector2 v);
+  engine::Vector2 sizeDelta() const { return sizeDelta_; }
+  void set_sizeDelta(engine::Vector2 v);
+
+  engine::Vector2 anchoredPosition() const;
+  void set_anchoredPosition(engine::Vector2 v);
+
+  // The rectangle in this transform's own space (the pivot at the origin):
+  // size = parent's size * (anchorMax - anchorMin) + sizeDelta, position = -pivot * size.
+  engine::Rect rect() const;
+
+ private:
+  // The anchor reference point in the parent's space.
+  engine::Vector2 AnchorReference() const;
+  // Moves the local position so the anchored position becomes `anchored`.
+  void PlaceAt(engine::Vector2 anchored);
+  // Runs `change` and keeps the anchored positions of this subtree's rect transforms.
+  template <class F>
+  void KeepAnchored(F&& change);
+
+  engine::Vector2 anchorMin_{0.5f, 0.5f};
+  engine::Vector2 anchorMax_{0.5f, 0.5f};
+  engine::Vector2 pivot_{0.5f, 0.5f};
+  engine::Vector2 sizeDelta_{100.0f, 100.0f};
+};
+
+}  // namespace canvas

@@ -1,0 +1,223 @@
+#include "platform/canvas/rect_transform.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/canvas/canvas_types.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/player.h"
+#include "platform/engine/reflection.h"
+#include "platform/engine/template.h"
+
+namespace canvas {
+namespace {
+
+using engine::GameObject;
+using engine::Rect;
+using engine::Ref;
+using engine::Vector2;
+using engine::Vector3;
+
+class RectTransformTest : public ::testing::Test {
+ protected:
+  void SetUp() override { EnsureCanvasTypes(); }
+
+  // A scene object whose transform is a RectTransform, under `parent` when given.
+  RectTransform* Make(const std::string& name, engine::Transform* parent = nullptr) {
+    Ref<GameObject> go = GameObject::Create(name);
+    auto* rt = go->AddComponent<RectTransform>().Get();
+    if (parent) rt->SetParent(parent, false);
+    return rt;
+  }
+
+  // A 200 x 100 parent with its pivot at the centre.
+  RectTransform* Parent() {
+    RectTransform* p = Make("parent");
+    p->set_sizeDelta({200, 100});
+    return p;
+  }
+
+  engine::Player player;
+};
+
+void ExpectRect(const Rect& got, const Rect& want) {
+  EXPECT_FLOAT_EQ(got.x, want.x);
+  EXPECT_FLOAT_EQ(got.y, want.y);
+  EXPECT_FLOAT_EQ(got.width, want.width);
+  EXPECT_FLOAT_EQ(got.height, want.height);
+}
+
+void ExpectVec(Vector2 got, Vector2 want) {
+  EXPECT_FLOAT_EQ(got.x, want.x);
+  EXPECT_FLOAT_EQ(got.y, want.y);
+}
+
+TEST_F(RectTransformTest, ReplacesThePlainTransformWithDefaults) {
+  Ref<GameObject> root = GameObject::Create("root");
+  Ref<GameObject> go = GameObject::Create("ui");
+  go->transform()->SetParent(root->transform(), false);
+  go->transform()->set_localPosition({1, 2, 3});
+  Ref<RectTransform> rt = go->AddComponent<RectTransform>();
+  ASSERT_TRUE(rt.Live());
+  EXPECT_EQ(go->transform(), rt.Get());
+  EXPECT_EQ(rt->parent(), root->transform());
+  EXPECT_EQ(rt->localPosition(), Vector3(1, 2, 3));
+  ExpectVec(rt->anchorMin(), {0.5f, 0.5f});
+  ExpectVec(rt->anchorMax(), {0.5f, 0.5f});
+  ExpectVec(rt->pivot(), {0.5f, 0.5f});
+  ExpectVec(rt->sizeDelta(), {100, 100});
+  EXPECT_EQ(engine::TypeRegistry::FindByName("RectTransform"), &RectTransform::StaticType());
+}
+
+TEST_F(RectTransformTest, RectComesFromTheParentsRect) {
+  struct Case {
+    const char* what;
+    Vector2 anchorMin, anchorMax, pivot, sizeDelta;
+    Rect want;
+  };
+  const Case cases[] = {
+      {"pinned, centred pivot", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {40, 20}, {-20, -10, 40, 20}},
+      {"pinned, corner pivot", {0, 0}, {0, 0}, {0, 0}, {40, 20}, {0, 0, 40, 20}},
+      {"stretched", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-100, -50, 200, 100}},
+      {"stretched with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-20, -10}, {-90, -45, 180, 90}},
+      {"stretched across only", {0, 0.5f}, {1, 0.5f}, {0, 1}, {10, 30}, {0, -30, 210, 30}},
+  };
+  RectTransform* parent = Parent();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RectTransform* rt = Make(c.what, parent);
+    rt->set_anchorMin(c.anchorMin);
+    rt->set_anchorMax(c.anchorMax);
+    rt->set_pivot(c.pivot);
+    rt->set_sizeDelta(c.sizeDelta);
+    ExpectRect(rt->rect(), c.want);
+  }
+}
+
+TEST_F(RectTransformTest, WithoutARectParentTheSizeIsTheSizeDelta) {
+  Ref<GameObject> plain = GameObject::Create("plain");
+  for (engine::Transform* parent : {static_cast<engine::Transform*>(nullptr), plain->transform()}) {
+    RectTransform* rt = Make("free", parent);
+    rt->set_anchorMin({0, 0});
+    rt->set_anchorMax({1, 1});
+    rt->set_sizeDelta({30, 10});
+    ExpectRect(rt->rect(), {-15, -5, 30, 10});
+    rt->set_localPosition({7, 8, 9});
+    ExpectVec(rt->anchoredPosition(), {7, 8});
+  }
+}
+
+TEST_F(RectTransformTest, AnchoredPositionIsThePivotFromTheAnchorReference) {
+  struct Case {
+    const char* what;
+    Vector2 anchorMin, anchorMax, pivot;
+    Vector2 anchored;
+    Vector3 local;  // in the 200 x 100 parent centred on its pivot
+  };
+  const Case cases[] = {
+      {"centre anchor", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 5}, {10, 5, 0}},
+      {"bottom-left anchor", {0, 0}, {0, 0}, {0.5f, 0.5f}, {10, 5}, {-90, -45, 0}},
+      {"top-right anchor", {1, 1}, {1, 1}, {0, 0}, {-4, -2}, {96, 48, 0}},
+      {"stretched, pivot divides the span", {0, 0}, {1, 1}, {0.25f, 0.75f}, {0, 0}, {-50, 25, 0}},
+  };
+  RectTransform* parent = Parent();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RectTransform* rt = Make(c.what, parent);
+    rt->set_anchorMin(c.anchorMin);
+    rt->set_anchorMax(c.anchorMax);
+    rt->set_pivot(c.pivot);
+    rt->set_anchoredPosition(c.anchored);
+    EXPECT_EQ(rt->localPosition(), c.local);
+    ExpectVec(rt->anchoredPosition(), c.anchored);
+  }
+}
+
+TEST_F(RectTransformTest, SettingTheAnchoredPositionKeepsDepth) {
+  RectTransform* rt = Make("ui", Parent());
+  rt->set_localPosition({0, 0, -3});
+  rt->set_anchoredPosition({5, 6});
+  EXPECT_EQ(rt->localPosition(), Vector3(5, 6, -3));
+}
+
+TEST_F(RectTransformTest, ChildrenFollowTheirAnchorsWhenTheParentChanges) {
+  RectTransform* parent = Parent();
+  RectTransform* corner = Make("corner", parent);  // pinned to the top-right corner
+  corner->set_anchorMin({1, 1});
+  corner->set_anchorMax({1, 1});
+  corner->set_anchoredPosition({-10, -10});
+  RectTransform* fill = Make("fill", parent);  // fills the parent, with a pinned child
+  fill->set_anchorMin({0, 0});
+  fill->set_anchorMax({1, 1});
+  fill->set_sizeDelta({0, 0});
+  RectTransform* badge = Make("badge", fill);
+  badge->set_anchorMin({0, 0});
+  badge->set_anchorMax({0, 0});
+  badge->set_anchoredPosition({3, 4});
+
+  parent->set_sizeDelta({400, 300});
+  EXPECT_EQ(corner->localPosition(), Vector3(190, 140, 0));
+  ExpectVec(corner->anchoredPosition(), {-10, -10});
+  ExpectRect(fill->rect(), {-200, -150, 400, 300});
+  EXPECT_EQ(badge->localPosition(), Vector3(-197, -146, 0));
+
+  parent->set_pivot({0, 0});  // the parent's rectangle moves, its anchored position stays
+  ExpectVec(parent->anchoredPosition(), {0, 0});
+  EXPECT_EQ(corner->localPosition(), Vector3(390, 290, 0));
+  EXPECT_EQ(fill->localPosition(), Vector3(200, 150, 0));
+  EXPECT_EQ(badge->localPosition(), Vector3(-197, -146, 0));  // fill's own rectangle is unchanged
+}
+
+TEST_F(RectTransformTest, ChangingAnchorsKeepsTheAnchoredPosition) {
+  RectTransform* rt = Make("ui", Parent());
+  rt->set_anchoredPosition({10, 20});
+  rt->set_anchorMin({0, 0});
+  rt->set_anchorMax({0, 0});
+  ExpectVec(rt->anchoredPosition(), {10, 20});
+  EXPECT_EQ(rt->localPosition(), Vector3(-90, -30, 0));
+}
+
+TEST_F(RectTransformTest, CopiesKeepTheLayout) {
+  RectTransform* parent = Parent();
+  RectTransform* rt = Make("ui", parent);
+  rt->set_anchorMin({0, 0});
+  rt->set_anchorMax({1, 0});
+  rt->set_pivot({0.5f, 0});
+  rt->set_sizeDelta({-20, 30});
+  rt->set_anchoredPosition({0, 8});
+
+  Ref<GameObject> copy = engine::Instantiate(parent->gameObject());
+  ASSERT_TRUE(copy.Live());
+  auto* copyParent = engine::Cast<RectTransform>(copy->transform());
+  ASSERT_NE(copyParent, nullptr);
+  ASSERT_EQ(copyParent->childCount(), 1);
+  auto* c = engine::Cast<RectTransform>(copyParent->GetChild(0));
+  ASSERT_NE(c, nullptr);
+  ExpectVec(c->anchorMin(), {0, 0});
+  ExpectVec(c->anchorMax(), {1, 0});
+  ExpectVec(c->pivot(), {0.5f, 0});
+  ExpectVec(c->sizeDelta(), {-20, 30});
+  ExpectVec(c->anchoredPosition(), {0, 8});
+  ExpectRect(c->rect(), rt->rect());
+}
+
+TEST_F(RectTransformTest, ReflectionSetsThroughTheProperties) {
+  RectTransform* parent = Parent();
+  RectTransform* child = Make("child", parent);
+  child->set_anchorMin({1, 1});
+  child->set_anchorMax({1, 1});
+  child->set_anchoredPosition({-5, -5});
+  const engine::PropertyInfo* size = engine::FindProperty(RectTransform::StaticType(), "sizeDelta");
+  ASSERT_NE(size, nullptr);
+  EXPECT_FALSE(size->Set(*parent, engine::Value(Vector2(100, 50))).Failed());
+  ExpectVec(parent->sizeDelta(), {100, 50});
+  ExpectVec(child->anchoredPosition(), {-5, -5});
+  const engine::PropertyInfo* rect = engine::FindProperty(RectTransform::StaticType(), "rect");
+  ASSERT_NE(rect, nullptr);
+  EXPECT_FALSE(rect->CanWrite());
+  EXPECT_EQ(*rect->Get(*parent).value.To<Rect>(), Rect(-50, -25, 100, 50));
+}
+
+}  // namespace
+}  // namespace canvas
