@@ -6,7 +6,32 @@
 #include <atomic>
 #include <mutex>
 
+#include "platform/engine/enum_info.h"
+#include "platform/engine/reflection.h"
+
 namespace engine {
+
+ENGINE_DEFINE_ENUM(NetworkReachability, "Engine.NetworkReachability", "Engine.CoreModule",
+                   {"NotReachable", NetworkReachability::NotReachable},
+                   {"ReachableViaCarrierDataNetwork", NetworkReachability::ReachableViaCarrierDataNetwork},
+                   {"ReachableViaLocalAreaNetwork", NetworkReachability::ReachableViaLocalAreaNetwork})
+
+ENGINE_REFLECT_PLAIN(Application, "Engine.Application", "Engine.CoreModule") {
+  r.StaticProperty("persistentDataPath", &Application::persistentDataPath);
+  r.StaticProperty("temporaryCachePath", &Application::temporaryCachePath);
+  r.StaticProperty("streamingAssetsPath", &Application::streamingAssetsPath);
+  r.StaticProperty("dataPath", &Application::dataPath);
+  r.StaticProperty("version", &Application::version);
+  r.StaticProperty("identifier", &Application::identifier);
+  r.StaticProperty("platform", &Application::platform);
+  r.StaticProperty("operatingSystem", &Application::operatingSystem);
+  r.StaticProperty("systemMemorySize", &Application::systemMemorySize);
+  r.StaticProperty("internetReachability", &Application::internetReachability);
+  r.StaticProperty("runInBackground", &Application::runInBackground, &Application::set_runInBackground);
+  r.StaticProperty("isFocused", &Application::isFocused);
+  r.StaticProperty("isBackground", &Application::isBackground);
+  r.StaticMethod("Quit", &Application::Quit);
+}
 
 namespace {
 

@@ -17,12 +17,16 @@
 
 namespace engine {
 
+class EnumInfo;
+class Type;
+
 // How the device reaches the internet (the engine's codes).
 enum class NetworkReachability : int32_t {
   NotReachable = 0,
   ReachableViaCarrierDataNetwork = 1,
   ReachableViaLocalAreaNetwork = 2,
 };
+const EnumInfo& EngineEnumInfo(NetworkReachability*);  // a registered enum (enum_info.h)
 
 class Application {
  public:
@@ -89,6 +93,9 @@ class Application {
   // among them) have run: services that keep what they changed listen here.
   static Event<>& quitted();
   static Event<std::string_view>& lowMemory();  // the level text
+
+  // The registered type of the script-facing declaration (reflection.h).
+  static const Type& StaticType();
 };
 
 }  // namespace engine

@@ -22,6 +22,17 @@ ENGINE_REFLECT(Camera) {
   r.Field("depth", &Camera::depth_);
   r.Field("cullingMask", &Camera::cullingMask_);
   r.Field("rect", &Camera::rect_);
+  r.StaticProperty("main", &Camera::main);
+  r.StaticProperty("allCamerasCount", &Camera::allCamerasCount);
+  r.Property("aspect", &Camera::aspect, &Camera::set_aspect);
+  r.Property("pixelWidth", &Camera::pixelWidth);
+  r.Property("pixelHeight", &Camera::pixelHeight);
+  r.Method("WorldToScreenPoint", &Camera::WorldToScreenPoint);
+  r.Method("ScreenToWorldPoint", &Camera::ScreenToWorldPoint);
+  r.Method("WorldToViewportPoint", &Camera::WorldToViewportPoint);
+  r.Method("ViewportToWorldPoint", &Camera::ViewportToWorldPoint);
+  r.Method("ScreenToViewportPoint", &Camera::ScreenToViewportPoint);
+  r.Method("ViewportToScreenPoint", &Camera::ViewportToScreenPoint);
 }
 
 namespace {

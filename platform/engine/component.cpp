@@ -16,7 +16,19 @@ ENGINE_DEFINE_ABSTRACT_TYPE(Component, "Engine.Component", "Engine.CoreModule")
 ENGINE_DEFINE_ABSTRACT_TYPE(Behaviour, "Engine.Behaviour", "Engine.CoreModule")
 ENGINE_DEFINE_ABSTRACT_TYPE(ScriptBehaviour, "Engine.ScriptBehaviour", "Engine.CoreModule")
 
-ENGINE_REFLECT(Behaviour) { r.Property("enabled", &Behaviour::enabled, &Behaviour::set_enabled); }
+ENGINE_REFLECT(Component) {
+  r.Property("gameObject", &Component::gameObject);
+  r.Property("transform", &Component::transform);
+  r.Property("tag", &Component::tag, &Component::set_tag);
+  r.Method("CompareTag", &Component::CompareTag);
+  r.Method("GetComponent",
+           static_cast<Ref<Component> (Component::*)(std::string_view) const>(&Component::GetComponent));
+}
+
+ENGINE_REFLECT(Behaviour) {
+  r.Property("enabled", &Behaviour::enabled, &Behaviour::set_enabled);
+  r.Property("isActiveAndEnabled", &Behaviour::isActiveAndEnabled);
+}
 
 using detail::ComponentAccess;
 

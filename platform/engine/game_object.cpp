@@ -6,6 +6,7 @@
 #include "platform/engine/detail/messages.h"
 #include "platform/engine/detail/world.h"
 #include "platform/engine/log.h"
+#include "platform/engine/reflection.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/time.h"
 #include "platform/engine/transform.h"
@@ -21,6 +22,34 @@ ENGINE_DEFINE_TYPE_WITH(GameObject, "Engine.GameObject", "Engine.CoreModule",
                         ([]() -> ::engine::Object* {
                           return detail::MakeGameObject({}, detail::TargetScene()).Detach();
                         }))
+
+// Members scripts reach (the script host binds them from these declarations). The
+// object statics live here, beside the destruction they call.
+ENGINE_REFLECT(Object) {
+  r.Property("name", &Object::name, &Object::set_name);
+  r.Method("GetInstanceID", &Object::GetInstanceID);
+  r.StaticMethod("Destroy", [](Object* o) { Destroy(o); });
+  r.StaticMethod("Destroy", [](Object* o, float delay) { Destroy(o, delay); });
+  r.StaticMethod("DestroyImmediate", [](Object* o) { DestroyImmediate(o); });
+  r.StaticMethod("DontDestroyOnLoad", [](Object* o) { DontDestroyOnLoad(o); });
+}
+
+ENGINE_REFLECT(GameObject) {
+  r.StaticMethod("Create", [] { return GameObject::Create(); });
+  r.StaticMethod("Create", [](std::string name) { return GameObject::Create(std::move(name)); });
+  r.StaticMethod("Find", &GameObject::Find);
+  r.StaticMethod("FindWithTag", &GameObject::FindWithTag);
+  r.Property("transform", &GameObject::transform);
+  r.Property("layer", &GameObject::layer, &GameObject::set_layer);
+  r.Property("tag", &GameObject::tag, &GameObject::set_tag);
+  r.Property("activeSelf", &GameObject::activeSelf);
+  r.Property("activeInHierarchy", &GameObject::activeInHierarchy);
+  r.Method("SetActive", &GameObject::SetActive);
+  r.Method("CompareTag", &GameObject::CompareTag);
+  r.Method("AddComponent", static_cast<Ref<Component> (GameObject::*)(std::string_view)>(&GameObject::AddComponent));
+  r.Method("GetComponent",
+           static_cast<Ref<Component> (GameObject::*)(std::string_view) const>(&GameObject::GetComponent));
+}
 
 namespace {
 

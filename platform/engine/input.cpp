@@ -3,9 +3,50 @@
 #include <algorithm>
 #include <bitset>
 
+#include "platform/engine/enum_info.h"
+#include "platform/engine/reflection.h"
 #include "platform/engine/time.h"
 
 namespace engine {
+
+ENGINE_DEFINE_ENUM(KeyCode, "Engine.KeyCode", "Engine.CoreModule",
+                   {"None", KeyCode::None}, {"Backspace", KeyCode::Backspace}, {"Tab", KeyCode::Tab},
+                   {"Return", KeyCode::Return}, {"Escape", KeyCode::Escape}, {"Space", KeyCode::Space},
+                   {"Alpha0", KeyCode::Alpha0}, {"Alpha1", KeyCode::Alpha1}, {"Alpha2", KeyCode::Alpha2},
+                   {"Alpha3", KeyCode::Alpha3}, {"Alpha4", KeyCode::Alpha4}, {"Alpha5", KeyCode::Alpha5},
+                   {"Alpha6", KeyCode::Alpha6}, {"Alpha7", KeyCode::Alpha7}, {"Alpha8", KeyCode::Alpha8},
+                   {"Alpha9", KeyCode::Alpha9}, {"A", KeyCode::A}, {"B", KeyCode::B}, {"C", KeyCode::C},
+                   {"D", KeyCode::D}, {"E", KeyCode::E}, {"F", KeyCode::F}, {"G", KeyCode::G},
+                   {"H", KeyCode::H}, {"I", KeyCode::I}, {"J", KeyCode::J}, {"K", KeyCode::K},
+                   {"L", KeyCode::L}, {"M", KeyCode::M}, {"N", KeyCode::N}, {"O", KeyCode::O},
+                   {"P", KeyCode::P}, {"Q", KeyCode::Q}, {"R", KeyCode::R}, {"S", KeyCode::S},
+                   {"T", KeyCode::T}, {"U", KeyCode::U}, {"V", KeyCode::V}, {"W", KeyCode::W},
+                   {"X", KeyCode::X}, {"Y", KeyCode::Y}, {"Z", KeyCode::Z}, {"Delete", KeyCode::Delete},
+                   {"UpArrow", KeyCode::UpArrow}, {"DownArrow", KeyCode::DownArrow},
+                   {"RightArrow", KeyCode::RightArrow}, {"LeftArrow", KeyCode::LeftArrow},
+                   {"Mouse0", KeyCode::Mouse0}, {"Mouse1", KeyCode::Mouse1}, {"Mouse2", KeyCode::Mouse2},
+                   {"Mouse3", KeyCode::Mouse3}, {"Mouse4", KeyCode::Mouse4}, {"Mouse5", KeyCode::Mouse5},
+                   {"Mouse6", KeyCode::Mouse6})
+
+ENGINE_DEFINE_ENUM(DeviceOrientation, "Engine.DeviceOrientation", "Engine.CoreModule",
+                   {"Unknown", DeviceOrientation::Unknown}, {"Portrait", DeviceOrientation::Portrait},
+                   {"PortraitUpsideDown", DeviceOrientation::PortraitUpsideDown},
+                   {"LandscapeLeft", DeviceOrientation::LandscapeLeft},
+                   {"LandscapeRight", DeviceOrientation::LandscapeRight}, {"FaceUp", DeviceOrientation::FaceUp},
+                   {"FaceDown", DeviceOrientation::FaceDown})
+
+ENGINE_REFLECT_PLAIN(Input, "Engine.Input", "Engine.CoreModule") {
+  r.StaticMethod("GetKey", &Input::GetKey);
+  r.StaticMethod("GetKeyDown", &Input::GetKeyDown);
+  r.StaticMethod("GetKeyUp", &Input::GetKeyUp);
+  r.StaticMethod("GetMouseButton", &Input::GetMouseButton);
+  r.StaticMethod("GetMouseButtonDown", &Input::GetMouseButtonDown);
+  r.StaticMethod("GetMouseButtonUp", &Input::GetMouseButtonUp);
+  r.StaticProperty("mousePosition", &Input::mousePosition);
+  r.StaticProperty("mouseScrollDelta", &Input::mouseScrollDelta);
+  r.StaticProperty("touchCount", &Input::touchCount);
+  r.StaticProperty("deviceOrientation", &Input::deviceOrientation);
+}
 
 namespace {
 

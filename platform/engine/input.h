@@ -19,6 +19,8 @@
 
 namespace engine {
 
+class EnumInfo;
+
 // The engine's key codes (printable keys use their ASCII codes).
 enum class KeyCode : int32_t {
   None = 0,
@@ -36,6 +38,7 @@ enum class KeyCode : int32_t {
   LeftArrow = 276,
   Mouse0 = 323, Mouse1, Mouse2, Mouse3, Mouse4, Mouse5, Mouse6,
 };
+const EnumInfo& EngineEnumInfo(KeyCode*);  // a registered enum (enum_info.h)
 
 // The engine's device orientation codes.
 enum class DeviceOrientation : int32_t {
@@ -47,6 +50,7 @@ enum class DeviceOrientation : int32_t {
   FaceUp = 5,
   FaceDown = 6,
 };
+const EnumInfo& EngineEnumInfo(DeviceOrientation*);
 
 enum class TouchPhase : int32_t { Began = 0, Moved = 1, Stationary = 2, Ended = 3, Canceled = 4 };
 
@@ -103,6 +107,9 @@ class Input {
   // while nobody listens does not use up the frame.
   static Event<Ref<Object>>& pointerDown();
   static void DispatchPointerDown(Ref<Object> pressed);
+
+  // The registered type of the script-facing declaration (reflection.h).
+  static const Type& StaticType();
 };
 
 }  // namespace engine

@@ -12,8 +12,15 @@
 #include <typeinfo>
 
 #include "platform/engine/main_thread.h"
+#include "platform/engine/reflection.h"
 
 namespace engine {
+
+ENGINE_REFLECT_PLAIN(Log, "Engine.Log", "Engine.CoreModule") {
+  r.StaticMethod("Info", &Log::Info);
+  r.StaticMethod("Warning", &Log::Warning);
+  r.StaticMethod("Error", &Log::Error);
+}
 
 namespace {
 

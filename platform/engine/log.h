@@ -20,6 +20,8 @@
 
 namespace engine {
 
+class Type;
+
 enum class LogType : int32_t { Error = 0, Assert = 1, Warning = 2, Log = 3, Exception = 4 };
 
 std::string_view ToString(LogType type);
@@ -49,6 +51,9 @@ class Log {
   enum class Level { Off, Error, Warning, Info };
   static void SetConsoleLevel(Level level);
   static Level ConsoleLevel();
+
+  // The registered type of the script-facing declaration (reflection.h).
+  static const Type& StaticType();
 };
 
 // The calling thread's stack as text, one frame per line ("  at <function>"),

@@ -9,8 +9,25 @@
 #include "platform/engine/detail/value_file.h"
 #include "platform/engine/log.h"
 #include "platform/engine/main_thread.h"
+#include "platform/engine/reflection.h"
 
 namespace engine {
+
+ENGINE_REFLECT_PLAIN(PlayerPrefs, "Engine.PlayerPrefs", "Engine.CoreModule") {
+  r.StaticMethod("GetInt", [](std::string key) { return PlayerPrefs::GetInt(key); });
+  r.StaticMethod("GetInt", &PlayerPrefs::GetInt);
+  r.StaticMethod("SetInt", &PlayerPrefs::SetInt);
+  r.StaticMethod("GetFloat", [](std::string key) { return PlayerPrefs::GetFloat(key); });
+  r.StaticMethod("GetFloat", &PlayerPrefs::GetFloat);
+  r.StaticMethod("SetFloat", &PlayerPrefs::SetFloat);
+  r.StaticMethod("GetString", [](std::string key) { return PlayerPrefs::GetString(key); });
+  r.StaticMethod("GetString", &PlayerPrefs::GetString);
+  r.StaticMethod("SetString", &PlayerPrefs::SetString);
+  r.StaticMethod("HasKey", &PlayerPrefs::HasKey);
+  r.StaticMethod("DeleteKey", &PlayerPrefs::DeleteKey);
+  r.StaticMethod("DeleteAll", &PlayerPrefs::DeleteAll);
+  r.StaticMethod("Save", &PlayerPrefs::Save);
+}
 
 namespace {
 

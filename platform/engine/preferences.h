@@ -17,6 +17,8 @@
 
 namespace engine {
 
+class Type;
+
 class PlayerPrefs {
  public:
   static int32_t GetInt(std::string_view key, int32_t defaultValue = 0);
@@ -43,6 +45,9 @@ class PlayerPrefs {
   // The file in the current persistent data folder; empty when no folder is set.
   static std::string FilePath();
   static constexpr std::string_view kFileName = "preferences.txt";
+
+  // The registered type of the script-facing declaration (reflection.h).
+  static const Type& StaticType();
 };
 
 }  // namespace engine

@@ -2,7 +2,25 @@
 
 #include <algorithm>
 
+#include "platform/engine/enum_info.h"
+#include "platform/engine/reflection.h"
+
 namespace engine {
+
+ENGINE_DEFINE_ENUM(ScreenOrientation, "Engine.ScreenOrientation", "Engine.CoreModule",
+                   {"Unknown", ScreenOrientation::Unknown}, {"Portrait", ScreenOrientation::Portrait},
+                   {"PortraitUpsideDown", ScreenOrientation::PortraitUpsideDown},
+                   {"LandscapeLeft", ScreenOrientation::LandscapeLeft},
+                   {"LandscapeRight", ScreenOrientation::LandscapeRight},
+                   {"AutoRotation", ScreenOrientation::AutoRotation})
+
+ENGINE_REFLECT_PLAIN(Screen, "Engine.Screen", "Engine.CoreModule") {
+  r.StaticProperty("width", &Screen::width);
+  r.StaticProperty("height", &Screen::height);
+  r.StaticProperty("dpi", &Screen::dpi);
+  r.StaticProperty("safeArea", &Screen::safeArea);
+  r.StaticProperty("orientation", &Screen::orientation, &Screen::set_orientation);
+}
 
 namespace {
 

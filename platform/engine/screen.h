@@ -10,6 +10,9 @@
 
 namespace engine {
 
+class EnumInfo;
+class Type;
+
 // The engine's screen orientation codes.
 enum class ScreenOrientation : int32_t {
   Unknown = 0,
@@ -19,6 +22,7 @@ enum class ScreenOrientation : int32_t {
   LandscapeRight = 4,
   AutoRotation = 5,
 };
+const EnumInfo& EngineEnumInfo(ScreenOrientation*);  // a registered enum (enum_info.h)
 
 class Screen {
  public:
@@ -42,6 +46,9 @@ class Screen {
 
   // 1280 x 720 at 96 dpi, whole-screen safe area, landscape left.
   static void Reset();
+
+  // The registered type of the script-facing declaration (reflection.h).
+  static const Type& StaticType();
 };
 
 }  // namespace engine

@@ -2,7 +2,22 @@
 
 #include <atomic>
 
+#include "platform/engine/reflection.h"
+
 namespace engine {
+
+ENGINE_REFLECT_PLAIN(Time, "Engine.Time", "Engine.CoreModule") {
+  r.StaticProperty("realtimeSinceStartup", &Time::realtimeSinceStartup);
+  r.StaticProperty("time", &Time::time);
+  r.StaticProperty("deltaTime", &Time::deltaTime);
+  r.StaticProperty("unscaledTime", &Time::unscaledTime);
+  r.StaticProperty("unscaledDeltaTime", &Time::unscaledDeltaTime);
+  r.StaticProperty("fixedDeltaTime", &Time::fixedDeltaTime, &Time::set_fixedDeltaTime);
+  r.StaticProperty("fixedTime", &Time::fixedTime);
+  r.StaticProperty("timeScale", &Time::timeScale, &Time::set_timeScale);
+  r.StaticProperty("frameCount", &Time::frameCount);
+  r.StaticProperty("inFixedTimeStep", &Time::inFixedTimeStep);
+}
 
 namespace detail {
 TimeState& MutableTime() {

@@ -8,6 +8,8 @@
 
 namespace engine {
 
+class Type;
+
 class Time {
  public:
   // Seconds since start-up of the injected real clock; ignores time scale and pause.
@@ -26,6 +28,9 @@ class Time {
   static int32_t frameCount();
   // True while the fixed steps of a frame run.
   static bool inFixedTimeStep();
+
+  // The registered type of the script-facing declaration (reflection.h).
+  static const Type& StaticType();
 };
 
 namespace detail {

@@ -7,11 +7,45 @@
 #include "platform/engine/detail/world.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
+#include "platform/engine/reflection.h"
 #include "platform/engine/scene.h"
 
 namespace engine {
 
 ENGINE_DEFINE_TYPE(Transform, "Engine.Transform", "Engine.CoreModule")
+
+// Accessors only: a copy takes the local values through the template code, so
+// nothing here is a stored field.
+ENGINE_REFLECT(Transform) {
+  r.Property("parent", &Transform::parent, &Transform::set_parent);
+  r.Method("SetParent", &Transform::set_parent);
+  r.Method("SetParent", &Transform::SetParent);
+  r.Property("root", &Transform::root);
+  r.Property("childCount", &Transform::childCount);
+  r.Method("GetChild", &Transform::GetChild);
+  r.Method("Find", &Transform::Find);
+  r.Method("IsChildOf", &Transform::IsChildOf);
+  r.Method("GetSiblingIndex", &Transform::GetSiblingIndex);
+  r.Method("SetSiblingIndex", &Transform::SetSiblingIndex);
+  r.Method("SetAsFirstSibling", &Transform::SetAsFirstSibling);
+  r.Method("SetAsLastSibling", &Transform::SetAsLastSibling);
+  r.Method("DetachChildren", &Transform::DetachChildren);
+  r.Property("localPosition", &Transform::localPosition, &Transform::set_localPosition);
+  r.Property("localRotation", &Transform::localRotation, &Transform::set_localRotation);
+  r.Property("localScale", &Transform::localScale, &Transform::set_localScale);
+  r.Property("localEulerAngles", &Transform::localEulerAngles, &Transform::set_localEulerAngles);
+  r.Property("position", &Transform::position, &Transform::set_position);
+  r.Property("rotation", &Transform::rotation, &Transform::set_rotation);
+  r.Property("eulerAngles", &Transform::eulerAngles, &Transform::set_eulerAngles);
+  r.Property("lossyScale", &Transform::lossyScale);
+  r.Property("right", &Transform::right);
+  r.Property("up", &Transform::up);
+  r.Property("forward", &Transform::forward);
+  r.Method("TransformPoint", &Transform::TransformPoint);
+  r.Method("InverseTransformPoint", &Transform::InverseTransformPoint);
+  r.Method("TransformDirection", &Transform::TransformDirection);
+  r.Method("InverseTransformDirection", &Transform::InverseTransformDirection);
+}
 
 using detail::GameObjectAccess;
 using detail::SceneAccess;

@@ -45,6 +45,12 @@ void PushGuarded(lua_State* L, lua_CFunction f) {
   lua_pushcclosure(L, detail::GuardClosure, 1);
 }
 
+void PushGuarded(lua_State* L, lua_CFunction f, void* data) {
+  lua_pushlightuserdata(L, reinterpret_cast<void*>(f));
+  lua_pushlightuserdata(L, data);
+  lua_pushcclosure(L, detail::GuardClosure, 2);
+}
+
 void RaiseError(lua_State* L, std::string_view message) {
   lua_pushlstring(L, message.data(), message.size());
   lua_error(L);

@@ -41,6 +41,9 @@ int Guarded(lua_State* L) {
 
 // Pushes f wrapped like Guarded, for functions known only at run time.
 void PushGuarded(lua_State* L, lua_CFunction f);
+// The same with `data` as the closure's second upvalue, which f reads with
+// lua_touserdata(L, lua_upvalueindex(2)): one f serves many members.
+void PushGuarded(lua_State* L, lua_CFunction f, void* data);
 
 // Raises a Lua error with the message; never returns.
 [[noreturn]] void RaiseError(lua_State* L, std::string_view message);

@@ -256,11 +256,16 @@ void Registrar::SetInTable(int ref, std::string_view name, lua_CFunction guarded
 
 namespace {
 
-// table[name] = f behind the exception guard, for the table a registry ref names.
-void SetGuarded(lua_State* L, int ref, std::string_view name, lua_CFunction f) {
+// table[name] = f behind the exception guard, for the table a registry ref names;
+// with data, f finds it as its second upvalue.
+void SetGuarded(lua_State* L, int ref, std::string_view name, lua_CFunction f, void* data = nullptr) {
   lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
   lua_pushlstring(L, name.data(), name.size());
-  PushGuarded(L, f);
+  if (data) {
+    PushGuarded(L, f, data);
+  } else {
+    PushGuarded(L, f);
+  }
   lua_rawset(L, -3);
   lua_pop(L, 1);
 }
@@ -268,13 +273,13 @@ void SetGuarded(lua_State* L, int ref, std::string_view name, lua_CFunction f) {
 // A getter/setter pair into the class's tables; the first getter switches the class
 // to the indexing path that looks getters up.
 void AddProperty(lua_State* L, ClassInfo* cls, bool& hasGetters, int gettersRef, int settersRef,
-                 std::string_view name, lua_CFunction getter, lua_CFunction setter) {
+                 std::string_view name, lua_CFunction getter, lua_CFunction setter, void* data = nullptr) {
   if (getter && !hasGetters) {
     hasGetters = true;
     UpdateIndex(L, cls);
   }
-  if (getter) SetGuarded(L, gettersRef, name, getter);
-  if (setter) SetGuarded(L, settersRef, name, setter);
+  if (getter) SetGuarded(L, gettersRef, name, getter, data);
+  if (setter) SetGuarded(L, settersRef, name, setter, data);
 }
 
 }  // namespace
@@ -293,6 +298,21 @@ void Registrar::Property(std::string_view name, lua_CFunction getter, lua_CFunct
 void Registrar::StaticProperty(std::string_view name, lua_CFunction getter, lua_CFunction setter) {
   ClassInfo* cls = Current(L_);
   AddProperty(L_, cls, cls->hasStaticGetters, cls->staticGettersRef, cls->staticSettersRef, name, getter, setter);
+}
+
+void Registrar::Function(std::string_view name, lua_CFunction f, void* data) {
+  SetGuarded(L_, Current(L_)->tableRef, name, f, data);
+}
+
+void Registrar::Property(std::string_view name, lua_CFunction getter, lua_CFunction setter, void* data) {
+  ClassInfo* cls = Current(L_);
+  AddProperty(L_, cls, cls->hasGetters, cls->gettersRef, cls->settersRef, name, getter, setter, data);
+}
+
+void Registrar::StaticProperty(std::string_view name, lua_CFunction getter, lua_CFunction setter, void* data) {
+  ClassInfo* cls = Current(L_);
+  AddProperty(L_, cls, cls->hasStaticGetters, cls->staticGettersRef, cls->staticSettersRef, name, getter, setter,
+              data);
 }
 
 void Registrar::Constant(std::string_view name, double value) {

@@ -65,6 +65,12 @@ class Registrar {
   void Function(std::string_view name) { RawFunction(name, Guarded<F>); }
   void Property(std::string_view name, lua_CFunction getter, lua_CFunction setter = nullptr);
   void StaticProperty(std::string_view name, lua_CFunction getter, lua_CFunction setter = nullptr);
+  // Members made at run time (bindings read from reflection): each function finds
+  // `data` (not null) with lua_touserdata(L, lua_upvalueindex(2)); it must outlive
+  // the state.
+  void Function(std::string_view name, lua_CFunction f, void* data);
+  void Property(std::string_view name, lua_CFunction getter, lua_CFunction setter, void* data);
+  void StaticProperty(std::string_view name, lua_CFunction getter, lua_CFunction setter, void* data);
   void Constant(std::string_view name, double value);
   void Constant(std::string_view name, std::string_view value);
   void Constant(std::string_view name, bool value);

@@ -356,8 +356,9 @@ TEST_F(ReflectionTest, PropertiesReadOnlyThrowingAndInherited) {
 
   std::vector<std::string_view> names;
   for (const PropertyInfo* p : GetProperties(type, kAllInstance)) names.push_back(p->Name());
-  EXPECT_EQ(names, (std::vector<std::string_view>{"range", "reach", "armor"}));
-  EXPECT_EQ(GetProperties(type).size(), 2u);  // public ones only
+  // The root base Object's own "name" comes last.
+  EXPECT_EQ(names, (std::vector<std::string_view>{"range", "reach", "armor", "name"}));
+  EXPECT_EQ(GetProperties(type).size(), 3u);  // public ones only
 
   // Static properties are listed only when asked for, and need no target.
   const PropertyInfo* population =
@@ -366,7 +367,7 @@ TEST_F(ReflectionTest, PropertiesReadOnlyThrowingAndInherited) {
   EXPECT_FALSE(FindProperty(type, "population", kAllInstance));
   EXPECT_FALSE(population->SetStatic(Value(12)).Failed());
   EXPECT_EQ(population->GetStatic().value, Value(12));
-  EXPECT_EQ(GetProperties(type, {.nonPublic = true, .statics = true}).size(), 4u);
+  EXPECT_EQ(GetProperties(type, {.nonPublic = true, .statics = true}).size(), 5u);
   EXPECT_EQ(range->GetStatic().error.code, ReflectError::NoTarget);
 }
 
