@@ -13,6 +13,8 @@ find_package(Boost REQUIRED)
 if(ORLITH_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
+  # The HTTP server inside web tests; its flags must match the built library.
+  pkg_check_modules(CPPHTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
 if(ORLITH_BENCH)
   find_package(benchmark REQUIRED)

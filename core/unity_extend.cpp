@@ -226,6 +226,25 @@ bool UnityExtend::HasVolume(const engine::Bounds& b) {
   return s.x > 0 && s.y > 0 && s.z > 0;
 }
 
+bool UnityExtend::HasGetResError(const engine::WebRequest& www) {
+  if (www.error() && !www.error()->empty()) return true;
+  std::string status = www.GetResponseHeader("Status");
+  return !status.empty() && status.find(" 20") == std::string::npos && www.text().starts_with("<!DOCTYPE HTML");
+}
+
+bool UnityExtend::Is404NotFound(const engine::WebRequest& www) {
+  if (!www.error()) {
+    std::string status = www.GetResponseHeader("Status");
+    if (status.empty()) return false;
+    if (status.find("404 Not Found") != std::string::npos) return true;
+  }
+  return www.error() && *www.error() == "404 Not Found";
+}
+
+bool UnityExtend::IsBadFileLength(const engine::WebRequest& www) {
+  return www.error() && www.error()->starts_with("Bad file length");
+}
+
 Vector3 UnityExtend::RotateX(Vector3 v, float a) {
   float c = std::cos(a), s = std::sin(a);
   return Snap(Vector3{v.x, v.y * c - v.z * s, v.z * c + v.y * s});

@@ -3,7 +3,8 @@
 // UnityExtend: helpers over the scene graph used throughout the framework: component
 // searches down and up the hierarchy, children made from templates or empty, object
 // and child destruction, layers, single local coordinates, pointer and screen
-// mapping into an object's space, a volume test and vector rotations.
+// mapping into an object's space, a volume test, failed web requests and vector
+// rotations.
 //
 // Presence: an argument counts only when it is set and its object has not been
 // destroyed (pointers may be to destroyed objects whose memory a Ref still holds);
@@ -22,6 +23,7 @@
 #include "platform/engine/math/rect.h"
 #include "platform/engine/math/vector.h"
 #include "platform/engine/transform.h"
+#include "platform/engine/web/web_request.h"
 
 namespace orlith {
 
@@ -112,6 +114,16 @@ struct UnityExtend {
   static engine::Rect GetScreenRect(const engine::Transform* trans, const engine::Camera* cam);
   // All three sizes greater than 0.
   static bool HasVolume(const engine::Bounds& b);
+
+  // ---- failed web requests (read on a finished request)
+  // An error text, or an HTML page ("<!DOCTYPE HTML...") under a status line that
+  // is not a success.
+  static bool HasGetResError(const engine::WebRequest& www);
+  // The error text is exactly "404 Not Found"; without an error, the status line
+  // says "404 Not Found".
+  static bool Is404NotFound(const engine::WebRequest& www);
+  // The error text begins with "Bad file length" (the body ended short of its length).
+  static bool IsBadFileLength(const engine::WebRequest& www);
 
   // ---- rotations by an angle in radians; components below 1e-10 in size become 0
   static engine::Vector3 RotateX(engine::Vector3 v, float a);
