@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -33,14 +34,14 @@ class HttpFolderTest : public ::testing::Test {
   }
 
   // The raw answer to a request line, for paths a client library would clean up.
-  std::string Raw(const std::string& target) {
+  std::string Raw(const std::string& target, const std::string& headers = "") {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port_);
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    std::string request = "GET " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    std::string request = "GET " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" + headers + "\r\n";
     EXPECT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
     std::string answer;
     char buffer[4096];
@@ -69,7 +70,10 @@ TEST_F(HttpFolderTest, ServesFilesWithByteRanges) {
       {"bytes=7-", 206, "789", "bytes 7-9/10"},
       {"bytes=-3", 206, "789", "bytes 7-9/10"},
       {"bytes=8-100", 206, "89", "bytes 8-9/10"},
-      {"bytes=20-30", 416, nullptr, nullptr},
+      {"bytes=-100", 206, "0123456789", "bytes 0-9/10"},
+      {"bytes=9-", 206, "9", "bytes 9-9/10"},
+      {"bytes=10-", 416, nullptr, "bytes */10"},
+      {"bytes=20-30", 416, nullptr, "bytes */10"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.range);
@@ -80,11 +84,19 @@ TEST_F(HttpFolderTest, ServesFilesWithByteRanges) {
     EXPECT_EQ(res->status, c.status);
     if (c.body) {
       EXPECT_EQ(res->body, c.body);
+      EXPECT_EQ(res->get_header_value("Content-Length"), std::to_string(strlen(c.body)));
     }
     if (c.contentRange && *c.contentRange) {
       EXPECT_EQ(res->get_header_value("Content-Range"), c.contentRange);
     }
   }
+  // Several ranges come back as parts of one multipart answer.
+  auto multi = client.Get("/pkg.respk", {{"Range", "bytes=0-1,8-20"}});
+  ASSERT_TRUE(multi);
+  EXPECT_EQ(multi->status, 206);
+  EXPECT_NE(multi->get_header_value("Content-Type").find("multipart/byteranges"), std::string::npos);
+  EXPECT_NE(multi->body.find("Content-Range: bytes 0-1/10"), std::string::npos) << multi->body;
+  EXPECT_NE(multi->body.find("Content-Range: bytes 8-9/10"), std::string::npos) << multi->body;
   auto nested = client.Get("/sub/a.txt");
   ASSERT_TRUE(nested);
   EXPECT_EQ(nested->body, "abc");
@@ -104,6 +116,10 @@ TEST_F(HttpFolderTest, NothingOutsideTheRootIsServed) {
     std::string answer = Raw(target);
     EXPECT_EQ(answer.find("outside"), std::string::npos) << answer;
     EXPECT_EQ(answer.find(" 200 "), std::string::npos) << answer;
+    // Not even its size leaks through a range past its end.
+    std::string ranged = Raw(target, "Range: bytes=100-\r\n");
+    EXPECT_EQ(ranged.find("/7"), std::string::npos) << ranged;
+    EXPECT_EQ(ranged.find(" 206 "), std::string::npos) << ranged;
   }
 }
 
