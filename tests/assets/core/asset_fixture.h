@@ -50,6 +50,7 @@ class AssetTest : public ::testing::Test {
     engine::Resources::set_root("");
     detail::ResetAssetManager();
     InstallFakeSdk();
+    log_.clear();
     consoleLevel_ = engine::Log::ConsoleLevel();
     engine::Log::SetConsoleLevel(engine::Log::Level::Off);
     logId_ = engine::Log::AddMainThreadHandler([this](std::string_view message, std::string_view, engine::LogType type) {
