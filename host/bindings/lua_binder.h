@@ -1,0 +1,35 @@
+// host/bindings/lua_binder.h
+#pragma once
+// LuaBinder: the Lua classes of the engine classes scripts use, made from the
+// engine's reflection declarations (engine_reflect_bind.h), in the global module:
+//
+//   Engine.Object, Engine.GameObject, Engine.Component, Engine.Behaviour,
+//   Engine.Transform (with LuaTransformExtend's properties), Engine.RectTransform,
+//   Engine.Camera                                        classes of engine objects
+//   Engine.Time, Engine.Screen, Engine.Input, Engine.Application,
+//   Engine.PlayerPrefs, Engine.Log                       static tables
+//   Engine.KeyCode, Engine.ScreenOrientation, Engine.DeviceOrientation,
+//   Engine.NetworkReachability                           enum tables
+//
+// The value types (Vector3, Quaternion, Color, ...) are the binding layer's own,
+// made when the state starts; the rectangle comes with LuaValueTypeExtend.
+//
+// The script host calls Bind by type name during start-up, through the utility
+// library's registry: RegisterType puts the type "LuaBinder" (module "Game") there
+// with its static "Bind", which takes one argument: the lua_State*, a
+// script::LuaState* or a std::shared_ptr<script::LuaState>. Main thread only.
+
+#include "platform/script/lua.h"
+
+namespace orlith {
+
+struct LuaBinder {
+  static void Bind(lua_State* L);
+  // Enters LuaBinder into zorv::reflection's registry (once; repeating does nothing).
+  static void RegisterType();
+
+  static constexpr const char* kTypeName = "LuaBinder";
+  static constexpr const char* kModule = "Game";
+};
+
+}  // namespace orlith
