@@ -1,7 +1,7 @@
 // tests/platform/engine/web/raw_http_server.h
 #pragma once
 // RawHttpServer answers each connection on a free loopback port with one canned
-// byte string, for status lines and lengths no HTTP library would send. PumpUntil
+// byte string (or one made from the request head), for status lines and lengths no HTTP library would send. PumpUntil
 // drives the web pump until a condition holds, waiting a moment between passes,
 // and gives up after a few seconds.
 
@@ -66,7 +66,11 @@ inline int ClosedPort() {
 
 class RawHttpServer {
  public:
-  explicit RawHttpServer(std::string response) : response_(std::move(response)) {
+  // The answer to a request head ("HEAD /x HTTP/1.1\r\n...").
+  using Responder = std::function<std::string(const std::string& head)>;
+  explicit RawHttpServer(std::string response)
+      : RawHttpServer([response](const std::string&) { return response; }) {}
+  explicit RawHttpServer(Responder responder) : responder_(std::move(responder)) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -100,13 +104,14 @@ class RawHttpServer {
         if (n <= 0) break;
         head.append(buf, static_cast<size_t>(n));
       }
-      ::send(c, response_.data(), response_.size(), MSG_NOSIGNAL);
+      std::string response = responder_(head);
+      ::send(c, response.data(), response.size(), MSG_NOSIGNAL);
       ::shutdown(c, SHUT_WR);
       ::close(c);
     }
   }
 
-  std::string response_;
+  Responder responder_;
   int fd_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};

@@ -1,0 +1,23 @@
+#include "assets/web/range_answer.h"
+
+#include <fmt/format.h>
+
+namespace orlith {
+
+RangeAnswer JudgeRangeAnswer(long status, uint64_t bodySize, int64_t offset, int64_t end, int64_t total) {
+  using Kind = RangeAnswer::Kind;
+  if (status == 206) {
+    auto asked = static_cast<uint64_t>(end - offset + 1);
+    if (bodySize > asked) return {Kind::Refuse, fmt::format("{} bytes came for the range {}-{}", bodySize, offset, end)};
+    return {Kind::Append, {}};
+  }
+  if (status == 200) {
+    if (total > 0 && bodySize != static_cast<uint64_t>(total)) {
+      return {Kind::Refuse, fmt::format("the whole file came with {} bytes, not {}", bodySize, total)};
+    }
+    return {Kind::Replace, {}};
+  }
+  return {Kind::Refuse, fmt::format("status {} to a range request", status)};
+}
+
+}  // namespace orlith

@@ -1,0 +1,193 @@
+#include "assets/web/web_down_task.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+
+#include "assets/core/url.h"
+#include "assets/web/download_file.h"
+#include "assets/web/range_answer.h"
+#include "platform/engine/log.h"
+#include "platform/engine/web/web_request.h"
+
+namespace orlith {
+
+ENGINE_DEFINE_TYPE(WebDownTask, "Orlith.WebDownTask", "Orlith.Assets")
+
+using engine::Log;
+using engine::WebRequest;
+
+namespace {
+
+int64_t ParseSize(const std::string& text) {
+  int64_t v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || v < 0) return 0;
+  return v;
+}
+
+}  // namespace
+
+WebDownTask::WebDownTask(std::string url, std::string path, int32_t block)
+    : mUrl(std::move(url)), mPath(std::move(path)) {
+  set_block(block);
+  mOnDown = std::make_shared<LoadRoutine>(Download());
+}
+
+WebDownTask::~WebDownTask() = default;
+
+void WebDownTask::ReleaseHeld() {
+  mOnDown.reset();
+  engine::Object::ReleaseHeld();
+}
+
+bool WebDownTask::isDone() const {
+  // Objects are only ever made through New, never const, so this is sound.
+  return const_cast<WebDownTask*>(this)->Advance();
+}
+
+bool WebDownTask::Advance() {
+  if (finished_) return true;
+  std::shared_ptr<LoadRoutine> routine = mOnDown;
+  if (!routine) return finished_ = true;
+  try {
+    if (!routine->Step()) finished_ = true;
+  } catch (const std::exception& e) {
+    Log::Error(fmt::format("download {} failed: {}", mUrl, e.what()));
+    mErr = true;
+    finished_ = true;
+  }
+  // A finished routine's frame holds the request and the file: free them now.
+  if (finished_) mOnDown = std::make_shared<LoadRoutine>();
+  return finished_;
+}
+
+void WebDownTask::Reset() {
+  if (!isDone()) return;
+  mOnDown = std::make_shared<LoadRoutine>(Download());
+  finished_ = false;
+}
+
+LoadRoutine WebDownTask::Download() {
+  mPro = 0;
+  mSize = 0;
+  mErr = false;
+  co_await NextStep{};
+
+  // The size.
+  std::shared_ptr<WebRequest> request = WebRequest::Head(Url::Dynamic(mUrl));
+  request->Send();
+  while (!request->isDone()) co_await NextStep{};
+  if (request->error()) {
+    // A missing file too: finishing "complete" with an empty file would hide it.
+    Log::Warning(fmt::format("download {}: size query failed: {}", mUrl, *request->error()));
+    mErr = true;
+    request->Release();
+    co_return;
+  }
+  mSize = ParseSize(request->GetResponseHeader("Content-Length"));
+  request->Release();
+
+  DownloadFile file;
+  std::string why;
+  std::error_code ec;
+  if (std::filesystem::exists(mPath, ec)) {
+    if (!file.OpenExisting(mPath, &why)) Log::Error(fmt::format("download {}: {}", mUrl, why));
+  }
+  if (!file.isOpen() && !file.Create(mPath, &why)) {
+    Log::Error(fmt::format("download {}: {}", mUrl, why));
+    mErr = true;
+    co_return;
+  }
+  int64_t position = file.position();
+  Log::Info(fmt::format("download app current {}/{} ", position, mSize));
+
+  if (mSize == 0) {
+    // No length (a chunked answer): one request for the whole file, which replaces
+    // whatever lies on disk, since its bytes cannot be matched to a range.
+    request = WebRequest::Get(Url::Dynamic(mUrl));
+    request->Send();
+    while (!request->isDone()) {
+      mPro = std::max(mPro, request->downloadProgress());
+      co_await NextStep{};
+    }
+    if (request->error()) {
+      mErr = true;
+      Log::Warning(fmt::format("download {}: {}", mUrl, *request->error()));
+    } else if (!file.Truncate(0, &why) || !file.Write(request->data(), &why)) {
+      mErr = true;
+      Log::Error(fmt::format("download {}: {}", mUrl, why));
+    } else {
+      mPro = 1;
+    }
+    request->Release();
+    co_return;
+  }
+  if (position > mSize) {
+    // Longer than the server's file: not a part of it, so start again.
+    Log::Warning(fmt::format("download {}: local file has {} bytes, the server's {}; starting again", mUrl, position,
+                             mSize));
+    if (!file.Truncate(0, &why)) {
+      Log::Error(fmt::format("download {}: {}", mUrl, why));
+      mErr = true;
+      co_return;
+    }
+    position = 0;
+  }
+  if (position >= mSize) {
+    mPro = 1;
+    co_return;
+  }
+  mPro = static_cast<float>(static_cast<double>(position) / static_cast<double>(mSize));
+
+  request.reset();
+  while (!mErr) {
+    int64_t end = position < 1 ? 0 : std::min(position + mBlock, mSize - 1);
+    Log::Info(fmt::format("download app bytes={}-{}", position, end));
+    request = WebRequest::Get(Url::Dynamic(mUrl));
+    request->SetRequestHeader("Range", fmt::format("bytes={}-{}", position, end));
+    request->Send();
+    while (!request->isDone()) {
+      double share = request->downloadProgress() * static_cast<double>(end - position) + static_cast<double>(position);
+      mPro = std::max(mPro, static_cast<float>(share / static_cast<double>(mSize)));
+      co_await NextStep{};
+      Log::Info(fmt::format("{}", mPro));
+    }
+    if (request->error()) {
+      mErr = true;
+      Log::Warning(fmt::format("download {}: {}", mUrl, *request->error()));
+      break;
+    }
+    std::span<const uint8_t> bytes = request->data();
+    if (bytes.empty()) break;
+    RangeAnswer answer = JudgeRangeAnswer(request->responseCode(), bytes.size(), position, end, mSize);
+    if (answer.kind == RangeAnswer::Kind::Refuse) {
+      mErr = true;
+      Log::Warning(fmt::format("download {}: {}", mUrl, answer.why));
+      break;
+    }
+    if ((answer.kind == RangeAnswer::Kind::Replace && !file.Truncate(0, &why)) || !file.Write(bytes, &why)) {
+      mErr = true;
+      Log::Error(fmt::format("download {}: {}", mUrl, why));
+      break;
+    }
+    position = file.position();
+    if (position < mSize) {
+      request->Release();
+      continue;
+    }
+    mPro = 1;
+    break;
+  }
+  if (request) request->Release();
+  if (!mErr && position < mSize) {
+    // The server stopped answering with bytes before the end.
+    mErr = true;
+    Log::Warning(fmt::format("download {}: ended at {} of {} bytes", mUrl, position, mSize));
+  }
+}
+
+}  // namespace orlith

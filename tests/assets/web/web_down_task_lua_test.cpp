@@ -1,0 +1,92 @@
+#include "assets/web/lua/web_down_task_lua.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/script/value_types.h"
+#include "tests/core/script_fixture.h"
+#include "tests/platform/engine/web/test_http_server.h"
+
+namespace orlith {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::test::BytesOf;
+using engine::test::PumpUntil;
+
+class WebDownTaskLuaTest : public test::ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    WebDownTaskLua::Register(L);
+    std::string tmpl = (fs::path(testing::TempDir()) / "webdownlua-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    ScriptTest::TearDown();
+    fs::remove_all(dir_);
+  }
+  bool GlobalTrue(const char* name) {
+    lua_getglobal(L, name);
+    bool v = lua_toboolean(L, -1);
+    lua_pop(L, 1);
+    return v;
+  }
+
+  engine::test::TestHttpServer server_;
+  fs::path dir_;
+};
+
+TEST_F(WebDownTaskLuaTest, NewTakesExactlyUrlPathAndBlock) {
+  for (const char* call : {"WebDownTask.New('u', 'p')", "WebDownTask.New('u', 'p', 'big')",
+                           "WebDownTask.New(1, 'p', 1024)", "WebDownTask.New('u', 'p', 1024, 5)",
+                           "WebDownTask.New()"}) {
+    SCOPED_TRACE(call);
+    EXPECT_EQ(ErrorOf(call), "invalid arguments to ctor method: WebDownTask.New");
+  }
+}
+
+TEST_F(WebDownTaskLuaTest, PropertiesReadAndWriteAsTheClassDoes) {
+  Run(R"(
+    local t = WebDownTask.New('http://x/a', '/tmp/a', 10)
+    assert(t.url == 'http://x/a' and t.path == '/tmp/a')
+    assert(t.block == 1024, 'block is at least 1024')
+    t.block = 204800; assert(t.block == 204800)
+    t.url = 'http://y/b'; t.path = '/tmp/b'
+    assert(t.url == 'http://y/b' and t.path == '/tmp/b')
+    assert(t.processMsg == '')
+    t.processMsg = 'fetching'; assert(t.processMsg == 'fetching')
+    assert(t.process == 0 and t.sizekb == 0)
+    assert(t.error == false and t.isTimeOut == false)
+  )");
+  EXPECT_EQ(ErrorOf("WebDownTask.Reset(nil)"), "invalid arguments to method: WebDownTask.Reset");
+}
+
+TEST_F(WebDownTaskLuaTest, AScriptDrivesTheDownloadByReadingIsDone) {
+  server_.SetFile("f", BytesOf(1535));
+  Run("task = WebDownTask.New('" + server_.FileUrl("f") + "', '" + (dir_ / "f").string() + "', 1024)");
+  ASSERT_TRUE(PumpUntil([&] {
+    Run("done = task.isDone");
+    return GlobalTrue("done");
+  }));
+  Run("assert(task.error == false and task.process == 1 and task.sizekb == 1)");
+  Run("size = task.size");
+  lua_getglobal(L, "size");
+  EXPECT_EQ(script::CheckInt64(L, -1), 1535);
+  lua_pop(L, 1);
+  EXPECT_EQ(fs::file_size(dir_ / "f"), 1535u);
+
+  // Reset starts over from the file's length: complete, so done after the size query.
+  Run("task:Reset(); assert(task.isDone == false)");
+  ASSERT_TRUE(PumpUntil([&] {
+    Run("done = task.isDone");
+    return GlobalTrue("done");
+  }));
+  Run("assert(task.error == false and task.process == 1)");
+}
+
+}  // namespace
+}  // namespace orlith

@@ -1,0 +1,241 @@
+#include "assets/web/web_down_task.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/engine/log.h"
+#include "tests/platform/engine/web/test_http_server.h"
+
+namespace orlith {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::WebRequest;
+using engine::test::BytesOf;
+using engine::test::PumpUntil;
+using engine::test::TestHttpServer;
+using B = TestHttpServer::Behaviour;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const fs::path& p, std::string_view bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// "HEAD", "GET 0-0", ...: what the task asked, in order.
+std::vector<std::string> Asked(const TestHttpServer& server) {
+  std::vector<std::string> out;
+  for (const auto& r : server.Requests()) {
+    out.push_back(r.range.empty() ? r.method : r.method + " " + r.range.substr(6));
+  }
+  return out;
+}
+
+class WebDownTaskTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::path(testing::TempDir()) / "webdown-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    EXPECT_EQ(WebRequest::activeCount(), 0);
+    fs::remove_all(dir_);
+  }
+
+  engine::Ref<WebDownTask> Task(const std::string& name, int32_t block = 1024) {
+    return WebDownTask::New(server_.FileUrl(name), (dir_ / name).string(), block);
+  }
+  static bool Run(const engine::Ref<WebDownTask>& task) {
+    return PumpUntil([&] { return task->isDone(); });
+  }
+
+  TestHttpServer server_;
+  fs::path dir_;
+};
+
+TEST_F(WebDownTaskTest, AFreshDownloadAsksForByteZeroThenTheRest) {
+  std::string body = BytesOf(1000);
+  server_.SetFile("f", body);
+  auto task = Task("f");
+  ASSERT_TRUE(Run(task));
+  EXPECT_FALSE(task->error());
+  EXPECT_EQ(task->process(), 1.0f);
+  EXPECT_EQ(task->size(), 1000);
+  EXPECT_EQ(ReadFile(dir_ / "f"), body);
+  EXPECT_EQ(Asked(server_), (std::vector<std::string>{"HEAD", "GET 0-0", "GET 1-999"}));
+  EXPECT_TRUE(task->isDone()) << "finished stays finished";
+}
+
+TEST_F(WebDownTaskTest, ResumesFromTheFileOnDiskInBlocks) {
+  std::string body = BytesOf(5000, 2);
+  server_.SetFile("f", body);
+  WriteFile(dir_ / "f", body.substr(0, 300));
+  auto task = Task("f");
+  ASSERT_TRUE(Run(task));
+  EXPECT_FALSE(task->error());
+  EXPECT_EQ(ReadFile(dir_ / "f"), body);
+  EXPECT_EQ(Asked(server_),
+            (std::vector<std::string>{"HEAD", "GET 300-1324", "GET 1325-2349", "GET 2350-3374", "GET 3375-4399",
+                                      "GET 4400-4999"}));
+}
+
+TEST_F(WebDownTaskTest, ACompleteFileFinishesWithTheSizeQuery) {
+  std::string body = BytesOf(1535, 3);
+  server_.SetFile("f", body);
+  WriteFile(dir_ / "f", body);
+  auto task = Task("f");
+  ASSERT_TRUE(Run(task));
+  EXPECT_FALSE(task->error());
+  EXPECT_EQ(task->process(), 1.0f);
+  EXPECT_EQ(task->sizekb(), 1.0);
+  EXPECT_EQ(Asked(server_), std::vector<std::string>{"HEAD"});
+}
+
+TEST_F(WebDownTaskTest, EachReadOfIsDoneIsOneStep) {
+  server_.SetFile("f", "x");
+  auto task = Task("f");
+  EXPECT_EQ(WebRequest::activeCount(), 0) << "nothing is sent when the task is made";
+  EXPECT_FALSE(task->isDone());
+  EXPECT_EQ(WebRequest::activeCount(), 0) << "the first step only starts";
+  EXPECT_FALSE(task->isDone());
+  EXPECT_EQ(WebRequest::activeCount(), 1) << "the second sends the size query";
+  ASSERT_TRUE(Run(task));
+}
+
+TEST_F(WebDownTaskTest, BlockIsAtLeast1024) {
+  struct Case {
+    int32_t given, stored;
+  };
+  for (Case c : {Case{10, 1024}, Case{-5, 1024}, Case{1024, 1024}, Case{204800, 204800}}) {
+    SCOPED_TRACE(c.given);
+    auto task = WebDownTask::New("u", "p", c.given);
+    EXPECT_EQ(task->block(), c.stored);
+    task->set_block(c.given);
+    EXPECT_EQ(task->block(), c.stored);
+  }
+}
+
+// A 404 is an error like any other: no empty file passes for a finished download.
+TEST_F(WebDownTaskTest, ASizeQueryAnsweredWith404FailsWithoutAFile) {
+  auto task = Task("missing");
+  ASSERT_TRUE(Run(task));
+  EXPECT_TRUE(task->error());
+  EXPECT_LT(task->process(), 1.0f);
+  EXPECT_FALSE(fs::exists(dir_ / "missing"));
+  EXPECT_EQ(Asked(server_), std::vector<std::string>{"HEAD"});
+}
+
+TEST_F(WebDownTaskTest, AnUnknownSizeIsFetchedInOneRequest) {
+  std::string body = BytesOf(30000, 4);
+  server_.SetFile("f", body, B::Chunked);
+  WriteFile(dir_ / "f", "stale bytes of an older file");
+  auto task = Task("f");
+  ASSERT_TRUE(Run(task));
+  EXPECT_FALSE(task->error());
+  EXPECT_EQ(task->size(), 0);
+  EXPECT_EQ(task->process(), 1.0f);
+  EXPECT_EQ(ReadFile(dir_ / "f"), body) << "the whole answer replaces the file";
+  EXPECT_EQ(Asked(server_), (std::vector<std::string>{"HEAD", "GET"}));
+}
+
+// A server that ignores ranges answers 200 with the whole file: it replaces the
+// partial file instead of landing after it.
+TEST_F(WebDownTaskTest, AWholeAnswerToARangeReplacesThePartialFile) {
+  std::string body = BytesOf(5000, 5);
+  server_.SetFile("f", body, B::IgnoreRanges);
+  for (std::string partial : {body.substr(0, 300), std::string(300, 'z')}) {
+    SCOPED_TRACE(partial.substr(0, 4));
+    WriteFile(dir_ / "f", partial);
+    server_.ClearRequests();
+    auto task = Task("f");
+    ASSERT_TRUE(Run(task));
+    EXPECT_FALSE(task->error());
+    EXPECT_EQ(ReadFile(dir_ / "f"), body);
+    EXPECT_EQ(Asked(server_), (std::vector<std::string>{"HEAD", "GET 300-1324"}));
+  }
+  // From byte 0 the whole answer completes the download in its first request.
+  fs::remove(dir_ / "f");
+  auto fresh = Task("f");
+  ASSERT_TRUE(Run(fresh));
+  EXPECT_FALSE(fresh->error());
+  EXPECT_EQ(ReadFile(dir_ / "f"), body);
+}
+
+TEST_F(WebDownTaskTest, ACutKeepsThePartialFileAndResetResumesIt) {
+  std::string body = BytesOf(5000, 6);
+  server_.SetFile("f", body);
+  WriteFile(dir_ / "f", body.substr(0, 1200));
+  server_.SetBehaviour("f", B::CutMidway);
+  auto task = Task("f", 100000);
+  ASSERT_TRUE(Run(task));
+  EXPECT_TRUE(task->error());
+  EXPECT_EQ(ReadFile(dir_ / "f"), body.substr(0, 1200)) << "nothing of the cut answer is written";
+
+  server_.SetBehaviour("f", B::Normal);
+  server_.ClearRequests();
+  task->Reset();
+  EXPECT_FALSE(task->isDone());
+  ASSERT_TRUE(Run(task));
+  EXPECT_FALSE(task->error());
+  EXPECT_EQ(task->process(), 1.0f);
+  EXPECT_EQ(ReadFile(dir_ / "f"), body);
+  EXPECT_EQ(Asked(server_), (std::vector<std::string>{"HEAD", "GET 1200-4999"}));
+}
+
+TEST_F(WebDownTaskTest, AFileLongerThanTheServersStartsAgain) {
+  std::string body = BytesOf(3000, 7);
+  server_.SetFile("f", body);
+  WriteFile(dir_ / "f", BytesOf(6000, 8));
+  auto task = Task("f", 5000);
+  ASSERT_TRUE(Run(task));
+  EXPECT_FALSE(task->error());
+  EXPECT_EQ(ReadFile(dir_ / "f"), body);
+}
+
+// Answers that do not fit the range asked for end the task with an error.
+TEST_F(WebDownTaskTest, AnswersThatDoNotFitTheRangeAreErrors) {
+  auto head = [](int length) { return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n"; };
+  struct Case {
+    const char* name;
+    std::string get;  // the answer to every GET
+  };
+  const Case cases[] = {
+      {"an empty part before the end", "HTTP/1.1 206 Partial Content\r\nContent-Length: 0\r\n\r\n"},
+      {"more than asked", "HTTP/1.1 206 Partial Content\r\nContent-Length: 10\r\n\r\n0123456789"},
+      {"a whole file of another size", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n0123456789"},
+      {"a status that is no answer to a range", "HTTP/1.1 204 No Content\r\n\r\n"},
+  };
+  engine::LogCapture log;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::test::RawHttpServer raw([&](const std::string& h) { return h.starts_with("HEAD") ? head(100) : c.get; });
+    fs::remove(dir_ / "r");
+    auto task = WebDownTask::New(raw.Url("/r"), (dir_ / "r").string(), 1024);
+    ASSERT_TRUE(Run(task));
+    EXPECT_TRUE(task->error());
+    EXPECT_LT(task->process(), 1.0f);
+  }
+}
+
+TEST_F(WebDownTaskTest, AFileThatCannotBeMadeIsAnError) {
+  server_.SetFile("f", "abc");
+  engine::LogCapture log;
+  auto task = WebDownTask::New(server_.FileUrl("f"), (dir_ / "no" / "dir" / "f").string(), 1024);
+  ASSERT_TRUE(Run(task));
+  EXPECT_TRUE(task->error());
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "can not open"));
+}
+
+}  // namespace
+}  // namespace orlith
