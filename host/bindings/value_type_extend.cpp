@@ -4,6 +4,7 @@
 
 #include "platform/engine/log.h"
 #include "platform/script/checks.h"
+#include "platform/script/script_error.h"
 #include "platform/script/stack.h"
 #include "platform/script/state.h"
 #include "platform/script/value_types.h"
@@ -31,6 +32,41 @@ bool Keep(script::LuaState& state, lua_State* L, const char* path, char* key) {
   return true;
 }
 
+bool HasGlobal(lua_State* L, const char* name) {
+  lua_getglobal(L, name);
+  bool present = !lua_isnil(L, -1);
+  lua_pop(L, 1);
+  return present;
+}
+
+// The scripts' rectangle module, when they have not defined "Rect" yet: required
+// through the current loader; a module that only returns its table becomes the
+// global.
+void RequireRectModule(script::LuaState& state, lua_State* L) {
+  if (HasGlobal(L, "Rect")) return;
+  try {
+    state.Require("Rect");
+  } catch (const script::ScriptError& e) {
+    engine::Log::Error(std::string("LuaValueTypeExtend.Register: the rectangle module did not load: ") + e.what());
+    return;
+  }
+  if (HasGlobal(L, "Rect")) return;
+  lua_getglobal(L, "package");
+  if (lua_istable(L, -1)) {
+    lua_getfield(L, -1, "loaded");
+    if (lua_istable(L, -1)) {
+      lua_getfield(L, -1, "Rect");
+      if (lua_istable(L, -1)) {
+        lua_setglobal(L, "Rect");
+      } else {
+        lua_pop(L, 1);
+      }
+    }
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+}
+
 }  // namespace
 
 void LuaValueTypeExtend::Register(lua_State* L) {
@@ -39,6 +75,7 @@ void LuaValueTypeExtend::Register(lua_State* L) {
     engine::Log::Error("LuaValueTypeExtend.Register: not a main Lua state");
     return;
   }
+  RequireRectModule(*state, L);
   bool kept = Keep(*state, L, "Rect.New", &kNewRectKey);
   kept = Keep(*state, L, "Rect.Get", &kGetRectKey) && kept;
   if (!kept) return;

@@ -5,7 +5,8 @@
 // numbers x, y, width, height in, a rectangle value out) and "Rect.Get" (a
 // rectangle value in, its four numbers out) and registers its metatable under code
 // 13. Register looks both up once per state, after the binding layer's own start-up
-// and before the entry script, and installs the rectangle's conversions in the
+// and before the entry script (requiring the scripts' module "Rect" first when the
+// state has no "Rect" yet), and installs the rectangle's conversions in the
 // binding layer, so rectangles cross into Lua and back like the layer's own value
 // types (bound arguments, results, generic values, arrays). Main thread of the
 // state only.

@@ -11,7 +11,9 @@
 #include "platform/script/any.h"
 #include "platform/script/objects.h"
 #include "platform/script/value_types.h"
+#include "platform/script/loader.h"
 #include "tests/host/bind_fixture.h"
+#include "tests/host/host_fixture.h"
 
 namespace orlith {
 namespace {
@@ -167,9 +169,32 @@ TEST_F(RectValue, FailingConstructorLeavesItsErrorText) {
   EXPECT_TRUE(log.Contains(engine::LogType::Error, "no rects today"));
 }
 
+TEST_F(RectValue, TheScriptsModuleIsRequiredWhenNotYetDefined) {
+  // A module that only returns its table, found by the current loader.
+  test::TempTree tree;
+  tree.Write("Rect.lua", R"(
+    local Rect = {}
+    local mt = { __index = Rect }
+    function Rect.New(x, y, w, h) return setmetatable({ x, y, w, h }, mt) end
+    function Rect.Get(r) return r[1], r[2], r[3], r[4] end
+    ValueType.Register(mt, ValueType.Rect)
+    return Rect
+  )");
+  auto& loader = script::Loader::Install(std::make_unique<script::Loader>());
+  loader.AddSearchPath(tree.Path("?.lua"));
+  Open("");
+  LuaValueTypeExtend::PushRect(L, Rect(5, 6, 7, 8));
+  EXPECT_EQ(Number("Rect.Get(Rect.New(5, 6, 7, 8))"), 5);
+  EXPECT_EQ(LuaValueTypeExtend::CheckRectValue(L, -1), Rect(5, 6, 7, 8));
+  lua_pop(L, 1);
+  script::Loader::Install(std::make_unique<script::Loader>());
+}
+
 TEST_F(RectValue, MissingModuleIsReportedAndRectanglesHaveNoLuaForm) {
+  script::Loader::Install(std::make_unique<script::Loader>());
   engine::LogCapture log;
   Open("");
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "the rectangle module did not load"));
   EXPECT_TRUE(log.Contains(engine::LogType::Error, "Rect.New"));
   int top = lua_gettop(L);
   script::PushAny(L, engine::Value(Rect(1, 2, 3, 4)));
