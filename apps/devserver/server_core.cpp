@@ -201,7 +201,11 @@ void ServerCore::Drop(Peer* peer, const std::string& reason) {
 void ServerCore::OnMessage(const std::shared_ptr<Peer>& peer, const net::Message& m) {
   std::lock_guard lock(mutex_);
   Connection* c = Find(peer.get());
-  if (!c || silent_) return;
+  if (!c) return;
+  if (silent_) {
+    engine::Log::Info(fmt::format("devserver: silent: {} from {} not answered", net::ToString(m.kind), peer->Name()));
+    return;
+  }
   if (!c->handshaken && m.kind != MessageKind::Handshake) {
     Drop(peer.get(), fmt::format("{} before the handshake", net::ToString(m.kind)));
     return;
@@ -444,7 +448,10 @@ std::vector<UserInfo> ServerCore::Users() const {
 
 void ServerCore::OnDatagram(const net::Message& m, const DatagramReply& reply, const std::string& from) {
   std::lock_guard lock(mutex_);
-  if (silent_) return;
+  if (silent_) {
+    engine::Log::Info(fmt::format("devserver: silent: {} from {} not answered", net::ToString(m.kind), from));
+    return;
+  }
   const Session* s = nullptr;
   if (m.datagramKey)
     for (const Session* candidate : sessions_.All())
