@@ -9,7 +9,9 @@
 #include "core/lua/log_rec_lua.h"
 #include "core/lua/type_util_lua.h"
 #include "host/bindings/crc32_binding.h"
+#include "host/bindings/value_type_extend.h"
 #include "host/lua_manager.h"
+#include "host/lua_srf.h"
 #include "platform/engine/log.h"
 #include "platform/script/registrar.h"
 #include "util/reflection/reflect_helper.h"
@@ -34,7 +36,7 @@ std::vector<Entry>& Entries() {
       {"LuaServer"},
       {"LuaWin"},
       {"LuaPage"},
-      {"LuaSrf"},
+      {"LuaSrf", &LuaSrf::Register},
       {"LuaButton"},
       {"LuaCmpFloat"},
       {"LuaFuncBridge"},
@@ -61,11 +63,6 @@ std::vector<Entry>& Entries() {
   return entries;
 }
 
-LuaBindCustom::Register& ValueTypes() {
-  static LuaBindCustom::Register reg;
-  return reg;
-}
-
 }  // namespace
 
 void LuaBindCustom::Bind(lua_State* L) {
@@ -88,15 +85,9 @@ void LuaBindCustom::BindByName(lua_State* L) {
   ReflectHelper::CallStatic("LuaDelegateFactory", "Init", {});
 }
 
-void LuaBindCustom::BindValueTypes(lua_State* L) {
-  if (ValueTypes()) ValueTypes()(L);
-}
+void LuaBindCustom::BindValueTypes(lua_State* L) { LuaValueTypeExtend::Register(L); }
 
 bool LuaBindCustom::SetSlot(std::string_view name, Register reg) {
-  if (name == "LuaValueTypeExtend") {
-    ValueTypes() = std::move(reg);
-    return true;
-  }
   for (Entry& entry : Entries()) {
     if (entry.name != name) continue;
     if (entry.builtIn) break;

@@ -32,7 +32,8 @@ struct LuaBindCustom {
   static void Bind(lua_State* L);
   // The registrations found by type name, in their order.
   static void BindByName(lua_State* L);
-  // The value-type bindings, registered after the state has started (LuaValueTypeExtend).
+  // The value-type bindings (LuaValueTypeExtend), registered after the state has
+  // started: the scripts' rectangle module must be loaded by then.
   static void BindValueTypes(lua_State* L);
 
   // Fills (or, with an empty function, clears) a named slot. False, logged, for a name

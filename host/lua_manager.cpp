@@ -249,11 +249,11 @@ void LuaManager::PushGlobl(lua_State* L) {
   }
   lua_pushboolean(L, 1);
   lua_setglobal(L, "ADR");
-  lua_pushcfunction(L, ScriptLog<engine::LogType::Log>);
+  lua_pushcfunction(L, script::Guarded<ScriptLog<engine::LogType::Log>>);
   lua_setglobal(L, "ULog");
-  lua_pushcfunction(L, ScriptLog<engine::LogType::Warning>);
+  lua_pushcfunction(L, script::Guarded<ScriptLog<engine::LogType::Warning>>);
   lua_setglobal(L, "ULogWarning");
-  lua_pushcfunction(L, ScriptLog<engine::LogType::Error>);
+  lua_pushcfunction(L, script::Guarded<ScriptLog<engine::LogType::Error>>);
   lua_setglobal(L, "ULogError");
 }
 

@@ -29,8 +29,8 @@ std::string ScriptBaseName(std::string_view fileName);
 // "\" made "/", as 32 lower-case hex digits. entry and entry.lua share one key.
 std::string ScriptKey(std::string_view fileName);
 
-// gzip (MTIME = timestamp when > 0, else now) then the scramble with EN_SKIP.
-// Empty sources cannot be packed (an empty file counts as missing): give "\n".
+// gzip (MTIME = timestamp when > 0, else now) then the scramble with EN_SKIP. An
+// empty source is packed as "\n": an empty file would count as missing.
 std::vector<uint8_t> PackScript(std::span<const uint8_t> source, int64_t timestamp);
 // The source of a packed script; none (logged by the utility library) for bytes
 // that are not one. The input is left untouched.

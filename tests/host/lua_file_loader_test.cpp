@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "assets/core/asset_manager.h"
 #include "core/thread_manager.h"
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
@@ -176,6 +177,36 @@ TEST_F(FileLoader, BadKeyRefusesEveryDownloadedFile) {
   EXPECT_EQ(Read("entry"), "builtin entry");
   LuaFileLoader::ClearPublicKey();
   EXPECT_EQ(Read("entry"), "downloaded entry");
+}
+
+TEST_F(FileLoader, SubPackageFileComesFirstAndIsCheckedByItsPath) {
+  engine::Player player;
+  tree_.Write("builtin/Data/dat_asset_tree.asset", R"({"version":1,"paths":[],"subs":[""],"assets":[]})");
+  AssetManager::Init();
+  AssetManager::SetSub("en");
+  ASSERT_EQ(AssetManager::subDir(), "_s/en/");
+  const std::string key = ScriptKey("mod");
+  Downloaded("mod", "base");
+  tree_.Write("data/crc/_s/en/" + key, PackedText("sub"));
+  EXPECT_EQ(Read("mod"), "sub");
+
+  // The manifest names the file by its path below crc/.
+  test::KeyPair keys = test::NewKeyPair();
+  ScriptManifest manifest;
+  const std::string sub = tree_.Read("data/crc/_s/en/" + key);
+  manifest.entries["_s/en/" + key] = Sha256(std::span(reinterpret_cast<const uint8_t*>(sub.data()), sub.size()));
+  tree_.Write("data/crc/scripts.manifest", *manifest.Write(*Ed25519Key::PrivateFromPem(keys.privatePem)));
+  ASSERT_TRUE(LuaFileLoader::SetPublicKey(keys.publicPem));
+  EXPECT_EQ(Read("mod"), "sub");
+  // A refused sub-package file ends the downloaded step: the built-in copy comes next.
+  tree_.Write("data/crc/_s/en/" + key, PackedText("evil"));
+  Builtin("mod", "builtin");
+  EXPECT_EQ(Read("mod"), "builtin");
+  fs::remove(tree_.Path("data/crc/_s/en/" + key));
+  EXPECT_EQ(Read("mod"), "builtin");  // the base file is not in the manifest
+  LuaFileLoader::ClearPublicKey();
+  EXPECT_EQ(Read("mod"), "base");
+  AssetManager::SetSub("");
 }
 
 TEST_F(FileLoader, WorkerThreadReadsBuiltinThroughTheMainThread) {

@@ -8,6 +8,7 @@
 #include "assets/core/asset_manager.h"
 #include "core/screen_event.h"
 #include "host/bind_list.h"
+#include "host/bindings/value_type_extend.h"
 #include "host/lua_file_loader.h"
 #include "platform/engine/application.h"
 #include "platform/engine/input.h"
@@ -82,7 +83,6 @@ class Host : public ::testing::Test {
   void TearDown() override {
     gRecord = false;
     LuaBindCustom::SetSlot("LuaCmp", {});
-    LuaBindCustom::SetSlot("LuaValueTypeExtend", {});
     detail::ResetScreenEvent();
     engine::Screen::Reset();
   }
@@ -145,12 +145,8 @@ TEST_F(Host, EntrySeesBindingsGlobalsAndLibraries) {
     lua_pop(L, 2);
     lua_pushboolean(L, 1);
     lua_setglobal(L, "U2022");
-  });
-  LuaBindCustom::SetSlot("LuaValueTypeExtend", [](lua_State* L) {
-    lua_getglobal(L, "LUA_M");
-    Mark(std::string("ValueTypes") + (script::LuaState::From(L)->IsStarted() ? " started" : "") +
-         (lua_isnil(L, -1) ? "" : " LUA_M"));
-    lua_pop(L, 1);
+    // The scripts' rectangle module, which the value types take up after the start.
+    state.DoString("Rect = { New = function(x, y, w, h) return {x, y, w, h} end, Get = function(r) return unpack(r) end }");
   });
   Start(R"(
     Mark("entry")
@@ -159,15 +155,19 @@ TEST_F(Host, EntrySeesBindingsGlobalsAndLibraries) {
     local cjson = require "cjson"
     ULog(cjson.encode({1, 2}), require("cjson.safe").decode("[") == nil, require("lpeg") ~= nil,
          require("struct") ~= nil, require("pb") ~= nil)
-    ULog(ENV ~= nil, TypeUtil ~= nil, Zorv.Security.CRC32 ~= nil, Vector3 ~= nil, coroutine.wait ~= nil)
+    ULog(ENV ~= nil, TypeUtil ~= nil, Zorv.Security.CRC32 ~= nil, Vector3 ~= nil, coroutine.wait ~= nil,
+         LogRec ~= nil, LuaSrf ~= nil, AssetManager ~= nil, LuaManager ~= nil)
   )");
   EXPECT_EQ(gEvents, (std::vector<std::string>{"LuaCmp", "LuaGameBind", "LuaDelegateFactory", "PerStart globals",
-                                               "ValueTypes started", "entry"}));
+                                               "entry"}));
   EXPECT_EQ(Infos(), (std::vector<std::string>{"16    False    False    True    False    False    False",
                                                "True    True    True    True", "[1,2]    True    True    True    True",
-                                               "True    True    True    True    True"}));
+                                               "True    True    True    True    True    True    True    True    True"}));
   EXPECT_TRUE(LuaManager::isStart());
   EXPECT_EQ(LuaManager::mainState(), m->mLuaState);
+  LuaValueTypeExtend::GetPackRect(L());  // taken up from the scripts' module
+  EXPECT_TRUE(lua_isfunction(L(), -1));
+  lua_pop(L(), 1);
 }
 
 TEST_F(Host, EntryFailureIsLoggedAndTheStateKeepsBeating) {
