@@ -1,0 +1,33 @@
+#include "game/game_main.h"
+
+#include "host/lua_manager.h"
+
+namespace orlith {
+
+ENGINE_DEFINE_TYPE(GameMain, "GameMain", "Game")
+
+void GameMain::OnLuaStatePerStart(script::LuaState& state) {
+  lua_State* L = state.L();
+  if (!L) return;
+  lua_pushboolean(L, 1);
+  lua_setglobal(L, "U2022");
+}
+
+std::function<void()>& GameMain::SdkModuleInit() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+std::function<void()>& GameMain::FormatterInstall() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+void GameMain::OnInit() {
+  // A host still recorded (a second GameMain) is kept and gets the handler again.
+  if (LuaManager* host = LuaManager::Init()) host->OnLuaStatePerStart.Add(&GameMain::OnLuaStatePerStart);
+  if (SdkModuleInit()) SdkModuleInit()();
+  if (FormatterInstall()) FormatterInstall()();
+}
+
+}  // namespace orlith

@@ -1,0 +1,36 @@
+// game/game_main.h
+#pragma once
+// GameMain: the game's start-up component, the Main that the first scene's root
+// object carries. Main's creation step brings up the core modules and then OnInit,
+// where GameMain brings up, in this order: the script host (LuaManager), a handler
+// on the host's state-start event that sets the script global "U2022" to true (so
+// it holds before the entry script's first line), the platform-SDK module and the
+// script-side formatter of localised texts. The last two come with later pieces:
+// their steps are hooks, run in their place when set. Main thread only.
+
+#include <functional>
+
+#include "core/main.h"
+#include "platform/script/state.h"
+
+namespace orlith {
+
+class GameMain : public Main {
+  ENGINE_SCRIPT(GameMain, Main)
+
+ public:
+  GameMain() = default;
+
+  // The state-start handler: the global "U2022" becomes true in that state.
+  static void OnLuaStatePerStart(script::LuaState& state);
+
+  // Step 6: brings up the platform-SDK module with its script-facing class.
+  static std::function<void()>& SdkModuleInit();
+  // Step 7: installs the script-side formatter of localised texts.
+  static std::function<void()>& FormatterInstall();
+
+ protected:
+  void OnInit() override;
+};
+
+}  // namespace orlith

@@ -1,0 +1,21 @@
+#include "game/game_startup.h"
+
+#include "assets/core/asset_startup.h"
+#include "core/core_types.h"
+#include "game/game_main.h"
+#include "host/bindings/lua_binder.h"
+#include "host/lua_manager.h"
+#include "platform/canvas/canvas_types.h"
+#include "platform/engine/type.h"
+
+namespace orlith {
+
+void InstallGame() {
+  EnsureCoreTypes();
+  canvas::EnsureCanvasTypes();
+  InstallAssetSystem();
+  engine::EnsureRegistered<LuaManager, GameMain>();
+  LuaBinder::RegisterType();
+}
+
+}  // namespace orlith

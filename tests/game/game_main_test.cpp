@@ -1,0 +1,103 @@
+#include "game/game_main.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/game_startup.h"
+#include "host/lua_manager.h"
+#include "host/script_pack.h"
+#include "platform/engine/application.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/player.h"
+#include "platform/script/loader.h"
+#include "tests/host/host_fixture.h"
+
+namespace orlith {
+namespace {
+
+std::vector<std::string> gOrder;
+
+class GameStart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallGame();
+    gOrder.clear();
+    engine::Application::set_persistentDataPath(tree_.Path("data"));
+    engine::Application::set_streamingAssetsPath(tree_.Path("builtin"));
+    script::Loader::Install(std::make_unique<script::Loader>());
+    GameMain::SdkModuleInit() = [] { gOrder.push_back(LuaManager::Instance() ? "sdk after host" : "sdk"); };
+    GameMain::FormatterInstall() = [] { gOrder.push_back("formatter"); };
+  }
+  void TearDown() override {
+    GameMain::SdkModuleInit() = nullptr;
+    GameMain::FormatterInstall() = nullptr;
+  }
+
+  // A downloaded script, packed as the packer writes it.
+  void Script(const std::string& name, const std::string& source) {
+    tree_.Write("data/crc/" + ScriptKey(name), test::PackedText(source));
+  }
+
+  engine::Ref<GameMain> StartGame() {
+    engine::Ref<engine::GameObject> root = engine::GameObject::Create("Main");
+    return root->AddComponent<GameMain>();
+  }
+
+  // The value of a global of the running host's state, as text.
+  std::string Global(const char* name) {
+    auto state = LuaManager::mainState();
+    if (!state || !state->IsOpen()) return "<no state>";
+    lua_State* L = state->L();
+    lua_getglobal(L, name);
+    lua_getglobal(L, "tostring");
+    lua_insert(L, -2);
+    lua_call(L, 1, 1);
+    std::string text = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    return text;
+  }
+
+  test::TempTree tree_;
+  engine::Player player_;
+};
+
+TEST_F(GameStart, TheHostStartsWithU2022SetBeforeTheEntryRuns) {
+  Script("Rect", R"(
+    Rect = {}
+    local mt = { __index = Rect }
+    function Rect.New(x, y, w, h) return setmetatable({ x = x, y = y, w = w, h = h }, mt) end
+    function Rect.Get(r) return r.x, r.y, r.w, r.h end
+    ValueType.Register(mt, ValueType.Rect)
+  )");
+  Script("entry", R"(
+    SeenU2022 = U2022
+    SeenHost = LUA_M ~= nil and Engine.GameObject ~= nil
+    SeenRect = Engine.Screen.safeArea ~= nil and Rect.Get(Engine.Screen.safeArea) == 0
+  )");
+  engine::Ref<GameMain> game = StartGame();
+  ASSERT_TRUE(game.Live());
+  EXPECT_EQ(gOrder, (std::vector<std::string>{"sdk after host", "formatter"}));
+  ASSERT_NE(LuaManager::Instance(), nullptr);
+  EXPECT_EQ(LuaManager::Instance()->transform()->parent(), game->transform());
+  EXPECT_EQ(Global("U2022"), "<no state>");  // the host waits one frame
+  for (int i = 0; i < 3; ++i) player_.Step(0.02f);
+  EXPECT_EQ(Global("SeenU2022"), "true");
+  EXPECT_EQ(Global("SeenHost"), "true");
+  EXPECT_EQ(Global("SeenRect"), "true");
+}
+
+TEST_F(GameStart, ASecondStartUpComponentAddsItsHandlerToTheRecordedHost) {
+  StartGame();
+  LuaManager* host = LuaManager::Instance();
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(host->OnLuaStatePerStart.Count(), 1u);
+  StartGame();  // the first one's hierarchy goes at the end of this frame
+  EXPECT_EQ(LuaManager::Instance(), host);
+  EXPECT_EQ(host->OnLuaStatePerStart.Count(), 2u);
+}
+
+}  // namespace
+}  // namespace orlith
