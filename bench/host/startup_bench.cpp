@@ -1,0 +1,145 @@
+// Start-up of the script host to the end of "entry", which requires 200 packed
+// modules of about 5 KB each from the data folder's crc/, against the anchor: a bare
+// LuaJIT state that loads the same 200 sources, already unpacked in memory, with
+// luaL_loadbuffer and runs them. BM_Startup_Host reports unpack_share, the part of
+// its time spent unpacking the files (read from disk, unscrambled, inflated).
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/lua_file_loader.h"
+#include "host/lua_manager.h"
+#include "host/script_pack.h"
+#include "platform/engine/application.h"
+#include "platform/engine/log.h"
+#include "platform/engine/player.h"
+#include "platform/script/lua.h"
+#include "util/io/kfile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kModules = 200;
+constexpr size_t kModuleBytes = 5000;
+
+std::string ModuleName(int i) {
+  char name[32];
+  std::snprintf(name, sizeof name, "mods/m%03d", i);
+  return name;
+}
+
+// A module of plain game-like code: functions over tables, varied constants.
+std::string ModuleSource(int i) {
+  std::string s = "local M = { name = \"" + ModuleName(i) + "\" }\n";
+  for (int f = 0; s.size() < kModuleBytes; ++f) {
+    const int k = i * 131 + f * 17;
+    s += "function M.f" + std::to_string(f) + "(a, b)\n"
+         "  local t = {}\n"
+         "  for i = 1, (a or 3) do t[i] = i * " + std::to_string(k % 97 + 1) + " + (b or " + std::to_string(k % 13) +
+         ") end\n"
+         "  if #t > " + std::to_string(k % 7 + 2) + " then return t[1] + t[#t] else return " + std::to_string(k) +
+         " end\n"
+         "end\n";
+  }
+  s += "return M\n";
+  return s;
+}
+
+struct Fixture {
+  fs::path root;
+  std::vector<std::string> sources;
+  std::vector<std::string> keys;
+
+  Fixture() {
+    root = fs::temp_directory_path() / ("orlith_startup_bench_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    for (int i = 1; i <= kModules; ++i) {
+      sources.push_back(ModuleSource(i));
+      fs::create_directories(root / "src/mods");
+      std::ofstream(root / "src" / (ModuleName(i) + ".lua"), std::ios::binary) << sources.back();
+      keys.push_back(orlith::ScriptKey(ModuleName(i)));
+    }
+    std::ofstream(root / "src/entry.lua") << "for i = 1, " << kModules
+                                           << " do require(string.format('mods/m%03d', i)) end\n";
+    orlith::PackScriptsResult r = orlith::PackScriptFolder({(root / "src").string(), (root / "data").string()});
+    if (!r.error.empty()) std::fprintf(stderr, "pack failed: %s\n", r.error.c_str());
+    engine::Application::set_persistentDataPath((root / "data").string());
+    engine::Application::set_streamingAssetsPath((root / "builtin").string());
+    engine::Log::SetConsoleLevel(engine::Log::Level::Off);
+  }
+  ~Fixture() { fs::remove_all(root); }
+};
+
+Fixture& Shared() {
+  static Fixture f;
+  return f;
+}
+
+// Reading and unpacking every module file, as the loader's first step does.
+void UnpackAll(const Fixture& f) {
+  const std::string crc = orlith::LuaConst::luaResDir();
+  for (const std::string& key : f.keys) {
+    auto packed = zorv::io::KFile::ReadFile(crc + key);
+    benchmark::DoNotOptimize(orlith::UnpackScript(*packed));
+  }
+}
+
+void BM_Startup_Host(benchmark::State& state) {
+  Fixture& f = Shared();
+  int64_t ns = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    {
+      engine::Player player;
+      orlith::LuaManager::Init();
+      player.Step(0.02f);
+      player.Step(0.02f);  // the start routine runs "entry" here
+      if (!orlith::LuaManager::isStart()) state.SkipWithError("the host did not start");
+    }
+    ns += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+  }
+  // The unpacking part, timed on its own over the same files.
+  const int rounds = 20;
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < rounds; ++i) UnpackAll(f);
+  double unpackNs =
+      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / rounds;
+  state.counters["unpack_share"] = unpackNs / (static_cast<double>(ns) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_Startup_Host)->Unit(benchmark::kMillisecond);
+
+void BM_Startup_LoadBufferAnchor(benchmark::State& state) {
+  Fixture& f = Shared();
+  for (auto _ : state) {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "loaded");
+    for (int i = 0; i < kModules; ++i) {
+      const std::string& src = f.sources[static_cast<size_t>(i)];
+      const std::string name = ModuleName(i + 1);
+      if (luaL_loadbuffer(L, src.data(), src.size(), name.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
+        state.SkipWithError(lua_tostring(L, -1));
+        break;
+      }
+      lua_setfield(L, -2, name.c_str());
+    }
+    lua_close(L);
+  }
+}
+BENCHMARK(BM_Startup_LoadBufferAnchor)->Unit(benchmark::kMillisecond);
+
+void BM_UnpackAll(benchmark::State& state) {
+  Fixture& f = Shared();
+  for (auto _ : state) UnpackAll(f);
+}
+BENCHMARK(BM_UnpackAll)->Unit(benchmark::kMillisecond);
+
+}  // namespace
