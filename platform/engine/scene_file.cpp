@@ -28,6 +28,9 @@ using detail::json::Node;
 
 namespace {
 
+// Whole numbers a double holds exactly; larger ones would not convert to int64_t.
+bool IsWholeId(double v) { return std::floor(v) == v && std::fabs(v) <= 9007199254740992.0; }
+
 std::string Quote(std::string_view s) {
   std::string out;
   out.reserve(s.size() + 2);
@@ -63,7 +66,7 @@ class Loader {
   void Remember(const Node& n, engine::Object* o) {
     const Node* id = n.Find("id");
     if (!id) return;
-    if (!id->IsNumber() || std::floor(id->number) != id->number) {
+    if (!id->IsNumber() || !IsWholeId(id->number)) {
       Error("\"id\" must be a whole number");
       return;
     }
@@ -259,13 +262,13 @@ class Loader {
           if (parsed.value) return Value::Enum(*info, *parsed.value);
           return std::nullopt;
         }
-        if (n.IsNumber() && std::floor(n.number) == n.number) return Value::Enum(*info, static_cast<int64_t>(n.number));
+        if (n.IsNumber() && IsWholeId(n.number)) return Value::Enum(*info, static_cast<int64_t>(n.number));
         return std::nullopt;
       }
       case TypeCode::Object: {
         if (n.IsNull()) return Value();
         const Node* ref = n.IsObject() ? n.Find("ref") : nullptr;
-        if (!ref || !ref->IsNumber()) return std::nullopt;
+        if (!ref || !ref->IsNumber() || !IsWholeId(ref->number)) return std::nullopt;
         auto it = ids_.find(static_cast<int64_t>(ref->number));
         if (it == ids_.end()) return std::nullopt;
         return Value(Ref<engine::Object>(it->second));

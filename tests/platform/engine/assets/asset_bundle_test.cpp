@@ -411,6 +411,19 @@ TEST_F(AssetBundleTest, BadEntriesFailAloneAndUnknownKindsAreLeftOut) {
   EXPECT_EQ(bundle->LoadAsset<TextAsset>("good")->text(), "fine");
 }
 
+TEST_F(AssetBundleTest, TemplateIdsOutsideTheWholeNumbersAreRefusedNotConverted) {
+  std::string path = dir / "ids.respk";
+  MakeZip(path, {{"manifest.json", Manifest(R"({"name": "t", "kind": "template", "path": "t.prefab"})")},
+                 {"t.prefab", R"({"objects": [{"name": "r", "id": 1e300, "children": [{"name": "c", "id": -4e19}]}]})"}});
+  LogCapture log;
+  Ref<AssetBundle> bundle = AssetBundle::LoadFromFile(path);
+  ASSERT_TRUE(bundle.Live());
+  Ref<GameObject> root = bundle->LoadAsset<GameObject>("t");
+  ASSERT_TRUE(root.Live());
+  EXPECT_EQ(root->transform()->childCount(), 1);
+  EXPECT_TRUE(log.Contains(LogType::Error, "whole number"));
+}
+
 TEST(WritePackageErrors, RefusesBadFoldersAndLeavesNoFile) {
   struct Case {
     const char* name;

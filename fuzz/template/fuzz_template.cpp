@@ -1,0 +1,33 @@
+// A package's template entry: any bytes must decode to one template root or be
+// refused with a logged error; a decoded template must copy and be destroyed
+// cleanly.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/engine/assets/asset_types.h"
+#include "platform/engine/assets/detail/decode.h"
+#include "platform/engine/camera.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/player.h"
+#include "platform/engine/template.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static engine::Player* player = [] {
+    engine::Log::SetConsoleLevel(engine::Log::Level::Off);
+    engine::EnsureAssetTypes();
+    engine::EnsureRegistered<engine::Camera>();
+    return new engine::Player();
+  }();
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  engine::Ref<engine::Object> o =
+      engine::detail::DecodeResource(engine::ResourceKind::Template, std::move(bytes), "fuzz", "fuzz", {});
+  if (auto* root = engine::Cast<engine::GameObject>(o.Get())) {
+    engine::Ref<engine::GameObject> copy = engine::Instantiate(root);
+    engine::DestroyImmediate(copy.Get());
+    engine::DestroyImmediate(root);
+  }
+  player->Step(0.02f);
+  return 0;
+}
