@@ -1,0 +1,446 @@
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+
+#include "platform/engine/log.h"
+#include "platform/net/client.h"
+#include "tests/platform/net/client_harness.h"
+#include "tests/platform/net/test_server.h"
+
+namespace net {
+namespace {
+
+using Type = ClientEventType;
+
+ClientSettings Quick() {
+  ClientSettings s;
+  s.connectTimeoutSeconds = 2;
+  s.reconnectGraceSeconds = 2;
+  s.reconnectRetrySeconds = 0.05;
+  return s;
+}
+
+TEST(Client, ConnectLoginRequestLogout) {
+  TestGameServer server;
+  ASSERT_TRUE(server.started()) << server.error();
+  Client client(false, Quick());
+  EventRecorder events(client);
+  EXPECT_FALSE(client.IsConnected());
+
+  client.Connect("127.0.0.1", server.Port());
+  EXPECT_TRUE(client.IsConnecting());
+  // Events wait in the queue until ProcessEvents: nothing reaches a listener on its own.
+  ASSERT_TRUE(WaitFor([&] { return client.IsConnected(); }));
+  EXPECT_TRUE(events.events.empty());
+  const ClientEvent* connected = events.Next(Type::Connection);
+  ASSERT_TRUE(connected);
+  EXPECT_TRUE(connected->success);
+  EXPECT_FALSE(client.IsConnecting());
+  EXPECT_FALSE(client.InZone());
+
+  auto loginData = DataObject::Make();
+  loginData->PutInt("ver", 10203);
+  client.Login("zone", "ann", "secret", loginData);
+  const ClientEvent* login = events.Next(Type::Login);
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->zone, "zone");
+  EXPECT_EQ(login->user, "ann");
+  ASSERT_TRUE(login->params);
+  EXPECT_EQ(*login->params->GetUtfString("welcome"), "ann");
+  EXPECT_TRUE(client.InZone());
+  EXPECT_EQ(server.LastPassword(), "secret");
+
+  auto params = DataObject::Make();
+  params->PutInt("tid", 7);
+  params->PutUtfStringArray("names", {"a", "b"});
+  client.SendExtension("echo", params);
+  const ClientEvent* reply = events.Next(Type::ExtensionResponse);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->command, "echo");
+  EXPECT_EQ(*reply->params, *params);
+  EXPECT_FALSE(reply->datagram);
+
+  // Many requests in flight come back complete and in order.
+  for (int i = 0; i < 200; ++i) {
+    auto p = DataObject::Make();
+    p->PutInt("i", i);
+    client.SendExtension("echo", p);
+  }
+  ASSERT_TRUE(WaitFor([&] {
+    client.ProcessEvents();
+    return events.Count(Type::ExtensionResponse) == 201;
+  }));
+  int expected = 0;
+  for (const auto& e : events.events) {
+    if (e.type == Type::ExtensionResponse && e.params->ContainsKey("i")) {
+      EXPECT_EQ(e.params->GetInt("i"), expected++);
+    }
+  }
+
+  client.Logout();
+  const ClientEvent* logout = events.Next(Type::Logout);
+  ASSERT_TRUE(logout);
+  EXPECT_EQ(logout->zone, "zone");
+  EXPECT_FALSE(client.InZone());
+  EXPECT_TRUE(client.IsConnected());
+}
+
+TEST(Client, LoginRefusedCarriesCodeAndMessage) {
+  TestGameServer server;
+  Client client(false, Quick());
+  EventRecorder events(client);
+  client.Connect("127.0.0.1", server.Port());
+  ASSERT_TRUE(events.Next(Type::Connection));
+  client.Login("zone", "refuse", "", nullptr);
+  const ClientEvent* error = events.Next(Type::LoginError);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->errorCode, 3);
+  EXPECT_EQ(error->errorMessage, "bad user");
+  EXPECT_FALSE(client.InZone());
+}
+
+TEST(Client, ConnectFailuresAreReported) {
+  // A port nobody listens on: bind one, learn it, close it.
+  uint16_t port = 0;
+  {
+    TestGameServer gone;
+    port = gone.Port();
+  }
+  Client client(false, Quick());
+  EventRecorder events(client);
+  client.Connect("127.0.0.1", port);
+  const ClientEvent* failed = events.Next(Type::Connection);
+  ASSERT_TRUE(failed);
+  EXPECT_FALSE(failed->success);
+  EXPECT_NE(failed->errorMessage.find("cannot connect"), std::string::npos) << failed->errorMessage;
+  EXPECT_FALSE(client.IsConnected());
+  EXPECT_FALSE(client.IsConnecting());
+}
+
+TEST(Client, KickReportsTheReasonTextOfItsCode) {
+  const std::vector<std::string> saved = Client::DisconnectionReasons();
+  // Widened the way the session widens it: 10..12 have texts, the rest "unknown".
+  std::vector<std::string> widened(16, "unknown");
+  widened[0] = "idle";
+  widened[1] = "kick";
+  widened[2] = "ban";
+  widened[10] = "logout";
+  widened[11] = "conflict";
+  widened[12] = "verify";
+  struct Case {
+    int code;
+    bool widen;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {0, false, "idle"},    {1, false, "kick"},     {2, false, "ban"},   {5, false, "unknown"},
+      {11, false, "unknown"}, {11, true, "conflict"}, {5, true, "unknown"}, {200, true, "unknown"},
+  };
+  TestGameServer server;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    Client::SetDisconnectionReasons(c.widen ? widened : saved);
+    Client client(false, Quick());
+    EventRecorder events(client);
+    ASSERT_TRUE(ConnectAndLogin(client, events, server.Port()));
+    auto p = DataObject::Make();
+    p->PutInt("code", c.code);
+    client.SendExtension("kick", p);
+    const ClientEvent* lost = events.Next(Type::ConnectionLost);
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(lost->reason, c.reason);
+    EXPECT_EQ(lost->reasonCode, c.code);
+    EXPECT_EQ(events.Count(Type::ConnectionRetry), 0);  // a kick is never resumed
+    EXPECT_FALSE(client.IsConnected());
+    EXPECT_FALSE(client.InZone());
+  }
+  Client::SetDisconnectionReasons(saved);
+  EXPECT_EQ(Client::ReasonText(2), "ban");
+  EXPECT_EQ(Client::ReasonText(-1), "unknown");
+}
+
+TEST(Client, DropInsideTheGraceWindowResumesTheSession) {
+  TestGameServer server;
+  Client client(false, Quick());
+  EventRecorder events(client);
+  ASSERT_TRUE(ConnectAndLogin(client, events, server.Port()));
+
+  // Not listening for a while, so the first attempts fail and are retried.
+  server.server().StopListening();
+  server.DropAll();
+  ASSERT_TRUE(events.Next(Type::ConnectionRetry));
+  ASSERT_TRUE(client.IsReconnecting());
+  EXPECT_TRUE(client.IsConnected());
+  EXPECT_TRUE(client.InZone());
+  // Requests made meanwhile wait for the resume and go out after it, in order.
+  for (int i = 0; i < 3; ++i) {
+    auto p = DataObject::Make();
+    p->PutInt("n", i);
+    client.SendExtension("echo", p);
+  }
+  ASSERT_TRUE(server.server().Listen(nullptr));
+  ASSERT_TRUE(events.Next(Type::ConnectionResume));
+  EXPECT_EQ(server.resumes(), 1);
+  EXPECT_TRUE(client.IsConnected());
+  EXPECT_FALSE(client.IsReconnecting());
+  EXPECT_TRUE(client.InZone());
+  EXPECT_EQ(server.logins(), 1);
+
+  auto p = DataObject::Make();
+  p->PutInt("n", 99);
+  client.SendExtension("echo", p);
+  ASSERT_TRUE(WaitFor([&] {
+    client.ProcessEvents();
+    const ClientEvent* last = events.Last(Type::ExtensionResponse);
+    return last && last->params->GetInt("n") == 99;
+  }));
+  std::vector<int> order;
+  for (const auto& e : events.events) {
+    if (e.type == Type::ExtensionResponse) order.push_back(*e.params->GetInt("n"));
+  }
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 99}));
+  EXPECT_EQ(events.Count(Type::ConnectionLost), 0);
+}
+
+TEST(Client, PastTheGraceWindowTheConnectionIsLost) {
+  TestGameServer server;
+  ClientSettings settings = Quick();
+  settings.reconnectGraceSeconds = 0.3;
+  Client client(false, settings);
+  EventRecorder events(client);
+  ASSERT_TRUE(ConnectAndLogin(client, events, server.Port()));
+
+  server.server().StopListening();
+  server.DropAll();
+  ASSERT_TRUE(events.Next(Type::ConnectionRetry));
+  EXPECT_TRUE(client.IsReconnecting());
+  EXPECT_TRUE(client.IsConnected());
+  const ClientEvent* lost = events.Next(Type::ConnectionLost);
+  ASSERT_TRUE(lost);
+  EXPECT_EQ(lost->reason, "unknown");
+  EXPECT_FALSE(client.IsConnected());
+  EXPECT_FALSE(client.IsReconnecting());
+  EXPECT_EQ(events.Count(Type::ConnectionResume), 0);
+}
+
+TEST(Client, ResumeRefusedAndDropsOutsideASessionAreLost) {
+  TestGameServer server;
+  {
+    Client client(false, Quick());
+    EventRecorder events(client);
+    ASSERT_TRUE(ConnectAndLogin(client, events, server.Port()));
+    server.ForgetSessions();
+    server.DropAll();
+    const ClientEvent* lost = events.Next(Type::ConnectionLost);
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(lost->reason, "unknown");
+    EXPECT_EQ(events.Count(Type::ConnectionRetry), 1);
+    EXPECT_EQ(events.Count(Type::ConnectionResume), 0);
+  }
+  {
+    // Connected but never logged in: nothing to resume.
+    Client client(false, Quick());
+    EventRecorder events(client);
+    client.Connect("127.0.0.1", server.Port());
+    ASSERT_TRUE(events.Next(Type::Connection));
+    server.DropAll();
+    const ClientEvent* lost = events.Next(Type::ConnectionLost);
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(lost->reason, "unknown");
+    EXPECT_EQ(events.Count(Type::ConnectionRetry), 0);
+  }
+}
+
+TEST(Client, ManualDisconnect) {
+  TestGameServer server;
+  Client client(false, Quick());
+  EventRecorder events(client);
+  ASSERT_TRUE(ConnectAndLogin(client, events, server.Port()));
+  client.Disconnect();
+  EXPECT_FALSE(client.IsConnected());
+  EXPECT_FALSE(client.InZone());
+  const ClientEvent* lost = events.Next(Type::ConnectionLost);
+  ASSERT_TRUE(lost);
+  EXPECT_EQ(lost->reason, "manual");
+  // Nothing else follows: no retry of a connection the client closed itself.
+  EXPECT_FALSE(events.Arrives(Type::ConnectionRetry, 0.2));
+}
+
+TEST(Client, AnswersServerPings) {
+  TestGameServer server;
+  Client client(false, Quick());
+  EventRecorder events(client);
+  ASSERT_TRUE(ConnectAndLogin(client, events, server.Port()));
+  client.SendExtension("ping", nullptr);
+  EXPECT_TRUE(WaitFor([&] { return server.pongs() == 1; }));
+}
+
+TEST(Client, DebugEventsNeverShowThePasswordOrTheToken) {
+  engine::LogCapture log;
+  TestGameServer server;
+  Client client(true, Quick());
+  EventRecorder events(client);
+  client.Connect("127.0.0.1", server.Port());
+  ASSERT_TRUE(events.Next(Type::Connection));
+  client.Login("zone", "ann", "hunter2", nullptr);
+  const ClientEvent* login = events.Next(Type::Login);
+  ASSERT_TRUE(login);
+  EXPECT_FALSE(login->params->ContainsKey("rt"));
+  ASSERT_GT(events.Count(Type::DebugLog), 0);
+  bool sawLogin = false;
+  for (const auto& e : events.events) {
+    if (e.type != Type::DebugLog) continue;
+    EXPECT_EQ(e.message.find("hunter2"), std::string::npos) << e.message;
+    EXPECT_EQ(e.message.find("token-"), std::string::npos) << e.message;
+    sawLogin |= e.message.find("login") != std::string::npos;
+  }
+  EXPECT_TRUE(sawLogin);
+  for (const auto& entry : log.Entries()) {
+    EXPECT_EQ(entry.message.find("hunter2"), std::string::npos) << entry.message;
+    EXPECT_EQ(entry.message.find("token-"), std::string::npos) << entry.message;
+  }
+}
+
+TEST(Client, RequestsOverTheServersLimitThrowBeforeSending) {
+  TestGameServer server({.maxMessageSize = 4096});
+  Client client(false, Quick());
+  EventRecorder events(client);
+  ASSERT_TRUE(ConnectAndLogin(client, events, server.Port()));
+  auto big = DataObject::Make();
+  big->PutByteArray("b", std::vector<uint8_t>(5000, 1));
+  try {
+    client.SendExtension("echo", big);
+    FAIL() << "no error";
+  } catch (const CodecError& e) {
+    EXPECT_NE(std::string(e.what()).find("Message size is too big: "), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find(", the server limit is: 4096"), std::string::npos) << e.what();
+  }
+  // The connection is fine and the next request goes through.
+  client.SendExtension("echo", nullptr);
+  EXPECT_TRUE(events.Next(Type::ExtensionResponse));
+}
+
+TEST(Client, EnciphersWithTheInstalledCipherOnceAKeyIsSet) {
+  auto serverCipher = std::make_shared<XorCipher>();
+  auto clientCipher = std::make_shared<XorCipher>();
+  TestGameServer server({.cipher = serverCipher});
+  Client client(false, Quick());
+  EventRecorder events(client);
+  ASSERT_NE(client.Engine().StreamPacketHandler(), nullptr);
+  EXPECT_EQ(client.Engine().IoHandler(), nullptr);
+  client.Engine().StreamPacketHandler()->SetCipher(clientCipher);
+  ASSERT_TRUE(ConnectAndLogin(client, events, server.Port()));
+  EXPECT_EQ(clientCipher->encrypted, 0);  // no key yet: plain
+
+  client.SetCryptoKey(CryptoKey{});
+  client.SetCompressionThreshold(128);
+  auto p = DataObject::Make();
+  p->PutUtfString("text", std::string(1000, 'x'));
+  client.SendExtension("echo", p);
+  const ClientEvent* reply = events.Next(Type::ExtensionResponse);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(*reply->params, *p);
+  EXPECT_EQ(clientCipher->encrypted, 1);
+  EXPECT_TRUE(clientCipher->lastCompressed);
+  EXPECT_GE(serverCipher->decrypted, 1);
+  EXPECT_GE(clientCipher->decrypted, 1);  // the server answered in kind
+
+  // While reconnecting the handshake and resume go plain; afterwards enciphering resumes.
+  const int before = clientCipher->encrypted;
+  server.DropAll();
+  ASSERT_TRUE(events.Next(Type::ConnectionResume));
+  EXPECT_EQ(clientCipher->encrypted, before);
+  client.SendExtension("echo", p);
+  ASSERT_TRUE(events.Next(Type::ExtensionResponse));
+  EXPECT_EQ(clientCipher->encrypted, before + 1);
+
+  client.SetCryptoKey(std::nullopt);
+  client.SendExtension("echo", p);
+  ASSERT_TRUE(events.Next(Type::ExtensionResponse));
+  EXPECT_EQ(clientCipher->encrypted, before + 1);
+}
+
+TEST(Client, GarbageFromTheServerIsALostConnectionNotACrash) {
+  // A raw listener that answers the handshake with junk.
+  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  socklen_t len = sizeof addr;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  std::thread peer([listener] {
+    int c = ::accept(listener, nullptr, nullptr);
+    const uint8_t junk[] = {0x80, 0x00, 0x04, 0x12, 0xff, 0xff, 0x01};
+    ::send(c, junk, sizeof junk, MSG_NOSIGNAL);
+    uint8_t sink[256];
+    while (::recv(c, sink, sizeof sink, 0) > 0) {
+    }
+    ::close(c);
+  });
+  Client client(false, Quick());
+  EventRecorder events(client);
+  client.Connect("127.0.0.1", ntohs(addr.sin_port));
+  const ClientEvent* failed = events.Next(Type::Connection);
+  ASSERT_TRUE(failed);
+  EXPECT_FALSE(failed->success);
+  EXPECT_NE(failed->errorMessage.find("bad packet from the server"), std::string::npos) << failed->errorMessage;
+  peer.join();
+  ::close(listener);
+}
+
+TEST(Client, ListenersMayRemoveListenersOrDropTheClient) {
+  TestGameServer server;
+  auto client = std::make_unique<Client>(false, Quick());
+  int calls = 0;
+  client->AddEventListener(Type::Connection, [&](const ClientEvent&) {
+    ++calls;
+    client->RemoveAllEventListeners();
+  });
+  client->AddEventListener(Type::Connection, [&](const ClientEvent&) { ++calls; });
+  client->Connect("127.0.0.1", server.Port());
+  ASSERT_TRUE(WaitFor([&] {
+    client->ProcessEvents();
+    return calls > 0;
+  }));
+  EXPECT_EQ(calls, 1);
+
+  bool destroyed = false;
+  client->AddEventListener(Type::ExtensionResponse, [&](const ClientEvent&) {
+    client.reset();  // the session forgets a client inside its handler
+    destroyed = true;
+  });
+  client->SendExtension("echo", nullptr);
+  client->SendExtension("echo", nullptr);
+  Client* raw = client.get();
+  ASSERT_TRUE(WaitFor([&] {
+    if (!destroyed) raw->ProcessEvents();
+    return destroyed;
+  }));
+}
+
+TEST(Client, AThrowingListenerKeepsTheRestOfTheQueue) {
+  // Two cancelled connects queue two events on this thread, so one batch holds both.
+  Client client(false, Quick());
+  EventRecorder events(client);
+  bool thrown = false;
+  client.AddEventListener(Type::Connection, [&](const ClientEvent&) {
+    if (!thrown) {
+      thrown = true;
+      throw std::runtime_error("listener failed");
+    }
+  });
+  client.Connect("127.0.0.1", 1);
+  client.Disconnect();
+  client.Connect("127.0.0.1", 1);
+  client.Disconnect();
+  EXPECT_THROW(client.ProcessEvents(), std::runtime_error);
+  EXPECT_EQ(events.Count(Type::Connection), 1);
+  client.ProcessEvents();
+  ASSERT_EQ(events.Count(Type::Connection), 2);
+  EXPECT_EQ(events.events.back().errorMessage, "connection cancelled");
+}
+
+}  // namespace
+}  // namespace net
