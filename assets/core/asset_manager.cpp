@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "assets/core/asset_tree.h"
 #include "assets/core/detail/manager_state.h"
 #include "core/system_extend.h"
 #include "platform/engine/application.h"
@@ -44,16 +45,6 @@ bool HasInvalidPathChars(std::string_view name) {
     if (c < 32 || c == '"' || c == '<' || c == '>' || c == '|') return true;
   }
   return false;
-}
-
-bool IsSafeAssetName(std::string_view name) {
-  if (name.empty()) return false;
-  if (name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos) return false;
-  if (name.find("..") != std::string_view::npos) return false;
-  for (unsigned char c : name) {
-    if (c < 32 || c == 127) return false;
-  }
-  return true;
 }
 
 }  // namespace detail
@@ -202,40 +193,11 @@ void AssetManager::OnInit() {
 
 namespace {
 
-std::vector<std::string> ReadTexts(const zorv::json::JsonTable& tree, std::string_view key) {
-  std::vector<std::string> out;
-  if (const zorv::json::JsonTable* list = tree.GetTable(key)) {
-    for (int32_t i = 0; i < list->ArrayCount(); ++i) {
-      auto text = zorv::json::JsonNode::ToText(list->FindValue(i));
-      out.emplace_back(text ? *text : std::string_view());
-    }
-  }
-  if (out.empty()) out.emplace_back();
-  return out;
-}
-
-engine::Ref<engine::Texture2D> ReadTexture(const zorv::json::JsonTable& tree, std::string_view key) {
-  auto path = tree.GetString(key);
-  if (!path || path->empty()) return {};
-  auto texture = engine::Resources::Load<engine::Texture2D>(*path);
-  if (!texture.Live()) engine::Log::Warning("asset tree: no texture [" + std::string(*path) + "] for " + std::string(key));
+engine::Ref<engine::Texture2D> TreeTexture(const std::string& path, std::string_view what) {
+  if (path.empty()) return {};
+  auto texture = engine::Resources::Load<engine::Texture2D>(path);
+  if (!texture.Live()) engine::Log::Warning("asset tree: no texture [" + path + "] for " + std::string(what));
   return texture;
-}
-
-engine::Ref<AssetMeta> ReadMeta(const zorv::json::JsonTable& item) {
-  auto meta = engine::New<AssetMeta>();
-  auto name = item.GetString("name");
-  meta->name = name ? std::string(*name) : std::string();
-  meta->set_name(meta->name);
-  meta->path = item.FindValue("path") ? item.GetInt("path") : -1;
-  meta->size = item.GetInt("size");
-  meta->ver = item.GetInt("ver");
-  meta->crc = item.GetInt("crc");
-  meta->tag = static_cast<AssetMetaTag>(item.GetInt("tag"));
-  meta->sub = item.GetInt("sub");
-  meta->bundleSize = item.GetInt("bundleSize");
-  meta->mark = item.GetInt("mark");
-  return meta;
 }
 
 }  // namespace
@@ -253,47 +215,45 @@ void AssetManager::LoadAssetTree() {
     engine::Log::Warning("AssetManager: no asset tree [Data/dat_asset_tree] in the package");
     return;
   }
-
-  zorv::json::Ptr<zorv::json::JsonTable> tree;
-  try {
-    tree = zorv::json::JsonTable::Parse(text);
-  } catch (const std::exception& e) {
-    engine::Log::Error(std::string("AssetManager: bad asset tree: ") + e.what());
-  }
+  std::string error;
+  std::optional<AssetTreeData> tree = AssetTreeData::Parse(text, &error);
   engine::Resources::UnloadAsset(treeObject);
-  if (!tree) return;
+  if (!tree) {
+    engine::Log::Error("AssetManager: bad asset tree [Data/dat_asset_tree]: " + error);
+    return;
+  }
 
-  s.inPaths = ReadTexts(*tree, "paths");
-  s.subs = ReadTexts(*tree, "subs");
-  s.defaultTexture = ReadTexture(*tree, "defaultTexture");
-  s.defaultAvatar = ReadTexture(*tree, "defaultAvatar");
-  s.loadingTexture = ReadTexture(*tree, "loadingTexture");
-  if (auto font = tree->GetString("mainFont"); font && !font->empty()) {
-    s.mainFont = engine::Resources::Load<engine::Font>(*font);
-  }
-  if (auto shader = tree->GetString("commonShader"); shader && !shader->empty()) {
-    s.commonShader = engine::Shader::Find(*shader);
-  }
-  s.baseAssetVersion = tree->GetInt("version");
+  if (tree->paths.empty()) tree->paths.emplace_back();
+  if (tree->subs.empty()) tree->subs.emplace_back();
+  s.inPaths = std::move(tree->paths);
+  s.subs = std::move(tree->subs);
+  s.defaultTexture = TreeTexture(tree->defaultTexture, "defaultTexture");
+  s.defaultAvatar = TreeTexture(tree->defaultAvatar, "defaultAvatar");
+  s.loadingTexture = TreeTexture(tree->loadingTexture, "loadingTexture");
+  if (!tree->mainFont.empty()) s.mainFont = engine::Resources::Load<engine::Font>(tree->mainFont);
+  if (!tree->commonShader.empty()) s.commonShader = engine::Shader::Find(tree->commonShader);
+  s.baseAssetVersion = tree->version;
 
   s.metas.emplace(s.subs->size());
   (*s.metas)[0].index.reserve(2048);
   for (size_t i = 1; i < s.metas->size(); ++i) (*s.metas)[i].index.reserve(128);
-  if (const zorv::json::JsonTable* assets = tree->GetTable("assets")) {
-    for (int32_t i = 0; i < assets->ArrayCount(); ++i) {
-      const zorv::json::JsonTable* item = assets->GetTable(i);
-      if (!item) continue;
-      engine::Ref<AssetMeta> meta = ReadMeta(*item);
-      if (meta->sub < 0 || static_cast<size_t>(meta->sub) >= s.metas->size()) {
-        engine::Log::Error("unkown sub id [" + std::to_string(meta->sub) + "]");
-        continue;
-      }
-      (*s.metas)[static_cast<size_t>(meta->sub)].Put(meta);
+  for (const AssetTreeData::Record& r : tree->assets) {
+    if (r.sub < 0 || static_cast<size_t>(r.sub) >= s.metas->size()) {
+      engine::Log::Error("unkown sub id [" + std::to_string(r.sub) + "]");
+      continue;
     }
+    auto meta = AssetMeta::New(r.name);
+    meta->path = r.path;
+    meta->size = r.size;
+    meta->ver = r.ver;
+    meta->crc = r.crc;
+    meta->tag = static_cast<AssetMetaTag>(r.tag);
+    meta->sub = r.sub;
+    meta->bundleSize = r.bundleSize;
+    meta->mark = r.mark;
+    (*s.metas)[static_cast<size_t>(r.sub)].Put(meta);
   }
-  if (auto preferred = tree->GetString("preferredSub"); preferred && !preferred->empty() && s.subName.empty()) {
-    SetSub(*preferred);
-  }
+  if (!tree->preferredSub.empty() && s.subName.empty()) SetSub(tree->preferredSub);
 }
 
 bool AssetManager::NotInit() {
@@ -400,7 +360,7 @@ engine::Ref<AssetMeta> UpdateMeta(std::string_view name, std::string_view sub, i
                                   int32_t bundleSize, AssetMetaTag tag, int32_t mark) {
   if (crc == 0 || name.empty()) return {};
   // The name becomes a file name and part of URLs.
-  if (!detail::IsSafeAssetName(name)) {
+  if (!IsSafeAssetName(name)) {
     engine::Log::Warning("AssetManager: asset name [" + std::string(name) +
                          "] from the server list refused: it may not hold a path, \"..\" or control characters");
     return {};

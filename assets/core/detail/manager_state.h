@@ -83,8 +83,5 @@ ManagerState& State();
 
 // Sub-package and file names that may not hold a folder or odd characters.
 bool HasInvalidPathChars(std::string_view name);
-// A name safe to use as a file name and in URLs: not empty, no "/", "\", "..",
-// nor control characters.
-bool IsSafeAssetName(std::string_view name);
 
 }  // namespace orlith::detail

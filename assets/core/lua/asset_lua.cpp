@@ -215,13 +215,6 @@ int AssetRemoveLoader(lua_State* L) {
   return 0;
 }
 
-template <void (Asset::*F)(bool)>
-int AssetBoolOp(lua_State* L) {
-  script::CheckArgs(L, 2, "Asset", "CheckMeta");
-  (Self<Asset>(L, "Asset", "CheckMeta")->*F)(script::CheckBoolean(L, 2));
-  return 0;
-}
-
 int AssetCheckMeta(lua_State* L) {
   script::CheckArgs(L, 2, "Asset", "CheckMeta");
   Self<Asset>(L, "Asset", "CheckMeta")->CheckMeta(script::CheckBoolean(L, 2));

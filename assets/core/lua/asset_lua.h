@@ -1,11 +1,20 @@
 // assets/core/lua/asset_lua.h
 #pragma once
-// The script classes of the asset core: Asset (with the callback type
-// Asset.AssetRequest), AssetMeta, the enum AssetMetaTag, AssetManager (a static
-// class), AssetHolder and AssetStock, each with the members scripts see. Calls that
-// fit no form raise "invalid arguments to method: {Class}.{member}"; native
-// failures (a malformed server list included) reach the script as Lua errors.
-// Main state only.
+// The script classes of the asset core: Asset, AssetMeta, the enum AssetMetaTag,
+// AssetManager (class-wide members), AssetHolder (no members of its own) and
+// AssetStock, each with the members scripts see. Calls that fit no form raise
+// "invalid arguments to method: {Class}.{member}"; native failures (a malformed
+// server list included) reach the script as Lua errors.
+//
+// Callbacks are plain Lua functions: an Asset.AssetRequest (AddCallback,
+// LoadAssetAsync) is called with the asset, and the same function given twice is
+// one request; Asset.weightComp(a, b) returns a number (below 0: a is released
+// first); Asset.requestDataNetPerm(asset) answers through asset:SetDataNetPerm;
+// AssetManager.onReleaseAsset(level) is the last listener of the release event
+// (asset_manager.h). Reading one of these values gives back the function a script
+// set, or nil. Out parameters come back as extra results: GetAssetCRCAndVer gives
+// crc, version; doneAndProcess and GetLoadingProgress(assets) give done, progress;
+// PackTextures gives the rectangles and the material. Main state only.
 
 #include "platform/script/lua.h"
 

@@ -1,0 +1,254 @@
+#include "assets/web/package_download.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+
+#include "assets/core/asset.h"
+#include "assets/core/url.h"
+#include "assets/web/download_file.h"
+#include "assets/web/range_answer.h"
+#include "core/unity_extend.h"
+#include "platform/engine/assets/asset_bundle.h"
+#include "platform/engine/assets/package.h"
+#include "platform/engine/log.h"
+#include "platform/engine/web/web_request.h"
+#include "util/io/kfile.h"
+
+namespace orlith {
+
+using engine::Log;
+using engine::WebRequest;
+using zorv::io::KFile;
+
+namespace {
+
+int64_t ParseSize(const std::string& text) {
+  int64_t v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || v < 0) return 0;
+  return v;
+}
+
+// Waits for a request, renewing the load whenever more of it arrived; the share
+// of the whole file it stands for is `share(progress)`.
+template <class Share>
+LoadRoutine Await(Asset* asset, std::shared_ptr<WebRequest> request, Share share) {
+  float last = 0;
+  while (!request->isDone()) {
+    float p = request->downloadProgress();
+    if (p > last) {
+      last = p;
+      asset->ResetExpiredTime();
+    }
+    asset->mPercent = std::max(asset->mPercent, share(p));
+    co_await NextStep{};
+  }
+}
+
+// Whether a package's trailer is the record's; `why` says what is wrong.
+bool TrailerMatches(const AssetMeta& meta, std::optional<engine::PackageTrailer> trailer, std::string* why) {
+  if (!trailer) {
+    *why = "no trailer";
+    return false;
+  }
+  if (trailer->version != meta.ver || trailer->crc != meta.crc) {
+    *why = fmt::format("trailer version {} CRC {}, the record's {} and {}", trailer->version, trailer->crc, meta.ver,
+                       meta.crc);
+    return false;
+  }
+  return true;
+}
+
+LoadRoutine Small(LoadContext& ctx, int64_t size) {
+  Asset* asset = ctx.asset;
+  const std::string& name = asset->name();
+  KFile::Delete(ctx.localPath);
+  Asset::DeleteUnFinishedInfo(ctx.localPath);
+
+  auto request = WebRequest::Get(Url::Dynamic(ctx.url));
+  request->Send();
+  co_await Await(asset, request, [](float p) { return p; });
+  if (request->error()) {
+    if (!UnityExtend::Is404NotFound(*request)) ctx.interrupt = true;
+    Log::Warning(fmt::format("dl [{}] {}", name, *request->error()));
+    request->Release();
+    co_return;
+  }
+
+  std::span<const uint8_t> body = request->data();
+  std::string why;
+  engine::Ref<engine::AssetBundle> bundle;
+  if (body.empty()) {
+    ctx.interrupt = true;
+    Log::Warning(fmt::format("can not write [{}], size={}", name, body.size()));
+  } else if (size > 0 && static_cast<int64_t>(body.size()) != size) {
+    ctx.interrupt = true;
+    Log::Warning(fmt::format("dl [{}] bad package: {} bytes, the server announced {}", name, body.size(), size));
+  } else if (!TrailerMatches(*asset->mMeta, engine::ReadPackageTrailer(body), &why)) {
+    ctx.interrupt = true;
+    Log::Warning(fmt::format("dl [{}] bad package: {}", name, why));
+  } else if (!KFile::WriteFile(ctx.localPath, body)) {
+    ctx.interrupt = true;
+    Log::Warning(fmt::format("can not write [{}], size={}", name, body.size()));
+  } else {
+    asset->mMeta->AddTag(AssetMetaTag::CrcChecked);
+    bundle = engine::AssetBundle::LoadFromFile(ctx.localPath);
+    if (bundle.Live()) {
+      Log::Info(fmt::format("dl [{}] success", name));
+    } else {
+      Log::Info(fmt::format("dl [{}] not bundle", name));
+      bundle = AssetManager::FindAssetBundle(name);
+      if (!bundle.Live()) {
+        KFile::Delete(ctx.localPath);
+        ctx.interrupt = true;
+      }
+    }
+  }
+  request->Release();
+  ctx.bundle = bundle;
+}
+
+LoadRoutine Large(LoadContext& ctx, int64_t size) {
+  Asset* asset = ctx.asset;
+  AssetMeta& meta = *asset->mMeta;
+  const std::string& name = asset->name();
+  // Sizes travel as 32-bit values in the side record; 4.105 packages stay below 2 GiB.
+  auto size32 = static_cast<int32_t>(std::min<int64_t>(size, INT32_MAX));
+  if (!asset->CheckUnFinishedInfo(ctx.localPath, size32)) {
+    // Another version's partial file is gone with its record: start a new one.
+    Asset::WriteUnFinishedInfo(ctx.localPath, size32, meta.ver, meta.crc);
+  }
+
+  DownloadFile file;
+  std::string why;
+  std::error_code ec;
+  if (std::filesystem::exists(ctx.localPath, ec) && !file.OpenExisting(ctx.localPath, &why)) {
+    Log::Error(fmt::format("dl [{}] {}", name, why));
+  }
+  if (!file.isOpen()) {
+    std::filesystem::create_directories(std::filesystem::path(ctx.localPath).parent_path(), ec);
+    if (!file.Create(ctx.localPath, &why)) {
+      Log::Error(fmt::format("dl [{}] {}", name, why));
+      ctx.interrupt = true;
+      co_return;
+    }
+  }
+  int64_t offset = file.position();
+  if (offset > size && !file.Truncate(0, &why)) {
+    Log::Error(fmt::format("dl [{}] {}", name, why));
+    ctx.interrupt = true;
+    co_return;
+  }
+  offset = file.position();
+  Log::Info(fmt::format("big res load {}/{} ", offset, size));
+
+  if (offset < size) {
+    asset->mPercent = static_cast<float>(static_cast<double>(offset) / static_cast<double>(size));
+    if (AssetManager::isDataNet() && size - offset > Asset::quickDownSize) {
+      const Asset::DataNetPermRequest& ask = Asset::requestDataNetPerm();
+      if (asset->mDataNetPerm == 0 && ask) {
+        ask(asset);
+        while (asset->mDataNetPerm == 0) co_await NextStep{};
+      }
+      if (asset->mDataNetPerm == 2) {
+        Log::Info(fmt::format("dl [{}] refused on the data network", name));
+        ctx.interrupt = true;
+      }
+    }
+  }
+
+  while (offset < size && !ctx.interrupt) {
+    int64_t end = offset == 0 ? 0 : std::min<int64_t>(offset + Asset::dataBlockSize, size - 1);
+    Log::Info(fmt::format("big res loading {}-{}", offset, end));
+    auto request = WebRequest::Get(Url::Dynamic(ctx.url));
+    request->SetRequestHeader("Range", fmt::format("bytes={}-{}", offset, end));
+    request->Send();
+    co_await Await(asset, request, [&](float p) {
+      double done = p * static_cast<double>(end - offset) + static_cast<double>(offset);
+      return static_cast<float>(done / static_cast<double>(size));
+    });
+    if (request->error()) {
+      ctx.interrupt = true;
+      Log::Warning(fmt::format("dl [{}] {}", name, *request->error()));
+      break;
+    }
+    std::span<const uint8_t> body = request->data();
+    if (body.empty()) break;
+    RangeAnswer answer = JudgeRangeAnswer(request->responseCode(), body.size(), offset, end, size);
+    if (answer.kind == RangeAnswer::Kind::Refuse) {
+      ctx.interrupt = true;
+      Log::Warning(fmt::format("dl [{}] {}", name, answer.why));
+      break;
+    }
+    if ((answer.kind == RangeAnswer::Kind::Replace && !file.Truncate(0, &why)) || !file.Write(body, &why)) {
+      ctx.interrupt = true;
+      Log::Error(fmt::format("dl [{}] {}", name, why));
+      break;
+    }
+    offset = file.position();
+    if (offset >= size) asset->mPercent = 1;
+  }
+  file.Close();
+
+  if (offset < size) {
+    // Not all there: file and record stay for the next load to resume.
+    if (!ctx.interrupt) Log::Warning(fmt::format("dl [{}] ended at {} of {} bytes", name, offset, size));
+    ctx.interrupt = true;
+    co_return;
+  }
+  int32_t version = 0;
+  int32_t crc = AssetManager::GetAssetCRCAndVer(ctx.localPath, version);
+  if (!TrailerMatches(meta, engine::PackageTrailer{version, crc}, &why)) {
+    // Complete but not this package: nothing to resume.
+    Log::Warning(fmt::format("dl [{}] bad package: {}", name, why));
+    KFile::Delete(ctx.localPath);
+    Asset::DeleteUnFinishedInfo(ctx.localPath);
+    ctx.interrupt = true;
+    co_return;
+  }
+  Asset::DeleteUnFinishedInfo(ctx.localPath);
+  meta.AddTag(AssetMetaTag::CrcChecked);
+
+  asset->ResetExpiredTime();
+  auto open = engine::AssetBundle::LoadFromFileAsync(ctx.localPath);
+  while (!open->isDone()) co_await NextStep{};
+  engine::Ref<engine::AssetBundle> bundle = open->assetBundle();
+  if (!bundle.Live()) bundle = AssetManager::FindAssetBundle(name);
+  ctx.bundle = bundle;
+}
+
+}  // namespace
+
+void PackageDownload::Install() { AssetManager::DownloadHook() = &PackageDownload::Download; }
+
+LoadRoutine PackageDownload::Download(LoadContext& ctx) {
+  Asset* asset = ctx.asset;
+  asset->ResetExpiredTime();
+  Log::Info(fmt::format("dl [{}] begin", asset->name()));
+  int64_t size = 0;
+
+  auto head = WebRequest::Head(Url::Dynamic(ctx.url));
+  head->Send();
+  while (!head->isDone()) co_await NextStep{};
+  if (!head->error()) {
+    size = ParseSize(head->GetResponseHeader("Content-Length"));
+  } else if (!UnityExtend::Is404NotFound(*head)) {
+    ctx.interrupt = true;
+    Log::Warning(fmt::format("dl [{}] size query: {}", asset->name(), *head->error()));
+  }
+  head->Release();
+  asset->ResetExpiredTime();
+
+  if (size < Asset::quickDownSize) {
+    co_await Small(ctx, size);
+  } else {
+    co_await Large(ctx, size);
+  }
+  if (size > 0) ctx.size = size;
+}
+
+}  // namespace orlith
