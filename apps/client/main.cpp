@@ -1,13 +1,22 @@
-// The headless client: sets up the data folders and the player, then runs frames
-// for a count, until the scripts or the scene ask to quit, or until interrupted.
+// The headless client: sets up the data folders and the player, brings up the
+// game's start-up component (which starts the script host on the data folder's
+// scripts) and runs frames for a count, until the scripts ask to quit, or until
+// interrupted. Script output and errors go to the console; warnings and errors also
+// go to the daily log files under DATA/ulog/.
 #include <CLI/CLI.hpp>
 #include <csignal>
+#include <exception>
 #include <filesystem>
 #include <fmt/core.h>
+#include <map>
 #include <system_error>
 
-#include "apps/client/demo_scene.h"
+#include "core/log_rec.h"
+#include "game/game_main.h"
+#include "game/game_startup.h"
+#include "host/lua_file_loader.h"
 #include "platform/engine/application.h"
+#include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
 
@@ -36,23 +45,28 @@ bool EnsureFolder(const std::filesystem::path& path, std::string_view what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Headless game client: runs the frame loop on a data folder."};
+  CLI::App app{"Headless game client: runs the game's scripts on a data folder."};
   std::string data;
   std::string builtin;
+  std::string scriptKey;
   int64_t frames = 0;
   double dt = 0;
   double fps = 60;
-  bool demo = false;
   std::string level = "info";
-  app.add_option("--data", data, "Data folder (persistent data; created when absent)")->required();
-  app.add_option("--builtin", builtin, "Built-in resource folder (read-only)")->check(CLI::ExistingDirectory);
-  app.add_option("--frames", frames, "Frames to run; 0 runs until quit")->check(CLI::NonNegativeNumber);
+  app.add_option("--data", data, "Data folder (persistent data, downloaded scripts in crc/; created when absent)")
+      ->required();
+  app.add_option("--builtin", builtin, "Built-in resource folder (read-only; built-in scripts in Lua/)")
+      ->check(CLI::ExistingDirectory);
+  app.add_option("--script-key", scriptKey,
+                 "Ed25519 public key (PEM) of the signed script manifest: downloaded scripts run only when "
+                 "the manifest it signed lists them")
+      ->check(CLI::ExistingFile);
+  app.add_option("--frames", frames, "Frames to run; 0 runs until the scripts quit")->check(CLI::NonNegativeNumber);
   app.add_option("--dt", dt, "Fixed frame delta in seconds; frames then run as fast as they can")
       ->check(CLI::NonNegativeNumber);
   app.add_option("--fps", fps, "Real-time frame rate when --dt is not given")->check(CLI::PositiveNumber);
   app.add_option("--log-level", level, "Console log level")
       ->check(CLI::IsMember({"off", "error", "warning", "info"}));
-  app.add_flag("--demo", demo, "Run the bundled demo scene");
   CLI11_PARSE(app, argc, argv);
 
   const std::map<std::string, engine::Log::Level> levels = {
@@ -69,12 +83,23 @@ int main(int argc, char** argv) {
   if (!builtin.empty()) {
     engine::Application::set_streamingAssetsPath(std::filesystem::absolute(builtin).string());
   }
+  // A key that does not load would refuse every downloaded script: say so now.
+  if (!scriptKey.empty() && !orlith::LuaFileLoader::SetPublicKeyFile(scriptKey)) {
+    fmt::print(stderr, "client: {} is no Ed25519 public key\n", scriptKey);
+    return 1;
+  }
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
   engine::Player player;
-  if (demo) client::BuildDemoScene(frames > 0 ? 0.0f : 3.0f);
+  try {
+    orlith::LogRec::Start();
+  } catch (const std::exception& e) {
+    fmt::print(stderr, "client: log files are not written: {}\n", e.what());
+  }
+  orlith::InstallGame();
+  engine::GameObject::Create("Main")->AddComponent<orlith::GameMain>();
 
   auto stop = [] { return gInterrupted != 0 || engine::Application::quitRequested(); };
   int64_t ran = 0;
@@ -88,5 +113,6 @@ int main(int argc, char** argv) {
     ran = player.RunRealTime(fps, frames > 0 ? frames : -1, stop);
   }
   engine::Log::Info(fmt::format("client: ran {} frames", ran));
+  orlith::LogRec::Stop();
   return 0;
 }

@@ -1,24 +1,34 @@
-// Runs the real client binary and checks what it prints and how it exits.
+// Runs the real client binary on the packed demo scripts and checks what it prints
+// and how it exits.
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
+#include <vector>
 
 namespace {
 
-struct ClientRun {
+namespace fs = std::filesystem;
+
+struct Outcome {
   int exitCode = -1;
   std::string output;
+
+  bool Has(const std::string& text) const { return output.find(text) != std::string::npos; }
+  // Position of a line's text, for order checks; npos when absent.
+  size_t At(const std::string& text) const { return output.find(text); }
 };
 
-ClientRun RunClient(const std::string& args) {
-  std::string command = std::string(ORLITH_CLIENT_PATH) + " " + args + " 2>&1";
-  ClientRun run;
-  FILE* pipe = popen(command.c_str(), "r");
+Outcome Execute(const std::string& command) {
+  Outcome run;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
   if (!pipe) return run;
   std::array<char, 4096> buffer;
   size_t n;
@@ -28,56 +38,171 @@ ClientRun RunClient(const std::string& args) {
   return run;
 }
 
+Outcome RunClient(const std::string& args) { return Execute(std::string(ORLITH_CLIENT_PATH) + " " + args); }
+
+// An Ed25519 key pair as PEM files in `dir`.
+void WriteKeyPair(const fs::path& dir) {
+  EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
+  ASSERT_NE(key, nullptr);
+  FILE* priv = fopen((dir / "demo.key").c_str(), "w");
+  FILE* pub = fopen((dir / "demo.pub").c_str(), "w");
+  ASSERT_TRUE(priv && pub);
+  PEM_write_PrivateKey(priv, key, nullptr, nullptr, 0, nullptr, nullptr);
+  PEM_write_PUBKEY(pub, key);
+  fclose(priv);
+  fclose(pub);
+  EVP_PKEY_free(key);
+}
+
+// The file name of a packed script: the lower-case MD5 of its name.
+std::string ScriptKey(const std::string& name) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_Digest(name.data(), name.size(), digest, &size, EVP_md5(), nullptr);
+  std::string hex;
+  for (unsigned int i = 0; i < size; ++i) {
+    static const char kDigits[] = "0123456789abcdef";
+    hex += kDigits[digest[i] >> 4];
+    hex += kDigits[digest[i] & 15];
+  }
+  return hex;
+}
+
 class ClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("client_test_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    dir_ = fs::temp_directory_path() / ("client_test_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::filesystem::path dir_;
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // The demo packed into DATA/crc/ (and DIR/Lua/ when builtin), signed with a new key.
+  void PackDemo(bool builtin = false) {
+    WriteKeyPair(dir_);
+    std::string command = std::string(ORLITH_PACK_PATH) + " scripts " + ORLITH_DEMO_DIR + " " + Data() +
+                          " --sign " + (dir_ / "demo.key").string();
+    if (builtin) command += " --builtin " + Builtin();
+    Outcome packed = Execute(command);
+    ASSERT_EQ(packed.exitCode, 0) << packed.output;
+  }
+  std::string Data() const { return (dir_ / "data").string(); }
+  std::string Builtin() const { return (dir_ / "builtin").string(); }
+  std::string Key() const { return " --script-key " + (dir_ / "demo.pub").string(); }
+
+  fs::path dir_;
 };
 
-TEST_F(ClientTest, DemoRunsOnASteppedClockAndQuitsByItself) {
-  ClientRun run = RunClient("--data " + (dir_ / "data").string() + " --demo --dt 0.02");
+TEST_F(ClientTest, SignedDemoRunsHeadlessAndQuitsByItself) {
+  PackDemo();
+  Outcome run = RunClient("--data " + Data() + Key() + " --dt 0.02 --frames 600");
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_NE(run.output.find("demo: started at frame 1"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("demo: done, quitting"), std::string::npos) << run.output;
-  // It quits at its first half-second tick at or after 3 s of 20 ms frames.
-  size_t at = run.output.find("client: ran ");
-  ASSERT_NE(at, std::string::npos) << run.output;
-  int frames = std::stoi(run.output.substr(at + 12));
-  EXPECT_GE(frames, 150);
-  EXPECT_LT(frames, 150 + 26);
-  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "data" / "cache"));
+  // What the scripts saw and did, in order.
+  const std::vector<std::string> lines = {
+      "demo: entry    U2022=true EN_SKIP=16 ADR=true DEBUG=false",
+      "demo: hero at    (1.00, 0.00, 5.00)    under    World",
+      "demo: camera rect    (x:0.00, y:0.00, width:0.50, height:1.00)",
+      "demo: badge    local (150, 90)    in    (x:-160.00, y:-100.00, width:320.00, height:200.00)",
+      "demo: run    1",
+      "demo: crc32    cbf43926",
+      "demo: caught    false    Transform child out of bounds",
+      "demo: entry done",
+      "demo: step    1",
+      "demo: step    3",
+      "demo: hero gone    true",
+      "demo: done, quitting",
+      "demo: OnQuit",
+      "demo: OnDispose",
+      "client: ran ",
+  };
+  size_t from = 0;
+  for (const std::string& line : lines) {
+    size_t at = run.output.find(line, from);
+    EXPECT_NE(at, std::string::npos) << "missing or out of order: " << line << "\n" << run.output;
+    if (at != std::string::npos) from = at;
+  }
+  EXPECT_FALSE(run.Has("[Error]")) << run.output;
+  EXPECT_FALSE(run.Has("[Exception]")) << run.output;
+  EXPECT_FALSE(run.Has("not verified")) << run.output;
+  // Three steps of 0.1 s of 20 ms frames, then the quit: well before the limit.
+  size_t at = run.At("client: ran ");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_LT(std::stoi(run.output.substr(at + 12)), 60) << run.output;
+  // Warnings reach the day's log file.
+  ASSERT_TRUE(fs::is_directory(dir_ / "data" / "ulog"));
+  bool logged = false;
+  for (const auto& entry : fs::directory_iterator(dir_ / "data" / "ulog")) {
+    logged = logged || (entry.path().extension() == ".log" && fs::file_size(entry.path()) > 0);
+  }
+  EXPECT_TRUE(logged);
+
+  // The persisted setting survives into the next run.
+  Outcome again = RunClient("--data " + Data() + Key() + " --dt 0.02 --frames 600");
+  EXPECT_TRUE(again.Has("demo: run    2")) << again.output;
+}
+
+TEST_F(ClientTest, TamperedDownloadIsRefusedAndTheBuiltInCopyRuns) {
+  PackDemo(/*builtin=*/true);
+  // The entry script's downloaded copy gains a byte after signing.
+  fs::path entry = dir_ / "data" / "crc" / ScriptKey("entry");
+  ASSERT_TRUE(fs::is_regular_file(entry));
+  std::ofstream(entry, std::ios::binary | std::ios::app) << 'x';
+  Outcome run = RunClient("--data " + Data() + " --builtin " + Builtin() + Key() + " --dt 0.02 --frames 600");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(run.Has("crc/" + ScriptKey("entry") + " refused: its digest does not match the signed manifest"))
+      << run.output;
+  EXPECT_TRUE(run.Has("demo: done, quitting")) << run.output;
+}
+
+TEST_F(ClientTest, WithoutAKeyDownloadsRunUnverifiedWithAWarning) {
+  PackDemo();
+  Outcome run = RunClient("--data " + Data() + " --dt 0.02 --frames 600");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(run.Has("downloaded scripts are not verified")) << run.output;
+  EXPECT_TRUE(run.Has("demo: done, quitting")) << run.output;
 }
 
 TEST_F(ClientTest, FrameCountLimitsTheRun) {
-  ClientRun run = RunClient("--data " + (dir_ / "data").string() + " --demo --dt 0.02 --frames 10");
+  PackDemo();
+  Outcome run = RunClient("--data " + Data() + Key() + " --dt 0.02 --frames 10");
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_NE(run.output.find("client: ran 10 frames"), std::string::npos) << run.output;
+  EXPECT_TRUE(run.Has("demo: entry done")) << run.output;
+  EXPECT_FALSE(run.Has("demo: done, quitting")) << run.output;
+  EXPECT_TRUE(run.Has("demo: OnQuit")) << run.output;  // the client's own quit
+  EXPECT_TRUE(run.Has("client: ran 10 frames")) << run.output;
+  EXPECT_TRUE(fs::is_directory(dir_ / "data" / "cache"));
+}
+
+TEST_F(ClientTest, MissingEntryIsReportedAndTheClientKeepsRunning) {
+  Outcome run = RunClient("--data " + Data() + " --dt 0.02 --frames 5");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(run.Has("cannot open entry")) << run.output;
+  EXPECT_TRUE(run.Has("client: ran 5 frames")) << run.output;
 }
 
 TEST_F(ClientTest, StartUpFailuresExitNonZeroWithAMessage) {
   std::ofstream(dir_ / "file") << "x";
+  std::ofstream(dir_ / "bad.pub") << "-----BEGIN PUBLIC KEY-----\nnot a key\n-----END PUBLIC KEY-----\n";
   struct Case {
     std::string args;
     std::string message;
   };
   const Case cases[] = {
       {"--data " + (dir_ / "file").string() + " --frames 1 --dt 0.02", "is not a folder"},
-      {"--data " + (dir_ / "data").string() + " --builtin " + (dir_ / "missing").string() + " --frames 1",
+      {"--data " + Data() + " --builtin " + (dir_ / "missing").string() + " --frames 1",
        "Directory does not exist"},
+      {"--data " + Data() + " --script-key " + (dir_ / "bad.pub").string() + " --frames 1",
+       "is no Ed25519 public key"},
+      {"--data " + Data() + " --script-key " + (dir_ / "missing.pub").string() + " --frames 1",
+       "File does not exist"},
       {"--frames 1", "--data is required"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    ClientRun run = RunClient(c.args);
+    Outcome run = RunClient(c.args);
     EXPECT_NE(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    EXPECT_TRUE(run.Has(c.message)) << run.output;
   }
 }
 

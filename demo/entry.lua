@@ -1,0 +1,48 @@
+-- The demo's entry script: the host runs it once the state has started. It reads
+-- the globals the host defines, builds a small scene through the engine bindings,
+-- stores callbacks on LUA_M, then walks the hero over a few frames in a coroutine
+-- and asks the application to quit.
+local format = string.format
+local cjson = require "cjson"
+local world = require "game.world"
+
+ULog("demo: entry", format("U2022=%s EN_SKIP=%d ADR=%s DEBUG=%s", tostring(U2022), EN_SKIP, tostring(ADR),
+  tostring(DEBUG)))
+
+local scene = world.Build()
+local hero = scene.hero
+ULog("demo: hero at", tostring(hero.transform.localPosition), "under", hero.transform.parent.name)
+ULog("demo: camera rect", tostring(scene.camera.rect))
+ULog("demo: badge", format("local (%g, %g)", scene.badge.localX, scene.badge.localY),
+  "in", tostring(scene.panel.rect))
+
+-- The device environment and the checksum of the utility library.
+local runs = ENV.GetPersistInt("demo.runs") + 1
+ENV.SetPersistInt("demo.runs", runs)
+ULog("demo: run", runs, "language", ENV.GetLanguage())
+ULog("demo: crc32", format("%08x", Zorv.Security.CRC32.Calc("123456789", 0, 0)))
+ULog("demo: json", cjson.encode({ frame = Engine.Time.frameCount, screen = { Engine.Screen.width, Engine.Screen.height } }))
+
+-- Bindings report bad calls as Lua errors.
+local ok, message = pcall(function() return hero.transform:GetChild(3) end)
+ULog("demo: caught", tostring(ok), message)
+
+LUA_M.OnQuit = function() ULog("demo: OnQuit") end
+LUA_M.OnDispose = function() ULog("demo: OnDispose") end
+LUA_M.OnFocus = function(focused) ULog("demo: focus", tostring(focused)) end
+
+coroutine.start(function()
+  for step = 1, 3 do
+    coroutine.wait(0.1)
+    hero.transform.localX = hero.transform.localX + 1
+    ULog("demo: step", step, "frame", Engine.Time.frameCount, "x", hero.transform.localX)
+  end
+  coroutine.waitforendofframe()
+  Engine.Object.Destroy(hero)
+  coroutine.step()
+  ULog("demo: hero gone", tostring(Engine.GameObject.Find("World/Hero") == nil))
+  ULog("demo: done, quitting")
+  Engine.Application.Quit()
+end)
+
+ULog("demo: entry done")
