@@ -141,12 +141,17 @@ bool Asset::CheckBundle(const std::string& path) {
   }
   int32_t recSize = 0, recVer = 0, recCrc = 0;
   if (ReadUnFinishedInfo(path, recSize, recVer, recCrc)) {
-    meta.AddTag(AssetMetaTag::CrcChecked);
     if (recVer == meta.ver && recCrc == meta.crc && recSize > 0) {
-      // A partial file stays for the download to resume.
+      // A partial file stays for the download to resume; it is not checked yet.
       if (zorv::io::KFile::Length(path) != recSize) return false;
-      DeleteUnFinishedInfo(path);
-      return true;
+      // At full size it counts only once its trailer is the record's.
+      int32_t version = 0;
+      int32_t crc = AssetManager::GetAssetCRCAndVer(path, version);
+      if (version == meta.ver && crc == meta.crc) {
+        DeleteUnFinishedInfo(path);
+        meta.AddTag(AssetMetaTag::CrcChecked);
+        return true;
+      }
     }
     zorv::io::KFile::Delete(path);
     DeleteUnFinishedInfo(path);
