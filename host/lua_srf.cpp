@@ -32,6 +32,9 @@ ENGINE_REFLECT(LuaSrf) {
   r.Field("mSrlzData", &LuaSrf::mSrlzData);
 }
 
+// Registered at start-up, so scene files and lookups by name find the class.
+[[maybe_unused]] const bool kLuaSrfRegistered = (LuaSrf::StaticType(), true);
+
 namespace {
 
 enum Tag : uint8_t {
