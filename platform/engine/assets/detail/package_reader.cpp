@@ -1,8 +1,10 @@
 #include "platform/engine/assets/detail/package_reader.h"
 
+#include <libdeflate.h>
 #include <zip.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <utility>
 
@@ -28,7 +30,9 @@ int32_t Le32(const uint8_t* p) {
                               static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
 
-bool ReadWhole(zip_t* archive, int64_t index, uint64_t size, std::string& out, std::string* error) {
+// Through the archive layer's own decompression (methods other than store and
+// deflate); reading past the end is what makes it check the CRC.
+bool ReadThroughArchive(zip_t* archive, int64_t index, uint64_t size, std::string& out, std::string* error) {
   zip_file_t* f = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
   if (!f) {
     *error = zip_strerror(archive);
@@ -37,16 +41,78 @@ bool ReadWhole(zip_t* archive, int64_t index, uint64_t size, std::string& out, s
   out.resize(size);
   zip_int64_t got = size ? zip_fread(f, out.data(), size) : 0;
   char extra;
-  // Reading past the end is what makes the archive layer check the CRC.
   zip_int64_t more = got == static_cast<zip_int64_t>(size) ? zip_fread(f, &extra, 1) : 0;
   bool ok = got == static_cast<zip_int64_t>(size) && more == 0;
   if (!ok) {
     *error = got < 0 || more < 0 ? std::string(zip_file_strerror(f))
-                                 : fmt::format("holds {} bytes, not the {} its directory states",
-                                               got + (more > 0 ? more : 0), size);
+                                 : fmt::format("holds more or fewer bytes than the {} its directory states", size);
   }
   zip_fclose(f);
   return ok;
+}
+
+// Stored and deflated entries are read raw and inflated in one call: for whole
+// small buffers that is several times the stream inflater's speed.
+bool ReadWhole(BundleData& data, int64_t index, uint64_t size, std::string& out, std::string* error) {
+  zip_t* za = data.archive;
+  zip_stat_t st;
+  if (zip_stat_index(za, static_cast<zip_uint64_t>(index), 0, &st) != 0) {
+    *error = zip_strerror(za);
+    return false;
+  }
+  const zip_uint64_t need = ZIP_STAT_COMP_METHOD | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
+  if ((st.valid & need) != need) {
+    *error = "the directory lacks the entry's sizes or CRC";
+    return false;
+  }
+  if (st.encryption_method != ZIP_EM_NONE) {
+    *error = "encrypted entries are not read";
+    return false;
+  }
+  if (st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE) {
+    return ReadThroughArchive(za, index, size, out, error);
+  }
+  if (st.comp_size > kMaxEntrySize) {
+    *error = "the compressed entry is too large";
+    return false;
+  }
+  zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(index), ZIP_FL_COMPRESSED);
+  if (!f) {
+    *error = zip_strerror(za);
+    return false;
+  }
+  std::string raw(st.comp_size, '\0');
+  zip_int64_t got = st.comp_size ? zip_fread(f, raw.data(), st.comp_size) : 0;
+  bool whole = got == static_cast<zip_int64_t>(st.comp_size);
+  if (!whole) *error = got < 0 ? std::string(zip_file_strerror(f)) : "the entry is cut short";
+  zip_fclose(f);
+  if (!whole) return false;
+  if (st.comp_method == ZIP_CM_STORE) {
+    if (st.comp_size != size) {
+      *error = fmt::format("holds {} bytes, not the {} its directory states", st.comp_size, size);
+      return false;
+    }
+    out = std::move(raw);
+  } else {
+    if (!data.inflater) data.inflater = libdeflate_alloc_decompressor();
+    if (!data.inflater) {
+      *error = "out of memory";
+      return false;
+    }
+    out.resize(size);
+    // Exactly `size` bytes or a failure: a stream that inflates to another length is refused.
+    libdeflate_result r = libdeflate_deflate_decompress(data.inflater, raw.data(), raw.size(), out.data(), size, nullptr);
+    if (r != LIBDEFLATE_SUCCESS) {
+      *error = r == LIBDEFLATE_BAD_DATA ? "compressed data is damaged"
+                                        : fmt::format("does not inflate to the {} bytes its directory states", size);
+      return false;
+    }
+  }
+  if (libdeflate_crc32(0, out.data(), out.size()) != st.crc) {
+    *error = "CRC does not match its directory";
+    return false;
+  }
+  return true;
 }
 
 // Fills the entries from the archive's manifest and directory.
@@ -67,7 +133,7 @@ bool Load(BundleData& data, std::string* error) {
     return false;
   }
   std::string text, why;
-  if (!ReadWhole(za, manifestIndex, st.size, text, &why)) {
+  if (!ReadWhole(data, manifestIndex, st.size, text, &why)) {
     *error = "manifest: " + why;
     return false;
   }
@@ -128,6 +194,8 @@ BundleData::~BundleData() { Close(); }
 void BundleData::Close() {
   if (archive) zip_discard(archive);
   archive = nullptr;
+  if (inflater) libdeflate_free_decompressor(inflater);
+  inflater = nullptr;
   std::vector<uint8_t>().swap(memory);
 }
 
@@ -136,20 +204,55 @@ const std::vector<size_t>* BundleData::Find(std::string_view name) const {
   return it == byName.end() ? nullptr : &it->second;
 }
 
+namespace {
+
+// The archive from memory; `data->memory` holds it.
+zip_t* OpenBuffer(BundleData& data, std::string* error) {
+  // An empty buffer would open as a new, empty archive.
+  if (data.memory.size() < 22) {
+    *error = "not a readable zip archive: too short for one";
+    return nullptr;
+  }
+  zip_error_t ze;
+  zip_error_init(&ze);
+  zip_source_t* src = zip_source_buffer_create(data.memory.data(), data.memory.size(), 0, &ze);
+  zip_t* za = src ? zip_open_from_source(src, ZIP_RDONLY, &ze) : nullptr;
+  if (!za) {
+    *error = std::string("not a readable zip archive: ") + zip_error_strerror(&ze);
+    if (src) zip_source_free(src);
+  }
+  zip_error_fini(&ze);
+  return za;
+}
+
+}  // namespace
+
 std::unique_ptr<BundleData> OpenPackageFile(const std::string& path, std::string* error) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
     *error = "no such file";
     return nullptr;
   }
-  int code = 0;
-  zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, &code);
-  if (!za) {
-    *error = "not a readable zip archive: " + ZipErrorText(code);
-    return nullptr;
-  }
   auto data = std::make_unique<BundleData>();
-  data->archive = za;
+  uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size <= kInMemoryPackageSize) {
+    // Small packages are read in one go: entry loads then cost no file system calls.
+    std::ifstream in(path, std::ios::binary);
+    data->memory.resize(static_cast<size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(data->memory.data()), static_cast<std::streamsize>(size))) {
+      *error = "cannot be read";
+      return nullptr;
+    }
+    data->archive = OpenBuffer(*data, error);
+    if (!data->archive) return nullptr;
+  } else {
+    int code = 0;
+    data->archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    if (!data->archive) {
+      *error = "not a readable zip archive: " + ZipErrorText(code);
+      return nullptr;
+    }
+  }
   std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
   data->path = ec ? path : canonical.string();
   data->source = path;
@@ -160,18 +263,8 @@ std::unique_ptr<BundleData> OpenPackageMemory(std::vector<uint8_t> bytes, std::s
   auto data = std::make_unique<BundleData>();
   data->memory = std::move(bytes);
   data->source = std::move(source);
-  zip_error_t ze;
-  zip_error_init(&ze);
-  zip_source_t* src = zip_source_buffer_create(data->memory.data(), data->memory.size(), 0, &ze);
-  zip_t* za = src ? zip_open_from_source(src, ZIP_RDONLY, &ze) : nullptr;
-  if (!za) {
-    *error = std::string("not a readable zip archive: ") + zip_error_strerror(&ze);
-    if (src) zip_source_free(src);
-    zip_error_fini(&ze);
-    return nullptr;
-  }
-  zip_error_fini(&ze);
-  data->archive = za;
+  data->archive = OpenBuffer(*data, error);
+  if (!data->archive) return nullptr;
   return Finish(std::move(data), error);
 }
 
@@ -185,7 +278,7 @@ std::optional<std::string> ReadEntry(BundleData& data, const ManifestEntry& entr
     return std::nullopt;
   }
   std::string out;
-  if (!ReadWhole(data.archive, entry.index, entry.size, out, error)) return std::nullopt;
+  if (!ReadWhole(data, entry.index, entry.size, out, error)) return std::nullopt;
   return out;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/engine/object.h"
 
 struct zip;
+struct libdeflate_decompressor;
 
 namespace engine::detail {
 
@@ -23,6 +24,8 @@ inline constexpr std::string_view kManifestPath = "manifest.json";
 inline constexpr int kManifestFormat = 1;
 // Larger entries are refused, so a hostile size cannot exhaust memory.
 inline constexpr uint64_t kMaxEntrySize = uint64_t{256} << 20;
+// Package files up to this size are read into memory when they open.
+inline constexpr uint64_t kInMemoryPackageSize = uint64_t{8} << 20;
 
 struct ManifestEntry {
   std::string name;
@@ -40,6 +43,7 @@ struct BundleData {
   std::string source;  // names the package in messages
   std::vector<uint8_t> memory;  // the archive, for memory packages
   zip* archive = nullptr;
+  libdeflate_decompressor* inflater = nullptr;  // made on first use
   std::vector<ManifestEntry> entries;          // manifest order
   std::unordered_map<std::string, std::vector<size_t>> byName;  // lower-case name -> entries
   PackageTrailer trailer;

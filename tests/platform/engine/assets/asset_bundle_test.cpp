@@ -314,13 +314,15 @@ TEST(AssetBundleSession, PackagesCloseWhenThePlayerEnds) {
 }
 
 // A zip archive with the given files (and an optional archive comment).
-void MakeZip(const std::string& path, const std::map<std::string, std::string>& files) {
+void MakeZip(const std::string& path, const std::map<std::string, std::string>& files, bool store = false) {
   int err = 0;
   zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
   ASSERT_NE(za, nullptr);
   for (const auto& [name, bytes] : files) {
     zip_source_t* src = zip_source_buffer(za, bytes.data(), bytes.size(), 0);
-    ASSERT_GE(zip_file_add(za, name.c_str(), src, 0), 0);
+    zip_int64_t index = zip_file_add(za, name.c_str(), src, 0);
+    ASSERT_GE(index, 0);
+    if (store) zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
   }
   ASSERT_EQ(zip_close(za), 0);
 }
@@ -409,6 +411,29 @@ TEST_F(AssetBundleTest, BadEntriesFailAloneAndUnknownKindsAreLeftOut) {
     EXPECT_TRUE(log.Contains(LogType::Error, name));
   }
   EXPECT_EQ(bundle->LoadAsset<TextAsset>("good")->text(), "fine");
+}
+
+TEST_F(AssetBundleTest, DamagedEntryDataIsCaughtWhenLoaded) {
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i * 7919 % 1000) + "\n";
+  for (bool store : {false, true}) {
+    SCOPED_TRACE(store ? "stored" : "deflated");
+    std::string path = dir / (store ? "stored.respk" : "deflated.respk");
+    // "a.txt" sorts first, so its data follows the archive's first local header.
+    MakeZip(path, {{"a.txt", text}, {"manifest.json", Manifest(R"({"name": "a", "kind": "text", "path": "a.txt"})")}},
+            store);
+    std::string bytes = ReadAll(path);
+    size_t nameLength = static_cast<uint8_t>(bytes[26]) | static_cast<uint8_t>(bytes[27]) << 8;
+    size_t extraLength = static_cast<uint8_t>(bytes[28]) | static_cast<uint8_t>(bytes[29]) << 8;
+    bytes[30 + nameLength + extraLength + 40] ^= 0x5A;
+    TempDir::WriteTo(path, bytes);
+    LogCapture log;
+    Ref<AssetBundle> bundle = AssetBundle::LoadFromFile(path);
+    ASSERT_TRUE(bundle.Live());
+    EXPECT_FALSE(bundle->LoadAsset("a").Live());
+    EXPECT_TRUE(log.Contains(LogType::Error, "entry 'a' cannot be read"));
+    bundle->Unload(true);
+  }
 }
 
 TEST_F(AssetBundleTest, TemplateIdsOutsideTheWholeNumbersAreRefusedNotConverted) {
