@@ -369,7 +369,8 @@ void ServerCore::Extension(int64_t sessionId, const net::ExtensionMessage& reque
     return;
   }
   if (command == "echo") {
-    Reply(send, command, params, std::make_shared<net::DataObject>(params));
+    // The decoded request is ours alone: it goes back as the reply, with no copy.
+    Reply(send, command, params, request.params);
     return;
   }
   if (command == "silence") return;
