@@ -446,6 +446,10 @@ void LuaManager::Subscribe() {
 }
 
 void LuaManager::Unsubscribe() {
+  // The rotation handlers go too: idle with the slots cleared, but a listener would
+  // keep the screen poller running and pin this object's memory.
+  ScreenEvent::RemoveOnRotation(ScreenEvent::Rotation(this, &LuaManager::OnScreenRotation));
+  ScreenEvent::RemoveOnDeviceRotation(ScreenEvent::DeviceRotation(this, &LuaManager::OnDeviceRotation));
   engine::SceneManager::sceneLoaded().Remove(std::exchange(sceneLoadedHandler_, 0));
   engine::SceneManager::activeSceneChanged().Remove(std::exchange(activeSceneHandler_, 0));
   ScreenEvent::RemoveOnResize(ScreenEvent::Resize(this, &LuaManager::OnScreenResize));

@@ -396,7 +396,11 @@ TEST_F(Host, FailingOnQuitStillTearsDown) {
 }
 
 TEST_F(Host, DisposingTheStateFromOutsideTearsDownOnce) {
-  LuaManager* m = Start("LUA_M.OnDispose = function() ULog('dispose') end");
+  LuaManager* m = Start(R"(
+    LUA_M.OnDispose = function() ULog('dispose') end
+    LUA_M.OnDeviceRotation = function() end
+  )");
+  EXPECT_NE(ScreenEvent::Instance(), nullptr);
   LuaManager::mainState()->Dispose();
   EXPECT_EQ(InfoCount("dispose"), 1);
   EXPECT_EQ(LuaManager::Instance(), nullptr);
@@ -405,6 +409,7 @@ TEST_F(Host, DisposingTheStateFromOutsideTearsDownOnce) {
   Frame();  // the manager goes at the end of the frame; nothing runs twice
   Frame();
   EXPECT_EQ(InfoCount("dispose"), 1);
+  EXPECT_EQ(ScreenEvent::Instance(), nullptr);  // no listener of the host is left
 }
 
 TEST_F(Host, MemoryWarningParsesItsLevel) {
