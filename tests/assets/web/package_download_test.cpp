@@ -8,7 +8,7 @@
 
 #include "platform/engine/assets/asset_bundle.h"
 #include "platform/engine/assets/text_asset.h"
-#include "tests/assets/core/asset_fixture.h"
+#include "tests/assets/web/download_fixture.h"
 #include "tests/platform/engine/web/test_http_server.h"
 
 namespace orlith::test {
@@ -46,66 +46,19 @@ std::vector<std::string> Blocks(int64_t from, int64_t size, int64_t block) {
   return out;
 }
 
-class PackageDownloadTest : public AssetTest {
+class PackageDownloadTest : public DownloadTest {
  protected:
-  void SetUp() override {
-    AssetTest::SetUp();
-    PackageDownload::Install();
-  }
-  void TearDown() override {
-    Asset::quickDownSize = 1048576;
-    Asset::dataBlockSize = 102400;
-    Asset::requestDataNetPerm() = nullptr;
-    AssetTest::TearDown();
-    EXPECT_EQ(WebRequest::activeCount(), 0);
-  }
-
   // "hero" on the server (the package's bytes) as an external record of version 3
   // with the given CRC; the manager brought up with the server configured.
   void Serve(const std::string& bytes, int32_t crc, B behaviour = B::Normal) {
     server_.SetFile("hero.respk", bytes, behaviour);
     Record(crc);
   }
-  void Record(int32_t crc, int32_t ver = 3) {
-    Tree(R"({"name":"hero","path":-1,"ver":)" + std::to_string(ver) + R"(,"crc":)" + std::to_string(crc) +
-         R"(,"tag":4096})");
-    InitManager();
-    AssetManager::ApplyUrl(server_.Url("/"), "", "", "files/");
-  }
-  // A real package of "hero" holding `text`, padded with `pad` random bytes.
-  std::string RealPackage(const std::string& text, size_t pad = 0, int32_t version = 3) {
-    std::map<std::string, std::string> files{{"hero.txt", text}};
-    if (pad) files["pad.bytes"] = BytesOf(pad, 9);
-    auto trailer = Package("srv/hero-" + std::to_string(++made_) + ".respk", files, version);
-    crc_ = trailer.crc;
-    return ReadAll(Dir("srv/hero-" + std::to_string(made_) + ".respk"));
-  }
+  void Record(int32_t crc, int32_t ver = 3) { DownloadTest::Record(crc, server_.Url("/"), "files/", ver); }
   // Bytes of exactly `size` that end in a trailer of version 3 and CRC 77.
   static std::string Fake(size_t size) { return BytesOf(size - 8, 5) + Le(3) + Le(77); }
 
-  std::string Local() const { return Dir("data/res/hero.respk"); }
-  std::string Side() const { return Dir("data/res/hero.rpkl"); }
-
-  // Loads "hero" with a referrer, frames with real I/O between them, until done.
-  Ref<Asset> Load() {
-    auto asset = AssetManager::LoadAssetAsync("hero", Asset::AssetRequest([](Asset*) {}));
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!asset->isDone() && std::chrono::steady_clock::now() < end) {
-      Step(0.001f);
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    EXPECT_TRUE(asset->isDone()) << "the load did not finish";
-    Step(0.001f);  // the pump drops it
-    return asset;
-  }
-  static std::string TextOf(Asset& asset) {
-    auto text = engine::RefCast<engine::TextAsset>(asset.mRes);
-    return text ? std::string(text->text()) : std::string("<none>");
-  }
-
   TestHttpServer server_;
-  int32_t crc_ = 0;
-  int made_ = 0;
 };
 
 TEST_F(PackageDownloadTest, BelowTheQuickSizeOneRequestFromTheQuickSizeBlocks) {

@@ -1,0 +1,181 @@
+// Downloads from a real nginx: a package fetched in ranges, the downloading process
+// killed half-way, and a second run resuming to a package whose trailer and CRC
+// match. The killed run is this test binary started again as a child, running only
+// the disabled test NginxChildTest.DISABLED_Download with its orders in the
+// environment.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "assets/web/web_down_task.h"
+#include "platform/engine/assets/package.h"
+#include "tests/assets/web/download_fixture.h"
+#include "tests/assets/web/nginx_server.h"
+
+extern char** environ;
+
+namespace orlith::test {
+namespace {
+
+constexpr const char* kMode = "ORLITH_WEB_CHILD_MODE";  // "package" or "task"
+constexpr const char* kUrl = "ORLITH_WEB_CHILD_URL";    // server root (package) or file URL (task)
+constexpr const char* kDir = "ORLITH_WEB_CHILD_DIR";    // data folder (package) or file path (task)
+constexpr const char* kCrc = "ORLITH_WEB_CHILD_CRC";
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+// Starts this binary as a child that downloads until it is killed.
+pid_t SpawnDownloader(const std::vector<std::pair<std::string, std::string>>& orders) {
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::vector<std::string> args{self, "--gtest_filter=NginxChildTest.DISABLED_Download",
+                                "--gtest_also_run_disabled_tests"};
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  for (const auto& [k, v] : orders) env.push_back(k + "=" + v);
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execve(self.c_str(), argv.data(), envp.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+// Waits until the file has at least `bytes`, then kills the child. False when the
+// child ended first or nothing came in time.
+bool KillWhenPartial(pid_t child, const std::string& file, uintmax_t bytes) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  bool caught = false;
+  while (std::chrono::steady_clock::now() < end) {
+    if (::waitpid(child, nullptr, WNOHANG) == child) return false;
+    std::error_code ec;
+    if (std::filesystem::file_size(file, ec) >= bytes && !ec) {
+      caught = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  return caught;
+}
+
+// The first range the second run asked for, from nginx's access log lines
+// "GET /pkgs/hero.respk bytes=a-b 206 n" of `uri`.
+std::string FirstRange(const NginxServer& nginx, const std::string& uri) {
+  for (const std::string& line : nginx.AccessLog()) {
+    std::istringstream in(line);
+    std::string method, path, range;
+    in >> method >> path >> range;
+    if (method == "GET" && path == uri) return range;
+  }
+  return "";
+}
+
+class NginxDownloadTest : public DownloadTest {
+ protected:
+  void SetUp() override {
+    if (!NginxServer::Installed()) GTEST_SKIP() << "nginx is not installed (" << NginxServer::kBinary << ")";
+    DownloadTest::SetUp();
+    bytes_ = RealPackage("served by nginx", 3 << 20);
+    Write("www/pkgs/hero.respk", bytes_);
+    nginx_ = std::make_unique<NginxServer>(root_ / "www", "2m");
+    ASSERT_TRUE(nginx_->running()) << nginx_->ErrorLog();
+  }
+  void TearDown() override {
+    nginx_.reset();
+    if (NginxServer::Installed()) DownloadTest::TearDown();
+  }
+
+  // The package on disk is whole and is the one the record names.
+  void ExpectWholePackage(const std::string& path) {
+    EXPECT_EQ(ReadAll(path), bytes_);
+    auto trailer = engine::ReadPackageTrailer(path);
+    ASSERT_TRUE(trailer);
+    EXPECT_EQ(trailer->version, 3);
+    EXPECT_EQ(trailer->crc, crc_);
+    EXPECT_EQ(engine::ComputePackageCrc(path), crc_);
+  }
+
+  std::string bytes_;
+  std::unique_ptr<NginxServer> nginx_;
+};
+
+TEST_F(NginxDownloadTest, APackageComesInRangesAndOpens) {
+  Record(crc_, nginx_->Url("/"), "pkgs/");
+  auto asset = Load();
+  EXPECT_EQ(TextOf(*asset), "served by nginx");
+  ExpectWholePackage(Local());
+  EXPECT_EQ(FirstRange(*nginx_, "/pkgs/hero.respk"), "bytes=0-0");
+  EXPECT_GT(nginx_->AccessLog().size(), 30u) << "ranged blocks, not one request";
+}
+
+TEST_F(NginxDownloadTest, AKilledDownloadResumesInTheNextRun) {
+  pid_t child = SpawnDownloader({{kMode, "package"},
+                                 {kUrl, nginx_->Url("/slow/")},
+                                 {kDir, Dir("data")},
+                                 {kCrc, std::to_string(crc_)}});
+  ASSERT_GT(child, 0);
+  ASSERT_TRUE(KillWhenPartial(child, Local(), 400000)) << "the first run was not caught half-way";
+  uintmax_t partial = std::filesystem::file_size(Local());
+  ASSERT_LT(partial, bytes_.size());
+  EXPECT_TRUE(std::filesystem::exists(Side())) << "the side record outlives the killed run";
+
+  Record(crc_, nginx_->Url("/"), "pkgs/");
+  auto asset = Load();
+  EXPECT_EQ(TextOf(*asset), "served by nginx");
+  ExpectWholePackage(Local());
+  EXPECT_FALSE(std::filesystem::exists(Side()));
+  std::string first = FirstRange(*nginx_, "/pkgs/hero.respk");
+  EXPECT_TRUE(first.starts_with("bytes=" + std::to_string(partial) + "-")) << first << " after " << partial;
+}
+
+TEST_F(NginxDownloadTest, AKilledTaskResumesWithANewTask) {
+  std::string path = Dir("data/app.respk");
+  pid_t child = SpawnDownloader({{kMode, "task"}, {kUrl, nginx_->Url("/slow/pkgs/hero.respk")}, {kDir, path}});
+  ASSERT_GT(child, 0);
+  ASSERT_TRUE(KillWhenPartial(child, path, 400000)) << "the first run was not caught half-way";
+  uintmax_t partial = std::filesystem::file_size(path);
+  ASSERT_LT(partial, bytes_.size());
+
+  auto task = WebDownTask::New(nginx_->Url("/pkgs/hero.respk"), path, 204800);
+  ASSERT_TRUE(engine::test::PumpUntil([&] { return task->isDone(); }, 20));
+  EXPECT_FALSE(task->error());
+  EXPECT_EQ(task->process(), 1.0f);
+  ExpectWholePackage(path);
+  std::string first = FirstRange(*nginx_, "/pkgs/hero.respk");
+  EXPECT_TRUE(first.starts_with("bytes=" + std::to_string(partial) + "-")) << first << " after " << partial;
+}
+
+// The child's side: only run when started by the tests above.
+class NginxChildTest : public DownloadTest {};
+
+TEST_F(NginxChildTest, DISABLED_Download) {
+  if (Env(kMode) == "task") {
+    auto task = WebDownTask::New(Env(kUrl), Env(kDir), 204800);
+    engine::test::PumpUntil([&] { return task->isDone(); }, 60);
+    return;
+  }
+  ASSERT_EQ(Env(kMode), "package");
+  engine::Application::set_persistentDataPath(Env(kDir));
+  Record(std::stoi(Env(kCrc)), Env(kUrl), "pkgs/");
+  Load(60);
+}
+
+}  // namespace
+}  // namespace orlith::test
