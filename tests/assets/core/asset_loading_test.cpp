@@ -93,7 +93,9 @@ TEST_F(AssetLoadingTest, BlockingLoadLooksLocalThenShippedThenStore) {
     EXPECT_EQ(TextOf(*asset), c.source);
     EXPECT_EQ(asset->mStatus, c.syncStatus);
     EXPECT_EQ(asset->isInvalid(), c.source == "<none>");
-    if (c.places.staleLocal) EXPECT_FALSE(Exists("data/res/hero.respk")) << "a stale copy is deleted";
+    if (c.places.staleLocal) {
+      EXPECT_FALSE(Exists("data/res/hero.respk")) << "a stale copy is deleted";
+    }
   }
 }
 
@@ -115,7 +117,9 @@ TEST_F(AssetLoadingTest, RoutineLooksInTheSameOrder) {
       EXPECT_EQ(calls_, 1);
       Step();
       EXPECT_EQ(AssetManager::loadingCount(), 0);
-      if (c.source == "<none>") EXPECT_TRUE(Logged(LogType::Warning, "load asset [hero] failed"));
+      if (c.source == "<none>") {
+        EXPECT_TRUE(Logged(LogType::Warning, "load asset [hero] failed"));
+      }
     }
   }
 }
