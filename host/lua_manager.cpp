@@ -13,6 +13,7 @@
 #include "core/screen_event.h"
 #include "core/unity_extend.h"
 #include "host/bind_list.h"
+#include "host/localization.h"
 #include "host/lua_file_loader.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/input.h"
@@ -425,6 +426,9 @@ engine::Routine LuaManager::StartRoutine() {
   LuaBindCustom::BindValueTypes(L);
   script::PushObject(L, this);
   lua_setglobal(L, "LUA_M");
+  // Keys the localisation table lacks are asked of the scripts.
+  L::RemoveFallback(std::exchange(localFallback_, 0));
+  localFallback_ = L::AddFallback([](std::string_view key) -> std::optional<std::string> { return GetLocal(key); });
   // A failing entry script ends the start here (the engine logs it): the state stays
   // and beats on, without the subscriptions below.
   mLuaState->DoFile(LUA_Entry);
@@ -454,6 +458,7 @@ void LuaManager::Unsubscribe() {
   engine::SceneManager::activeSceneChanged().Remove(std::exchange(activeSceneHandler_, 0));
   ScreenEvent::RemoveOnResize(ScreenEvent::Resize(this, &LuaManager::OnScreenResize));
   AssetManager::OnReleaseAsset().Remove(std::exchange(assetReleaseHandler_, 0));
+  L::RemoveFallback(std::exchange(localFallback_, 0));
 }
 
 void LuaManager::ListenToRotation() {

@@ -127,6 +127,7 @@ class LuaManager : public CoreModule<LuaManager> {
   int sceneLoadedHandler_ = 0;
   int activeSceneHandler_ = 0;
   int assetReleaseHandler_ = 0;
+  int localFallback_ = 0;
   // The closed state stays readable (as none) until the manager goes: a teardown run
   // from the state's own destroyed event must not free the state under it.
   std::shared_ptr<script::LuaState> closed_;

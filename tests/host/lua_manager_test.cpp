@@ -9,6 +9,7 @@
 #include "core/screen_event.h"
 #include "host/bind_list.h"
 #include "host/bindings/value_type_extend.h"
+#include "host/localization.h"
 #include "host/lua_file_loader.h"
 #include "platform/engine/application.h"
 #include "platform/engine/input.h"
@@ -449,10 +450,19 @@ TEST_F(Host, LocalFallbackAsksTheScripts) {
     end
   )");
   EXPECT_EQ(LuaManager::GetLocal("hello"), "T:hello");
+  EXPECT_EQ(L::Get("not in the table"), "T:not in the table");  // the table's fallback asks the scripts
   EXPECT_EQ(LuaManager::GetLocal("num"), "num");
   const int top = lua_gettop(L());
   EXPECT_THROW(LuaManager::GetLocal("bad"), script::ScriptError);
   EXPECT_EQ(lua_gettop(L()), top);
+}
+
+TEST_F(Host, TeardownLeavesTheLocalisationFallback) {
+  Start("LUA_M.OnLocal = function(key) return 'T:' .. key end");
+  EXPECT_TRUE(L::HasFallback());
+  LuaManager::mainState()->Dispose();
+  EXPECT_FALSE(L::HasFallback());
+  EXPECT_EQ(L::Get("k"), "k");
 }
 
 TEST_F(Host, FunctionsByName) {
