@@ -224,6 +224,8 @@ TEST_F(AssetLoadingTest, StalledLoadTimesOutAndRestartsWhenAskedAgain) {
   EXPECT_TRUE(freed) << "a new request drops the old routine";
   Step();
   EXPECT_EQ(downloads, 2);
+  // The new routine's marker points at this test's locals.
+  asset->mLoadCoroutine.reset();
 }
 
 TEST_F(AssetLoadingTest, DownloadSlotGetsTheLoadAndItsPackageIsUsed) {
