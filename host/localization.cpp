@@ -1,5 +1,6 @@
 #include "host/localization.h"
 
+#include <functional>
 #include <unordered_map>
 #include <utility>
 
@@ -13,9 +14,16 @@ namespace orlith {
 
 namespace {
 
+// Lookups by string_view, without making a key string.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using Table = std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>;
+
 struct State {
-  std::unordered_map<std::string, std::string> dic = [] {
-    std::unordered_map<std::string, std::string> d;
+  Table dic = [] {
+    Table d;
     d.reserve(2048);
     return d;
   }();
@@ -121,7 +129,7 @@ void L::AppendToLib(std::span<const uint8_t> data) {
 
 std::string L::Get(std::string_view key) {
   State& s = S();
-  if (auto it = s.dic.find(std::string(key)); it != s.dic.end()) return it->second;
+  if (auto it = s.dic.find(key); it != s.dic.end()) return it->second;
   if (s.fallback.Empty()) return std::string(key);
   std::optional<std::string> answer;
   s.fallback.Raise(key, &answer);
