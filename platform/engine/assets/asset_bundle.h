@@ -3,7 +3,8 @@
 // Asset packages (".respk"): zip archives with a manifest of named, typed entries
 // and an 8-byte trailer (see docs/package-format.md and package.h).
 //
-// Opening reads the archive's directory and manifest; entries decode on first load
+// Opening reads the archive's directory and manifest (a file up to 8 MiB is read
+// whole, so its loads touch the disk no more); entries decode on first load
 // and stay cached in the package (a loaded object that was destroyed decodes again
 // on the next load). Loaded objects are named after their entry and get positive
 // instance numbers; templates are scene-object templates. Opening the same file

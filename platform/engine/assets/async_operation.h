@@ -5,7 +5,8 @@
 // reads as done from then on; so a routine that waits for it resumes in that frame
 // and never in the frame it asked. Without a Player nothing moves until someone
 // calls StepAll (tools, benchmarks). A request keeps running when its caller drops
-// it. Main thread only.
+// it; requests still pending when the Player ends are dropped and never finish.
+// Main thread only.
 
 #include <functional>
 #include <memory>
