@@ -285,13 +285,13 @@ class BinaryReader {
   }
 
   template <class T>
-  bool Numbers(TypedValue& out, TypedValue (*make)(std::vector<T>)) {
+  bool Numbers(TypedValue& out, DataType type) {
     uint32_t n = 0;
     if (!U32(n) || !Need(n, sizeof(T))) return false;
     using U = std::conditional_t<sizeof(T) == 2, uint16_t, std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>;
     std::vector<T> a(n);
     for (uint32_t i = 0; i < n; ++i) a[i] = std::bit_cast<T>(Raw<U>());
-    out = make(std::move(a));
+    out.Assign(type, std::move(a));
     return true;
   }
 
@@ -301,16 +301,19 @@ class BinaryReader {
     // Each entry takes at least a key length and a type code.
     if (!U16(n) || !Need(n, 3)) return false;
     object.Reserve(n);
-    std::string key;
     for (uint16_t i = 0; i < n; ++i) {
       const uint8_t* keyAt = p_;
-      if (!ShortText(key)) return false;
-      TypedValue value;
-      if (!Value(value, depth)) return false;
-      if (!object.TryAdd(key, std::move(value))) {
+      uint16_t length = 0;
+      if (!U16(length) || !Need(length)) return false;
+      std::string_view key(reinterpret_cast<const char*>(p_), length);
+      p_ += length;
+      // Filled in place: no temporary value is moved into the object.
+      TypedValue* slot = object.AddSlot(key);
+      if (!slot) {
         p_ = keyAt;
         return Fail(DataError::DuplicateKey);
       }
+      if (!Value(*slot, depth)) return false;
     }
     return true;
   }
@@ -323,56 +326,56 @@ class BinaryReader {
       return Fail(DataError::BadType);
     }
     switch (static_cast<DataType>(code)) {
-      case DataType::Null: out = TypedValue::Null(); return true;
+      case DataType::Null: out.Assign(DataType::Null, std::monostate{}); return true;
       case DataType::Bool: {
         bool b = false;
         if (!BoolByte(b)) return false;
-        out = TypedValue::Bool(b);
+        out.Assign(DataType::Bool, b);
         return true;
       }
       case DataType::Byte: {
         uint8_t b = 0;
         if (!U8(b)) return false;
-        out = TypedValue::Byte(b);
+        out.Assign(DataType::Byte, b);
         return true;
       }
       case DataType::Short: {
         uint16_t v = 0;
         if (!U16(v)) return false;
-        out = TypedValue::Short(static_cast<int16_t>(v));
+        out.Assign(DataType::Short, static_cast<int16_t>(v));
         return true;
       }
       case DataType::Int: {
         uint32_t v = 0;
         if (!U32(v)) return false;
-        out = TypedValue::Int(static_cast<int32_t>(v));
+        out.Assign(DataType::Int, static_cast<int32_t>(v));
         return true;
       }
       case DataType::Long:
         if (!Need(8)) return false;
-        out = TypedValue::Long(static_cast<int64_t>(Raw<uint64_t>()));
+        out.Assign(DataType::Long, static_cast<int64_t>(Raw<uint64_t>()));
         return true;
       case DataType::Float: {
         uint32_t v = 0;
         if (!U32(v)) return false;
-        out = TypedValue::Float(std::bit_cast<float>(v));
+        out.Assign(DataType::Float, std::bit_cast<float>(v));
         return true;
       }
       case DataType::Double:
         if (!Need(8)) return false;
-        out = TypedValue::Double(std::bit_cast<double>(Raw<uint64_t>()));
+        out.Assign(DataType::Double, std::bit_cast<double>(Raw<uint64_t>()));
         return true;
       case DataType::UtfString: {
         std::string s;
         if (!ShortText(s)) return false;
-        out = TypedValue::UtfString(std::move(s));
+        out.Assign(DataType::UtfString, std::move(s));
         return true;
       }
       case DataType::Text: {
         uint32_t n = 0;
         std::string s;
         if (!U32(n) || !Text(s, n)) return false;
-        out = TypedValue::Text(std::move(s));
+        out.Assign(DataType::Text, std::move(s));
         return true;
       }
       case DataType::BoolArray: {
@@ -384,21 +387,21 @@ class BinaryReader {
           if (!BoolByte(b)) return false;
           a[i] = b;
         }
-        out = TypedValue::BoolArray(std::move(a));
+        out.Assign(DataType::BoolArray, std::move(a));
         return true;
       }
       case DataType::ByteArray: {
         uint32_t n = 0;
         if (!U32(n) || !Need(n)) return false;
-        out = TypedValue::ByteArray(std::vector<uint8_t>(p_, p_ + n));
+        out.Assign(DataType::ByteArray, std::vector<uint8_t>(p_, p_ + n));
         p_ += n;
         return true;
       }
-      case DataType::ShortArray: return Numbers<int16_t>(out, &TypedValue::ShortArray);
-      case DataType::IntArray: return Numbers<int32_t>(out, &TypedValue::IntArray);
-      case DataType::LongArray: return Numbers<int64_t>(out, &TypedValue::LongArray);
-      case DataType::FloatArray: return Numbers<float>(out, &TypedValue::FloatArray);
-      case DataType::DoubleArray: return Numbers<double>(out, &TypedValue::DoubleArray);
+      case DataType::ShortArray: return Numbers<int16_t>(out, DataType::ShortArray);
+      case DataType::IntArray: return Numbers<int32_t>(out, DataType::IntArray);
+      case DataType::LongArray: return Numbers<int64_t>(out, DataType::LongArray);
+      case DataType::FloatArray: return Numbers<float>(out, DataType::FloatArray);
+      case DataType::DoubleArray: return Numbers<double>(out, DataType::DoubleArray);
       case DataType::UtfStringArray: {
         uint32_t n = 0;
         if (!U32(n) || !Need(n, 2)) return false;
@@ -406,7 +409,7 @@ class BinaryReader {
         for (uint32_t i = 0; i < n; ++i) {
           if (!ShortText(a[i])) return false;
         }
-        out = TypedValue::UtfStringArray(std::move(a));
+        out.Assign(DataType::UtfStringArray, std::move(a));
         return true;
       }
       case DataType::DataArray: {
@@ -419,24 +422,22 @@ class BinaryReader {
         auto array = std::make_shared<DataArray>();
         array->Reserve(n);
         for (uint32_t i = 0; i < n; ++i) {
-          TypedValue item;
-          if (!Value(item, depth + 1)) return false;
-          array->Add(std::move(item));
+          if (!Value(array->AddSlot(), depth + 1)) return false;
         }
-        out = TypedValue::Array(std::move(array));
+        out.Assign(DataType::DataArray, std::move(array));
         return true;
       }
       case DataType::DataObject: {
         auto object = std::make_shared<DataObject>();
         if (!ObjectBody(*object, depth + 1)) return false;
-        out = TypedValue::Object(std::move(object));
+        out.Assign(DataType::DataObject, std::move(object));
         return true;
       }
       case DataType::Class: {
         auto c = std::make_shared<ClassObject>();
         c->fields = std::make_shared<DataObject>();
         if (!ShortText(c->className) || !ObjectBody(*c->fields, depth + 1)) return false;
-        out = TypedValue::Class(std::move(c));
+        out.Assign(DataType::Class, std::move(c));
         return true;
       }
     }

@@ -16,8 +16,8 @@ constexpr std::string_view kTypeNames[kDataTypeCount] = {
     "TEXT",
 };
 
-// Below this many keys a linear scan beats hashing.
-constexpr size_t kIndexFrom = 12;
+// Below this many keys a linear scan beats hashing (measured on decoding replies).
+constexpr size_t kIndexFrom = 32;
 constexpr uint32_t kEmptySlot = UINT32_MAX;
 
 size_t HashKey(std::string_view key) { return std::hash<std::string_view>{}(key); }
@@ -175,8 +175,22 @@ bool DataObject::TryAdd(std::string_view key, TypedValue value) {
   return true;
 }
 
+TypedValue* DataObject::AddSlot(std::string_view key) {
+  if (Find(key) >= 0) return nullptr;
+  Entry& entry = entries_.emplace_back();
+  entry.key.assign(key.data(), key.size());
+  Indexed();
+  return &entry.value;
+}
+
 void DataObject::Append(std::string_view key, TypedValue value) {
-  entries_.push_back(Entry{std::string(key), std::move(value)});
+  Entry& entry = entries_.emplace_back();
+  entry.key.assign(key.data(), key.size());
+  entry.value = std::move(value);
+  Indexed();
+}
+
+void DataObject::Indexed() {
   if (entries_.size() < kIndexFrom) return;
   if (index_.size() < entries_.size() * 2) {
     RebuildIndex();

@@ -105,6 +105,14 @@ class TypedValue {
   template <class T>
   const T* Get() const { return std::get_if<T>(&value_); }
 
+  // Sets the code and its payload in place, for decoders; the payload's C++ type must
+  // be the one the code takes (as the makers above pair them).
+  template <class T>
+  void Assign(DataType type, T&& value) {
+    type_ = type;
+    value_.template emplace<std::decay_t<T>>(std::forward<T>(value));
+  }
+
   // Deep equality: same codes, same values, objects and arrays compared by content.
   // Floats compare by bits, so NaN equals the same NaN.
   bool operator==(const TypedValue& other) const;
@@ -141,6 +149,8 @@ class DataArray {
   void AddDataArray(DataArrayPtr v) { Add(TypedValue::Array(std::move(v))); }
   void AddDataObject(DataObjectPtr v) { Add(TypedValue::Object(std::move(v))); }
   void Add(TypedValue value) { items_.push_back(std::move(value)); }
+  // Appends a null to be filled in place (valid until the next change of this array).
+  TypedValue& AddSlot() { return items_.emplace_back(); }
 
   size_t Size() const { return items_.size(); }
   // nullptr when the index is out of range.
@@ -214,6 +224,9 @@ class DataObject {
   void Put(std::string_view key, TypedValue value);
   // Appends the key only when it is absent; false (and no change) when present.
   bool TryAdd(std::string_view key, TypedValue value);
+  // Appends an absent key holding null and returns its value to be filled in place
+  // (valid until the next change of this object); nullptr when the key is present.
+  TypedValue* AddSlot(std::string_view key);
   // Removes a key; the others keep their order. False when it was absent.
   bool Remove(std::string_view key);
 
@@ -255,6 +268,7 @@ class DataObject {
  private:
   int Find(std::string_view key) const;
   void Append(std::string_view key, TypedValue value);
+  void Indexed();  // takes the last entry into the index
   void IndexKey(size_t position);
   void RebuildIndex();
 
