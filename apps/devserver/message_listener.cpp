@@ -41,9 +41,10 @@ class MessageListener final : public Listener {
     s.cipher = std::make_shared<ScrambleCipher>();
     net::ServerHandler h;
     h.onOpen = [this](const net::ConnectionPtr& c) {
+      std::lock_guard lock(mutex_);
+      if (closing_) return false;
       auto peer = std::make_shared<ConnectionPeer>(c);
       if (!core_.OnOpen(peer)) return false;
-      std::lock_guard lock(mutex_);
       peers_[c->Id()] = peer;
       return true;
     };
@@ -64,7 +65,20 @@ class MessageListener final : public Listener {
     server_ = std::make_unique<net::MessageServer>(std::move(s), std::move(h));
   }
 
-  ~MessageListener() override { server_.reset(); }
+  // The game logic lets go of every connection before the server goes: a connection
+  // handle kept past its server would outlive the I/O context it belongs to.
+  ~MessageListener() override {
+    server_->StopListening();
+    std::map<uint64_t, std::shared_ptr<Peer>> peers;
+    {
+      std::lock_guard lock(mutex_);
+      closing_ = true;
+      peers.swap(peers_);
+    }
+    for (auto& [id, peer] : peers) core_.OnClose(peer, "server shutting down");
+    peers.clear();
+    server_.reset();
+  }
 
   ListenKind Kind() const override { return kind_; }
   bool Start(std::string& error) override {
@@ -87,6 +101,7 @@ class MessageListener final : public Listener {
   ServerCore& core_;
   std::mutex mutex_;
   std::map<uint64_t, std::shared_ptr<Peer>> peers_;
+  bool closing_ = false;
   std::unique_ptr<net::MessageServer> server_;
 };
 
