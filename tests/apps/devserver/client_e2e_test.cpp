@@ -2,7 +2,10 @@
 // session will take. Real I/O is awaited in bounded poll loops.
 #include <fmt/core.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -439,6 +442,20 @@ TEST_F(ClientE2E, TheDatagramChannelCarriesRequests) {
   ASSERT_TRUE(client->DatagramAvailable());
   client->StartDatagram("127.0.0.1", server_.Port("udp"));
   ASSERT_TRUE(rec.Next(ClientEventType::DatagramStarted));
+  // Junk datagrams, and one whose key names no session, change nothing for the channel.
+  int junk = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(server_.Port("udp"));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::vector<std::vector<uint8_t>> junkDatagrams = {{0x80}, {0x80, 0x00, 0x09, 0x01}, {0x12, 0x34, 0x56, 0x78, 0x9a}};
+  net::Message stranger = net::MakeExtension("echo", net::DataObject::Make());
+  stranger.datagramKey = 12345;
+  junkDatagrams.emplace_back();
+  ASSERT_TRUE(net::FrameDatagram(stranger, {}, junkDatagrams.back()).empty());
+  for (const auto& d : junkDatagrams)
+    sendto(junk, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  close(junk);
   EXPECT_TRUE(client->DatagramStarted());
   auto params = net::DataObject::Make();
   params->PutUtfString("via", "udp");
@@ -446,6 +463,7 @@ TEST_F(ClientE2E, TheDatagramChannelCarriesRequests) {
   ASSERT_TRUE(echo);
   EXPECT_TRUE(rec.Last(ClientEventType::ExtensionResponse)->datagram);
   EXPECT_EQ(*echo->GetUtfString("via"), "udp");
+  ASSERT_TRUE(rec.Until([&] { return server_.Stderr().find("no live session's key") != std::string::npos; }));
 }
 
 TEST_F(ClientE2E, GarbageFromARawSocketDropsOnlyThatPeer) {
