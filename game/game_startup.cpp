@@ -1,6 +1,7 @@
 #include "game/game_startup.h"
 
 #include "assets/core/asset_startup.h"
+#include "assets/web/asset_web_startup.h"
 #include "core/core_types.h"
 #include "game/game_main.h"
 #include "host/bindings/lua_binder.h"
@@ -14,6 +15,7 @@ void InstallGame() {
   EnsureCoreTypes();
   canvas::EnsureCanvasTypes();
   InstallAssetSystem();
+  InstallAssetWeb();
   engine::EnsureRegistered<LuaManager, GameMain>();
   LuaBinder::RegisterType();
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "assets/core/lua/asset_lua.h"
+#include "assets/web/lua/web_down_task_lua.h"
 #include "core/lua/env_lua.h"
 #include "core/lua/log_rec_lua.h"
 #include "core/lua/type_util_lua.h"
@@ -59,6 +60,7 @@ std::vector<Entry>& Entries() {
       {"LogRec", &LogRecLua::Register},
       {"Zorv.Security.CRC32", &RegisterCrc32},
       {"AssetClasses", &RegisterAssetClasses},
+      {"WebDownTask", &WebDownTaskLua::Register},
   };
   return entries;
 }

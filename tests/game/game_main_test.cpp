@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/core/asset_manager.h"
 #include "game/game_startup.h"
 #include "host/lua_manager.h"
 #include "host/script_pack.h"
@@ -76,6 +77,7 @@ TEST_F(GameStart, TheHostStartsWithU2022SetBeforeTheEntryRuns) {
     SeenU2022 = U2022
     SeenHost = LUA_M ~= nil and Engine.GameObject ~= nil
     SeenRect = Engine.Screen.safeArea ~= nil and Rect.Get(Engine.Screen.safeArea) == 0
+    SeenAssets = Asset ~= nil and AssetManager ~= nil and WebDownTask ~= nil
   )");
   engine::Ref<GameMain> game = StartGame();
   ASSERT_TRUE(game.Live());
@@ -87,6 +89,8 @@ TEST_F(GameStart, TheHostStartsWithU2022SetBeforeTheEntryRuns) {
   EXPECT_EQ(Global("SeenU2022"), "true");
   EXPECT_EQ(Global("SeenHost"), "true");
   EXPECT_EQ(Global("SeenRect"), "true");
+  EXPECT_EQ(Global("SeenAssets"), "true");
+  EXPECT_TRUE(static_cast<bool>(AssetManager::DownloadHook()));  // downloads are wired in
 }
 
 TEST_F(GameStart, ASecondStartUpComponentAddsItsHandlerToTheRecordedHost) {
