@@ -1,0 +1,584 @@
+#include "core/session/lua_server.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+#include <vector>
+
+#include "core/session/lua/sfs_lua.h"
+#include "core/session/sfs_util.h"
+#include "platform/engine/log.h"
+#include "platform/script/any.h"
+#include "platform/script/checks.h"
+#include "platform/script/detail/state_link.h"
+#include "platform/script/guard.h"
+#include "platform/script/script_error.h"
+#include "platform/script/stack.h"
+#include "platform/script/state.h"
+#include "platform/script/value_types.h"
+
+namespace orlith {
+
+ENGINE_DEFINE_TYPE(LuaServer, "Orlith.LuaServer", "Orlith.Core")
+
+namespace {
+
+constexpr std::string_view kNotSet = "LuaServer.luaTable not set";
+
+// Sets the stack top back on every way out.
+struct TopGuard {
+  lua_State* L;
+  int top;
+  ~TopGuard() {
+    if (L) lua_settop(L, top);
+  }
+};
+
+void EnsureStack(lua_State* L, int n) {
+  if (!lua_checkstack(L, n)) throw std::runtime_error("LuaServer: the Lua stack cannot grow");
+}
+
+void PushText(lua_State* L, std::string_view text) { lua_pushlstring(L, text.data(), text.size()); }
+
+// The default text of a double: 3 gives 3, 2.5 gives 2.5.
+std::string NumberKey(double d) { return fmt::format("{}", d); }
+
+// A 64-bit integer box (either sign) as its bits.
+std::optional<int64_t> BoxedLong(lua_State* L, int index) {
+  int code = script::ValueTypeOf(L, index);
+  if (code == script::ValueTypeCode::Int64) return script::CheckInt64(L, index);
+  if (code == script::ValueTypeCode::UInt64) return static_cast<int64_t>(script::CheckUInt64(L, index));
+  return std::nullopt;
+}
+
+// A userdata value: a 64-bit box, a data object or array, a boxed dynamic value,
+// anything else null.
+net::TypedValue UserdataValue(lua_State* L, int index) {
+  if (auto bits = BoxedLong(L, index)) return net::TypedValue::Long(*bits);
+  if (auto object = sfs_lua::ToDataObject(L, index)) return net::TypedValue::Object(std::move(object));
+  if (auto array = sfs_lua::ToDataArray(L, index)) return net::TypedValue::Array(std::move(array));
+  if (const engine::Value* boxed = script::detail::ToValueBox(L, index)) return LuaServer::Object2SFSData(*boxed);
+  return net::TypedValue::Null();
+}
+
+// A sequence converts its elements 1..len only: name the keys that are dropped.
+void WarnMixedKeys(lua_State* L, int table, int length) {
+  EnsureStack(L, 3);
+  std::string keys;
+  lua_pushnil(L);
+  while (lua_next(L, table) != 0) {
+    bool inArray = false;
+    if (lua_type(L, -2) == LUA_TNUMBER) {
+      double d = lua_tonumber(L, -2);
+      inArray = d >= 1 && d <= length && std::floor(d) == d;
+    }
+    if (!inArray) {
+      if (!keys.empty()) keys += ", ";
+      switch (lua_type(L, -2)) {
+        case LUA_TNUMBER: keys += NumberKey(lua_tonumber(L, -2)); break;
+        case LUA_TSTRING: {
+          size_t n = 0;
+          const char* s = lua_tolstring(L, -2, &n);
+          keys.append(s, n);
+          break;
+        }
+        default: keys += std::string("(") + lua_typename(L, lua_type(L, -2)) + ")";
+      }
+    }
+    lua_settop(L, -2);
+  }
+  if (!keys.empty()) {
+    engine::Log::Warning(fmt::format("LuaTable to {}, a table with {} elements in sequence drops its other keys: {}",
+                                     net::DataObject::kTypeName, length, keys));
+  }
+}
+
+void WarnNested() {
+  engine::Log::Warning(fmt::format("LuaTable to {}, table can not Nested", net::DataObject::kTypeName));
+}
+
+}  // namespace
+
+LuaServer::LuaServer() = default;
+LuaServer::~LuaServer() = default;
+
+// ---------------------------------------------------------------------------
+// The session table
+
+lua_State* LuaServer::BoundState() const {
+  if (!mLuaState || mTableRef <= 0) return nullptr;
+  return mLuaState->L.load();
+}
+
+bool LuaServer::BindTable(lua_State* L) {
+  script::LuaState* state = script::LuaState::From(L);
+  if (!state || !state->L()) return false;
+  OnDispose();
+  // A table without "Dispose" stays bound after OnDispose; replacing it must still
+  // give its reference back, or every rebinding leaks one.
+  ReleaseTable();
+  mLuaState = state->Link();
+  mTableRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  return true;
+}
+
+void LuaServer::ReleaseTable() {
+  if (mLuaState && mTableRef > 0) {
+    if (lua_State* L = mLuaState->L.load()) luaL_unref(L, LUA_REGISTRYINDEX, mTableRef);
+  }
+  mTableRef = 0;
+  mLuaState.reset();
+}
+
+void LuaServer::OnDispose() {
+  if (!mLuaState) return;
+  lua_State* L = mLuaState->L.load();
+  if (!L || mTableRef <= 0) {
+    mTableRef = 0;
+    mLuaState.reset();
+    return;
+  }
+  TopGuard guard{L, lua_gettop(L)};
+  if (BeginCall(L, FN_DISPOSE, guard.top)) {
+    // The table stays on the stack for the call; the binding is gone first, so a
+    // Dispose that binds again starts clean.
+    luaL_unref(L, LUA_REGISTRYINDEX, mTableRef);
+    mLuaState.reset();
+    mTableRef = 0;
+    EndCall(L, guard.top, 0, 0);
+  } else {
+    engine::Log::Warning("LuaServer.Dispose can not call");
+  }
+}
+
+void LuaServer::PushTable(lua_State* L) const {
+  if (mTableRef > 0 && mLuaState && mLuaState->L.load()) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, mTableRef);
+  } else {
+    lua_pushnil(L);
+  }
+}
+
+bool LuaServer::BeginCall(lua_State* L, std::string_view name, int top) {
+  if (!L || mTableRef <= 0 || !mLuaState || !mLuaState->L.load()) {
+    engine::Log::Warning(kNotSet);
+    return false;
+  }
+  EnsureStack(L, 6);
+  lua_settop(L, top);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, mTableRef);
+  script::PushTraceback(L);
+  PushText(L, name);
+  lua_gettable(L, top + 1);
+  if (!lua_isfunction(L, -1)) return false;
+  lua_pushvalue(L, top + 1);
+  return true;
+}
+
+void LuaServer::EndCall(lua_State* L, int top, int nargs, int nresults) {
+  if (lua_pcall(L, 1 + nargs, nresults, top + 2) != 0) {
+    std::string message = script::ErrorText(L, -1);
+    lua_settop(L, top);
+    throw script::ScriptError(message, script::TakeLastNativeError(L));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Hooks
+
+lua_State* LuaServer::HookState(bool warn) const {
+  if (!mLuaState) {
+    if (warn) engine::Log::Warning(kNotSet);
+    return nullptr;
+  }
+  return mLuaState->L.load();
+}
+
+template <class PushArgs>
+void LuaServer::CallHook(std::string_view name, std::string_view warning, PushArgs pushArgs) {
+  if (!mLuaState) {
+    engine::Log::Warning(kNotSet);
+    return;
+  }
+  lua_State* L = mLuaState->L.load();
+  if (!L) {
+    BeginCall(nullptr, name, 0);
+    engine::Log::Warning(warning);
+    return;
+  }
+  TopGuard guard{L, lua_gettop(L)};
+  if (!BeginCall(L, name, guard.top)) {
+    engine::Log::Warning(warning);
+    return;
+  }
+  EnsureStack(L, 8);
+  int nargs = pushArgs(L);
+  EndCall(L, guard.top, nargs, 0);
+}
+
+net::DataObjectPtr LuaServer::CallDataHook(std::string_view name, std::string_view warning, bool warnUnbound) {
+  if (!mLuaState) {
+    if (warnUnbound) engine::Log::Warning(kNotSet);
+    return nullptr;
+  }
+  lua_State* L = mLuaState->L.load();
+  TopGuard guard{L, L ? lua_gettop(L) : 0};
+  if (!L || !BeginCall(L, name, guard.top)) {
+    if (!L) guard.L = nullptr;
+    engine::Log::Warning(warning);
+    return nullptr;
+  }
+  EndCall(L, guard.top, 0, 1);
+  if (lua_isnil(L, -1)) return nullptr;
+  if (auto object = sfs_lua::ToDataObject(L, -1)) return object;
+  // Outside a Lua call a type error cannot be raised: it leaves as the script
+  // error it would have been.
+  throw script::ScriptError(
+      fmt::format("{} expected, got {}", net::DataObject::kTypeName, script::ShortTypeName(L, -1)));
+}
+
+void LuaServer::OnDisconnect(const std::string& reason) {
+  CallHook(FN_ON_DISCONNECT, "LuaServer.OnDisconnect can not call", [&](lua_State* L) {
+    PushText(L, reason);
+    return 1;
+  });
+}
+
+void LuaServer::OnError(int32_t code, const std::string& msg) {
+  CallHook(FN_ON_ERROR, "LuaServer.OnError can not call", [&](lua_State* L) {
+    lua_pushinteger(L, code);
+    PushText(L, msg);
+    return 2;
+  });
+}
+
+net::DataObjectPtr LuaServer::GetLoginData() {
+  return CallDataHook(FN_LOGIN_DATA, "LuaServer.GetLoginData can not call", true);
+}
+
+net::DataObjectPtr LuaServer::GetHeartBeatData() {
+  return CallDataHook(FN_HEART_BEAT_DATA, "LuaServer.mGetHeartBeatData can not call", false);
+}
+
+void LuaServer::OnLoginSuccess(const net::DataObjectPtr& dat) {
+  CallHook(FN_ON_LOGIN, "LuaServer.OnLogin can not call", [&](lua_State* L) {
+    sfs_lua::PushDataObject(L, dat);
+    return 1;
+  });
+}
+
+void LuaServer::OnClearTask() {
+  Server::OnClearTask();
+  CallHook(FN_ON_CLEAR_TASK, "LuaServer.OnClearTask can not call", [](lua_State*) { return 0; });
+}
+
+void LuaServer::OnTaskStart(int32_t tsn) {
+  Server::OnTaskStart(tsn);
+  CallHook(FN_ON_TASK_START, "LuaServer.OnTaskStart can not call", [&](lua_State* L) {
+    lua_pushnumber(L, static_cast<double>(tsn));
+    return 1;
+  });
+}
+
+void LuaServer::OnCheckTask() {
+  Server::OnCheckTask();
+  CallHook(FN_ON_CHECK_TASK, "LuaServer.OnCheckTask can not call", [](lua_State*) { return 0; });
+}
+
+engine::Value LuaServer::OnGameEvent(int32_t tsn, int32_t ret, const std::string& func,
+                                     const net::DataObjectPtr& sfsObj) {
+  std::optional<std::string> payload;
+  if (sfsObj) {
+    payload = SFSObjectGetData(*sfsObj);
+    if (!payload && sfsObj->ContainsKey(FN_DATA)) {
+      // A packed payload that does not unpack: the scripts would read a reply
+      // without its data as if it had none. Drop it; the session goes on.
+      engine::Log::Error(fmt::format("{} <- taskSN={} func:{}: the payload does not unpack, reply dropped", debugTag,
+                                     tsn, func));
+      return {};
+    }
+  }
+  CallHook(FN_ON_GAME_EVENT, "LuaServer.OnGameEvent can not call", [&](lua_State* L) {
+    lua_pushinteger(L, tsn);
+    lua_pushinteger(L, ret);
+    PushText(L, func);
+    if (payload) {
+      PushText(L, *payload);
+    } else {
+      lua_pushnil(L);
+    }
+    sfs_lua::PushDataObject(L, sfsObj);
+    return 5;
+  });
+  return {};
+}
+
+void LuaServer::OnDestroy() {
+  std::exception_ptr failure;
+  try {
+    Server::OnDestroy();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  try {
+    OnDispose();
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  // The component is gone: a table without "Dispose" must not keep its reference.
+  ReleaseTable();
+  if (failure) std::rethrow_exception(failure);
+}
+
+// ---------------------------------------------------------------------------
+// Sending
+
+std::optional<int32_t> LuaServer::AddTask(lua_State* L, std::string_view first, std::string_view second,
+                                          bool secondNil, int callbackIndex, int top) {
+  TopGuard guard{L, top};
+  if (!BeginCall(L, FN_ON_TASK_ADD, top)) {
+    engine::Log::Error("LuaServer.OnTaskAdd can not call");
+    return std::nullopt;
+  }
+  EnsureStack(L, 4);
+  PushText(L, first);
+  if (secondNil) {
+    lua_pushnil(L);
+  } else {
+    PushText(L, second);
+  }
+  lua_pushvalue(L, callbackIndex);
+  EndCall(L, top, 3, 1);
+  return script::CheckInteger(L, -1);
+}
+
+std::optional<int32_t> LuaServer::ScriptSend(lua_State* L, const std::string& cmd, net::DataObjectPtr dat,
+                                             int callbackIndex, int top) {
+  int32_t serial = 0;
+  if (callbackIndex > 0) {
+    auto added = AddTask(L, cmd, {}, true, callbackIndex, top);
+    if (!added) return std::nullopt;
+    serial = *added;
+  }
+  if (config() && config()->debug) {
+    engine::Log::Info(fmt::format("{} -> send [{}] tsn:{} data:{}", debugTag, cmd, serial, MaskedDump(dat.get())));
+  }
+  InternalSend(cmd, std::move(dat), serial);
+  if (serial > 0) return serial;
+  return std::nullopt;
+}
+
+std::optional<int32_t> LuaServer::ScriptSendCom(lua_State* L, const std::string& cmd, const std::string& func,
+                                                const std::string& args, int callbackIndex, int top) {
+  const bool debug = config() && config()->debug;
+  if (debug) engine::Log::Info(fmt::format("{} -> call {}({},{},@out);", debugTag, func, args, Version()));
+  int32_t serial = 0;
+  if (callbackIndex > 0) {
+    auto added = AddTask(L, cmd, func, false, callbackIndex, top);
+    if (!added) return std::nullopt;
+    serial = *added;
+  }
+  std::string call = args.empty() ? std::string() : args + ",";
+  call += std::to_string(Version());
+  call += ",@out";
+  net::DataObjectPtr dat = CreateSFSObject(func, call);
+  if (debug) {
+    engine::Log::Info(fmt::format("{} -> send [{}] tsn:{} data:{}", debugTag, cmd, serial, MaskedDump(dat.get())));
+  }
+  InternalSend(cmd, std::move(dat), serial);
+  if (serial > 0) return serial;
+  return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
+// Conversions
+
+net::TypedValue LuaServer::LuaNumber(double d) {
+  // Truncation toward zero, saturating; NaN and infinities never compare equal
+  // below, so they stay doubles.
+  constexpr double kTwo63 = 9223372036854775808.0;
+  if (!(d >= -kTwo63 && d < kTwo63)) return net::TypedValue::Double(d);
+  auto n = static_cast<int64_t>(d);
+  if (static_cast<double>(n) != d) return net::TypedValue::Double(d);
+  if (n >= INT32_MIN && n <= INT32_MAX) return net::TypedValue::Int(static_cast<int32_t>(n));
+  return net::TypedValue::Long(n);
+}
+
+net::TypedValue LuaServer::Object2SFSData(const engine::Value& value) {
+  using engine::TypeCode;
+  const int64_t bits = value.IntegerBits().value_or(0);
+  switch (value.PrimitiveCode()) {
+    case TypeCode::Bool: return net::TypedValue::Bool(value.To<bool>().value_or(false));
+    case TypeCode::Char:
+    case TypeCode::Int32:
+    case TypeCode::UInt32: return net::TypedValue::Int(static_cast<int32_t>(bits));
+    case TypeCode::SByte:
+    case TypeCode::Byte: return net::TypedValue::Byte(static_cast<uint8_t>(bits));
+    case TypeCode::Int16:
+    case TypeCode::UInt16: return net::TypedValue::Short(static_cast<int16_t>(bits));
+    case TypeCode::Int64:
+    case TypeCode::UInt64: return net::TypedValue::Long(bits);
+    case TypeCode::Single: return net::TypedValue::Float(value.To<float>().value_or(0));
+    case TypeCode::Double: return net::TypedValue::Double(value.To<double>().value_or(0));
+    case TypeCode::Decimal:
+      return net::TypedValue::Double(static_cast<double>(value.To<engine::Decimal>().value_or(engine::Decimal{}).value));
+    case TypeCode::DateTime:
+    case TypeCode::String: return net::TypedValue::UtfString(value.ToString());
+    default: return net::TypedValue::Null();
+  }
+}
+
+net::DataObjectPtr LuaServer::LuaTableToSFSObject(lua_State* L, int index) {
+  index = script::AbsIndex(L, index);
+  TopGuard guard{L, lua_gettop(L)};
+  if (!lua_istable(L, index)) return nullptr;
+  EnsureStack(L, 4);
+  // Work above everything on the stack, so the levels' keys never overwrite the
+  // caller's values.
+  lua_pushvalue(L, index);
+  const int rootTop = lua_gettop(L);
+
+  std::vector<TSB> levels;
+  levels.reserve(16);
+  auto root = net::DataObject::Make();
+  TSB cur;
+
+  // Starts the level of the table at `at`, targeting a new array or object (or the
+  // root) that `place` puts where it belongs.
+  auto open = [&](int at, auto place) {
+    const int length = static_cast<int>(lua_objlen(L, at));
+    cur = TSB{};
+    cur.top = at;
+    if (length > 0) {
+      cur.arr = net::DataArray::Make();
+      cur.length = length;
+      place(net::TypedValue::Array(cur.arr));
+      WarnMixedKeys(L, at, length);
+    } else {
+      cur.obj = net::DataObject::Make();
+      place(net::TypedValue::Object(cur.obj));
+      EnsureStack(L, 3);
+      lua_pushnil(L);
+    }
+  };
+  // True when the table at `at` is one of the open levels' tables.
+  auto isOpen = [&](int at) {
+    if (lua_rawequal(L, at, cur.top)) return true;
+    for (const TSB& level : levels) {
+      if (lua_rawequal(L, at, level.top)) return true;
+    }
+    return false;
+  };
+
+  {
+    const int length = static_cast<int>(lua_objlen(L, rootTop));
+    cur.top = rootTop;
+    if (length > 0) {
+      cur.arr = net::DataArray::Make();
+      cur.length = length;
+      root->PutDataArray("dat", cur.arr);
+      WarnMixedKeys(L, rootTop, length);
+    } else {
+      cur.obj = root;
+      lua_pushnil(L);
+    }
+  }
+
+  for (;;) {
+    bool descended = false;
+    if (cur.obj) {
+      for (;;) {
+        lua_settop(L, cur.top + 1);
+        if (lua_next(L, cur.top) == 0) break;
+        const int keyType = lua_type(L, cur.top + 1);
+        std::string key;
+        if (keyType == LUA_TNUMBER) {
+          key = NumberKey(lua_tonumber(L, cur.top + 1));
+        } else if (keyType == LUA_TSTRING) {
+          size_t n = 0;
+          const char* s = lua_tolstring(L, cur.top + 1, &n);
+          key.assign(s, n);
+        } else {
+          continue;
+        }
+        const int v = cur.top + 2;
+        switch (lua_type(L, v)) {
+          case LUA_TBOOLEAN: cur.obj->PutBool(key, lua_toboolean(L, v) != 0); break;
+          case LUA_TNUMBER: cur.obj->Put(key, LuaNumber(lua_tonumber(L, v))); break;
+          case LUA_TSTRING: {
+            size_t n = 0;
+            const char* s = lua_tolstring(L, v, &n);
+            cur.obj->PutUtfString(key, std::string(s, n));
+            break;
+          }
+          case LUA_TUSERDATA: cur.obj->Put(key, UserdataValue(L, v)); break;
+          case LUA_TTABLE: {
+            if (auto bits = BoxedLong(L, v)) {
+              cur.obj->PutLong(key, *bits);
+              break;
+            }
+            if (isOpen(v)) {
+              WarnNested();
+              break;
+            }
+            levels.push_back(cur);
+            net::DataObjectPtr parent = cur.obj;
+            open(v, [&](net::TypedValue value) { parent->Put(key, std::move(value)); });
+            descended = true;
+            break;
+          }
+          default: break;
+        }
+        if (descended) break;
+      }
+    } else {
+      while (cur.index < cur.length) {
+        const int k = cur.index + 1;
+        lua_settop(L, cur.top);
+        EnsureStack(L, 4);
+        lua_rawgeti(L, cur.top, k);
+        const int v = cur.top + 1;
+        cur.index = k;
+        switch (lua_type(L, v)) {
+          case LUA_TBOOLEAN: cur.arr->AddBool(lua_toboolean(L, v) != 0); break;
+          case LUA_TNUMBER: cur.arr->Add(LuaNumber(lua_tonumber(L, v))); break;
+          case LUA_TSTRING: {
+            size_t n = 0;
+            const char* s = lua_tolstring(L, v, &n);
+            cur.arr->AddUtfString(std::string(s, n));
+            break;
+          }
+          case LUA_TUSERDATA: cur.arr->Add(UserdataValue(L, v)); break;
+          case LUA_TTABLE: {
+            if (auto bits = BoxedLong(L, v)) {
+              cur.arr->AddLong(*bits);
+              break;
+            }
+            if (isOpen(v)) {
+              WarnNested();
+              break;
+            }
+            levels.push_back(cur);
+            net::DataArrayPtr parent = cur.arr;
+            open(v, [&](net::TypedValue value) { parent->Add(std::move(value)); });
+            descended = true;
+            break;
+          }
+          default: cur.arr->AddNull(); break;
+        }
+        if (descended) break;
+        lua_settop(L, cur.top);
+      }
+    }
+    if (descended) continue;
+    // This level is done: go back to the one that opened it.
+    if (levels.empty()) break;
+    cur = std::move(levels.back());
+    levels.pop_back();
+  }
+  return root;
+}
+
+}  // namespace orlith

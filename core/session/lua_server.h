@@ -1,0 +1,143 @@
+// core/session/lua_server.h
+#pragma once
+// LuaServer: the game-server session as the scripts see it. It fills Server's hooks
+// by calling functions of one Lua table, the session table, that the scripts bind
+// through "luaTable"; every reply reaches the table's "OnGameEvent" with its task
+// serial. It also converts Lua tables into data objects for "Send" and "Table2So".
+//
+// The session runs whether or not a table is bound; without one every hook only
+// logs. A script error inside a hook leaves as script::ScriptError into Server's
+// update (the engine logs it), with the Lua stack as it was.
+//
+// Ownership: the component owns the registry reference of the session table and
+// releases it when it unbinds, also when a new table replaces one that has no
+// "Dispose". Main thread only. The script class is registered by
+// core/session/lua/lua_server_lua.h.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/session/server.h"
+#include "platform/engine/value.h"
+#include "platform/net/data_object.h"
+#include "platform/script/lua.h"
+
+namespace script::detail {
+struct StateLink;
+}
+
+namespace orlith {
+
+class LuaServer : public Server {
+  ENGINE_SCRIPT(LuaServer, Server)
+
+ public:
+  static constexpr std::string_view FN_ON_DISCONNECT = "OnDisconnect";
+  static constexpr std::string_view FN_LOGIN_DATA = "GetLoginData";
+  static constexpr std::string_view FN_HEART_BEAT_DATA = "GetHeartBeatData";
+  static constexpr std::string_view FN_ON_LOGIN = "OnLogin";
+  static constexpr std::string_view FN_ON_ERROR = "OnError";
+  static constexpr std::string_view FN_ON_GAME_EVENT = "OnGameEvent";
+  static constexpr std::string_view FN_ON_TASK_ADD = "OnTaskAdd";
+  static constexpr std::string_view FN_ON_TASK_START = "OnTaskStart";
+  static constexpr std::string_view FN_ON_CLEAR_TASK = "OnClearTask";
+  static constexpr std::string_view FN_ON_CHECK_TASK = "OnCheckTask";
+  static constexpr std::string_view FN_DISPOSE = "Dispose";
+
+  // One open level of the table conversion.
+  struct TSB {
+    int top = 0;               // stack index of this level's table
+    net::DataObjectPtr obj;    // target of a map level
+    net::DataArrayPtr arr;     // target of an array level
+    int index = 0;             // array elements done
+    int length = 0;            // array length
+  };
+
+  LuaServer();
+  ~LuaServer() override;
+
+  // Extension command of "SendCom" calls that name none.
+  std::string cmdCom = "com";
+  // Set by the scripts when they have pending work of their own.
+  bool mHasTask = false;
+
+  // ---- the session table
+  // Binds the table on the top of the stack (popped) in L's main state. A table
+  // already bound is unbound first: its "Dispose" is called when it has one, and its
+  // reference is released either way. False when L belongs to no open main state.
+  bool BindTable(lua_State* L);
+  // Unbinds: calls "Dispose" and releases the table. A table without "Dispose" stays
+  // bound (with the warning "LuaServer.Dispose can not call").
+  void OnDispose();
+  // Pushes the bound table, or nil.
+  void PushTable(lua_State* L) const;
+  int TableRef() const { return mTableRef; }
+  // The main state's native handle while a table is bound, else null.
+  lua_State* BoundState() const;
+
+  // Pushes the table, the traceback handler, the table's field `name` and, when that
+  // is a function, the table again as the call's first argument (top + 1 .. top + 4).
+  // False, after the warning "LuaServer.luaTable not set" when no table is bound;
+  // false without a message when the field is no function. The caller restores top.
+  bool BeginCall(lua_State* L, std::string_view name, int top);
+  // Protected call of what BeginCall and the caller pushed: nargs after the table,
+  // the handler at top + 2. Throws script::ScriptError with the top restored.
+  void EndCall(lua_State* L, int top, int nargs, int nresults);
+
+  // ---- hooks
+  bool HasTask() const override { return mHasTask || Server::HasTask(); }
+  void OnDisconnect(const std::string& reason) override;
+  void OnError(int32_t code, const std::string& msg) override;
+  net::DataObjectPtr GetLoginData() override;
+  void OnLoginSuccess(const net::DataObjectPtr& dat) override;
+  void OnClearTask() override;
+  void OnTaskStart(int32_t tsn) override;
+  void OnCheckTask() override;
+  net::DataObjectPtr GetHeartBeatData() override;
+  engine::Value OnGameEvent(int32_t tsn, int32_t ret, const std::string& func,
+                            const net::DataObjectPtr& sfsObj) override;
+
+  // ---- conversions
+  // The table at `index` as a data object: a sequence goes under "dat" as a data
+  // array, anything else becomes the object's keys. None when the value is no
+  // table. The stack top is restored on every path, exceptions included.
+  static net::DataObjectPtr LuaTableToSFSObject(lua_State* L, int index);
+  // int for whole numbers in 32 bits, long for larger whole numbers, else double.
+  static net::TypedValue LuaNumber(double d);
+  // A dynamic value as a typed value by its type code: numbers keep their width
+  // class (8, 16, 32, 64 bits, float, double), texts and dates become text; none,
+  // engine objects and values with no data form become null.
+  static net::TypedValue Object2SFSData(const engine::Value& value);
+
+  // The "Send" of scripts after its argument checks: the serial when above 0.
+  // `callbackIndex` is the stack index of the reply callback, 0 for none.
+  std::optional<int32_t> ScriptSend(lua_State* L, const std::string& cmd, net::DataObjectPtr dat,
+                                    int callbackIndex, int top);
+  // The "SendCom" of scripts after its argument checks.
+  std::optional<int32_t> ScriptSendCom(lua_State* L, const std::string& cmd, const std::string& func,
+                                       const std::string& args, int callbackIndex, int top);
+
+ protected:
+  void OnDestroy() override;
+
+ private:
+  // Asks "OnTaskAdd" for a serial; none (logged) when the table cannot be called.
+  std::optional<int32_t> AddTask(lua_State* L, std::string_view first, std::string_view second, bool secondNil,
+                                 int callbackIndex, int top);
+  // The state for a hook call, or null (after "LuaServer.luaTable not set" when
+  // `warn`).
+  lua_State* HookState(bool warn) const;
+  // Calls a hook that takes no result; `warning` when it cannot be called.
+  template <class PushArgs>
+  void CallHook(std::string_view name, std::string_view warning, PushArgs pushArgs);
+  net::DataObjectPtr CallDataHook(std::string_view name, std::string_view warning, bool warnUnbound);
+  void ReleaseTable();
+
+  std::shared_ptr<script::detail::StateLink> mLuaState;
+  int mTableRef = 0;
+};
+
+}  // namespace orlith

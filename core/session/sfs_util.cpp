@@ -1,0 +1,338 @@
+#include "core/session/sfs_util.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+#include <exception>
+
+#include "platform/engine/log.h"
+#include "util/string_util.h"
+
+namespace orlith {
+
+namespace {
+
+using zorv::json::JsonObject;
+using Kind = JsonObject::Type;
+
+// Blanks around a number and a leading '+' are allowed, as the number readers of the
+// original scripts' side allowed them.
+std::string_view NumberText(std::string_view text) {
+  text = zorv::util::TrimWhiteSpace(text);
+  if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
+  return text;
+}
+
+template <class T>
+bool ParseInteger(std::string_view text, T& out) {
+  text = NumberText(text);
+  if (text.empty()) return false;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseFloat(std::string_view text, float& out) {
+  text = NumberText(text);
+  if (text.empty()) return false;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out, std::chars_format::general);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseBool(std::string_view text, bool& out) {
+  text = zorv::util::TrimWhiteSpace(text);
+  auto equalsNoCase = [&](std::string_view word) {
+    if (text.size() != word.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i) {
+      char c = text[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != word[i]) return false;
+    }
+    return true;
+  };
+  if (equalsNoCase("true")) {
+    out = true;
+    return true;
+  }
+  if (equalsNoCase("false")) {
+    out = false;
+    return true;
+  }
+  return false;
+}
+
+std::string_view ValueText(const JsonObject* node) {
+  return node && node->value() ? std::string_view(*node->value()) : std::string_view();
+}
+
+// Every child parses with `parse`: the typed array, else none.
+template <class T, class Parse>
+std::optional<std::vector<T>> TryArray(const JsonObject& node, Parse parse) {
+  std::vector<T> items(static_cast<size_t>(node.childCount()));
+  for (int32_t i = 0; i < node.childCount(); ++i) {
+    const JsonObject* child = node.GetChild(i);
+    if (!child) continue;  // an absent child stays zero
+    T v{};
+    if (!parse(ValueText(child), v)) return std::nullopt;
+    items[static_cast<size_t>(i)] = v;
+  }
+  return items;
+}
+
+net::TypedValue ValueArray(const JsonObject& node) {
+  // Tried in this order: a whole number that leaves 32 bits is a long, never a
+  // float that drops its low digits.
+  std::string_view first = ValueText(node.GetChild(0));
+  int32_t i32;
+  if (ParseInteger(first, i32)) {
+    if (auto a = TryArray<int32_t>(node, ParseInteger<int32_t>)) return net::TypedValue::IntArray(std::move(*a));
+  }
+  int64_t i64;
+  if (ParseInteger(first, i64)) {
+    if (auto a = TryArray<int64_t>(node, ParseInteger<int64_t>)) return net::TypedValue::LongArray(std::move(*a));
+  }
+  float f;
+  if (ParseFloat(first, f)) {
+    if (auto a = TryArray<float>(node, ParseFloat)) return net::TypedValue::FloatArray(std::move(*a));
+  }
+  bool b;
+  if (ParseBool(first, b)) {
+    std::vector<bool> items(static_cast<size_t>(node.childCount()));
+    bool ok = true;
+    for (int32_t i = 0; i < node.childCount() && ok; ++i) {
+      const JsonObject* child = node.GetChild(i);
+      if (!child) continue;
+      ok = ParseBool(ValueText(child), b);
+      items[static_cast<size_t>(i)] = b;
+    }
+    if (ok) return net::TypedValue::BoolArray(std::move(items));
+  }
+  std::vector<std::string> texts;
+  texts.reserve(static_cast<size_t>(node.childCount()));
+  for (int32_t i = 0; i < node.childCount(); ++i) texts.emplace_back(ValueText(node.GetChild(i)));
+  return net::TypedValue::UtfStringArray(std::move(texts));
+}
+
+void AppendEscaped(std::string& out, std::string_view text) {
+  out += '"';
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      default:
+        if (c < 0x20) {
+          fmt::format_to(std::back_inserter(out), "\\u{:04x}", c);
+        } else {
+          out += ch;
+        }
+    }
+  }
+  out += '"';
+}
+
+// JSON has no NaN or infinity: such a number is written as null.
+template <class T>
+void AppendFloat(std::string& out, T v) {
+  if (!std::isfinite(v)) {
+    out += "null";
+  } else {
+    fmt::format_to(std::back_inserter(out), "{}", v);
+  }
+}
+
+template <class T>
+void AppendNumber(std::string& out, T v) {
+  if constexpr (std::is_floating_point_v<T>) {
+    AppendFloat(out, v);
+  } else if constexpr (std::is_same_v<T, bool>) {
+    out += v ? "true" : "false";
+  } else {
+    fmt::format_to(std::back_inserter(out), "{}", static_cast<int64_t>(v));
+  }
+}
+
+template <class T>
+void AppendArray(std::string& out, const std::vector<T>* items) {
+  out += '[';
+  if (items) {
+    bool first = true;
+    for (const auto& v : *items) {
+      if (!first) out += ',';
+      first = false;
+      if constexpr (std::is_same_v<T, std::string>) {
+        AppendEscaped(out, v);
+      } else {
+        AppendNumber<T>(out, v);
+      }
+    }
+  }
+  out += ']';
+}
+
+}  // namespace
+
+net::DataObjectPtr SFSUtil::JsonToSFSObject(std::string_view text) {
+  if (text.empty()) return nullptr;
+  net::TypedValue value;
+  try {
+    JsonObject root(text);
+    value = JsonToSFSData(&root);
+  } catch (const std::exception& e) {
+    engine::Log::Error(fmt::format("SFSUtil.JsonToSFSObject: the text is no JSON the reader takes: {}", e.what()));
+    return nullptr;
+  }
+  if (value.IsNull()) return nullptr;
+  if (value.type() == net::DataType::DataObject) return *value.Get<net::DataObjectPtr>();
+  auto object = net::DataObject::Make();
+  object->Put("dat", std::move(value));
+  return object;
+}
+
+net::TypedValue SFSUtil::JsonToSFSData(const JsonObject* node) {
+  if (!node) return net::TypedValue::Null();
+  switch (node->type()) {
+    case Kind::Object: {
+      if (node->childCount() == 0) return net::TypedValue::Null();
+      auto object = net::DataObject::Make();
+      object->Reserve(static_cast<size_t>(node->childCount()));
+      for (int32_t i = 0; i < node->childCount(); ++i) {
+        const JsonObject* child = node->GetChild(i);
+        if (!child || !child->name() || child->name()->empty()) continue;
+        object->Put(*child->name(), JsonToSFSData(child));
+      }
+      return net::TypedValue::Object(std::move(object));
+    }
+    case Kind::Array: {
+      if (node->childCount() == 0) return net::TypedValue::Null();
+      const JsonObject* first = node->GetChild(0);
+      bool uniform = first && (first->type() == Kind::Value || first->type() == Kind::String);
+      for (int32_t i = 1; uniform && i < node->childCount(); ++i) {
+        const JsonObject* child = node->GetChild(i);
+        if (child && child->type() != first->type()) uniform = false;
+      }
+      if (uniform && first->type() == Kind::String) {
+        std::vector<std::string> texts;
+        texts.reserve(static_cast<size_t>(node->childCount()));
+        for (int32_t i = 0; i < node->childCount(); ++i) texts.emplace_back(ValueText(node->GetChild(i)));
+        return net::TypedValue::UtfStringArray(std::move(texts));
+      }
+      if (uniform) return ValueArray(*node);
+      auto array = net::DataArray::Make();
+      array->Reserve(static_cast<size_t>(node->childCount()));
+      for (int32_t i = 0; i < node->childCount(); ++i) array->Add(JsonToSFSData(node->GetChild(i)));
+      return net::TypedValue::Array(std::move(array));
+    }
+    default:
+      break;
+  }
+  if (!node->value()) return net::TypedValue::Null();
+  const std::string& text = *node->value();
+  if (node->type() == Kind::String) return net::TypedValue::UtfString(text);
+  int32_t i32;
+  if (ParseInteger(text, i32)) return net::TypedValue::Int(i32);
+  int64_t i64;
+  if (ParseInteger(text, i64)) return net::TypedValue::Long(i64);
+  float f;
+  if (ParseFloat(text, f)) return net::TypedValue::Float(f);
+  bool b;
+  if (ParseBool(text, b)) return net::TypedValue::Bool(b);
+  return net::TypedValue::UtfString(text);
+}
+
+namespace {
+void AppendObject(std::string& out, const net::DataObject& object) {
+  out += '{';
+  bool first = true;
+  for (const auto& entry : object.Entries()) {
+    if (!first) out += ',';
+    first = false;
+    AppendEscaped(out, entry.key);
+    out += ':';
+    SFSUtil::SFSDataToJson(out, &entry.value);
+  }
+  out += '}';
+}
+}  // namespace
+
+std::optional<std::string> SFSUtil::SFSObjectToJson(const net::DataObject* object) {
+  if (!object) return std::nullopt;
+  std::string builder;
+  builder.reserve(256);
+  AppendObject(builder, *object);
+  return builder;
+}
+
+void SFSUtil::SFSDataToJson(std::string& out, const net::TypedValue* value) {
+  using net::DataType;
+  if (!value) {
+    out += "null";
+    return;
+  }
+  switch (value->type()) {
+    case DataType::Null: out += "null"; return;
+    case DataType::UtfString:
+    case DataType::Text:
+      if (const auto* s = value->Get<std::string>()) {
+        AppendEscaped(out, *s);
+      } else {
+        out += "null";
+      }
+      return;
+    case DataType::Bool: AppendNumber(out, *value->Get<bool>()); return;
+    case DataType::Byte: AppendNumber(out, *value->Get<uint8_t>()); return;
+    case DataType::Short: AppendNumber(out, *value->Get<int16_t>()); return;
+    case DataType::Int: AppendNumber(out, *value->Get<int32_t>()); return;
+    case DataType::Long: AppendNumber(out, *value->Get<int64_t>()); return;
+    case DataType::Float: AppendNumber(out, *value->Get<float>()); return;
+    case DataType::Double: AppendNumber(out, *value->Get<double>()); return;
+    case DataType::BoolArray: AppendArray(out, value->Get<std::vector<bool>>()); return;
+    case DataType::ByteArray: AppendArray(out, value->Get<std::vector<uint8_t>>()); return;
+    case DataType::ShortArray: AppendArray(out, value->Get<std::vector<int16_t>>()); return;
+    case DataType::IntArray: AppendArray(out, value->Get<std::vector<int32_t>>()); return;
+    case DataType::LongArray: AppendArray(out, value->Get<std::vector<int64_t>>()); return;
+    case DataType::FloatArray: AppendArray(out, value->Get<std::vector<float>>()); return;
+    case DataType::DoubleArray: AppendArray(out, value->Get<std::vector<double>>()); return;
+    case DataType::UtfStringArray: AppendArray(out, value->Get<std::vector<std::string>>()); return;
+    case DataType::DataArray: {
+      out += '[';
+      if (const auto* array = value->Get<net::DataArrayPtr>(); array && *array) {
+        bool first = true;
+        for (const auto& item : (*array)->Items()) {
+          if (!first) out += ',';
+          first = false;
+          SFSDataToJson(out, &item);
+        }
+      }
+      out += ']';
+      return;
+    }
+    case DataType::DataObject: {
+      const auto* object = value->Get<net::DataObjectPtr>();
+      if (object && *object) {
+        AppendObject(out, **object);
+      } else {
+        out += "null";
+      }
+      return;
+    }
+    case DataType::Class: {
+      // A class object is written as its class name: the JSON side has no class form.
+      const auto* c = value->Get<net::ClassObjectPtr>();
+      if (c && *c) {
+        AppendEscaped(out, (*c)->className);
+      } else {
+        out += "null";
+      }
+      return;
+    }
+  }
+  out += "null";
+}
+
+}  // namespace orlith
