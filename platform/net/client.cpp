@@ -94,8 +94,12 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
   std::vector<ClientEvent> events;
   std::atomic<bool> hasEvents{false};
 
-  std::mutex outMutex;
+  // Recursive: a link that fails while Flush hands it bytes closes at once, and the
+  // close comes back here on the same thread.
+  std::recursive_mutex outMutex;
   std::vector<Outgoing> outbox;
+  // The ready link, for writes straight from the sending thread (under outMutex).
+  std::shared_ptr<Link> directLink;
 
   PacketHandler packetHandler;
   mutable std::mutex engineMutex;
@@ -224,18 +228,21 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
 
   // Control messages of the I/O thread go straight to the current link; everything
   // else passes through the outbox so the I/O thread writes it in order.
+  // A request on an idle plain connection is written by the sending thread itself,
+  // which spares a wake of the I/O thread on every request.
   void Write(std::vector<uint8_t> bytes, bool text) {
     if (io.InThread()) {
       if (link && link->IsOpen()) link->Send(std::move(bytes), text);
       return;
     }
-    Enqueue({std::move(bytes), text, false, generation.load()});
+    Enqueue({std::move(bytes), text, false, generation.load()}, true);
   }
 
-  void Enqueue(Outgoing out) {
+  void Enqueue(Outgoing out, bool direct = false) {
     bool first = false;
     {
       std::lock_guard lock(outMutex);
+      if (direct && outbox.empty() && directLink && directLink->TryWriteNow(out.bytes)) return;
       first = outbox.empty();
       outbox.push_back(std::move(out));
     }
@@ -243,6 +250,11 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
       auto self = shared_from_this();
       io.Post([self] { self->Flush(); });
     }
+  }
+
+  void SetDirect(std::shared_ptr<Link> l) {
+    std::lock_guard lock(outMutex);
+    directLink = std::move(l);
   }
 
   PacketCipher* SendCipher(std::shared_ptr<PacketCipher>& holder) {
@@ -280,11 +292,10 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
   // ==== I/O thread ==============================================================
 
   void Flush() {
+    // Handed to the link under the lock, so no direct write overtakes them.
+    std::lock_guard lock(outMutex);
     std::vector<Outgoing> batch;
-    {
-      std::lock_guard lock(outMutex);
-      batch.swap(outbox);
-    }
+    batch.swap(outbox);
     const uint64_t gen = generation.load();
     for (Outgoing& out : batch) {
       if (out.generation != gen) continue;
@@ -424,6 +435,7 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
   bool Current(Link* l, uint64_t gen) const { return gen == generation.load() && link.get() == l; }
 
   void OpenFailed(const std::shared_ptr<Link>& l, uint64_t gen, const std::string& reason) {
+    SetDirect(nullptr);
     link.reset();
     l->Close(reason);
     AttemptFailed(gen, reason);
@@ -506,6 +518,7 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
         attemptTimer->cancel();
         phase = Phase::Ready;
         state = State::Connected;
+        SetDirect(link);
         ClientEvent e;
         e.type = ClientEventType::Connection;
         e.success = true;
@@ -526,6 +539,7 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
         for (Outgoing& out : held) link->Send(std::move(out.bytes), out.text);
         held.clear();
         heldBytes = 0;
+        SetDirect(link);
         ClientEvent e;
         e.type = ClientEventType::ConnectionResume;
         Queue(std::move(e), gen);
@@ -594,6 +608,7 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
   }
 
   void CloseLink(const std::string& reason) {
+    SetDirect(nullptr);
     if (!link) return;
     auto l = std::move(link);
     l->Close(reason);
@@ -617,6 +632,7 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
   }
 
   void OnLinkClosed(const std::string& reason, uint64_t gen) {
+    SetDirect(nullptr);
     link.reset();
     switch (phase) {
       case Phase::Opening:
@@ -645,6 +661,7 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
   void AttemptFailed(uint64_t gen, const std::string& reason) {
     if (gen != generation.load()) return;
     attemptTimer->cancel();
+    SetDirect(nullptr);
     link.reset();
     if (state.load() == State::Reconnecting) {
       phase = Phase::None;
@@ -869,9 +886,11 @@ void Client::RemoveAllEventListeners() {
 }
 
 void Client::ProcessEvents() {
+  // Checked before the core is pinned: a caller polling every frame must not write
+  // the count the I/O thread also changes.
+  if (!core_->hasEvents.load(std::memory_order_acquire) || core_->dispatching) return;
   // A listener may destroy this client; the core lives on until the loop ends.
   std::shared_ptr<Core> core = core_;
-  if (!core->hasEvents.load(std::memory_order_acquire) || core->dispatching) return;
   std::vector<ClientEvent> batch;
   {
     std::lock_guard lock(core->eventsMutex);
@@ -904,6 +923,7 @@ void Client::Connect(const std::string& host, int port) {
     std::lock_guard lock(core_->eventsMutex);
     gen = ++core_->generation;
   }
+  core_->SetDirect(nullptr);
   core_->state = State::Connecting;
   core_->inZone = false;
   core_->serverMax = 0;
@@ -919,6 +939,7 @@ void Client::Connect(const std::string& host, int port) {
 }
 
 void Client::Disconnect() {
+  core_->SetDirect(nullptr);
   State was = core_->state.load();
   {
     std::lock_guard lock(core_->eventsMutex);

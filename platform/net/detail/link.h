@@ -11,8 +11,12 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <span>
 #include <string>
 #include <vector>
+
+#include <sys/socket.h>
 
 #include "fmt/format.h"
 #include "platform/net/detail/asio.h"
@@ -48,8 +52,14 @@ class Link : public std::enable_shared_from_this<Link> {
     events_ = std::move(events);
     timer_.cancel();
     started_ = true;
-    if (!closed_) ReadMore();
+    if (!closed_) {
+      ReadMore();
+      AllowDirectWrites();
+    }
   }
+  // Any thread: writes the bytes at once, without waking the I/O thread, when nothing
+  // is queued or being written. False, with nothing written, when they must be queued.
+  virtual bool TryWriteNow(std::span<const uint8_t> bytes) { return false; }
   // Queues bytes (a framed packet, or one web-socket message). Over the byte limit the
   // link closes: a peer that does not read must not grow our memory.
   void Send(std::vector<uint8_t> bytes, bool text) {
@@ -67,6 +77,7 @@ class Link : public std::enable_shared_from_this<Link> {
     if (closed_ || closing_) return;
     closing_ = true;
     closeReason_ = reason;
+    StopDirectWrites();
     if (!writing_) BeginLinger();
   }
   // Closes the link unless Start comes first (handshakes that stall).
@@ -84,6 +95,8 @@ class Link : public std::enable_shared_from_this<Link> {
   virtual void Queue(std::vector<uint8_t> bytes, bool text) = 0;
   virtual void ShutdownSend() = 0;
   virtual void CloseSocket() = 0;
+  virtual void AllowDirectWrites() {}
+  virtual void StopDirectWrites() {}
 
   void Finish(const std::string& reason) {
     if (closed_) return;
@@ -137,6 +150,10 @@ std::string EndpointText(S& stream) {
 }
 
 // Packets over a byte stream: tcp::socket or ssl::stream<tcp::socket>.
+//
+// On a plain socket another thread may write directly (TryWriteNow) while the link is
+// idle: `gate_` orders those writes with the I/O thread's own, and a direct write the
+// socket took only in part leaves its rest to go out before anything else.
 template <class S>
 class StreamLink final : public Link {
  public:
@@ -147,6 +164,23 @@ class StreamLink final : public Link {
   S& stream() { return stream_; }
   bool IsWebSocket() const override { return false; }
   std::string RemoteAddress() const override { return EndpointText(const_cast<S&>(stream_)); }
+
+  bool TryWriteNow(std::span<const uint8_t> bytes) override {
+    if constexpr (!std::is_same_v<S, tcp::socket>) {
+      return false;
+    } else {
+      std::lock_guard lock(gate_);
+      if (busy_) return false;
+      ssize_t n = ::send(stream_.native_handle(), bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+      // Nothing taken (full buffer, or an error the queued write will meet): queue it.
+      if (n < 0) return false;
+      if (static_cast<size_t>(n) == bytes.size()) return true;
+      remainder_.assign(bytes.begin() + n, bytes.end());
+      busy_ = true;
+      asio::post(stream_.get_executor(), [self = shared_from_this(), this] { Resume(); });
+      return true;
+    }
+  }
 
  private:
   void ReadMore() override {
@@ -176,14 +210,44 @@ class StreamLink final : public Link {
     ReadMore();
   }
 
+  // The rest of a direct write goes first. Called with gate_ held.
+  void TakeRemainder() {
+    if (remainder_.empty()) return;
+    pending_ += remainder_.size();
+    queue_.insert(queue_.begin(), std::move(remainder_));
+    remainder_.clear();
+  }
+
   void Queue(std::vector<uint8_t> bytes, bool) override {
+    {
+      std::lock_guard lock(gate_);
+      busy_ = true;
+      TakeRemainder();
+    }
     queue_.push_back(std::move(bytes));
     if (!writing_) WriteMore();
   }
 
+  void Resume() {
+    if (closed_) return;
+    {
+      std::lock_guard lock(gate_);
+      TakeRemainder();
+    }
+    if (!writing_) WriteMore();
+  }
+
   void WriteMore() {
+    {
+      std::lock_guard lock(gate_);
+      TakeRemainder();
+      if (queue_.empty()) {
+        writing_ = false;
+        // Idle: direct writes may go again, unless the link is on its way out.
+        busy_ = closing_ || closed_ || !started_;
+      }
+    }
     if (queue_.empty()) {
-      writing_ = false;
       if (closing_) BeginLinger();
       return;
     }
@@ -204,11 +268,23 @@ class StreamLink final : public Link {
     });
   }
 
+  void AllowDirectWrites() override {
+    std::lock_guard lock(gate_);
+    busy_ = writing_ || !queue_.empty() || !remainder_.empty() || closing_ || closed_;
+  }
+  void StopDirectWrites() override {
+    std::lock_guard lock(gate_);
+    busy_ = true;
+  }
+
   void ShutdownSend() override {
     error_code ignored;
     beast::get_lowest_layer(stream_).shutdown(tcp::socket::shutdown_send, ignored);
   }
   void CloseSocket() override {
+    // Under the gate, so no direct write can meet a closed (or reused) descriptor.
+    std::lock_guard lock(gate_);
+    busy_ = true;
     error_code ignored;
     beast::get_lowest_layer(stream_).close(ignored);
   }
@@ -218,6 +294,9 @@ class StreamLink final : public Link {
   std::vector<std::vector<uint8_t>> queue_, batch_;
   std::vector<asio::const_buffer> buffers_;
   size_t batchBytes_ = 0;
+  std::mutex gate_;
+  bool busy_ = true;  // direct writes wait: not started, writing, or closing
+  std::vector<uint8_t> remainder_;
 };
 
 // Whole messages over a web socket: websocket::stream<tcp::socket> or over TLS.

@@ -85,6 +85,115 @@ TEST(Client, ConnectLoginRequestLogout) {
   EXPECT_TRUE(client.IsConnected());
 }
 
+TEST(Client, LargeRequestsAndTheClientsOwnPongsNeverInterleave) {
+  // Requests are written by the calling thread while the socket is idle; big ones fill
+  // the socket and leave a rest for the I/O thread, which also writes pongs meanwhile.
+  TestGameServer server;
+  Client client(false, Quick());
+  EventRecorder events(client);
+  ASSERT_TRUE(ConnectAndLogin(client, events, server.Port()));
+  const int kRounds = 12;
+  for (int i = 0; i < kRounds; ++i) {
+    auto p = DataObject::Make();
+    p->PutInt("i", i);
+    p->PutByteArray("b", std::vector<uint8_t>(i % 3 == 0 ? 900000 : 100, static_cast<uint8_t>(i)));
+    client.SendExtension("echo", p);
+    client.SendExtension("ping", nullptr);
+  }
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        client.ProcessEvents();
+        return events.Count(Type::ExtensionResponse) == kRounds;
+      },
+      20));
+  int expected = 0;
+  for (const auto& e : events.events) {
+    if (e.type != Type::ExtensionResponse) continue;
+    EXPECT_EQ(e.params->GetInt("i"), expected);
+    EXPECT_EQ(e.params->GetByteArray("b")->size(), expected % 3 == 0 ? 900000u : 100u);
+    ++expected;
+  }
+  EXPECT_TRUE(WaitFor([&] { return server.pongs() == kRounds; }));
+  EXPECT_EQ(events.Count(Type::ConnectionRetry), 0);
+  EXPECT_EQ(events.Count(Type::ConnectionLost), 0);
+}
+
+TEST(Client, ASocketThatTakesWritesInPartGetsWholePackets) {
+  // A peer that answers the handshake, pings, and then reads nothing for a while: the
+  // requests fill the socket, so writes go out in part and the rest waits, while the
+  // I/O thread answers the pings in between.
+  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  socklen_t len = sizeof addr;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  constexpr int kRequests = 10;
+  constexpr int kPings = 50;
+  std::atomic<bool> sent{false};
+  int extensions = 0, pongs = 0;
+  std::string failure;
+  std::thread peer([&] {
+    int c = ::accept(listener, nullptr, nullptr);
+    FrameReader reader;
+    auto next = [&]() -> std::optional<Message> {
+      for (;;) {
+        if (auto frame = reader.Next()) {
+          std::string reason;
+          auto m = OpenMessage(frame->header, frame->payload, nullptr, {}, &reason);
+          if (!m) failure = reason;
+          return m;
+        }
+        if (reader.error() != PacketError::None) {
+          failure = std::string(ToString(reader.error()));
+          return std::nullopt;
+        }
+        uint8_t buffer[65536];
+        ssize_t n = ::recv(c, buffer, sizeof buffer, 0);
+        if (n <= 0) return std::nullopt;
+        reader.Append(std::span<const uint8_t>(buffer, static_cast<size_t>(n)));
+      }
+    };
+    if (next()) {
+      std::vector<uint8_t> out;
+      (void)FrameMessage(MakeHandshakeReply({.maxMessageSize = 1 << 20}), {}, out);
+      for (int i = 0; i < kPings; ++i) (void)FrameMessage(MakePing(), {}, out);
+      ::send(c, out.data(), out.size(), MSG_NOSIGNAL);
+      while (!sent) std::this_thread::yield();
+      while (extensions < kRequests || pongs < kPings) {
+        auto m = next();
+        if (!m) break;
+        if (m->kind == MessageKind::Extension) {
+          auto ext = ReadExtension(*m, nullptr);
+          if (!ext || ext->params->GetInt("i") != extensions) failure = "request out of order";
+          ++extensions;
+        } else if (m->kind == MessageKind::Pong) {
+          ++pongs;
+        }
+      }
+    }
+    ::close(c);
+  });
+  Client client(false, Quick());
+  EventRecorder events(client);
+  client.Connect("127.0.0.1", ntohs(addr.sin_port));
+  ASSERT_TRUE(events.Next(Type::Connection));
+  for (int i = 0; i < kRequests; ++i) {
+    auto p = DataObject::Make();
+    p->PutInt("i", i);
+    p->PutByteArray("b", std::vector<uint8_t>(900000, static_cast<uint8_t>(i)));
+    client.SendExtension("bulk", p);
+  }
+  sent = true;
+  peer.join();
+  ::close(listener);
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(extensions, kRequests);
+  EXPECT_EQ(pongs, kPings);
+}
+
 TEST(Client, LoginRefusedCarriesCodeAndMessage) {
   TestGameServer server;
   Client client(false, Quick());
