@@ -1,0 +1,167 @@
+// tests/core/session/session_fixture.h
+#pragma once
+// A Server with recording hooks, on a Player and a manual tick source, against the
+// devserver binary started as a child process on free loopback ports. Session time
+// moves only through Advance; real I/O is awaited by Pump, a bounded poll loop.
+
+#include <fmt/core.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/session/server.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/player.h"
+#include "platform/engine/ticks.h"
+#include "tests/apps/devserver/devserver_process.h"
+
+namespace orlith::testing {
+
+class RecordingServer : public Server {
+  ENGINE_SCRIPT(RecordingServer, Server)
+
+ public:
+  struct Event {
+    int32_t tsn;
+    int32_t ret;
+    std::string func;
+    net::DataObjectPtr sfs;
+  };
+
+  // Login parameters; none holds the session in Login.
+  net::DataObjectPtr loginData;
+  std::vector<std::string> disconnects;
+  std::vector<std::pair<int32_t, std::string>> errors;
+  int logins = 0;
+  std::vector<Event> events;
+  std::vector<float> beats;  // RunTime of each heartbeat
+  std::function<void(const Event&)> onEvent;
+
+  void OnDisconnect(const std::string& reason) override { disconnects.push_back(reason); }
+  void OnError(int32_t code, const std::string& msg) override { errors.emplace_back(code, msg); }
+  net::DataObjectPtr GetLoginData() override { return loginData; }
+  void OnLoginSuccess(const net::DataObjectPtr&) override { ++logins; }
+  net::DataObjectPtr GetHeartBeatData() override {
+    beats.push_back(RunTime());
+    return nullptr;
+  }
+  engine::Value OnGameEvent(int32_t tsn, int32_t ret, const std::string& func,
+                            const net::DataObjectPtr& sfs) override {
+    events.push_back({tsn, ret, func, sfs});
+    if (onEvent) onEvent(events.back());
+    return {};
+  }
+};
+
+// Login parameters naming the devserver user.
+inline net::DataObjectPtr UserParams(const std::string& uid = "alice") {
+  auto p = net::DataObject::Make();
+  p->PutUtfString("uid", uid);
+  return p;
+}
+
+class SessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("session_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_ / "lua");
+    std::ofstream(dir_ / "lua" / "test.lua") << R"(
+      devserver.on('notify', function(cmd, p, user)
+        devserver.push(user.name, 'note', {text = 'pushed'})
+        return {ok = true}
+      end)
+    )";
+    auto go = engine::GameObject::Create("session");
+    server = go->AddComponent<RecordingServer>();
+    server->loginData = UserParams();
+  }
+  void TearDown() override {
+    if (server.Live()) server->Close(true);
+    if (devserver_.Running()) devserver_.Stop(SIGTERM);
+    std::filesystem::remove_all(dir_);
+  }
+
+  // Starts the devserver; `ports` fixes the ports of a restart.
+  void StartServer(const std::map<std::string, uint16_t>& ports = {}) {
+    auto port = [&](const char* kind) {
+      auto it = ports.find(kind);
+      return it == ports.end() ? 0 : it->second;
+    };
+    std::string config = fmt::format(
+        R"({{"listen": {{"tcp": {}, "ws": {}, "udp": {}}},
+            "handlers": "lua",
+            "sessions": {{"graceSeconds": 30, "file": "sessions.json"}},
+            "zones": [{{"name": "game", "userKey": "uid",
+                        "rules": [{{"params": {{"ver": 0}}, "refuse": 3, "message": "update the client"}}]}}]}})",
+        port("tcp"), port("ws"), port("udp"));
+    std::ofstream(dir_ / "devserver.json") << config;
+    std::string error;
+    ASSERT_TRUE(devserver_.Start(dir_ / "devserver.json", 3, error)) << error;
+  }
+  std::map<std::string, uint16_t> Ports() const {
+    return {{"tcp", devserver_.Port("tcp")}, {"ws", devserver_.Port("ws")}, {"udp", devserver_.Port("udp")}};
+  }
+
+  void Configure(const std::string& kind = "tcp", int32_t compress = 0, bool encrypt = false, bool debug = false) {
+    server->Configure("127.0.0.1", devserver_.Port(kind), "game", compress, encrypt, debug);
+  }
+
+  // Frames with real I/O in between, session time standing still.
+  bool Pump(const std::function<bool()>& done, double seconds = 5) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+      player.Step(0);
+      if (done()) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  // Moves session time (and the frame clock) in steps of `dt`.
+  void Advance(double seconds, double dt = 0.25) {
+    for (double t = 0; t < seconds - 1e-9; t += dt) {
+      ticks.Advance(static_cast<int64_t>(dt * engine::kTicksPerSecond));
+      player.Step(static_cast<float>(dt));
+    }
+  }
+  // Real I/O with session time moving too (`dt` per poll): reconnects wait out the
+  // connect pacing.
+  bool PumpWithTime(const std::function<bool()>& done, double seconds = 10, double dt = 0.25) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+      if (Pump(done, 0.01)) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      Advance(dt, dt);
+    }
+  }
+  bool Is(Server::Status s) const { return server->Stat() == s; }
+
+  bool LogIn(const std::string& kind = "tcp", int32_t compress = 0, bool encrypt = false, bool debug = false) {
+    Configure(kind, compress, encrypt, debug);
+    server->Startup();
+    return PumpWithTime([&] { return Is(Server::Status::Logined); });
+  }
+
+  // A Player first: components need it; the manual clock from now on.
+  engine::Player player;
+  engine::ManualTicks ticks{engine::RealTicks().WallTicks(), engine::RealTicks().MonotonicTicks()};
+  engine::ScopedTickSource tickScope{ticks};
+  engine::LogCapture log;
+  engine::Ref<RecordingServer> server;
+  std::filesystem::path dir_;
+  devserver::testing::DevserverProcess devserver_;
+};
+
+}  // namespace orlith::testing
