@@ -1,0 +1,159 @@
+// JSON text to data objects and back.
+
+#include "core/session/sfs_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/engine/log.h"
+
+namespace orlith {
+namespace {
+
+using net::DataType;
+using net::TypedValue;
+
+TypedValue Scalar(std::string_view json) {
+  zorv::json::JsonObject node(json);
+  return SFSUtil::JsonToSFSData(&node);
+}
+
+TEST(SfsJson, ScalarsAndArraysTakeTheNarrowestTypeTheirTextParsesAs) {
+  struct Case {
+    std::string_view json;
+    TypedValue expected;
+  };
+  const Case cases[] = {
+      {"7", TypedValue::Int(7)},
+      {"-2147483648", TypedValue::Int(INT32_MIN)},
+      // Whole numbers past 32 bits stay exact as longs (a float would drop digits).
+      {"3000000000", TypedValue::Long(3000000000LL)},
+      {"-9223372036854775808", TypedValue::Long(INT64_MIN)},
+      {"9223372036854775808", TypedValue::Float(9223372036854775808.0f)},
+      {"1.5", TypedValue::Float(1.5f)},
+      {"true", TypedValue::Bool(true)},
+      {"FALSE", TypedValue::Bool(false)},
+      {"\"x\"", TypedValue::UtfString("x")},
+      {"\"12\"", TypedValue::UtfString("12")},
+      {"abc", TypedValue::UtfString("abc")},
+      {"{}", TypedValue::Null()},
+      {"[]", TypedValue::Null()},
+      {"[1,2]", TypedValue::IntArray({1, 2})},
+      {"[1,3000000000]", TypedValue::LongArray({1, 3000000000LL})},
+      {"[1.5,2]", TypedValue::FloatArray({1.5f, 2.0f})},
+      {"[2,1.5]", TypedValue::FloatArray({2.0f, 1.5f})},
+      {"[true,False]", TypedValue::BoolArray({true, false})},
+      {"[1,x]", TypedValue::UtfStringArray({"1", "x"})},
+      {"[\"a\",\"b\\\"c\"]", TypedValue::UtfStringArray({"a", "b\"c"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    EXPECT_EQ(Scalar(c.json), c.expected);
+  }
+}
+
+TEST(SfsJson, ObjectsAndMixedArraysNest) {
+  auto object = SFSUtil::JsonToSFSObject(R"({"a":[1,"x"],"o":{"n":2},"e":{}})");
+  ASSERT_TRUE(object);
+  auto a = object->GetDataArray("a");
+  ASSERT_TRUE(a);
+  ASSERT_EQ(a->Size(), 2u);
+  EXPECT_EQ(*a->GetElementAt(0), TypedValue::Int(1));
+  EXPECT_EQ(*a->GetElementAt(1), TypedValue::UtfString("x"));
+  ASSERT_TRUE(object->GetDataObject("o"));
+  EXPECT_EQ(object->GetDataObject("o")->GetInt("n"), 2);
+  EXPECT_EQ(object->Get("e")->type(), DataType::Null);
+  EXPECT_EQ(object->GetKeys(), (std::vector<std::string>{"a", "o", "e"}));
+}
+
+TEST(SfsJson, RootsThatAreNoObjectGoUnderDatAndEmptyRootsGiveNone) {
+  auto array = SFSUtil::JsonToSFSObject("[1,2]");
+  ASSERT_TRUE(array);
+  EXPECT_EQ(array->GetKeys(), std::vector<std::string>{"dat"});
+  EXPECT_EQ(*array->Get("dat"), TypedValue::IntArray({1, 2}));
+  auto scalar = SFSUtil::JsonToSFSObject("42");
+  ASSERT_TRUE(scalar);
+  EXPECT_EQ(scalar->GetInt("dat"), 42);
+  EXPECT_FALSE(SFSUtil::JsonToSFSObject(""));
+  EXPECT_FALSE(SFSUtil::JsonToSFSObject("{}"));
+  EXPECT_FALSE(SFSUtil::JsonToSFSObject("[]"));
+}
+
+TEST(SfsJson, TextTheReaderRefusesIsLoggedAndGivesNone) {
+  engine::LogCapture log;
+  std::string deep(1200, '[');
+  deep += std::string(1200, ']');
+  EXPECT_FALSE(SFSUtil::JsonToSFSObject(deep));
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "1000 depth"));
+}
+
+TEST(SfsJson, WritesStrictJson) {
+  auto inner = net::DataObject::Make();
+  inner->PutLong("big", 9007199254740993LL);
+  auto list = net::DataArray::Make();
+  list->AddInt(1);
+  list->AddNull();
+  list->AddUtfString("q\"");
+  list->AddDataObject(inner);
+  struct Case {
+    std::string name;
+    TypedValue value;
+    std::string json;
+  };
+  const Case cases[] = {
+      {"booleans", TypedValue::Bool(true), "true"},
+      {"false", TypedValue::Bool(false), "false"},
+      {"escapes", TypedValue::UtfString("a\"b\\c\n\t\x01"), R"("a\"b\\c\n\t\u0001")"},
+      {"long text", TypedValue::Text("x\"y"), R"("x\"y")"},
+      {"byte", TypedValue::Byte(200), "200"},
+      {"short", TypedValue::Short(-3), "-3"},
+      {"long", TypedValue::Long(INT64_MIN), "-9223372036854775808"},
+      {"float", TypedValue::Float(1.5f), "1.5"},
+      {"double", TypedValue::Double(0.1), "0.1"},
+      {"nan", TypedValue::Double(std::numeric_limits<double>::quiet_NaN()), "null"},
+      {"infinity", TypedValue::Float(std::numeric_limits<float>::infinity()), "null"},
+      {"bool array", TypedValue::BoolArray({true, false}), "[true,false]"},
+      {"empty int array", TypedValue::IntArray({}), "[]"},
+      {"byte array", TypedValue::ByteArray({1, 255}), "[1,255]"},
+      {"double array", TypedValue::DoubleArray({0.5, NAN}), "[0.5,null]"},
+      {"text array", TypedValue::UtfStringArray({"a", "\"b\""}), R"(["a","\"b\""])"},
+      {"data array", TypedValue::Array(list), R"([1,null,"q\"",{"big":9007199254740993}])"},
+      {"null", TypedValue::Null(), "null"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out;
+    SFSUtil::SFSDataToJson(out, &c.value);
+    EXPECT_EQ(out, c.json);
+  }
+  std::string none;
+  SFSUtil::SFSDataToJson(none, nullptr);
+  EXPECT_EQ(none, "null");
+}
+
+TEST(SfsJson, ObjectsKeepKeyOrderAndEscapeKeys) {
+  auto object = net::DataObject::Make();
+  object->PutBool("ok", true);
+  object->PutUtfString("say \"hi\"", "a\"b");
+  object->PutInt("n", 3);
+  EXPECT_EQ(SFSUtil::SFSObjectToJson(object.get()), R"({"ok":true,"say \"hi\"":"a\"b","n":3})");
+  EXPECT_EQ(SFSUtil::SFSObjectToJson(nullptr), std::nullopt);
+  EXPECT_EQ(SFSUtil::SFSObjectToJson(net::DataObject::Make().get()), "{}");
+}
+
+TEST(SfsJson, WrittenObjectsReadBackWithTheirTypes) {
+  auto object = net::DataObject::Make();
+  object->PutInt("i", -5);
+  object->PutLong("l", 4294967296LL);
+  object->PutBool("b", false);
+  object->PutUtfString("s", "a\"b");
+  object->PutIntArray("ia", {1, 2, 3});
+  auto back = SFSUtil::JsonToSFSObject(*SFSUtil::SFSObjectToJson(object.get()));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, *object);
+}
+
+}  // namespace
+}  // namespace orlith
