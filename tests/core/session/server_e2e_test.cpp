@@ -399,8 +399,9 @@ TEST_F(SessionTest, ServerKilledAndRestartedEveryRequestEndsOnce) {
   // Real time for the reconnect, session time for the time-outs.
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (outcomes.size() < tasks.size() && std::chrono::steady_clock::now() < until) {
-    Advance(0.1, 0.1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // Slow enough that the client's own resume (real seconds) beats the time-outs.
+    Advance(0.02, 0.02);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_EQ(outcomes.size(), tasks.size());
   for (const auto& t : tasks) {
