@@ -141,10 +141,11 @@ class LuaSessionTest : public ::testing::Test {
 };
 
 // A session table for the tests: login with uid, serials for callbacks, every event
-// recorded in `events` ({tsn, ret, cmd, dat}), pushes in `pushes`.
+// recorded in `events` ({tsn, ret, cmd, dat, json}) and the last of each command in
+// `byCmd`; those without a serial also in `pushes`.
 inline constexpr const char* kSessionTable = R"(
   session = { serial = 0, callbacks = {}, events = {}, pushes = {}, logins = 0, errors = {},
-              starts = {}, clears = 0, disposed = 0 }
+              starts = {}, clears = 0, disposed = 0, byCmd = {} }
   function session:GetLoginData() return LuaServer.Table2So({ uid = "alice" }) end
   function session:OnLogin(dat) self.logins = self.logins + 1; self.loginData = dat end
   function session:OnError(code, msg) self.errors[#self.errors + 1] = code .. ":" .. msg end
@@ -159,6 +160,7 @@ inline constexpr const char* kSessionTable = R"(
   function session:OnGameEvent(tsn, ret, cmd, dat, sfs)
     local e = { tsn = tsn, ret = ret, cmd = cmd, dat = dat, json = LuaServer.So2Json(sfs) }
     self.events[#self.events + 1] = e
+    self.byCmd[cmd] = e
     if tsn < 0 then self.pushes[#self.pushes + 1] = e end
     local cb = self.callbacks[tsn]
     if cb then self.callbacks[tsn] = nil; cb(e) end
