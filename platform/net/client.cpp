@@ -836,17 +836,21 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
       generation++;
       events.clear();
     }
-    auto self = shared_from_this();
     std::promise<void> done;
-    io.Post([self, &done] {
-      self->CloseLink("client destroyed");
-      self->CloseDatagram();
-      if (self->retryTimer) self->retryTimer->cancel();
-      if (self->attemptTimer) self->attemptTimer->cancel();
+    // Everything that lives on the I/O context goes before the context does.
+    io.Post([this, &done] {
+      CloseLink("client destroyed");
+      CloseDatagram();
+      phase = Phase::None;
+      held.clear();
+      retryTimer.reset();
+      attemptTimer.reset();
       done.set_value();
     });
     done.get_future().wait();
-    io.Stop();
+    // Pending handlers end now that their sockets and timers are gone, and let go of
+    // their hold on this core.
+    io.Drain(std::chrono::seconds(2));
   }
 };
 

@@ -74,7 +74,7 @@ DatagramServer::~DatagramServer() {
     done.set_value();
   });
   done.get_future().wait();
-  impl_->io.Stop();
+  impl_->io.Drain(std::chrono::seconds(2));
 }
 
 bool DatagramServer::Start(std::string* error) {

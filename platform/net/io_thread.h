@@ -6,6 +6,7 @@
 //
 // Destruction stops the loop and joins the thread; work not yet run is dropped.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -32,6 +33,10 @@ class IoThread {
   // Stops the loop and joins the thread (not from the thread itself); later posts are
   // dropped. The destructor does this too.
   void Stop();
+  // Lets the loop run out of work (the owner has closed its sockets and timers, so
+  // their handlers finish and let go of what they hold), waiting at most `limit`,
+  // then stops it.
+  void Drain(std::chrono::milliseconds limit);
 
   boost::asio::io_context& Context();
 

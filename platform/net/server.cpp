@@ -95,24 +95,30 @@ class Connection final : public ServerConnection, public std::enable_shared_from
   void Close() override {
     auto owner = owner_.lock();
     if (!owner) return;
-    owner->io.Dispatch([self = shared_from_this()] { self->link_->CloseAfterWrites("closed by server"); });
+    owner->io.Dispatch([self = shared_from_this()] {
+      if (auto link = self->link_) link->CloseAfterWrites("closed by server");
+    });
   }
 
   void Abort(const std::string& reason) override {
     auto owner = owner_.lock();
     if (!owner) return;
-    owner->io.Dispatch([self = shared_from_this(), reason] { self->link_->Close(reason); });
+    owner->io.Dispatch([self = shared_from_this(), reason] {
+      if (auto link = self->link_) link->Close(reason);
+    });
   }
 
   // I/O thread from here on.
   void SendNow(const Message& message) {
-    if (!link_->IsOpen()) return;
+    // Held here: a send that overflows closes the link, which lets go of link_.
+    std::shared_ptr<Link> link = link_;
+    if (!link || !link->IsOpen()) return;
     const ServerSettings& s = server_->settings;
-    if (link_->IsWebSocket() && lastText_) {
+    if (link->IsWebSocket() && lastText_) {
       std::string json;
       DataError error = EncodeJson(*ToEnvelope(message), json, {.maxBytes = s.maxMessageSize});
       if (error != DataError::None) return Failed(message, ToString(error));
-      link_->Send(std::vector<uint8_t>(json.begin(), json.end()), true);
+      link->Send(std::vector<uint8_t>(json.begin(), json.end()), true);
       return;
     }
     FrameSettings framing{.compressionThreshold = s.compressionThreshold,
@@ -121,11 +127,17 @@ class Connection final : public ServerConnection, public std::enable_shared_from
     std::vector<uint8_t> bytes;
     std::string error = FrameMessage(message, framing, bytes);
     if (!error.empty()) return Failed(message, error);
-    link_->Send(std::move(bytes), false);
+    link->Send(std::move(bytes), false);
   }
 
-  Link& link() { return *link_; }
-  void MarkClosed() { open_ = false; }
+  // I/O thread; null once closed.
+  Link* link() { return link_.get(); }
+  // The link belongs to the server's I/O context: a handle kept after the server is
+  // gone must not hold it.
+  void MarkClosed() {
+    open_ = false;
+    link_.reset();
+  }
   bool lastEncrypted_ = false;
   bool lastText_ = true;
   bool announced_ = false;  // the open handler has seen it
@@ -154,7 +166,7 @@ bool Guarded(Connection& c, F f) {
   } catch (...) {
     engine::Log::Error(fmt::format("{}: handler failed", c.Name()));
   }
-  c.link().Close("handler failed");
+  if (Link* link = c.link()) link->Close("handler failed");
   return false;
 }
 
@@ -196,7 +208,9 @@ void MessageServer::StopListening() {
 void MessageServer::CloseAll(const std::string& reason) {
   impl_->Sync([&] {
     auto all = impl_->connections;  // closing edits the map
-    for (auto& [id, c] : all) c->link().Close(reason);
+    for (auto& [id, c] : all) {
+      if (Link* link = c->link()) link->Close(reason);
+    }
   });
 }
 
@@ -357,7 +371,7 @@ void MessageServer::Impl::Begin(std::shared_ptr<Link> link, const char* kind) {
 
 void MessageServer::Impl::Drop(Connection& c, const std::string& reason) {
   engine::Log::Warning(fmt::format("{}: dropped: {}", c.Name(), reason));
-  c.link().Close(reason);
+  if (Link* link = c.link()) link->Close(reason);
 }
 
 void MessageServer::Impl::OnPacket(const std::shared_ptr<Connection>& c, FrameReader::Frame& frame) {
@@ -416,10 +430,13 @@ void MessageServer::Impl::Shutdown() {
       acceptor.reset();
     }
     auto all = connections;
-    for (auto& [id, c] : all) c->link().Close("server stopped");
+    for (auto& [id, c] : all) {
+      if (Link* link = c->link()) link->Close("server stopped");
+    }
     connections.clear();
   });
-  io.Stop();
+  // The closed links' handlers finish and let go of them before the context goes.
+  io.Drain(std::chrono::seconds(2));
 }
 
 }  // namespace net
