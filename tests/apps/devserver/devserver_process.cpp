@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -114,6 +116,10 @@ int DevserverProcess::Stop(int signal) {
     status = -1000;
   }
   pid_ = -1;
+  // A sanitized server reports its faults on standard error; they fail the test.
+  std::string log = Stderr();
+  for (const char* fault : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+    if (log.find(fault) != std::string::npos) ADD_FAILURE() << "the devserver reported a fault:\n" << log;
   close(in_);
   close(out_);
   in_ = out_ = -1;
