@@ -289,8 +289,10 @@ void LuaServer::OnCheckTask() {
 
 engine::Value LuaServer::OnGameEvent(int32_t tsn, int32_t ret, const std::string& func,
                                      const net::DataObjectPtr& sfsObj) {
+  // A text payload is pushed where it lies; other forms are unpacked into a copy.
+  const std::string* text = sfsObj ? sfsObj->GetUtfString(FN_DATA) : nullptr;
   std::optional<std::string> payload;
-  if (sfsObj) {
+  if (sfsObj && !text) {
     payload = SFSObjectGetData(*sfsObj);
     if (!payload && sfsObj->ContainsKey(FN_DATA)) {
       // A packed payload that does not unpack: the scripts would read a reply
@@ -304,7 +306,9 @@ engine::Value LuaServer::OnGameEvent(int32_t tsn, int32_t ret, const std::string
     lua_pushinteger(L, tsn);
     lua_pushinteger(L, ret);
     PushText(L, func);
-    if (payload) {
+    if (text) {
+      PushText(L, *text);
+    } else if (payload) {
       PushText(L, *payload);
     } else {
       lua_pushnil(L);
@@ -440,8 +444,8 @@ net::DataObjectPtr LuaServer::LuaTableToSFSObject(lua_State* L, int index) {
   lua_pushvalue(L, index);
   const int rootTop = lua_gettop(L);
 
+  // Flat tables, the common case, never allocate the level stack.
   std::vector<TSB> levels;
-  levels.reserve(16);
   auto root = net::DataObject::Make();
   TSB cur;
 
@@ -523,6 +527,7 @@ net::DataObjectPtr LuaServer::LuaTableToSFSObject(lua_State* L, int index) {
               WarnNested();
               break;
             }
+            if (levels.empty()) levels.reserve(16);
             levels.push_back(cur);
             net::DataObjectPtr parent = cur.obj;
             open(v, [&](net::TypedValue value) { parent->Put(key, std::move(value)); });
@@ -560,6 +565,7 @@ net::DataObjectPtr LuaServer::LuaTableToSFSObject(lua_State* L, int index) {
               WarnNested();
               break;
             }
+            if (levels.empty()) levels.reserve(16);
             levels.push_back(cur);
             net::DataArrayPtr parent = cur.arr;
             open(v, [&](net::TypedValue value) { parent->Add(std::move(value)); });
