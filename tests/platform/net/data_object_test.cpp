@@ -104,7 +104,9 @@ TEST(DataObject, KeysKeepInsertionOrderAndReplaceInPlace) {
   EXPECT_EQ(*o.GetUtfString("k20"), "replaced");
   EXPECT_EQ(o.GetInt("k20"), std::nullopt);  // typed reads are exact
   for (int i = 1; i <= 40; ++i) {
-    if (i != 20) EXPECT_EQ(o.GetInt("k" + std::to_string(i)), i);
+    if (i != 20) {
+      EXPECT_EQ(o.GetInt("k" + std::to_string(i)), i);
+    }
   }
   EXPECT_TRUE(o.ContainsKey("k1"));
   EXPECT_FALSE(o.ContainsKey("k41"));
