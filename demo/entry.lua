@@ -1,10 +1,12 @@
 -- The demo's entry script: the host runs it once the state has started. It reads
 -- the globals the host defines, builds a small scene through the engine bindings,
--- stores callbacks on LUA_M, then walks the hero over a few frames in a coroutine
--- and asks the application to quit.
+-- stores callbacks on LUA_M, starts the server session when a devserver is named,
+-- then walks the hero over a few frames in a coroutine and asks the application to
+-- quit once the session is done.
 local format = string.format
 local cjson = require "cjson"
 local world = require "game.world"
+local session = require "game.session"
 
 ULog("demo: entry", format("U2022=%s EN_SKIP=%d ADR=%s DEBUG=%s", tostring(U2022), EN_SKIP, tostring(ADR),
   tostring(DEBUG)))
@@ -31,6 +33,8 @@ LUA_M.OnQuit = function() ULog("demo: OnQuit") end
 LUA_M.OnDispose = function() ULog("demo: OnDispose") end
 LUA_M.OnFocus = function(focused) ULog("demo: focus", tostring(focused)) end
 
+session.Start()
+
 coroutine.start(function()
   for step = 1, 3 do
     coroutine.wait(0.1)
@@ -41,6 +45,9 @@ coroutine.start(function()
   Engine.Object.Destroy(hero)
   coroutine.step()
   ULog("demo: hero gone", tostring(Engine.GameObject.Find("World/Hero") == nil))
+  -- The session runs on wall time, whatever the frame steps: ten seconds at most.
+  local deadline = os.time() + 10
+  while not session.finished and os.time() < deadline do coroutine.step() end
   ULog("demo: done, quitting")
   Engine.Application.Quit()
 end)

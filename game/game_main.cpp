@@ -1,6 +1,9 @@
 #include "game/game_main.h"
 
+#include "core/session/lua_server.h"
 #include "host/lua_manager.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/transform.h"
 
 namespace orlith {
 
@@ -26,6 +29,10 @@ std::function<void()>& GameMain::FormatterInstall() {
 void GameMain::OnInit() {
   // A host still recorded (a second GameMain) is kept and gets the handler again.
   if (LuaManager* host = LuaManager::Init()) host->OnLuaStatePerStart.Add(&GameMain::OnLuaStatePerStart);
+  // The scripts' game-server session, found as the scene object "LuaServer".
+  auto session = engine::GameObject::Create("LuaServer");
+  session->transform()->SetParent(gameObject()->transform(), false);
+  session->AddComponent<LuaServer>();
   if (SdkModuleInit()) SdkModuleInit()();
   if (FormatterInstall()) FormatterInstall()();
 }

@@ -3,6 +3,8 @@
 #include "assets/core/asset_startup.h"
 #include "assets/web/asset_web_startup.h"
 #include "core/core_types.h"
+#include "core/session/lua/lua_server_lua.h"
+#include "core/session/lua_server.h"
 #include "game/game_main.h"
 #include "host/bindings/lua_binder.h"
 #include "host/lua_manager.h"
@@ -16,7 +18,8 @@ void InstallGame() {
   canvas::EnsureCanvasTypes();
   InstallAssetSystem();
   InstallAssetWeb();
-  engine::EnsureRegistered<LuaManager, GameMain>();
+  engine::EnsureRegistered<LuaManager, GameMain, LuaServer>();
+  LuaServerLua::Install();
   LuaBinder::RegisterType();
 }
 
