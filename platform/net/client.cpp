@@ -122,6 +122,7 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
   int port = 0;
   std::shared_ptr<Link> link;
   Phase phase = Phase::None;
+  bool badData = false;  // the link was dropped for unreadable bytes
   std::vector<Outgoing> held;  // sent while reconnecting, written after the resume
   size_t heldBytes = 0;
   std::string resumeToken;
@@ -338,6 +339,7 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
       limit = std::min(limit, left);
     }
     phase = Phase::Opening;
+    badData = false;
     attemptTimer->expires_after(Seconds(limit));
     attemptTimer->async_wait([self = shared_from_this(), gen](error_code ec) {
       if (ec || gen != self->generation.load()) return;
@@ -469,8 +471,11 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
     }
   }
 
+  // For what the server sent that cannot be read: the session ends, unresumed, since a
+  // resume would most likely meet the same bytes again.
   void DropLink(const std::string& reason) {
     if (debug) LogDebug("dropping the connection: " + reason);
+    badData = true;
     if (link) link->Close(reason);  // reaches OnLinkClosed
   }
 
@@ -645,7 +650,8 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
 
   void Dropped(const std::string& reason, uint64_t gen) {
     phase = Phase::None;
-    if (inZone && !resumeToken.empty() && settings.reconnectGraceSeconds > 0) {
+    const bool resumable = !std::exchange(badData, false);
+    if (resumable && inZone && !resumeToken.empty() && settings.reconnectGraceSeconds > 0) {
       state = State::Reconnecting;
       graceDeadline = Clock::now() + Seconds(settings.reconnectGraceSeconds);
       if (debug) LogDebug("connection dropped (" + reason + "), trying to resume");

@@ -360,6 +360,24 @@ TEST(Client, ResumeRefusedAndDropsOutsideASessionAreLost) {
   }
 }
 
+TEST(Client, UnreadableBytesInASessionEndItWithoutAResume) {
+  engine::LogCapture log;
+  // Plain TCP in front of the test server: after login it starts sending junk.
+  TestGameServer server;
+  Client client(false, Quick());
+  EventRecorder events(client);
+  ASSERT_TRUE(ConnectAndLogin(client, events, server.Port()));
+  auto p = DataObject::Make();
+  p->PutUtfString("junk", "yes");
+  client.SendExtension("garble", p);
+  const ClientEvent* lost = events.Next(Type::ConnectionLost);
+  ASSERT_TRUE(lost);
+  EXPECT_EQ(lost->reason, "unknown");
+  EXPECT_NE(lost->detail.find("bad extension response"), std::string::npos) << lost->detail;
+  EXPECT_EQ(events.Count(Type::ConnectionRetry), 0);
+  EXPECT_FALSE(client.IsConnected());
+}
+
 TEST(Client, ManualDisconnect) {
   TestGameServer server;
   Client client(false, Quick());

@@ -3,8 +3,8 @@
 // A small game server for the client tests, built from the library's server side:
 // handshake, login (the user "refuse" is refused with code 3), logout, resumable
 // sessions, and the commands "echo" (answers with the same parameters), "kick" (sends
-// a disconnect with the code in "code" and closes) and "ping" (sends a ping; the
-// client's pong is counted). Datagrams: the init, and "echo" answered by datagram.
+// a disconnect with the code in "code" and closes), "ping" (sends a ping; the
+// client's pong is counted) and "garble" (answers with a response the client cannot read). Datagrams: the init, and "echo" answered by datagram.
 
 #include <atomic>
 #include <map>
@@ -147,6 +147,11 @@ class TestGameServer {
           c->Close();
         } else if (ext->command == "ping") {
           c->Send(MakePing());
+        } else if (ext->command == "garble") {
+          // An extension response without its command: well framed, unreadable.
+          Message bad{.kind = MessageKind::Extension, .params = DataObject::Make()};
+          bad.params->PutInt("c", 5);
+          c->Send(bad);
         } else {
           c->Send(MakeExtension(ext->command, ext->params));
         }

@@ -315,6 +315,20 @@ TEST(Datagrams, ChannelStartsCarriesRequestsAndStops) {
   EXPECT_FALSE(reply->datagram);
 }
 
+TEST(Datagrams, AChannelStartedBeforeLoginOpensOnceLoggedIn) {
+  TestGameServer server({.datagrams = true});
+  Client client(false, Quick());
+  EventRecorder events(client);
+  client.Connect("127.0.0.1", server.Port());
+  ASSERT_TRUE(events.Next(Type::Connection));
+  client.StartDatagram("127.0.0.1", server.DatagramPort());
+  EXPECT_FALSE(events.Arrives(Type::DatagramStarted, 0.2));  // no datagram key yet
+  client.Login("zone", "ann", "secret", nullptr);
+  ASSERT_TRUE(events.Next(Type::Login));
+  ASSERT_TRUE(events.Next(Type::DatagramStarted));
+  EXPECT_TRUE(client.DatagramStarted());
+}
+
 TEST(Datagrams, BadDatagramsAreDroppedWithAReason) {
   engine::LogCapture log;
   TestGameServer server({.datagrams = true});
