@@ -67,7 +67,9 @@ TEST(SessionFraming, HeaderLengthAndPayloadBytes) {
     EXPECT_EQ(packet[0], c.header);
     const size_t payload = packet.size() - 1 - c.lengthBytes;
     EXPECT_EQ(LengthField(packet), payload);
-    if (c.lengthBytes == 2) EXPECT_LT(payload, 65536u);
+    if (c.lengthBytes == 2) {
+      EXPECT_LT(payload, 65536u);
+    }
     if (!(c.header & 0x20)) {
       std::vector<uint8_t> expected = body;
       if (c.encrypt) Encryption::Encrypt(expected);
@@ -231,8 +233,11 @@ TEST(SessionDatagramFilter, DropsRunsAndDeciphers) {
     std::vector<uint8_t> bytes = c.in;
     Server::PacketEncrypter::OnUDPData(bytes, [&](std::vector<uint8_t>& d) { seen.push_back(d); });
     ASSERT_EQ(seen.size(), c.delivered ? 1u : 0u);
-    if (c.delivered) EXPECT_EQ(seen[0], c.out);
-    else EXPECT_TRUE(log.Contains(engine::LogType::Warning, "Too small UDP packet. Len: 3"));
+    if (c.delivered) {
+      EXPECT_EQ(seen[0], c.out);
+    } else {
+      EXPECT_TRUE(log.Contains(engine::LogType::Warning, "Too small UDP packet. Len: 3"));
+    }
   }
 }
 

@@ -144,7 +144,9 @@ TEST_P(ConnectPacing, AttemptsArePacedAndCountedThenError1001) {
       seen = count();
       attempts.push_back(Server::RunTime());
       // A refused connect reports at once; wait for it before time moves.
-      if (!c.silent) ASSERT_TRUE(Pump([&] { return !Is(Status::Connecting); }));
+      if (!c.silent) {
+        ASSERT_TRUE(Pump([&] { return !Is(Status::Connecting); }));
+      }
     }
     Advance(0.25);
   }
@@ -161,7 +163,7 @@ TEST_P(ConnectPacing, AttemptsArePacedAndCountedThenError1001) {
 
 INSTANTIATE_TEST_SUITE_P(Session, ConnectPacing,
                          ::testing::Values(PacingCase{"refused", false, 3.0}, PacingCase{"silent", true, 10.0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(SessionTest, LoginRefusedOrUnansweredGivesError1002) {
   StartServer();
@@ -330,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TransportCase{"tcp_cipher_compressed", net::Transport::Stream, false, true, 128},
                       TransportCase{"ws_text", net::Transport::WebSocket, false, true, 0},
                       TransportCase{"ws_binary_cipher_compressed", net::Transport::WebSocket, true, true, 128}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(SessionTest, DatagramChannelStartsBehindTheFilter) {
   // The channel uses the configured port: the server takes datagrams on the same number.
@@ -412,8 +414,11 @@ TEST_F(SessionTest, ServerKilledAndRestartedEveryRequestEndsOnce) {
   EXPECT_EQ(outcomes[tasks[2]->sn][0], "timeout");  // silence is never answered
   // No reply reached the hook twice either.
   std::map<int32_t, int> replies;
-  for (const auto& e : server->events)
-    if (e.tsn > 0) EXPECT_EQ(++replies[e.tsn], 1) << e.tsn;
+  for (const auto& e : server->events) {
+    if (e.tsn > 0) {
+      EXPECT_EQ(++replies[e.tsn], 1) << e.tsn;
+    }
+  }
   // The session is live again afterwards.
   int32_t code = -1;
   ASSERT_TRUE(PumpWithTime([&] { return Is(Status::Logined); }));
