@@ -111,7 +111,9 @@ TEST_F(TableToObject, SequencesGoUnderDatAndMapsBecomeKeys) {
     SCOPED_TRACE(c.chunk);
     log.Clear();
     std::string json = Json(c.chunk);
-    if (!c.json.empty()) EXPECT_EQ(json, c.json);
+    if (!c.json.empty()) {
+      EXPECT_EQ(json, c.json);
+    }
     EXPECT_EQ(log.Count(engine::LogType::Warning), c.warnings) << json;
   }
   // Maps list keys in Lua's order: check the typed values of a map directly.

@@ -97,7 +97,9 @@ TEST_F(LuaSessionE2e, FunctionCallsCarryTheirCallTexts) {
     EXPECT_EQ(Global("last.dat"), c.dat);
     EXPECT_EQ(json.find("\"tid\"") != std::string::npos, c.serial) << json;
     EXPECT_EQ(Global("serial") != "nil", c.serial);
-    if (c.serial) EXPECT_EQ(Global("got.tsn"), Global("serial"));
+    if (c.serial) {
+      EXPECT_EQ(Global("got.tsn"), Global("serial"));
+    }
   }
 }
 
