@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "platform/script/value_types.h"
 #include "tests/core/script_fixture.h"
 #include "tests/platform/engine/web/test_http_server.h"
+#include "tests/support/temp_dir.h"
 
 namespace orlith {
 namespace {
@@ -15,19 +15,14 @@ namespace {
 namespace fs = std::filesystem;
 using engine::test::BytesOf;
 using engine::test::PumpUntil;
+using test::TempDir;
 
 class WebDownTaskLuaTest : public test::ScriptTest {
  protected:
   void SetUp() override {
     ScriptTest::SetUp();
     WebDownTaskLua::Register(L);
-    std::string tmpl = (fs::path(testing::TempDir()) / "webdownlua-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    ScriptTest::TearDown();
-    fs::remove_all(dir_);
+    dir_ = temp_.root();
   }
   bool GlobalTrue(const char* name) {
     lua_getglobal(L, name);
@@ -36,6 +31,7 @@ class WebDownTaskLuaTest : public test::ScriptTest {
     return v;
   }
 
+  TempDir temp_{"webdownlua"};  // first, so removed after everything that writes into it
   engine::test::TestHttpServer server_;
   fs::path dir_;
 };

@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/engine/log.h"
 #include "tests/platform/engine/web/test_http_server.h"
+#include "tests/support/temp_dir.h"
 
 namespace orlith {
 namespace {
@@ -19,18 +17,9 @@ using engine::test::BytesOf;
 using engine::test::PumpUntil;
 using engine::test::TestHttpServer;
 using B = TestHttpServer::Behaviour;
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& p, std::string_view bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
 
 // "HEAD", "GET 0-0", ...: what the task asked, in order.
 std::vector<std::string> Asked(const TestHttpServer& server) {
@@ -44,13 +33,10 @@ std::vector<std::string> Asked(const TestHttpServer& server) {
 class WebDownTaskTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::path(testing::TempDir()) / "webdown-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = temp_.root();
   }
   void TearDown() override {
     EXPECT_EQ(WebRequest::activeCount(), 0);
-    fs::remove_all(dir_);
   }
 
   engine::Ref<WebDownTask> Task(const std::string& name, int32_t block = 1024) {
@@ -60,6 +46,7 @@ class WebDownTaskTest : public testing::Test {
     return PumpUntil([&] { return task->isDone(); });
   }
 
+  TempDir temp_{"webdown"};  // first, so removed after everything that writes into it
   TestHttpServer server_;
   fs::path dir_;
 };

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -11,6 +10,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/player.h"
 #include "tests/platform/engine/web/test_http_server.h"
+#include "tests/support/temp_dir.h"
 
 namespace orlith {
 namespace {
@@ -20,16 +20,14 @@ using engine::WebRequest;
 using engine::test::BytesOf;
 using engine::test::PumpUntil;
 using engine::test::TestHttpServer;
+using test::TempDir;
 
 class WebDownHostTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::path(testing::TempDir()) / "webhost-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = temp_.root();
     for (int i = 0; i < 6; ++i) server_.SetFile("f" + std::to_string(i), BytesOf(3000, i + 1));
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   engine::Ref<WebDownTask> Create(int i) {
     std::string name = "f" + std::to_string(i);
@@ -50,6 +48,7 @@ class WebDownHostTest : public testing::Test {
     return host && host->mList() ? host->mList()->size() : 0;
   }
 
+  TempDir temp_{"webhost"};  // first, so removed after everything that writes into it
   engine::Player player_;
   TestHttpServer server_;
   fs::path dir_;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -20,6 +19,7 @@
 #include "platform/engine/native_sdk_store.h"
 #include "platform/engine/player.h"
 #include "platform/engine/reflection.h"
+#include "tests/support/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -27,18 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 using Text = std::optional<std::string>;
 
-void WriteFile(const fs::path& p, std::string_view bytes) {
-  fs::create_directories(p.parent_path());
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using orlith::test::ReadFile;
+using orlith::test::TempDir;
+using orlith::test::WriteFile;
 
 std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
 
@@ -46,9 +37,7 @@ std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
 class DesktopSdkTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::path(testing::TempDir()) / "nsdk-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = temp_.root();
     savedBuiltin_ = Application::streamingAssetsPath();
     savedData_ = Application::persistentDataPath();
     Application::set_streamingAssetsPath((dir_ / "builtin").string());
@@ -61,10 +50,9 @@ class DesktopSdkTest : public testing::Test {
   void TearDown() override {
     Application::set_streamingAssetsPath(savedBuiltin_);
     Application::set_persistentDataPath(savedData_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
+  TempDir temp_{"nsdk"};  // first, so removed after everything that writes into it
   fs::path dir_;
   std::string savedBuiltin_, savedData_;
   std::shared_ptr<DesktopNativeSdk> sdk_;

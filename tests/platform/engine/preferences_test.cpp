@@ -2,49 +2,33 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
 #include "platform/engine/main_thread.h"
+#include "tests/support/temp_dir.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& p, std::string_view bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using orlith::test::ReadFile;
+using orlith::test::TempDir;
+using orlith::test::WriteFile;
 
 class PlayerPrefsTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::path(testing::TempDir()) / "prefs-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = temp_.root();
     Application::set_persistentDataPath(dir_.string());
     PlayerPrefs::Load();
     consoleLevel_ = Log::ConsoleLevel();
     Log::SetConsoleLevel(Log::Level::Off);
   }
-  void TearDown() override {
-    Log::SetConsoleLevel(consoleLevel_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void TearDown() override { Log::SetConsoleLevel(consoleLevel_); }
   fs::path File() const { return dir_ / PlayerPrefs::kFileName; }
 
   // A saved file holding a few known values.
@@ -56,6 +40,7 @@ class PlayerPrefsTest : public testing::Test {
     return ReadFile(File());
   }
 
+  TempDir temp_{"prefs"};
   fs::path dir_;
   Log::Level consoleLevel_{};
 };

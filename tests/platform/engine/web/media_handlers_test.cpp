@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +11,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
 #include "tests/platform/engine/web/test_http_server.h"
+#include "tests/support/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::TestHttpServer;
 using test::WaitDone;
+using orlith::test::TempDir;
 
 
 // A mono 16-bit WAV of `frames` silent frames at 8000 Hz.
@@ -45,11 +46,8 @@ std::string Wav(uint32_t frames) {
 class MediaHandlerTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::path(testing::TempDir()) / "media-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = temp_.root();
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   template <class H>
   std::shared_ptr<WebRequest> Fetch(const std::string& name, std::shared_ptr<H> handler) {
@@ -73,6 +71,7 @@ class MediaHandlerTest : public testing::Test {
     return bytes.str();
   }
 
+  TempDir temp_{"media"};  // first, so removed after everything that writes into it
   Player player_;
   TestHttpServer server_;
   fs::path dir_;

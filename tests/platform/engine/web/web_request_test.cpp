@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
 #include "tests/platform/engine/web/test_http_server.h"
+#include "tests/support/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -20,30 +18,18 @@ using test::PumpUntil;
 using test::TestHttpServer;
 using test::WaitDone;
 using B = TestHttpServer::Behaviour;
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& p, std::string_view bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using orlith::test::ReadFile;
+using orlith::test::TempDir;
+using orlith::test::WriteFile;
 
 class WebRequestTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::path(testing::TempDir()) / "web-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = temp_.root();
     server_.SetFile("a", body_);
   }
   void TearDown() override {
     EXPECT_EQ(WebRequest::activeCount(), 0) << "a request was left in flight";
-    fs::remove_all(dir_);
   }
 
   std::shared_ptr<WebRequest> Fetch(const std::string& url, std::string_view range = {}) {
@@ -54,6 +40,7 @@ class WebRequestTest : public testing::Test {
     return r;
   }
 
+  TempDir temp_{"web"};  // first, so removed after everything that writes into it
   TestHttpServer server_;
   std::string body_ = BytesOf(5000);
   fs::path dir_;
