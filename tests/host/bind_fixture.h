@@ -11,8 +11,7 @@
 #include "host/bindings/lua_binder.h"
 #include "host/bindings/value_type_extend.h"
 #include "platform/engine/player.h"
-#include "platform/script/script_error.h"
-#include "platform/script/state.h"
+#include "tests/support/lua_state.h"
 
 namespace orlith::test {
 
@@ -27,26 +26,18 @@ inline constexpr const char* kRectModule = R"(
   ValueType.Register(mt, ValueType.Rect)
 )";
 
-class BoundState : public ::testing::Test {
+class BoundState : public LuaStateTest<> {
  protected:
   void SetUp() override { Open(kRectModule); }
-  void TearDown() override {
-    if (state_) state_->Dispose();
-  }
+  void TearDown() override { CloseState(); }
 
   // Binds, starts, runs the rectangle module (none when empty) and registers the
   // value type, in the host's order.
   void Open(const std::string& rectModule) {
-    if (state_) state_->Dispose();
-    state_ = script::LuaState::Create();
-    L = state_->L();
-    LuaBinder::Bind(L);
-    state_->Start();
+    OpenState([](lua_State* fresh) { LuaBinder::Bind(fresh); });
     if (!rectModule.empty()) Run(rectModule);
     LuaValueTypeExtend::Register(L);
   }
-
-  void Run(const std::string& code) { state_->DoString(code, "test"); }
 
   double Number(const std::string& expr) {
     Run("__result = " + expr);
@@ -63,23 +54,7 @@ class BoundState : public ::testing::Test {
     return v;
   }
 
-  // The message of code that must fail, without the chunk's position prefix.
-  std::string ErrorOf(const std::string& code) {
-    try {
-      Run(code);
-    } catch (const script::ScriptError& e) {
-      std::string message(e.Message());
-      const std::string where = "[string \"test\"]:";
-      if (message.rfind(where, 0) == 0) message.erase(0, message.find(": ") + 2);
-      return message;
-    }
-    ADD_FAILURE() << "no error from: " << code;
-    return {};
-  }
-
   engine::Player player;
-  std::shared_ptr<script::LuaState> state_;
-  lua_State* L = nullptr;
 };
 
 }  // namespace orlith::test

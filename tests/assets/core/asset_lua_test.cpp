@@ -6,42 +6,26 @@
 #include "platform/engine/assets/text_asset.h"
 #include "platform/engine/game_object.h"
 #include "platform/script/objects.h"
-#include "platform/script/script_error.h"
-#include "platform/script/state.h"
 #include "tests/assets/core/asset_fixture.h"
 #include "tests/assets/core/test_loader.h"
+#include "tests/support/lua_state.h"
 
 namespace orlith::test {
 namespace {
 
-class AssetLuaTest : public AssetTest {
+class AssetLuaTest : public LuaStateTest<AssetTest> {
  protected:
   void SetUp() override {
     AssetTest::SetUp();
     TextPackage("builtin/hero.respk", "hero", "stream");
     Tree(R"({"name":"hero","tag":1,"mark":4},{"name":"tex_a","tag":3})");
     InitManager();
-    state_ = script::LuaState::Create();
-    state_->Start();
-    L = state_->L();
+    OpenState();
     RegisterAssetClasses(L);
   }
   void TearDown() override {
-    state_->Dispose();
+    CloseState();
     AssetTest::TearDown();
-  }
-  void Run(const std::string& code) { state_->DoString(code, "test"); }
-  std::string ErrorOf(const std::string& code) {
-    try {
-      Run(code);
-    } catch (const script::ScriptError& e) {
-      std::string message(e.Message());
-      const std::string where = "[string \"test\"]:";
-      if (message.rfind(where, 0) == 0) message.erase(0, message.find(": ") + 2);
-      return message;
-    }
-    ADD_FAILURE() << "no error from: " << code;
-    return {};
   }
   double Number(const std::string& global) {
     lua_getglobal(L, global.c_str());
@@ -56,9 +40,6 @@ class AssetLuaTest : public AssetTest {
     lua_pop(L, 1);
     return v;
   }
-
-  std::shared_ptr<script::LuaState> state_;
-  lua_State* L = nullptr;
 };
 
 TEST_F(AssetLuaTest, MetaRecordsAndTags) {

@@ -11,6 +11,7 @@
 #include "platform/script/script_error.h"
 #include "platform/script/state.h"
 #include "platform/script/stack.h"
+#include "tests/support/lua_state.h"
 
 namespace script::test {
 
@@ -51,18 +52,7 @@ class StateTest : public ::testing::Test {
   void Run(const std::string& code) { state->DoString(code, "test"); }
 
   // The error text of code that must fail, without the position of the test chunk.
-  std::string ErrorOf(const std::string& code) {
-    try {
-      Run(code);
-    } catch (const ScriptError& e) {
-      std::string message(e.Message());
-      const std::string where = "[string \"test\"]:";
-      if (message.rfind(where, 0) == 0) message.erase(0, message.find(": ") + 2);
-      return message;
-    }
-    ADD_FAILURE() << "no error from: " << code;
-    return {};
-  }
+  std::string ErrorOf(const std::string& code) { return orlith::test::ScriptErrorOf(*state, code); }
 
   // Evaluates an expression to its string form.
   std::string Eval(const std::string& expr) {

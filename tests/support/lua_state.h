@@ -1,0 +1,56 @@
+// tests/support/lua_state.h
+#pragma once
+// A started Lua state of the binding layer and the helpers tests run Lua with.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/script/script_error.h"
+#include "platform/script/state.h"
+
+namespace orlith::test {
+
+// Runs `code` as the chunk "test"; it must fail. Returns the message without the
+// chunk's position prefix, so expectations do not depend on line numbers.
+inline std::string ScriptErrorOf(script::LuaState& state, const std::string& code) {
+  try {
+    state.DoString(code, "test");
+  } catch (const script::ScriptError& e) {
+    std::string message(e.Message());
+    const std::string where = "[string \"test\"]:";
+    if (message.rfind(where, 0) == 0) message.erase(0, message.find(": ") + 2);
+    return message;
+  }
+  ADD_FAILURE() << "no error from: " << code;
+  return {};
+}
+
+// A fixture base owning one state at a time, over the fixture base `Base`. Its Run
+// hides the test's own Run(), so test bodies call Run(code) unqualified.
+template <class Base = ::testing::Test>
+class LuaStateTest : public Base {
+ protected:
+  // Replaces any open state with a new started one. `beforeStart` sees the fresh
+  // state first (class binding must come before Start).
+  void OpenState(const std::function<void(lua_State*)>& beforeStart = nullptr) {
+    CloseState();
+    state_ = script::LuaState::Create();
+    L = state_->L();
+    if (beforeStart) beforeStart(L);
+    state_->Start();
+  }
+  void CloseState() {
+    if (state_) state_->Dispose();
+  }
+
+  void Run(const std::string& code) { state_->DoString(code, "test"); }
+  std::string ErrorOf(const std::string& code) { return ScriptErrorOf(*state_, code); }
+
+  std::shared_ptr<script::LuaState> state_;
+  lua_State* L = nullptr;
+};
+
+}  // namespace orlith::test
