@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/engine/detail/ascii.h"
 #include "platform/engine/reflection.h"
 
 namespace engine {
@@ -19,17 +20,6 @@ std::string_view Trim(std::string_view s) {
     s.remove_suffix(1);
   }
   return s;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -61,7 +51,7 @@ bool EnumInfo::IsDefined(std::string_view name) const { return Find(name) != nul
 
 const EnumInfo::Member* EnumInfo::Find(std::string_view name, bool ignoreCase) const {
   for (const Member& m : members_) {
-    if (ignoreCase ? EqualsIgnoreCase(m.name, name) : m.name == name) return &m;
+    if (ignoreCase ? detail::EqualsIgnoreCase(m.name, name) : m.name == name) return &m;
   }
   return nullptr;
 }

@@ -11,6 +11,7 @@
 #include "platform/engine/assets/sprite.h"
 #include "platform/engine/assets/text_asset.h"
 #include "platform/engine/assets/texture.h"
+#include "platform/engine/detail/ascii.h"
 #include "platform/engine/font.h"
 #include "platform/engine/game_object.h"
 
@@ -44,17 +45,6 @@ constexpr KindInfo kKinds[] = {
     {ResourceKind::Sprite, "sprite", kSprite},   {ResourceKind::SpriteAtlas, "spriteatlas", kAtlas},
 };
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 int32_t ReadLe32(const uint8_t* p) {
   return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
                               static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
@@ -78,7 +68,7 @@ std::optional<ResourceKind> ResourceKindFromString(std::string_view text) {
 std::optional<ResourceKind> ResourceKindFromExtension(std::string_view extension) {
   for (const KindInfo& k : kKinds) {
     for (std::string_view e : k.extensions) {
-      if (EqualsNoCase(e, extension)) return k.kind;
+      if (detail::EqualsIgnoreCase(e, extension)) return k.kind;
     }
   }
   return std::nullopt;

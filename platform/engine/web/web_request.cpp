@@ -7,6 +7,7 @@
 #include <charconv>
 #include <mutex>
 
+#include "platform/engine/detail/ascii.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
 #include "platform/engine/web/http_status.h"
@@ -69,13 +70,6 @@ void EnsurePumped() {
   player->AddStageHook(Player::Stage::Input, [token] { WebRequest::PumpAll(); });
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
-
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
@@ -121,7 +115,7 @@ void WebRequest::SetRequestHeader(std::string_view name, std::string_view value)
     return;
   }
   for (auto& [n, v] : requestHeaders_) {
-    if (EqualsNoCase(n, name)) {
+    if (detail::EqualsIgnoreCase(n, name)) {
       v = value;
       return;
     }
@@ -192,7 +186,7 @@ float WebRequest::downloadProgress() const {
 
 std::string WebRequest::GetResponseHeader(std::string_view name) const {
   for (auto it = headers_.rbegin(); it != headers_.rend(); ++it) {
-    if (EqualsNoCase(it->first, name)) return it->second;
+    if (detail::EqualsIgnoreCase(it->first, name)) return it->second;
   }
   return {};
 }
@@ -251,7 +245,7 @@ void WebRequest::OnHeaderLine(std::string_view line) {
   if (colon == std::string_view::npos) return;
   std::string_view name = Trim(trimmed.substr(0, colon));
   std::string_view value = Trim(trimmed.substr(colon + 1));
-  if (EqualsNoCase(name, "Content-Length")) contentLength_ = ParseLength(value);
+  if (detail::EqualsIgnoreCase(name, "Content-Length")) contentLength_ = ParseLength(value);
   headers_.emplace_back(name, value);
 }
 
