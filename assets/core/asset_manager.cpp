@@ -53,17 +53,8 @@ using detail::State;
 
 namespace {
 
-bool EqualsNoCase(char a, char b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return lower(a) == lower(b);
-}
-
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (!EqualsNoCase(text[i], prefix[i])) return false;
-  }
-  return true;
+  return text.size() >= prefix.size() && zorv::util::EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
 
 void MakeFolder(const std::string& path) {
