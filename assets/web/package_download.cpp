@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
 #include <system_error>
 
@@ -25,13 +24,6 @@ using engine::WebRequest;
 using zorv::io::KFile;
 
 namespace {
-
-int64_t ParseSize(const std::string& text) {
-  int64_t v = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end != text.data() + text.size() || v < 0) return 0;
-  return v;
-}
 
 // Waits for a request, renewing the load whenever more of it arrived; the share
 // of the whole file it stands for is `share(progress)`.
@@ -235,7 +227,7 @@ LoadRoutine PackageDownload::Download(LoadContext& ctx) {
   head->Send();
   while (!head->isDone()) co_await NextStep{};
   if (!head->error()) {
-    size = ParseSize(head->GetResponseHeader("Content-Length"));
+    size = ParseContentLength(head->GetResponseHeader("Content-Length"));
   } else if (!UnityExtend::Is404NotFound(*head)) {
     ctx.interrupt = true;
     Log::Warning(fmt::format("dl [{}] size query: {}", asset->name(), *head->error()));

@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
+#include <system_error>
+
 namespace orlith {
 
 RangeAnswer JudgeRangeAnswer(long status, uint64_t bodySize, int64_t offset, int64_t end, int64_t total) {
@@ -18,6 +21,13 @@ RangeAnswer JudgeRangeAnswer(long status, uint64_t bodySize, int64_t offset, int
     return {Kind::Replace, {}};
   }
   return {Kind::Refuse, fmt::format("status {} to a range request", status)};
+}
+
+int64_t ParseContentLength(const std::string& text) {
+  int64_t v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || v < 0) return 0;
+  return v;
 }
 
 }  // namespace orlith

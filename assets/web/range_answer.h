@@ -23,4 +23,8 @@ struct RangeAnswer {
 // `total` bytes (0 when unknown).
 RangeAnswer JudgeRangeAnswer(long status, uint64_t bodySize, int64_t offset, int64_t end, int64_t total);
 
+// The size a Content-Length header gives; 0 (size unknown) unless it is a plain
+// non-negative number.
+int64_t ParseContentLength(const std::string& text);
+
 }  // namespace orlith

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
 #include <system_error>
 
@@ -19,17 +18,6 @@ ENGINE_DEFINE_TYPE(WebDownTask, "Orlith.WebDownTask", "Orlith.Assets")
 
 using engine::Log;
 using engine::WebRequest;
-
-namespace {
-
-int64_t ParseSize(const std::string& text) {
-  int64_t v = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end != text.data() + text.size() || v < 0) return 0;
-  return v;
-}
-
-}  // namespace
 
 WebDownTask::WebDownTask(std::string url, std::string path, int32_t block)
     : mUrl(std::move(url)), mPath(std::move(path)) {
@@ -88,7 +76,7 @@ LoadRoutine WebDownTask::Download() {
     request->Release();
     co_return;
   }
-  mSize = ParseSize(request->GetResponseHeader("Content-Length"));
+  mSize = ParseContentLength(request->GetResponseHeader("Content-Length"));
   request->Release();
 
   DownloadFile file;
