@@ -136,15 +136,19 @@ Ref<Object> Entry(detail::BundleData& data, size_t index) {
   return o;
 }
 
+// The entries of that name, or none with a warning.
+const std::vector<size_t>* FindEntries(const detail::BundleData& data, std::string_view name) {
+  const std::vector<size_t>* found = data.Find(name);
+  if (!found) Log::Warning(fmt::format("package {}: no entry '{}'", data.source, name));
+  return found;
+}
+
 }  // namespace
 
 Ref<Object> AssetBundle::LoadAsset(std::string_view name, const Type& type) {
   if (!data_) return {};
-  const std::vector<size_t>* found = data_->Find(name);
-  if (!found) {
-    Log::Warning(fmt::format("package {}: no entry '{}'", data_->source, name));
-    return {};
-  }
+  const std::vector<size_t>* found = FindEntries(*data_, name);
+  if (!found) return {};
   for (size_t i : *found) {
     if (TypeOf(data_->entries[i].kind).IsA(type)) return Entry(*data_, i);
   }
@@ -162,11 +166,8 @@ Ref<Object> AssetBundle::LoadAsset(std::string_view name, const Type& type) {
 
 Ref<Object> AssetBundle::LoadAsset(std::string_view name) {
   if (!data_) return {};
-  const std::vector<size_t>* found = data_->Find(name);
-  if (!found) {
-    Log::Warning(fmt::format("package {}: no entry '{}'", data_->source, name));
-    return {};
-  }
+  const std::vector<size_t>* found = FindEntries(*data_, name);
+  if (!found) return {};
   for (size_t i : *found) {
     if (data_->entries[i].kind == ResourceKind::Template) return Entry(*data_, i);
   }
