@@ -6,19 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/support/asset_player.h"
 #include "platform/engine/assets/asset_bundle.h"
-#include "platform/engine/assets/asset_types.h"
-#include "platform/engine/camera.h"
-#include "platform/engine/log.h"
-#include "platform/engine/player.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static engine::Player* player = [] {
-    engine::Log::SetConsoleLevel(engine::Log::Level::Off);
-    engine::EnsureAssetTypes();
-    engine::EnsureRegistered<engine::Camera>();
-    return new engine::Player();
-  }();
+  engine::Player& player = fuzz::AssetPlayer();
   engine::Ref<engine::AssetBundle> bundle =
       engine::AssetBundle::LoadFromMemory(std::vector<uint8_t>(data, data + size), "fuzz");
   if (bundle.Live()) {
@@ -29,6 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     bundle->Unload(true);
   }
-  player->Step(0.02f);
+  player.Step(0.02f);
   return 0;
 }

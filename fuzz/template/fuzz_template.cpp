@@ -5,21 +5,13 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/engine/assets/asset_types.h"
+#include "fuzz/support/asset_player.h"
 #include "platform/engine/assets/detail/decode.h"
-#include "platform/engine/camera.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/log.h"
-#include "platform/engine/player.h"
 #include "platform/engine/template.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static engine::Player* player = [] {
-    engine::Log::SetConsoleLevel(engine::Log::Level::Off);
-    engine::EnsureAssetTypes();
-    engine::EnsureRegistered<engine::Camera>();
-    return new engine::Player();
-  }();
+  engine::Player& player = fuzz::AssetPlayer();
   std::string bytes(reinterpret_cast<const char*>(data), size);
   engine::Ref<engine::Object> o =
       engine::detail::DecodeResource(engine::ResourceKind::Template, std::move(bytes), "fuzz", "fuzz", {});
@@ -28,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::DestroyImmediate(copy.Get());
     engine::DestroyImmediate(root);
   }
-  player->Step(0.02f);
+  player.Step(0.02f);
   return 0;
 }
