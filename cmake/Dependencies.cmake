@@ -13,8 +13,6 @@ find_package(Boost REQUIRED)
 if(ORLITH_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
-  # The HTTP server inside web tests; its flags must match the built library.
-  pkg_check_modules(CPPHTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
 if(ORLITH_BENCH)
   find_package(benchmark REQUIRED)
@@ -22,6 +20,9 @@ endif()
 
 pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+# The devserver's HTTP folder and the web tests' servers. Debian's cpp-httplib is a
+# shared library whose flags change class layouts, so they come from pkg-config.
+pkg_check_modules(CPPHTTPLIB REQUIRED IMPORTED_TARGET GLOBAL cpp-httplib)
 
 # LuaJIT and the Lua modules are linked statically: calls into Lua are measurably
 # faster than through the shared library.
