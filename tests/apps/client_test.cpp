@@ -3,40 +3,23 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/command.h"
+#include "tests/support/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int exitCode = -1;
-  std::string output;
+using Outcome = orlith::test::CommandRun;
 
-  bool Has(const std::string& text) const { return output.find(text) != std::string::npos; }
-  // Position of a line's text, for order checks; npos when absent.
-  size_t At(const std::string& text) const { return output.find(text); }
-};
-
-Outcome Execute(const std::string& command) {
-  Outcome run;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), n);
-  int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+Outcome Execute(const std::string& command) { return orlith::test::RunCommand(command); }
 
 Outcome RunClient(const std::string& args) { return Execute(std::string(ORLITH_CLIENT_PATH) + " " + args); }
 
@@ -71,12 +54,8 @@ std::string ScriptKey(const std::string& name) {
 class ClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("client_test_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = temp_.root();
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // The demo packed into DATA/crc/ (and DIR/Lua/ when builtin), signed with a new key.
   void PackDemo(bool builtin = false) {
@@ -91,6 +70,7 @@ class ClientTest : public ::testing::Test {
   std::string Builtin() const { return (dir_ / "builtin").string(); }
   std::string Key() const { return " --script-key " + (dir_ / "demo.pub").string(); }
 
+  orlith::test::TempDir temp_{"client"};
   fs::path dir_;
 };
 

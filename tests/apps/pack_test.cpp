@@ -1,60 +1,34 @@
 // Runs the real packer on a folder: a package with its trailer and listing, the asset
 // tree record it adds, and the refusals that must leave no package behind.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
 #include <cstring>
-#include <unistd.h>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "tests/support/command.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct PackRun {
-  int exitCode = -1;
-  std::string output;
-  bool Has(const std::string& text) const { return output.find(text) != std::string::npos; }
-};
+using PackRun = orlith::test::CommandRun;
+using orlith::test::ReadFile;
+using orlith::test::WriteFile;
 
-PackRun Pack(const std::string& args) {
-  PackRun run;
-  FILE* pipe = popen((std::string(ORLITH_PACK_PATH) + " " + args + " 2>&1").c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), n);
-  int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-void Write(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+PackRun Pack(const std::string& args) { return orlith::test::RunCommand(std::string(ORLITH_PACK_PATH) + " " + args); }
 
 class PackTool : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("orlith-pack-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    Write(dir_ / "src/greeting.txt", "hello");
-    Write(dir_ / "src/nested/config.json", "{\"a\":1}");
+    dir_ = temp_.root();
+    WriteFile(dir_ / "src/greeting.txt", "hello");
+    WriteFile(dir_ / "src/nested/config.json", "{\"a\":1}");
   }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string P(const std::string& rel) const { return (dir_ / rel).string(); }
 
+  orlith::test::TempDir temp_{"pack"};
   fs::path dir_;
 };
 
@@ -69,19 +43,19 @@ TEST_F(PackTool, PackageIsListedWithItsTrailerAndAddedToTheTree) {
   EXPECT_TRUE(listed.Has("version 7")) << listed.output;
 
   // The trailer is the file's last 8 bytes: version then CRC, little-endian.
-  std::string bytes = Read(dir_ / "ui_main.respk");
+  std::string bytes = ReadFile(dir_ / "ui_main.respk");
   ASSERT_GT(bytes.size(), 8u);
   int32_t version = 0;
   std::memcpy(&version, bytes.data() + bytes.size() - 8, 4);
   EXPECT_EQ(version, 7);
 
-  std::string tree = Read(dir_ / "tree.json");
+  std::string tree = ReadFile(dir_ / "tree.json");
   EXPECT_NE(tree.find("\"name\": \"ui_main\""), std::string::npos) << tree;
   EXPECT_NE(tree.find("\"ver\": 7"), std::string::npos) << tree;
 
   // A second version replaces the record instead of adding one.
   ASSERT_EQ(Pack("package " + P("src") + " " + P("ui_main.respk") + " --version 8 --tree " + P("tree.json")).exitCode, 0);
-  tree = Read(dir_ / "tree.json");
+  tree = ReadFile(dir_ / "tree.json");
   EXPECT_EQ(tree.find("\"ver\": 7"), std::string::npos) << tree;
   EXPECT_NE(tree.find("\"ver\": 8"), std::string::npos) << tree;
   EXPECT_EQ(tree.find("ui_main"), tree.rfind("ui_main")) << tree;
@@ -92,7 +66,7 @@ TEST_F(PackTool, RefusalsLeaveNoPackage) {
     const char* what;
     std::string args;
   };
-  Write(dir_ / "odd/thing.xyz", "?");
+  WriteFile(dir_ / "odd/thing.xyz", "?");
   const Case cases[] = {
       {"unknown file kind", "package " + P("odd") + " " + P("out.respk") + " --version 1"},
       {"missing version", "package " + P("src") + " " + P("out.respk")},
@@ -106,7 +80,7 @@ TEST_F(PackTool, RefusalsLeaveNoPackage) {
 }
 
 TEST_F(PackTool, ListingSomethingThatIsNoPackageFails) {
-  Write(dir_ / "plain.respk", "not a zip archive at all");
+  WriteFile(dir_ / "plain.respk", "not a zip archive at all");
   PackRun run = Pack("list " + P("plain.respk"));
   EXPECT_NE(run.exitCode, 0) << run.output;
   EXPECT_NE(Pack("list " + P("absent.respk")).exitCode, 0);
