@@ -15,6 +15,7 @@
 #include "platform/engine/player.h"
 #include "platform/script/loader.h"
 #include "tests/host/host_fixture.h"
+#include "tests/support/rect_module.h"
 
 namespace orlith {
 namespace {
@@ -66,13 +67,7 @@ class GameStart : public ::testing::Test {
 };
 
 TEST_F(GameStart, TheHostStartsWithU2022SetBeforeTheEntryRuns) {
-  Script("Rect", R"(
-    Rect = {}
-    local mt = { __index = Rect }
-    function Rect.New(x, y, w, h) return setmetatable({ x = x, y = y, w = w, h = h }, mt) end
-    function Rect.Get(r) return r.x, r.y, r.w, r.h end
-    ValueType.Register(mt, ValueType.Rect)
-  )");
+  Script("Rect", test::kRectModule);
   Script("entry", R"(
     SeenU2022 = U2022
     SeenHost = LUA_M ~= nil and Engine.GameObject ~= nil

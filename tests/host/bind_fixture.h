@@ -12,19 +12,9 @@
 #include "host/bindings/value_type_extend.h"
 #include "platform/engine/player.h"
 #include "tests/support/lua_state.h"
+#include "tests/support/rect_module.h"
 
 namespace orlith::test {
-
-// The smallest rectangle module the host accepts: a table per rectangle.
-inline constexpr const char* kRectModule = R"(
-  Rect = {}
-  local mt = { __index = Rect }
-  function Rect.New(x, y, width, height)
-    return setmetatable({ x = x, y = y, width = width, height = height }, mt)
-  end
-  function Rect.Get(r) return r.x, r.y, r.width, r.height end
-  ValueType.Register(mt, ValueType.Rect)
-)";
 
 class BoundState : public LuaStateTest<> {
  protected:

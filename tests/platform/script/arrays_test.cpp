@@ -106,7 +106,7 @@ TEST_F(ArraysTest, StringsObjectsAndValueTypes) {
 
   InstallRect(*state);
   SetArray("rects", std::vector<engine::Rect>{{1, 2, 3, 4}});
-  EXPECT_EQ(Eval("rects[0].w"), "3");  // outside value types through their hooks
+  EXPECT_EQ(Eval("rects[0].width"), "3");  // outside value types through their hooks
 
   int top = lua_gettop(L);
   lua_getglobal(L, "names");

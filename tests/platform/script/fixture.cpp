@@ -3,6 +3,7 @@
 #include "platform/engine/math/rect.h"
 #include "platform/script/checks.h"
 #include "platform/script/value_types.h"
+#include "tests/support/rect_module.h"
 
 namespace script::test {
 ENGINE_DEFINE_TYPE(Actor, "Test.Actor", "Test.Module")
@@ -27,13 +28,7 @@ engine::Rect ToRect(lua_State* L, int index) {
 }  // namespace
 
 void InstallRect(LuaState& state) {
-  state.DoString(R"(
-    Rect = {}
-    local mt = { __index = Rect }
-    function Rect.New(x, y, w, h) return setmetatable({ x = x, y = y, w = w, h = h }, mt) end
-    function Rect.Get(r) return r.x, r.y, r.w, r.h end
-    ValueType.Register(mt, ValueType.Rect)
-  )");
+  state.DoString(orlith::test::kRectModule);
   ValueTypeHooks<engine::Rect> hooks;
   hooks.push = [](lua_State* L, const engine::Rect& r) {
     lua_getglobal(L, "Rect");
