@@ -3,7 +3,6 @@
 // A fresh folder per test, used as the persistent data folder while it lives.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -15,28 +14,21 @@
 #include <vector>
 
 #include "platform/engine/application.h"
+#include "tests/support/temp_dir.h"
 
 namespace orlith::test {
 
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "orlith-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-    dir_ = pattern;
-    saved_ = engine::Application::persistentDataPath();
-    engine::Application::set_persistentDataPath(dir_.string());
+  TempFolder() : saved_(engine::Application::persistentDataPath()) {
+    engine::Application::set_persistentDataPath(dir_.root().string());
   }
-  ~TempFolder() {
-    engine::Application::set_persistentDataPath(saved_);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
+  ~TempFolder() { engine::Application::set_persistentDataPath(saved_); }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
-  const std::filesystem::path& dir() const { return dir_; }
-  std::string Path(std::string_view name) const { return (dir_ / name).string(); }
+  const std::filesystem::path& dir() const { return dir_.root(); }
+  std::string Path(std::string_view name) const { return dir_.Path(name); }
 
   static std::vector<uint8_t> Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -51,7 +43,7 @@ class TempFolder {
   }
 
  private:
-  std::filesystem::path dir_;
+  TempDir dir_;
   std::string saved_;
 };
 
