@@ -1,26 +1,17 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 
 #include "host/bindings/crc32_binding.h"
 #include "platform/script/objects.h"
-#include "platform/script/script_error.h"
-#include "platform/script/state.h"
+#include "tests/support/lua_state.h"
+#include "tests/support/temp_dir.h"
 
 namespace orlith {
 namespace {
 
-class Crc32Binding : public ::testing::Test {
+class Crc32Binding : public test::LuaStateTest<> {
  protected:
-  void SetUp() override {
-    state_ = script::LuaState::Create();
-    RegisterCrc32(state_->L());
-    state_->Start();
-  }
-  void TearDown() override { state_->Dispose(); }
-  void Run(const std::string& code) { state_->DoString(code, "test"); }
+  void SetUp() override { OpenState([](lua_State* fresh) { RegisterCrc32(fresh); }); }
+  void TearDown() override { CloseState(); }
   double Number(const std::string& expr) {
     Run("__result = " + expr);
     lua_getglobal(state_->L(), "__result");
@@ -28,15 +19,6 @@ class Crc32Binding : public ::testing::Test {
     lua_pop(state_->L(), 1);
     return v;
   }
-  std::string ErrorOf(const std::string& code) {
-    try {
-      Run(code);
-    } catch (const script::ScriptError& e) {
-      return std::string(e.Message());
-    }
-    return "no error";
-  }
-  std::shared_ptr<script::LuaState> state_;
 };
 
 TEST_F(Crc32Binding, StaticFunctionsAndConstants) {
@@ -57,10 +39,11 @@ TEST_F(Crc32Binding, ArgumentErrors) {
 }
 
 TEST_F(Crc32Binding, WorkerOverBytesAndFile) {
-  const auto path = std::filesystem::temp_directory_path() / ("crc32_binding_" + std::to_string(::getpid()));
-  std::ofstream(path, std::ios::binary) << "123456789";
+  test::TempDir dir("crc32");
+  const std::string path = dir.Path("data");
+  test::WriteFile(path, "123456789");
   Run("w1 = Zorv.Security.CRC32.New('xx123456789', 2, 0)\n"
-      "w2 = Zorv.Security.CRC32.New('" + path.string() + "')");
+      "w2 = Zorv.Security.CRC32.New('" + path + "')");
   for (const char* name : {"w1", "w2"}) {
     lua_getglobal(state_->L(), name);
     auto* worker = script::CheckObject<Crc32Worker>(state_->L(), -1);
@@ -73,7 +56,6 @@ TEST_F(Crc32Binding, WorkerOverBytesAndFile) {
         ".processMsg == '' and " + name + ".isTimeOut == false)");
   }
   Run("assert(type(tostring(w1)) == 'string')");
-  std::filesystem::remove(path);
 }
 
 }  // namespace
