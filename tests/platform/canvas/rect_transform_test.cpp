@@ -31,6 +31,15 @@ class RectTransformTest : public ::testing::Test {
     return rt;
   }
 
+  RectTransform* Anchored(const std::string& name, engine::Transform* parent, Vector2 anchorMin, Vector2 anchorMax,
+                          Vector2 pivot) {
+    RectTransform* rt = Make(name, parent);
+    rt->set_anchorMin(anchorMin);
+    rt->set_anchorMax(anchorMax);
+    rt->set_pivot(pivot);
+    return rt;
+  }
+
   // A 200 x 100 parent with its pivot at the centre.
   RectTransform* Parent() {
     RectTransform* p = Make("parent");
@@ -86,10 +95,7 @@ TEST_F(RectTransformTest, RectComesFromTheParentsRect) {
   RectTransform* parent = Parent();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    RectTransform* rt = Make(c.what, parent);
-    rt->set_anchorMin(c.anchorMin);
-    rt->set_anchorMax(c.anchorMax);
-    rt->set_pivot(c.pivot);
+    RectTransform* rt = Anchored(c.what, parent, c.anchorMin, c.anchorMax, c.pivot);
     rt->set_sizeDelta(c.sizeDelta);
     ExpectRect(rt->rect(), c.want);
   }
@@ -124,10 +130,7 @@ TEST_F(RectTransformTest, AnchoredPositionIsThePivotFromTheAnchorReference) {
   RectTransform* parent = Parent();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    RectTransform* rt = Make(c.what, parent);
-    rt->set_anchorMin(c.anchorMin);
-    rt->set_anchorMax(c.anchorMax);
-    rt->set_pivot(c.pivot);
+    RectTransform* rt = Anchored(c.what, parent, c.anchorMin, c.anchorMax, c.pivot);
     rt->set_anchoredPosition(c.anchored);
     EXPECT_EQ(rt->localPosition(), c.local);
     ExpectVec(rt->anchoredPosition(), c.anchored);
