@@ -13,6 +13,7 @@
 #include "host/localization.h"
 #include "platform/engine/application.h"
 #include "tests/core/session/session_fixture.h"
+#include "tests/support/ports.h"
 
 namespace orlith::testing {
 namespace {
@@ -20,17 +21,7 @@ namespace {
 using Status = Server::Status;
 
 // A port with nothing listening: bound once, then freed.
-uint16_t FreePort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
+uint16_t FreePort() { return orlith::test::ClosedLoopbackPort(); }
 
 net::DataObjectPtr Params(std::initializer_list<std::pair<const char*, int>> ints) {
   auto p = net::DataObject::Make();

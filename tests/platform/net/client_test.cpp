@@ -6,6 +6,7 @@
 #include "platform/net/client.h"
 #include "tests/platform/net/client_harness.h"
 #include "tests/platform/net/test_server.h"
+#include "tests/support/ports.h"
 
 namespace net {
 namespace {
@@ -122,14 +123,9 @@ TEST(Client, ASocketThatTakesWritesInPartGetsWholePackets) {
   // A peer that answers the handshake, pings, and then reads nothing for a while: the
   // requests fill the socket, so writes go out in part and the rest waits, while the
   // I/O thread answers the pings in between.
-  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(::listen(listener, 1), 0);
-  socklen_t len = sizeof addr;
-  ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  uint16_t listenPort = 0;
+  int listener = orlith::test::ListenOnLoopback(1, listenPort);
+  ASSERT_GE(listener, 0);
   constexpr int kRequests = 10;
   constexpr int kPings = 50;
   std::atomic<bool> sent{false};
@@ -178,7 +174,7 @@ TEST(Client, ASocketThatTakesWritesInPartGetsWholePackets) {
   });
   Client client(false, Quick());
   EventRecorder events(client);
-  client.Connect("127.0.0.1", ntohs(addr.sin_port));
+  client.Connect("127.0.0.1", listenPort);
   ASSERT_TRUE(events.Next(Type::Connection));
   for (int i = 0; i < kRequests; ++i) {
     auto p = DataObject::Make();
@@ -489,14 +485,9 @@ TEST(Client, EnciphersWithTheInstalledCipherOnceAKeyIsSet) {
 
 TEST(Client, GarbageFromTheServerIsALostConnectionNotACrash) {
   // A raw listener that answers the handshake with junk.
-  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(::listen(listener, 4), 0);
-  socklen_t len = sizeof addr;
-  ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  uint16_t listenPort = 0;
+  int listener = orlith::test::ListenOnLoopback(4, listenPort);
+  ASSERT_GE(listener, 0);
   std::thread peer([listener] {
     int c = ::accept(listener, nullptr, nullptr);
     const uint8_t junk[] = {0x80, 0x00, 0x04, 0x12, 0xff, 0xff, 0x01};
@@ -508,7 +499,7 @@ TEST(Client, GarbageFromTheServerIsALostConnectionNotACrash) {
   });
   Client client(false, Quick());
   EventRecorder events(client);
-  client.Connect("127.0.0.1", ntohs(addr.sin_port));
+  client.Connect("127.0.0.1", listenPort);
   const ClientEvent* failed = events.Next(Type::Connection);
   ASSERT_TRUE(failed);
   EXPECT_FALSE(failed->success);

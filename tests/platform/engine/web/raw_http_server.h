@@ -17,6 +17,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/ports.h"
+
 #include "platform/engine/web/web_request.h"
 
 namespace engine::test {
@@ -52,17 +54,7 @@ inline std::string BytesOf(size_t n, uint32_t seed = 1) {
 // Answers every connection with `response` once the request head has arrived,
 // then closes.
 // A loopback port that was free a moment ago and has nobody listening now.
-inline int ClosedPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
+inline int ClosedPort() { return orlith::test::ClosedLoopbackPort(); }
 
 class RawHttpServer {
  public:
