@@ -4,28 +4,24 @@
 
 #include <exception>
 
-#include "core/scramble_step.h"
+#include "core/packet_scramble.h"
 #include "platform/engine/log.h"
 #include "platform/net/protocol.h"
 #include "platform/net/ws_codec.h"
-#include "util/security/encryption.h"
 
 namespace orlith {
 
-using zorv::security::Encryption;
 
 const net::CryptoKey Server::PacketEncrypter::CryptoKey{};
 
 // --- the packet cipher ---------------------------------------------------------------
 
 void Server::PacketEncrypter::Encrypt(net::PacketBuffer& data) {
-  if (data.compressed) Encryption::Encrypt(data.bytes, EN_SKIP);
-  else Encryption::Encrypt(data.bytes);
+  ScramblePacket(data.bytes, data.compressed);
 }
 
 void Server::PacketEncrypter::Decrypt(net::PacketBuffer& data) {
-  if (data.compressed) Encryption::Decrypt(data.bytes, EN_SKIP);
-  else Encryption::Decrypt(data.bytes);
+  UnscramblePacket(data.bytes, data.compressed);
 }
 
 void Server::PacketEncrypter::SetUDP(net::SocketEngine& engine) {
@@ -49,8 +45,7 @@ void Server::PacketEncrypter::OnUDPData(std::vector<uint8_t>& bytes, const net::
     bytes[0] = static_cast<uint8_t>(header & ~net::packet_bits::kEncrypted);
     if (bytes.size() != 4) {
       std::span<uint8_t> payload(bytes.data() + 3, bytes.size() - 3);
-      if (header & net::packet_bits::kCompressed) Encryption::Decrypt(payload, EN_SKIP);
-      else Encryption::Decrypt(payload);
+      UnscramblePacket(payload, (header & net::packet_bits::kCompressed) != 0);
     }
   }
   if (next) next(bytes);
