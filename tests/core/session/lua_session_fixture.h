@@ -30,6 +30,7 @@
 #include "platform/script/stack.h"
 #include "platform/script/state.h"
 #include "tests/apps/devserver/devserver_process.h"
+#include "tests/support/lua_state.h"
 
 namespace orlith::testing {
 
@@ -58,17 +59,9 @@ class LuaSessionTest : public ::testing::Test {
   void Run(const std::string& code) { state_->DoString(code, "test"); }
   // The message of code that must fail, without the chunk's position prefix.
   std::string ErrorOf(const std::string& code) {
-    try {
-      Run(code);
-    } catch (const script::ScriptError& e) {
-      std::string message(e.Message());
-      const std::string where = "[string \"test\"]:";
-      if (message.rfind(where, 0) == 0) message.erase(0, message.find(": ") + 2);
-      while (!message.empty() && (message.back() == '\n' || message.back() == '\t')) message.pop_back();
-      return message;
-    }
-    ADD_FAILURE() << "no error from: " << code;
-    return {};
+    std::string message = test::ScriptErrorOf(*state_, code);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\t')) message.pop_back();
+    return message;
   }
   // A global of the state as text (tostring), "nil" when unset.
   std::string Global(const std::string& name) {
