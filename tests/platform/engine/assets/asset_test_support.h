@@ -6,55 +6,36 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/engine/math/color.h"
+#include "tests/support/temp_dir.h"
 
 namespace engine::testing_assets {
 
-// A fresh folder under the system's temp folder, removed at the end.
-class TempDir {
+// A fresh folder under the test temp folder, removed at the end; writes return the
+// full path they wrote.
+class TempDir : public orlith::test::TempDir {
  public:
-  TempDir() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("orlith-assets-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
+  TempDir() : orlith::test::TempDir("orlith-assets") {}
 
-  const std::filesystem::path& path() const { return path_; }
-  std::string operator/(std::string_view rel) const { return (path_ / rel).string(); }
+  const std::filesystem::path& path() const { return root(); }
+  std::string operator/(std::string_view rel) const { return Path(rel); }
 
   // Writes bytes at a relative path, making folders on the way.
   std::string Write(std::string_view rel, std::string_view bytes) const {
-    std::filesystem::path p = path_ / rel;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return p.string();
+    orlith::test::WriteFile(root() / rel, bytes);
+    return Path(rel);
   }
-  static void WriteTo(const std::string& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
+  static void WriteTo(const std::string& path, std::string_view bytes) { orlith::test::WriteFile(path, bytes); }
   std::string Write(std::string_view rel, const std::vector<uint8_t>& bytes) const {
     return Write(rel, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   }
-
- private:
-  std::filesystem::path path_;
 };
 
-inline std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+inline std::string ReadAll(const std::string& path) { return orlith::test::ReadFile(path); }
 
 // A PNG through libpng directly (rows from the top, as the file stores them).
 // `pixels` is width * height, top row first; alpha false writes RGB.
