@@ -12,7 +12,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +27,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/native_sdk_fake.h"
 #include "platform/engine/player.h"
+#include "tests/support/temp_dir.h"
 #include "util/convert.h"
 
 namespace orlith::test {
@@ -40,8 +40,8 @@ class AssetTest : public ::testing::Test {
   };
 
   void SetUp() override {
-    std::random_device rd;
-    root_ = std::filesystem::temp_directory_path() / ("orlith-assetscore-" + std::to_string(rd()) + std::to_string(rd()));
+    temp_ = std::make_unique<TempDir>("orlith-assetscore");
+    root_ = temp_->root();
     for (const char* d : {"data", "cache", "builtin"}) std::filesystem::create_directories(root_ / d);
     engine::Application::set_persistentDataPath(Dir("data"));
     engine::Application::set_temporaryCachePath(Dir("cache"));
@@ -67,8 +67,7 @@ class AssetTest : public ::testing::Test {
     detail::ResetAssetManager();
     engine::NativeSdk::Install(nullptr);
     orlith::detail::ResetEnvClass();
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
+    temp_.reset();
   }
 
   // ---- folders and files
@@ -153,6 +152,7 @@ class AssetTest : public ::testing::Test {
     return n;
   }
 
+  std::unique_ptr<TempDir> temp_;
   std::filesystem::path root_;
   std::unique_ptr<engine::Player> player_;
   std::vector<Entry> log_;
