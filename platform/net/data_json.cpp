@@ -445,7 +445,9 @@ DecodeResult DecodeJson(std::string_view text, const DataLimits& limits) {
   }
   rapidjson::Document doc;
   // Iterative, so deep nesting in the text cannot exhaust the stack.
-  doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+  // Full precision: the default parse may round a double to a neighbour, so a value would
+  // not come back as it was written.
+  doc.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
   if (doc.HasParseError()) {
     result.error = DataError::BadJson;
     result.offset = doc.GetErrorOffset();

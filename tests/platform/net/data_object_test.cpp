@@ -251,6 +251,21 @@ TEST(DataJson, FormKeepsCodesAndOrder) {
   EXPECT_EQ(json, R"({"b":[2,7],"l":[5,-5],"raw":[10,"3q0="],"f":[6,"Infinity"]})");
 }
 
+TEST(DataJson, DoublesReadBackExactlyAsWritten) {
+  // Texts the default parse would round to a neighbouring double, so the value that
+  // was written would not come back.
+  for (const char* text : {R"({"d":[7,21e300]})", R"({"d":[15,[2.5,21e300,0.1,1e-300]]})"}) {
+    DecodeResult first = DecodeJson(text);
+    ASSERT_TRUE(first.ok()) << text;
+    std::string json;
+    ASSERT_EQ(EncodeJson(*first.object, json), DataError::None);
+    DecodeResult second = DecodeJson(json);
+    ASSERT_TRUE(second.ok()) << json;
+    EXPECT_EQ(*second.object, *first.object) << text << " -> " << json;
+  }
+  EXPECT_EQ(DecodeJson(R"({"d":[7,21e300]})").object->GetDouble("d"), 21e300);
+}
+
 TEST(DataJson, RejectsBadInput) {
   struct Case {
     const char* text;
