@@ -1,11 +1,17 @@
 // platform/net/data_json.cpp
 // The JSON form: an object maps each key to [code, value] (a class to
 // [19, name, {fields}]), so every type code survives the text protocol.
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <limits>
 
 #include "platform/net/data_codec.h"
 #include "rapidjson/document.h"
+#include "rapidjson/memorystream.h"
+#include "rapidjson/reader.h"
 #include "rapidjson/stringbuffer.h"
 #include "rapidjson/writer.h"
 
@@ -437,6 +443,57 @@ DataError EncodeJson(const DataObject& object, std::string& out, const DataLimit
   return DataError::None;
 }
 
+namespace {
+
+// Forwards a reader's events to a document, turning number texts into values: whole
+// numbers as 64-bit integers where they fit, everything else as the nearest double.
+struct ExactNumbers {
+  rapidjson::Document& doc;
+
+  bool Null() { return doc.Null(); }
+  bool Bool(bool b) { return doc.Bool(b); }
+  bool Int(int i) { return doc.Int(i); }
+  bool Uint(unsigned u) { return doc.Uint(u); }
+  bool Int64(int64_t i) { return doc.Int64(i); }
+  bool Uint64(uint64_t u) { return doc.Uint64(u); }
+  bool Double(double d) { return doc.Double(d); }
+  bool String(const char* s, rapidjson::SizeType n, bool copy) { return doc.String(s, n, copy); }
+  bool StartObject() { return doc.StartObject(); }
+  bool Key(const char* s, rapidjson::SizeType n, bool copy) { return doc.Key(s, n, copy); }
+  bool EndObject(rapidjson::SizeType members) { return doc.EndObject(members); }
+  bool StartArray() { return doc.StartArray(); }
+  bool EndArray(rapidjson::SizeType elements) { return doc.EndArray(elements); }
+
+  bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+    const char* end = s + n;
+    if (std::find_if(s, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end) {
+      if (*s == '-') {
+        int64_t i = 0;
+        auto [at, ec] = std::from_chars(s, end, i);
+        if (ec == std::errc{} && at == end) return doc.Int64(i);
+      } else {
+        uint64_t u = 0;
+        auto [at, ec] = std::from_chars(s, end, u);
+        if (ec == std::errc{} && at == end) return doc.Uint64(u);
+      }
+    }
+    double d = 0;
+    auto [at, ec] = std::from_chars(s, end, d);
+    if (at != end) return false;
+    if (ec == std::errc::result_out_of_range) {
+      // Too small rounds to zero, as the reader does; too large is an error.
+      const std::string copy(s, n);
+      d = std::strtod(copy.c_str(), nullptr);
+      if (std::isinf(d)) return false;
+    } else if (ec != std::errc{}) {
+      return false;
+    }
+    return doc.Double(d);
+  }
+};
+
+}  // namespace
+
 DecodeResult DecodeJson(std::string_view text, const DataLimits& limits) {
   DecodeResult result;
   if (text.size() > limits.maxBytes) {
@@ -444,13 +501,21 @@ DecodeResult DecodeJson(std::string_view text, const DataLimits& limits) {
     return result;
   }
   rapidjson::Document doc;
-  // Iterative, so deep nesting in the text cannot exhaust the stack.
-  // Full precision: the default parse may round a double to a neighbour, so a value would
-  // not come back as it was written.
-  doc.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
-  if (doc.HasParseError()) {
+  // Iterative, so deep nesting in the text cannot exhaust the stack. Numbers come to
+  // us as text and are converted correctly rounded: the reader's fast path may land on
+  // a neighbouring double, and its full-precision path gives wrong values for some
+  // inputs (a zero with a large exponent).
+  rapidjson::Reader reader;
+  rapidjson::MemoryStream bytes(text.data(), text.size());
+  auto generate = [&](rapidjson::Document& target) {
+    ExactNumbers handler{target};
+    return !reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag>(bytes, handler)
+                .IsError();
+  };
+  doc.Populate(generate);
+  if (reader.HasParseError()) {
     result.error = DataError::BadJson;
-    result.offset = doc.GetErrorOffset();
+    result.offset = reader.GetErrorOffset();
     return result;
   }
   if (!doc.IsObject()) {

@@ -264,6 +264,10 @@ TEST(DataJson, DoublesReadBackExactlyAsWritten) {
     EXPECT_EQ(*second.object, *first.object) << text << " -> " << json;
   }
   EXPECT_EQ(DecodeJson(R"({"d":[7,21e300]})").object->GetDouble("d"), 21e300);
+  EXPECT_EQ(DecodeJson(R"({"d":[7,0e300]})").object->GetDouble("d"), 0.0);
+  EXPECT_EQ(DecodeJson(R"({"d":[7,1e-400]})").object->GetDouble("d"), 0.0);  // rounds to zero
+  EXPECT_EQ(DecodeJson(R"({"d":[7,1e400]})").error, DataError::BadJson);
+  EXPECT_EQ(DecodeJson(R"({"d":[5,-9223372036854775808]})").object->GetLong("d"), INT64_MIN);
 }
 
 TEST(DataJson, RejectsBadInput) {
