@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "tests/util/test_support.h"
 #include "util/io/kfile.h"
@@ -65,7 +70,46 @@ TEST_F(Files, EmptyFileIsDeletedOnRead) {
   EXPECT_EQ(KFile::Length(path), 0);
 }
 
-// A failed write is logged and leaves no file at the path, old or partial.
+// A write cut short by a full disk (a file size limit stands in for one) fails, is
+// logged, and leaves the path as it was: the old bytes, or no file at all.
+TEST_F(Files, FailedWriteKeepsWhatWasThere) {
+  struct Case { std::string_view name; std::optional<std::string_view> old; };
+  const Case cases[] = {{"saved", "old save"}, {"fresh", std::nullopt}};
+  const auto data = test::RandomBytes(64 << 10, 3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Path(std::string(c.name));
+    if (c.old) {
+      ASSERT_TRUE(KFile::WriteFile(path, std::span<const uint8_t>(Bytes(*c.old))));
+    }
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      // Past the limit write() fails with EFBIG instead of raising SIGXFSZ.
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{4096, 4096};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+      test::CapturingLogger log;
+      const bool written = KFile::WriteFile(path, std::span<const uint8_t>(data));
+      ::_exit(written ? 1 : log.Count() == 1 ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported success, 2: no limit, 3: not logged once";
+    if (c.old) {
+      EXPECT_EQ(KFile::ReadFile(path), Bytes(*c.old));
+    } else {
+      EXPECT_FALSE(fs::exists(path));
+    }
+  }
+  // The cut-short temporaries are gone too.
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+  }
+}
+
+// A write that cannot start is logged and leaves no file behind.
 TEST_F(Files, FailedWriteLeavesNoFile) {
   const std::string path = Path("blocked/file");
   std::ofstream(Path("blocked")).close();  // a file where the folder should be

@@ -131,8 +131,8 @@ bool KFile::WriteFile(std::string_view path, std::optional<std::span<const uint8
   if (error.empty()) return true;
 
   util::KLogger::Log(error);
+  // The target was never touched: an old file stays as it was, a new one never appears.
   if (tempMade) ::unlink(temp.c_str());
-  ::unlink(p.c_str());  // no partial or stale file is left at the path
   return false;
 }
 

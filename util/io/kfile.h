@@ -26,7 +26,8 @@ struct KFile {
   static std::optional<std::vector<uint8_t>> ReadFile(std::string_view path);
   // Creates missing folders and replaces the file with the bytes; true when the whole
   // length landed. Absent bytes give false and touch nothing. On a failure (logged)
-  // no file is left at the path. Empty bytes make an empty file.
+  // the path keeps what it had: the old file unchanged, or still no file. Empty bytes
+  // make an empty file.
   static bool WriteFile(std::string_view path, std::optional<std::span<const uint8_t>> bytes);
 };
 
