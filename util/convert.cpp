@@ -1,5 +1,6 @@
 #include "util/convert.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -7,17 +8,6 @@
 
 namespace zorv::util {
 namespace {
-
-// The nearest doubles to the powers of ten. The classifier scales by multiplication
-// only, so its results are fixed bit for bit by these tables.
-constexpr double POW_10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr double POW_10N[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
-                              1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
-                              1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
-constexpr double POW_BIG_10[] = {1e16, 1e32, 1e64, 1e128, 1e256};
-constexpr double POW_BIG_10N[] = {1e-16, 1e-32, 1e-64, 1e-128, 1e-256};
 
 constexpr uint64_t kMantissaLimit = 1844674407370955161ULL;  // UINT64_MAX / 10
 constexpr int kMaxExponent = 308;
@@ -41,16 +31,16 @@ bool EqualsIgnoreCase(std::string_view text, std::string_view word) {
   return true;
 }
 
-double Scale(double x, int e) {
-  if (e >= -22 && e <= 22) return e >= 0 ? x * POW_10[e] : x * POW_10N[-e];
-  const bool negative = e < 0;
-  const int k = negative ? -e : e;
-  const double* small = negative ? POW_10N : POW_10;
-  const double* big = negative ? POW_BIG_10N : POW_BIG_10;
-  if (k % 16 != 0) x *= small[k % 16];
-  for (int bits = k / 16, j = 0; bits != 0; bits >>= 1, ++j) {
-    if (bits & 1) x *= big[j];
-  }
+// m × 10^e correctly rounded (the text's digits are exactly m and e, since the
+// digits dropped from m are zeros); nullopt when it is too large for a double.
+std::optional<double> Scaled(uint64_t m, int e) {
+  char text[48];
+  char* end = std::to_chars(text, text + sizeof text, m).ptr;
+  *end++ = 'e';
+  end = std::to_chars(end, text + sizeof text, e).ptr;
+  double x = 0;
+  const auto [at, ec] = std::from_chars(text, end, x);
+  if (ec != std::errc() || at != end || std::isinf(x)) return std::nullopt;
   return x;
 }
 
@@ -149,10 +139,12 @@ KValueType ParseDecimal(std::string_view t, UnionValue& value) {
 
   if (exponent < -kMaxExponent || exponent > kMaxExponent) return KValueType::Invalid;
   double x = static_cast<double>(m);
-  if (minus) x = -x;
-  if (m != 0 && exponent != 0) x = Scale(x, exponent);
-  if (std::isinf(x)) return KValueType::Invalid;
-  value.set_doubleValue(x);
+  if (m != 0 && exponent != 0) {
+    const std::optional<double> scaled = Scaled(m, exponent);
+    if (!scaled) return KValueType::Invalid;
+    x = *scaled;
+  }
+  value.set_doubleValue(minus ? -x : x);
   return KValueType::Double;
 }
 

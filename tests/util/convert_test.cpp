@@ -54,8 +54,12 @@ TEST(Classifier, Doubles) {
   const Case cases[] = {
       {"1.5", 1.5}, {".5", 0.5}, {"-.5", -0.5}, {"1e3", 1000}, {"1E+2", 100}, {"2.5f", 2.5},
       {"3D", 3}, {"1e", 1}, {"1.", 1}, {"184467440737095516150", 1.8446744073709552e20},
-      {"0.3", 3 * 0.1},  // scaled by multiplication: 0.30000000000000004
       {"1e308", 1e308}, {"1e-300", 1e-300}, {"123.456e2", 12345.6},
+      // Correctly rounded: the nearest double, where scaling by powers of ten misses.
+      {"0.3", 0.3}, {"2.5E-10", 2.5e-10}, {"1e23", 1e23}, {"-8.41E+21", -8.41e21},
+      {"9007199254740993.0", 9007199254740992.0},  // a tie goes to the even neighbour
+      {"1.7976931348623157E+308", std::numeric_limits<double>::max()},
+      {"1e-308", 1e-308},  // below the normal range, yet read
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -63,7 +67,6 @@ TEST(Classifier, Doubles) {
     EXPECT_EQ(got.type, KValueType::Double);
     EXPECT_EQ(got.value.doubleValue(), c.value);
   }
-  EXPECT_EQ(Classify("0.3").value.doubleValue(), 0.30000000000000004);
   const Classified negZero = Classify("-0.0");
   EXPECT_TRUE(std::signbit(negZero.value.doubleValue()));
   EXPECT_TRUE(std::isnan(Classify("NaN").value.doubleValue()));

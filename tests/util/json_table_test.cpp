@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <random>
 
 #include "util/errors.h"
@@ -105,7 +107,7 @@ TEST(JsonTable, BadUnicodeEscapeIsAFormatError) {
 
 TEST(JsonValue, ClassificationAndTypedReads) {
   JsonTable t("[0.3, 18446744073709551615, -9223372036854775808, 12345678901234567890123, 70000, '12', Inf]");
-  EXPECT_EQ(t.FindValue(0)->doubleValue(), 0.30000000000000004);
+  EXPECT_EQ(t.FindValue(0)->doubleValue(), 0.3);
   auto* big = ValueAt(t, 1);
   EXPECT_EQ(big->CheckValueType(), KValueType::ULong);
   EXPECT_EQ(big->ulongValue(), UINT64_MAX);
@@ -166,9 +168,8 @@ TEST(JsonValue, MadeFromScalars) {
   for (const Case& c : cases) EXPECT_EQ(JsonValue(c.v).ToJson(), c.text) << c.v;
 }
 
-// The text a double is written as reads back, through the classifier, as the same
-// double even where the classifier's scaling misses the shortest form; where no text
-// can reach it (one chain of multiplications skips some doubles), as a neighbour.
+// The text a double is written as reads back as that very double: the writer's
+// shortest form, read correctly rounded.
 TEST(JsonValue, DoubleTextReadsBack) {
   const auto readBack = [](double v) {
     std::string text(1, '[');  // appends: g++ 12 warns falsely on "[" + s
@@ -177,22 +178,38 @@ TEST(JsonValue, DoubleTextReadsBack) {
     JsonTable back(text);
     return back.FindValue(0)->doubleValue();
   };
-  for (double v : {0.3, 0.1 + 0.2, 1.0 / 3, 123456.789, 1e300, -1.7976931348623157e300, 1e22, 1e23,
-                   9007199254740993.0, 2.5e-10}) {
-    const double got = readBack(v);
-    EXPECT_EQ(std::memcmp(&got, &v, sizeof v), 0) << JsonValue(v).ToJson();
+  const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  struct Case { double v; std::string_view text; };
+  const Case cases[] = {
+      {0.3, "0.3"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {9007199254740994.0, "9.007199254740994E+15"},
+      {1e23, "1E+23"},
+      {2.5e-10, "2.5E-10"},
+      {std::numeric_limits<double>::max(), "1.7976931348623157E+308"},
+      {-std::nextafter(std::numeric_limits<double>::max(), 0.0), "-1.7976931348623155E+308"},
+      {1e-291, "1E-291"},
+      {-0.0, "-0.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(JsonValue(c.v).ToJson(), c.text);
+    EXPECT_TRUE(same(readBack(c.v), c.v));
   }
-  const double negZero = readBack(-0.0);
-  EXPECT_TRUE(std::signbit(negZero));
-  // Below about 1e-290 the classifier cannot read 17 digits (exponents stop at -308),
-  // and next to the largest double its scaling overflows; those are left out.
+  // Any bit pattern, and the band where most game numbers live. Below 1e-291 the
+  // classifier cannot read every double (its exponents stop at 308).
   std::mt19937_64 rng(42);
-  for (int i = 0; i < 2000; ++i) {
-    const double mag = std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 1200) - 600);
-    const double v = rng() & 1 ? mag : -mag;
-    const double got = readBack(v);
-    ASSERT_TRUE(got == v || got == std::nextafter(v, 0.0) || got == std::nextafter(v, v * 2))
-        << JsonValue(v).ToJson();
+  std::uniform_int_distribution<int> band(-17, 50);  // about 1e-5 to 1e15
+  for (int i = 0; i < 40000; ++i) {
+    double v;
+    if (i % 2 == 0) {
+      const uint64_t bits = rng();
+      std::memcpy(&v, &bits, sizeof v);
+      if (!std::isfinite(v) || std::fabs(v) < 1e-291) continue;
+    } else {
+      v = std::ldexp(static_cast<double>(rng() >> 11) / 9007199254740992.0 + 1, band(rng));
+    }
+    ASSERT_TRUE(same(readBack(v), v)) << JsonValue(v).ToJson();
   }
 }
 

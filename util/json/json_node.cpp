@@ -294,9 +294,9 @@ namespace {
 
 // Digits without leading zeros, and the power of ten of the first digit, written as
 // the platform writes doubles: plain from 1e-4 up to 1e15, else d.dddE+XX. Trailing
-// zeros are dropped unless `keepZeros`, which keeps every digit the classifier reads.
-std::string Render(bool negative, std::string digits, int firstExponent, bool keepZeros = false) {
-  while (!keepZeros && digits.size() > 1 && digits.back() == '0') digits.pop_back();
+// zeros are dropped.
+std::string Render(bool negative, std::string digits, int firstExponent) {
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
   std::string out = negative ? "-" : "";
   if (firstExponent > -5 && firstExponent < 15) {
     if (firstExponent < 0) {
@@ -325,11 +325,10 @@ std::string Render(bool negative, std::string digits, int firstExponent, bool ke
   return out;
 }
 
-// Splits to_chars' scientific form into digits and exponent.
-void Scientific(double v, int precision, std::string& digits, int& exponent) {
+// Splits the shortest scientific form that reads back as v into digits and exponent.
+void Scientific(double v, std::string& digits, int& exponent) {
   char buf[64];
-  const auto r = precision < 0 ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific)
-                               : std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, precision);
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
   const std::string_view s(buf, static_cast<size_t>(r.ptr - buf));
   const size_t e = s.find('e');
   digits.clear();
@@ -339,81 +338,19 @@ void Scientific(double v, int precision, std::string& digits, int& exponent) {
   exponent = std::atoi(std::string(s.substr(e + 1)).c_str());
 }
 
-// The double the classifier reads from text (NaN when it reads none).
-double ReadBack(const std::string& text) {
-  util::UnionValue u;
-  switch (util::KConvert::ParseUnionValue(text, u)) {
-    case util::KValueType::Long: return static_cast<double>(u.longValue());
-    case util::KValueType::ULong: return static_cast<double>(u.ulongValue());
-    case util::KValueType::Double: return u.doubleValue();
-    default: return std::numeric_limits<double>::quiet_NaN();
-  }
-}
-
-bool ReadsBackAs(const std::string& text, double v) {
-  const double got = ReadBack(text);
-  return std::memcmp(&got, &v, sizeof v) == 0;
-}
-
 }  // namespace
 
+// The classifier reads numbers correctly rounded, so the shortest form that gives the
+// double back is the one to write; only negative zero needs a point to stay a double.
 std::string JsonValue::DoubleText(double v) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
   const bool negative = std::signbit(v);
-  const double a = std::fabs(v);
+  if (v == 0) return negative ? "-0.0" : "0";
   std::string digits;
   int exponent = 0;
-  Scientific(a, -1, digits, exponent);
-  const std::string shortest = Render(negative, digits, exponent);
-  if (ReadsBackAs(shortest, v)) return shortest;
-  if (a == 0) return negative ? "-0.0" : "0";
-  // The classifier scales by multiplication, which can miss by a few ulps, and one
-  // chain of multiplications cannot reach every double. What it reads from a mantissa m
-  // of a fixed length at a fixed exponent grows with m, so a binary search over nearby
-  // m finds an exact form for that length when there is one; other lengths take other
-  // chains. Where none reaches it, the nearest reading form is taken (one ulp off).
-  std::string best = shortest;
-  double bestError = std::fabs(std::fabs(ReadBack(shortest)) - a);
-  for (int length : {17, 18, 19, 16}) {
-    Scientific(a, length - 1, digits, exponent);
-    const uint64_t m0 = std::stoull(digits);
-    auto textOf = [&](uint64_t m) { return Render(negative, std::to_string(m), exponent, true); };
-    auto readOf = [&](uint64_t m) {
-      util::UnionValue u;
-      switch (util::KConvert::ParseUnionValue(textOf(m), u)) {
-        case util::KValueType::Double: return std::fabs(u.doubleValue());
-        case util::KValueType::Long: return std::fabs(static_cast<double>(u.longValue()));
-        case util::KValueType::ULong: return static_cast<double>(u.ulongValue());
-        default: return std::numeric_limits<double>::quiet_NaN();
-      }
-    };
-    uint64_t low = 1;
-    for (int i = 1; i < length; ++i) low *= 10;
-    const uint64_t high = low * 10 - 1;
-    uint64_t lo = m0 - low > 4096 ? m0 - 4096 : low;
-    uint64_t hi = high - m0 > 4096 ? m0 + 4096 : high;
-    if (!(readOf(lo) <= a && readOf(hi) >= a)) continue;
-    while (lo < hi) {  // the smallest m that reads as at least a
-      const uint64_t mid = lo + (hi - lo) / 2;
-      if (readOf(mid) >= a) {
-        hi = mid;
-      } else {
-        lo = mid + 1;
-      }
-    }
-    std::string text = textOf(lo);
-    if (ReadsBackAs(text, v)) return text;
-    for (uint64_t m : {lo, lo - 1}) {
-      const double error = std::fabs(readOf(m) - a);
-      if (error < bestError) {
-        bestError = error;
-        best = textOf(m);
-      }
-    }
-  }
-  return best;
-
+  Scientific(std::fabs(v), digits, exponent);
+  return Render(negative, std::move(digits), exponent);
 }
 
 }  // namespace zorv::json

@@ -118,8 +118,8 @@ class JsonValue final : public JsonNode {
   // Reads of a Long value within a narrower range; 0 outside it or for other kinds.
   int64_t LongInRange(int64_t min, int64_t max) const;
 
-  // The platform's default text of a double, chosen so the classifier reads it back as
-  // the same double wherever that is possible.
+  // The platform's default text of a double: its shortest form, which the classifier
+  // reads back as the same double (every double but those below about 1e-291).
   static std::string DoubleText(double v);
   // What the writer needs without a virtual call.
   bool hasText() const { return hasString_; }
