@@ -95,6 +95,28 @@ TEST(JsonTable, QuotedTextRoundTripsThroughEscapes) {
   EXPECT_EQ(back.FindValue(0)->value(), text);
 }
 
+// Servers that escape slashes send every URL as `http:\/\/...`.
+TEST(JsonTable, EscapedSlashReadsAsSlash) {
+  struct Case { std::string_view text, value, written; };
+  const Case cases[] = {
+      {R"(["http:\/\/cdn.example\/a"])", "http://cdn.example/a", R"(["http://cdn.example/a"])"},
+      {R"(['\/\n'])", "/\n", R"(["/\n"])"},
+      {R"(["a\\/b"])", R"(a\/b)", R"(["a\\/b"])"},  // an escaped backslash, then a plain slash
+      {R"(["\\\/"])", R"(\/)", R"(["\\/"])"},
+      {R"(["\/\u0041"])", "/A", R"(["/A"])"},
+      {R"(["a/b\t"])", "a/b\t", R"(["a/b\t"])"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const JsonTable t(c.text);
+    ASSERT_NE(t.FindValue(0), nullptr);
+    EXPECT_EQ(t.FindValue(0)->value(), c.value);
+    EXPECT_EQ(t.ToJson(), c.written);
+  }
+  const JsonTable named(R"({"a\/b":"x\/y"})");
+  EXPECT_EQ(named.GetString("a/b"), "x/y");
+}
+
 TEST(JsonTable, BadUnicodeEscapeIsAFormatError) {
   try {
     JsonTable t("{'a':'\\uZZZZ'}");

@@ -1,6 +1,7 @@
 // The reader of JsonTable: one forward scan that never fails on malformed text and
 // ignores what it cannot place. Quoted strings are found with a vector search for
-// their quote or a backslash; a string that held a backslash is unescaped.
+// their quote or a backslash; a string that held a backslash is unescaped, `\/`
+// included.
 #include <emmintrin.h>
 
 #include <vector>
@@ -46,6 +47,27 @@ size_t FindQuoteOrBackslash(const char* s, size_t i, size_t n, char quote) {
   return n;
 }
 
+// Standard JSON escapes a slash as `\/`; the shared unescaping keeps that pair, so
+// the reader turns it into a slash first. Pairs are walked from the left, so the
+// slash after an escaped backslash (`\\/`) stays a plain slash behind a backslash.
+std::string_view DecodeSlashes(std::string_view raw, std::string& buffer) {
+  if (raw.find('/') == std::string_view::npos) return raw;
+  buffer.clear();
+  bool decoded = false;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\\' && i + 1 < raw.size()) {
+      ++i;
+      if (raw[i] == '/') {
+        decoded = true;
+      } else {
+        buffer += '\\';
+      }
+    }
+    buffer += raw[i];
+  }
+  return decoded ? std::string_view(buffer) : raw;
+}
+
 }  // namespace
 
 class Reader {
@@ -75,7 +97,7 @@ class Reader {
           }
           const std::string_view raw = text_.substr(start, j - start);
           if (escaped) {
-            unescaped_ = util::StringUtil::Unescape(raw);
+            unescaped_ = util::StringUtil::Unescape(DecodeSlashes(raw, slashes_));
             pendingQuoted_ = unescaped_;
           } else {
             pendingQuoted_ = raw;
@@ -200,6 +222,7 @@ class Reader {
   std::string_view pendingQuoted_;
   bool hasQuoted_ = false;
   std::string unescaped_;
+  std::string slashes_;  // scratch of DecodeSlashes
   std::string name_;
   size_t mark_ = 0;
   bool valuesAllowed_ = true;
