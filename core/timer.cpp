@@ -291,8 +291,8 @@ void Timer::ClearAll(const void* target) {
   State& s = S();
   for (int i = s.looperHead; i != -1; i = s.loopers[i].next) {
     LooperHandler& rec = s.loopers[i];
-    if (!rec.del) continue;
-    s.looperMap.Erase(rec.del);
+    if (!rec.del || rec.del.Target() != target) continue;
+    if (int* mapped = s.looperMap.Find(rec.del); mapped && *mapped == i) s.looperMap.Erase(rec.del);
     rec.del = CallbackBase();
     rec.args.reset();
   }
@@ -359,7 +359,8 @@ void Timer::Looper::Update() {
       continue;
     }
     if (!copy.repeat) {
-      s.looperMap.Erase(copy.del);
+      // Another record of the same callback (scheduled without coverBefore) keeps the entry.
+      if (int* mapped = s.looperMap.Find(copy.del); mapped && *mapped == idx) s.looperMap.Erase(copy.del);
       RunOnce(copy);
       UnlinkLooper(idx, prev);
       idx = next;

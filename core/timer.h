@@ -181,9 +181,14 @@ class Timer {
   static bool Contains(const CallbackBase& f);
   // Cancels f's recorded timed call; true when there was a live one.
   static bool Clear(const CallbackBase& f);
-  // Cancels every timed call when target is set (whatever the callbacks' targets);
-  // nothing when it is null.
+  // Cancels the timed calls whose callback has this target (compared as Target()
+  // reports it); nothing when it is null. Its next-frame calls stay.
   static void ClearAll(const void* target);
+  template <class T>
+    requires(!std::is_void_v<T>)
+  static void ClearAll(const T* target) {
+    ClearAll(CallbackBase::IdentityOf(target));
+  }
   // Runs f's recorded timed call now, once, which also ends a repeating one.
   static void RunTimer(const CallbackBase& f);
   // "None", or "<slot>=<description>," for each linked record, newest first.

@@ -114,16 +114,16 @@ TEST_F(TimerTest, WithoutCoverBeforeBothRunAndClearReachesOnlyTheLater) {
   Steps(20);
   EXPECT_EQ(probe.frames, std::vector<int>{8});
 
-  // Two live records: the first to run removes the callback's entry.
+  // Two live records: the later one stays on record after the first has run.
   probe.frames.clear();
   Timer::Once(frame, 0.5f, false);
   Timer::Once(frame, 1.0f, false);
   Steps(4);
   EXPECT_EQ(probe.frames, std::vector<int>{24});
-  EXPECT_FALSE(Timer::Contains(frame));
-  EXPECT_FALSE(Timer::Clear(frame));
+  EXPECT_TRUE(Timer::Contains(frame));
+  EXPECT_TRUE(Timer::Clear(frame));
   Steps(4);
-  EXPECT_EQ(probe.frames, (std::vector<int>{24, 28}));
+  EXPECT_EQ(probe.frames, std::vector<int>{24});
 }
 
 TEST(TimerCatchUp, LateRepeatingCallsCatchUpOrDropPeriods) {
@@ -220,18 +220,55 @@ TEST_F(TimerTest, DueRecordsRunNewestFirstAndAReplacedOneKeepsItsPlace) {
   EXPECT_EQ(probe.notes, (std::vector<std::string>{"1b", "c"}));
 }
 
-TEST_F(TimerTest, ClearAllNeedsATargetAndCancelsEverything) {
+int gFreeCalls = 0;
+void FreeTick() { ++gFreeCalls; }
+
+// A target seen through its second base has another address than the object.
+struct Base1 {
+  virtual ~Base1() = default;
+};
+struct Base2 {
+  virtual ~Base2() = default;
+  int pad = 0;
+};
+struct Both : Base1, Base2 {
+  std::vector<int> frames;
+  void Frame() { frames.push_back(engine::Time::frameCount()); }
+};
+
+TEST_F(TimerTest, ClearAllCancelsOnlyTheTargetsTimedCalls) {
   Probe other;
+  Both both;
+  gFreeCalls = 0;
+  Callback<void()> note(&probe, [this] { probe.Note("later"); });
+  Callback<void()> otherFrame(&other, &Probe::Frame);
+  Callback<void()> bothFrame(&both, &Both::Frame);
+  Callback<void()> free(&FreeTick);
   Timer::FrameOnce(frame, 1);
-  Timer::FrameLoop(Callback<void()>(&other, &Probe::Frame), 1);
+  Timer::FrameOnce(frame, 2, false);  // a second record of the same callback
+  Timer::FrameLoop(Callback<void()>(&probe, [this] { probe.Note("loop"); }), 1);
+  Timer::CallLater(note);  // a next-frame call is not a timed one
+  Timer::FrameLoop(otherFrame, 2);
+  Timer::FrameLoop(bothFrame, 2);
+  Timer::FrameOnce(free, 1);
+
   Timer::ClearAll(nullptr);
   EXPECT_TRUE(Timer::Contains(frame));
   int unrelated = 0;
   Timer::ClearAll(&unrelated);
+  EXPECT_TRUE(Timer::Contains(frame));
+  Timer::ClearAll(&probe);
   EXPECT_FALSE(Timer::Contains(frame));
-  Steps(3);
+  Timer::ClearAll(static_cast<Base2*>(&both));
+  EXPECT_FALSE(Timer::Contains(bothFrame));
+
+  Steps(4);
   EXPECT_TRUE(probe.frames.empty());
-  EXPECT_TRUE(other.frames.empty());
+  EXPECT_EQ(probe.notes, std::vector<std::string>{"later"});
+  EXPECT_TRUE(both.frames.empty());
+  EXPECT_EQ(other.frames, (std::vector<int>{2, 4}));
+  EXPECT_EQ(gFreeCalls, 1);
+  EXPECT_TRUE(Timer::Contains(otherFrame));
 }
 
 TEST_F(TimerTest, RunTimerRunsOnceAndEndsARepeatingCall) {
