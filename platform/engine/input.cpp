@@ -5,7 +5,6 @@
 
 #include "platform/engine/enum_info.h"
 #include "platform/engine/reflection.h"
-#include "platform/engine/time.h"
 
 namespace engine {
 
@@ -67,7 +66,6 @@ struct InputState {
   std::vector<Touch> touches;
   std::vector<Pending> pending;
   DeviceOrientation orientation = DeviceOrientation::Unknown;
-  int32_t lastPointerDownFrame = -1;
 };
 
 InputState& S() {
@@ -193,12 +191,6 @@ Event<Ref<Object>>& Input::pointerDown() {
   return event;
 }
 
-void Input::DispatchPointerDown(Ref<Object> pressed) {
-  InputState& s = S();
-  int32_t frame = Time::frameCount();
-  if (s.lastPointerDownFrame == frame || pointerDown().Empty()) return;
-  s.lastPointerDownFrame = frame;
-  pointerDown().Raise(std::move(pressed));
-}
+void Input::DispatchPointerDown(Ref<Object> pressed) { pointerDown().Raise(std::move(pressed)); }
 
 }  // namespace engine

@@ -101,10 +101,9 @@ class Input {
   // Canceled touches are gone the frame after.
   static void AddTouch(int32_t fingerId, Vector2 position, TouchPhase phase);
 
-  // The global pointer-down notification: the pressed object (or none), at most
-  // once per frame. The UI event layers call DispatchPointerDown for every press
-  // they deliver; only the first of a frame reaches the listeners, and a press
-  // while nobody listens does not use up the frame.
+  // The global pointer-down notification: the pressed object (or none). The UI event
+  // layers call DispatchPointerDown for every press they deliver, and every one
+  // reaches the listeners; a listener that wants one per frame keeps its own guard.
   static Event<Ref<Object>>& pointerDown();
   static void DispatchPointerDown(Ref<Object> pressed);
 

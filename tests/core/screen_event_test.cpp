@@ -196,12 +196,14 @@ TEST_F(ScreenEventTest, DestroyedTargetsAreSkipped) {
 
 TEST_F(ScreenEventTest, GlobalPointerDownOncePerFrame) {
   engine::Ref<engine::GameObject> button = engine::GameObject::Create("button");
-  // Nobody listens: the frame is not used up.
+  // Nobody listens: the frame is not used up, and a listener added in it hears the
+  // next press, which comes through the engine's notification like the first.
   Frame();
   engine::Input::DispatchPointerDown(button);
   UIGlobalEvent::AddOnGlobalPointerDown(w.press());
-  UIGlobalEvent::OnGlobalPointerDown(button);
-  UIGlobalEvent::OnGlobalPointerDown(engine::Ref<engine::Object>());  // a second one in the frame
+  engine::Input::DispatchPointerDown(button);
+  engine::Input::DispatchPointerDown(engine::Ref<engine::Object>());  // a second one in the frame
+  UIGlobalEvent::OnGlobalPointerDown(engine::Ref<engine::Object>());  // and one straight to the hook
   EXPECT_EQ(gSeen, std::vector<std::string>{"press button"});
   Frame();
   engine::Input::DispatchPointerDown(engine::Ref<engine::Object>());  // through the engine's notification

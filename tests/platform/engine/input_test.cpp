@@ -93,23 +93,23 @@ class Pressable : public Object {
 };
 ENGINE_DEFINE_TYPE(Pressable, "Test.Input.Pressable", "Test.Module")
 
-TEST_F(InputTest, PointerDownReachesListenersOncePerFrame) {
+// The engine passes every press on; thinning them to one per frame is the listener's
+// business, so a press nobody hears leaves nothing behind.
+TEST_F(InputTest, PointerDownReachesListenersForEveryPress) {
   auto& time = detail::MutableTime();
   const int32_t frameBefore = time.frameCount;
   Ref<Object> first = New<Pressable>(), second = New<Pressable>();
 
   time.frameCount = 40;
-  Input::DispatchPointerDown(first);  // nobody listens: the frame is not used up
+  Input::DispatchPointerDown(first);  // nobody listens
   std::vector<Object*> seen;
   int id = Input::pointerDown().Add([&](Ref<Object> o) { seen.push_back(o.Raw()); });
   Input::DispatchPointerDown(first);
-  Input::DispatchPointerDown(second);  // same frame: dropped
+  Input::DispatchPointerDown(second);  // same frame: passed on too
   time.frameCount = 41;
-  Input::DispatchPointerDown(second);
-  Input::DispatchPointerDown(nullptr);
-  time.frameCount = 42;
   Input::DispatchPointerDown(nullptr);
   Input::pointerDown().Remove(id);
+  Input::DispatchPointerDown(second);
 
   EXPECT_EQ(seen, (std::vector<Object*>{first.Raw(), second.Raw(), nullptr}));
   time.frameCount = frameBefore;
