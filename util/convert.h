@@ -69,6 +69,7 @@ static_assert(sizeof(UnionValue) == 8);
 
 struct KConvert {
   // Clears `value`, classifies `text` and stores what it holds; empty text is Invalid.
+  // A double is the one nearest to the text's number (ties to even).
   static KValueType ParseUnionValue(std::string_view text, UnionValue& value);
 
   // Two hex digits per byte. Throws for a range beyond the bytes ("offset", "count").
