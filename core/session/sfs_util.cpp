@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <exception>
 
 #include "platform/engine/log.h"
 #include "util/string_util.h"
@@ -13,11 +12,9 @@ namespace orlith {
 
 namespace {
 
-using zorv::json::JsonObject;
-using Kind = JsonObject::Type;
+using Kind = SFSJsonNode::Kind;
 
-// Blanks around a number and a leading '+' are allowed, as the number readers of the
-// original scripts' side allowed them.
+// Blanks around a number and a leading '+' are allowed: scripts write numbers so.
 std::string_view NumberText(std::string_view text) {
   text = zorv::util::TrimWhiteSpace(text);
   if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
@@ -61,28 +58,23 @@ bool ParseBool(std::string_view text, bool& out) {
   return false;
 }
 
-std::string_view ValueText(const JsonObject* node) {
-  return node && node->value() ? std::string_view(*node->value()) : std::string_view();
-}
-
 // Every child parses with `parse`: the typed array, else none.
 template <class T, class Parse>
-std::optional<std::vector<T>> TryArray(const JsonObject& node, Parse parse) {
-  std::vector<T> items(static_cast<size_t>(node.childCount()));
-  for (int32_t i = 0; i < node.childCount(); ++i) {
-    const JsonObject* child = node.GetChild(i);
-    if (!child) continue;  // an absent child stays zero
+std::optional<std::vector<T>> TryArray(const SFSJsonNode& node, Parse parse) {
+  std::vector<T> items(node.children.size());
+  for (size_t i = 0; i < items.size(); ++i) {
     T v{};
-    if (!parse(ValueText(child), v)) return std::nullopt;
-    items[static_cast<size_t>(i)] = v;
+    if (!parse(node.children[i].text, v)) return std::nullopt;
+    items[i] = v;
   }
   return items;
 }
 
-net::TypedValue ValueArray(const JsonObject& node) {
+// An array whose children are all unquoted scalars.
+net::TypedValue ValueArray(const SFSJsonNode& node) {
   // Tried in this order: a whole number that leaves 32 bits is a long, never a
   // float that drops its low digits.
-  std::string_view first = ValueText(node.GetChild(0));
+  const std::string_view first = node.children.front().text;
   int32_t i32;
   if (ParseInteger(first, i32)) {
     if (auto a = TryArray<int32_t>(node, ParseInteger<int32_t>)) return net::TypedValue::IntArray(std::move(*a));
@@ -97,19 +89,17 @@ net::TypedValue ValueArray(const JsonObject& node) {
   }
   bool b;
   if (ParseBool(first, b)) {
-    std::vector<bool> items(static_cast<size_t>(node.childCount()));
+    std::vector<bool> items(node.children.size());
     bool ok = true;
-    for (int32_t i = 0; i < node.childCount() && ok; ++i) {
-      const JsonObject* child = node.GetChild(i);
-      if (!child) continue;
-      ok = ParseBool(ValueText(child), b);
-      items[static_cast<size_t>(i)] = b;
+    for (size_t i = 0; i < items.size() && ok; ++i) {
+      ok = ParseBool(node.children[i].text, b);
+      items[i] = b;
     }
     if (ok) return net::TypedValue::BoolArray(std::move(items));
   }
   std::vector<std::string> texts;
-  texts.reserve(static_cast<size_t>(node.childCount()));
-  for (int32_t i = 0; i < node.childCount(); ++i) texts.emplace_back(ValueText(node.GetChild(i)));
+  texts.reserve(node.children.size());
+  for (const SFSJsonNode& child : node.children) texts.push_back(child.text);
   return net::TypedValue::UtfStringArray(std::move(texts));
 }
 
@@ -179,14 +169,13 @@ void AppendArray(std::string& out, const std::vector<T>* items) {
 
 net::DataObjectPtr SFSUtil::JsonToSFSObject(std::string_view text) {
   if (text.empty()) return nullptr;
-  net::TypedValue value;
-  try {
-    JsonObject root(text);
-    value = JsonToSFSData(&root);
-  } catch (const std::exception& e) {
-    engine::Log::Error(fmt::format("SFSUtil.JsonToSFSObject: the text is no JSON the reader takes: {}", e.what()));
+  SFSJsonRead read = ReadSFSJson(text);
+  if (!read.root) {
+    engine::Log::Error(
+        fmt::format("SFSUtil.JsonToSFSObject: the text is no JSON: {} at byte {}", read.error, read.offset));
     return nullptr;
   }
+  net::TypedValue value = JsonToSFSData(&*read.root);
   if (value.IsNull()) return nullptr;
   if (value.type() == net::DataType::DataObject) return *value.Get<net::DataObjectPtr>();
   auto object = net::DataObject::Make();
@@ -194,46 +183,37 @@ net::DataObjectPtr SFSUtil::JsonToSFSObject(std::string_view text) {
   return object;
 }
 
-net::TypedValue SFSUtil::JsonToSFSData(const JsonObject* node) {
+net::TypedValue SFSUtil::JsonToSFSData(const SFSJsonNode* node) {
   if (!node) return net::TypedValue::Null();
-  switch (node->type()) {
+  switch (node->kind) {
     case Kind::Object: {
-      if (node->childCount() == 0) return net::TypedValue::Null();
+      if (node->children.empty()) return net::TypedValue::Null();
       auto object = net::DataObject::Make();
-      object->Reserve(static_cast<size_t>(node->childCount()));
-      for (int32_t i = 0; i < node->childCount(); ++i) {
-        const JsonObject* child = node->GetChild(i);
-        if (!child || !child->name() || child->name()->empty()) continue;
-        object->Put(*child->name(), JsonToSFSData(child));
-      }
+      object->Reserve(node->children.size());
+      for (const SFSJsonNode& child : node->children) object->Put(child.name, JsonToSFSData(&child));
       return net::TypedValue::Object(std::move(object));
     }
     case Kind::Array: {
-      if (node->childCount() == 0) return net::TypedValue::Null();
-      const JsonObject* first = node->GetChild(0);
-      bool uniform = first && (first->type() == Kind::Value || first->type() == Kind::String);
-      for (int32_t i = 1; uniform && i < node->childCount(); ++i) {
-        const JsonObject* child = node->GetChild(i);
-        if (child && child->type() != first->type()) uniform = false;
-      }
-      if (uniform && first->type() == Kind::String) {
+      if (node->children.empty()) return net::TypedValue::Null();
+      const Kind first = node->children.front().kind;
+      bool uniform = first == Kind::Value || first == Kind::String;
+      for (const SFSJsonNode& child : node->children) uniform = uniform && child.kind == first;
+      if (uniform && first == Kind::String) {
         std::vector<std::string> texts;
-        texts.reserve(static_cast<size_t>(node->childCount()));
-        for (int32_t i = 0; i < node->childCount(); ++i) texts.emplace_back(ValueText(node->GetChild(i)));
+        texts.reserve(node->children.size());
+        for (const SFSJsonNode& child : node->children) texts.push_back(child.text);
         return net::TypedValue::UtfStringArray(std::move(texts));
       }
       if (uniform) return ValueArray(*node);
       auto array = net::DataArray::Make();
-      array->Reserve(static_cast<size_t>(node->childCount()));
-      for (int32_t i = 0; i < node->childCount(); ++i) array->Add(JsonToSFSData(node->GetChild(i)));
+      array->Reserve(node->children.size());
+      for (const SFSJsonNode& child : node->children) array->Add(JsonToSFSData(&child));
       return net::TypedValue::Array(std::move(array));
     }
-    default:
-      break;
+    case Kind::String: return net::TypedValue::UtfString(node->text);
+    case Kind::Value: break;
   }
-  if (!node->value()) return net::TypedValue::Null();
-  const std::string& text = *node->value();
-  if (node->type() == Kind::String) return net::TypedValue::UtfString(text);
+  const std::string& text = node->text;
   int32_t i32;
   if (ParseInteger(text, i32)) return net::TypedValue::Int(i32);
   int64_t i64;

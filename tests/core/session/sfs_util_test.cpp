@@ -16,8 +16,9 @@ using net::DataType;
 using net::TypedValue;
 
 TypedValue Scalar(std::string_view json) {
-  zorv::json::JsonObject node(json);
-  return SFSUtil::JsonToSFSData(&node);
+  SFSJsonRead read = ReadSFSJson(json);
+  EXPECT_TRUE(read.root) << read.error << " at byte " << read.offset;
+  return read.root ? SFSUtil::JsonToSFSData(&*read.root) : TypedValue::Null();
 }
 
 TEST(SfsJson, ScalarsAndArraysTakeTheNarrowestTypeTheirTextParsesAs) {
@@ -81,12 +82,79 @@ TEST(SfsJson, RootsThatAreNoObjectGoUnderDatAndEmptyRootsGiveNone) {
   EXPECT_FALSE(SFSUtil::JsonToSFSObject("[]"));
 }
 
-TEST(SfsJson, TextTheReaderRefusesIsLoggedAndGivesNone) {
-  engine::LogCapture log;
-  std::string deep(1200, '[');
-  deep += std::string(1200, ']');
-  EXPECT_FALSE(SFSUtil::JsonToSFSObject(deep));
-  EXPECT_TRUE(log.Contains(engine::LogType::Error, "1000 depth"));
+// The document reader decodes only \" and splits keys at the first quote: a \n or
+// \u00e9 reached the server as backslash text, and a key holding \" lost its member.
+TEST(SfsJson, TextsAndKeysDecodeEveryEscape) {
+  struct Case {
+    std::string_view json;
+    std::string text;
+  };
+  const Case cases[] = {
+      {R"("a\"b")", "a\"b"},
+      {R"("a\\b")", "a\\b"},
+      {R"("a\\")", "a\\"},
+      {R"("\/")", "/"},
+      {R"("\b\f\n\r\t")", "\b\f\n\r\t"},
+      {R"("\u00e9")", "\xc3\xa9"},
+      {R"("\u20AC")", "\xe2\x82\xac"},
+      {R"("\ud83d\ude00")", "\xf0\x9f\x98\x80"},  // a surrogate pair is one character
+      {R"("\u0000")", std::string(1, '\0')},
+      {R"('it\'s')", "it's"},
+      {R"("a,b]}")", "a,b]}"},
+      {R"("line
+break")", "line\nbreak"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    EXPECT_EQ(Scalar(c.json), TypedValue::UtfString(c.text));
+    // The same text as a key and inside a text array.
+    auto object = SFSUtil::JsonToSFSObject("{" + std::string(c.json) + ":[" + std::string(c.json) + "]}");
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->GetKeys(), std::vector<std::string>{c.text});
+    EXPECT_EQ(*object->Get(c.text), TypedValue::UtfStringArray({c.text}));
+  }
+  auto members = SFSUtil::JsonToSFSObject(R"({"say \"hi\"":1,"":2,"n":3})");
+  ASSERT_TRUE(members);
+  EXPECT_EQ(members->GetKeys(), (std::vector<std::string>{"say \"hi\"", "", "n"}));
+}
+
+TEST(SfsJson, TextTheReaderRefusesIsLoggedWithItsByteAndGivesNone) {
+  struct Case {
+    std::string json;
+    std::string reason;
+    size_t offset;
+  };
+  const Case cases[] = {
+      {std::string(1200, '[') + std::string(1200, ']'), "1000 depth", 1000},
+      {R"({"a":1)", "not closed", 6},
+      {R"({"a":1,"b":2)", "not closed", 12},
+      {R"([1,2)", "not closed", 4},
+      {R"({"a" 1})", "colon", 5},
+      {R"({a:1})", "member name", 1},
+      {R"({"a":1 "b":2})", "comma", 7},
+      {R"([1,,2])", "value is missing", 3},
+      {R"([1,])", "value is missing", 3},
+      {R"({"a":})", "value is missing", 5},
+      {R"("abc)", "text is not closed", 0},
+      {R"("a\x")", "unknown escape", 2},
+      {R"("\u12")", "four hex digits", 1},
+      {R"("\ud83d")", "lone surrogate", 1},
+      {R"("\ude00")", "lone surrogate", 1},
+      {R"("\ud83d\u0041")", "lone surrogate", 1},
+      {R"({"a":1}x)", "after the end", 7},
+      {R"([a"b"])", "quote or bracket", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json.substr(0, 40));
+    SFSJsonRead read = ReadSFSJson(c.json);
+    EXPECT_FALSE(read.root);
+    EXPECT_NE(read.error.find(c.reason), std::string::npos) << read.error;
+    EXPECT_EQ(read.offset, c.offset);
+    engine::LogCapture log;
+    EXPECT_FALSE(SFSUtil::JsonToSFSObject(c.json));
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, c.reason));
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, "at byte " + std::to_string(c.offset)));
+  }
 }
 
 TEST(SfsJson, WritesStrictJson) {
@@ -148,8 +216,10 @@ TEST(SfsJson, WrittenObjectsReadBackWithTheirTypes) {
   object->PutInt("i", -5);
   object->PutLong("l", 4294967296LL);
   object->PutBool("b", false);
-  object->PutUtfString("s", "a\"b");
+  object->PutUtfString("s", "a\"b\\c\n\x01\xc3\xa9");
+  object->PutUtfString("key \"q\"\t", "v");
   object->PutIntArray("ia", {1, 2, 3});
+  object->PutUtfStringArray("sa", {"x\"", "\\"});
   auto back = SFSUtil::JsonToSFSObject(*SFSUtil::SFSObjectToJson(object.get()));
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, *object);
