@@ -116,9 +116,6 @@ bool LuaServer::BindTable(lua_State* L) {
   script::LuaState* state = script::LuaState::From(L);
   if (!state || !state->L()) return false;
   OnDispose();
-  // A table without "Dispose" stays bound after OnDispose; replacing it must still
-  // give its reference back, or every rebinding leaks one.
-  ReleaseTable();
   mLuaState = state->Link();
   mTableRef = luaL_ref(L, LUA_REGISTRYINDEX);
   return true;
@@ -141,12 +138,14 @@ void LuaServer::OnDispose() {
     return;
   }
   TopGuard guard{L, lua_gettop(L)};
-  if (BeginCall(L, FN_DISPOSE, guard.top)) {
-    // The table stays on the stack for the call; the binding is gone first, so a
-    // Dispose that binds again starts clean.
-    luaL_unref(L, LUA_REGISTRYINDEX, mTableRef);
-    mLuaState.reset();
-    mTableRef = 0;
+  const bool callable = BeginCall(L, FN_DISPOSE, guard.top);
+  // The binding goes first, also without "Dispose": the hooks must stop calling the
+  // table. During the call the table stays on the stack, and a Dispose that binds
+  // again starts clean.
+  luaL_unref(L, LUA_REGISTRYINDEX, mTableRef);
+  mLuaState.reset();
+  mTableRef = 0;
+  if (callable) {
     EndCall(L, guard.top, 0, 0);
   } else {
     engine::Log::Warning("LuaServer.Dispose can not call");

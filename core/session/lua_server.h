@@ -10,8 +10,7 @@
 // update (the engine logs it), with the Lua stack as it was.
 //
 // Ownership: the component owns the registry reference of the session table and
-// releases it when it unbinds, also when a new table replaces one that has no
-// "Dispose". Main thread only. The script class is registered by
+// releases it whenever it unbinds. Main thread only. The script class is registered by
 // core/session/lua/lua_server_lua.h.
 
 #include <cstdint>
@@ -66,11 +65,11 @@ class LuaServer : public Server {
 
   // ---- the session table
   // Binds the table on the top of the stack (popped) in L's main state. A table
-  // already bound is unbound first: its "Dispose" is called when it has one, and its
-  // reference is released either way. False when L belongs to no open main state.
+  // already bound is unbound first (OnDispose). False when L belongs to no open main
+  // state.
   bool BindTable(lua_State* L);
-  // Unbinds: calls "Dispose" and releases the table. A table without "Dispose" stays
-  // bound (with the warning "LuaServer.Dispose can not call").
+  // Unbinds: releases the table and calls its "Dispose"; a table without one is
+  // unbound all the same, with the warning "LuaServer.Dispose can not call".
   void OnDispose();
   // Pushes the bound table, or nil.
   void PushTable(lua_State* L) const;

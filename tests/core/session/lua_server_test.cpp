@@ -307,18 +307,34 @@ TEST_F(LuaSessionTest, ReplacedAndDestroyedBindingsReleaseTheirTables) {
   EXPECT_EQ(Global("left"), "false");
 }
 
-TEST_F(LuaSessionTest, UnbindingATableWithoutDisposeKeepsItWithAWarning) {
+// Setting nil used to leave a table without "Dispose" bound, and the hooks kept
+// calling it.
+TEST_F(LuaSessionTest, UnbindingATableWithoutDisposeStillUnbindsWithAWarning) {
   Run(R"(
-    t = {}
+    errors = 0
+    seen = setmetatable({}, {__mode = 'k'})
+    local t = { OnError = function() errors = errors + 1 end }
+    seen[t] = true
     server.luaTable = t
     server.luaTable = nil
-    kept = server.luaTable == t
+    gone = server.luaTable
   )");
-  EXPECT_EQ(Global("kept"), "true");
-  EXPECT_TRUE(log.Contains(engine::LogType::Warning, "LuaServer.Dispose can not call"));
-  Run("t.Dispose = function(self) disposedWith = self end; server.luaTable = nil; gone = server.luaTable");
   EXPECT_EQ(Global("gone"), "nil");
-  Run("check = disposedWith == t");
+  EXPECT_TRUE(log.Contains(engine::LogType::Warning, "LuaServer.Dispose can not call"));
+  log.Clear();
+  server->OnError(1001, "x");
+  EXPECT_EQ(Global("errors"), "0");
+  EXPECT_TRUE(log.Contains(engine::LogType::Warning, "LuaServer.luaTable not set"));
+  Run("collectgarbage('collect') left = next(seen) ~= nil");
+  EXPECT_EQ(Global("left"), "false");
+
+  Run(R"(
+    t = {}
+    t.Dispose = function(self) disposedWith = self end
+    server.luaTable = t
+    server.luaTable = nil
+    check = disposedWith == t and server.luaTable == nil
+  )");
   EXPECT_EQ(Global("check"), "true");
   log.Clear();
   Run("server.luaTable = nil");  // nothing bound: nothing happens
