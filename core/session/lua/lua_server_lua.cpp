@@ -176,6 +176,12 @@ int SendCom(lua_State* L) {
       if (lua_isfunction(L, 5)) callback = 5;
       break;
   }
+  // The server reads the call as "(args,ver,@out);": these would change the call it
+  // sees, and the call text has no escape for them. Commas separate the arguments.
+  if (const size_t at = args.find_first_of("();@"); at != std::string::npos) {
+    throw std::invalid_argument(
+        fmt::format("LuaServer.Function argument text can not hold '{}' (the call text has no escape)", args[at]));
+  }
   if (cmd.empty()) {
     engine::Log::Error("LuaServer.Function cmd can not be null or empty");
     return 0;

@@ -9,6 +9,7 @@
 #include "core/session/lua/sfs_lua.h"
 #include "core/session/sfs_util.h"
 #include "tests/core/session/lua_session_fixture.h"
+#include "tests/support/ports.h"
 
 namespace orlith::testing {
 namespace {
@@ -248,6 +249,28 @@ TEST_F(LuaSessionTest, SendingWhileStoppedIsRefusedWithoutAResult) {
   EXPECT_EQ(Global("n"), "0");
   EXPECT_EQ(Global("session.serial"), "0");
   EXPECT_TRUE(log.Contains(engine::LogType::Warning, "want send data, but not started!"));
+}
+
+// The argument text went into "(text,ver,@out);" unchanged: one of these changed the
+// call the server saw.
+TEST_F(LuaSessionTest, SendComRefusesArgumentTextsThatWouldChangeTheCall) {
+  Run(kSessionTable);
+  Run("server.luaTable = session");
+  // Started towards nothing: requests queue, so the texts are read and checked.
+  server->Configure("127.0.0.1", test::ClosedLoopbackPort(), "game", 0, false, false);
+  server->Startup();
+  for (const char* c : {"(", ")", ";", "@"}) {
+    SCOPED_TRACE(c);
+    for (const std::string& call : {fmt::format("server:SendCom('buy', '1{}2', function() end)", c),
+                                    fmt::format("server:SendCom('x', 'buy', '{}')", c)}) {
+      EXPECT_NE(ErrorOf(call).find(fmt::format("LuaServer.Function argument text can not hold '{}'", c)),
+                std::string::npos)
+          << ErrorOf(call);
+    }
+  }
+  EXPECT_EQ(Global("session.serial"), "0");  // refused before a task was asked for
+  Run("n = server:SendCom('buy', '12,3', function() end)");
+  EXPECT_EQ(Global("n"), "1");
 }
 
 TEST_F(LuaSessionTest, ConversionsFromScripts) {
