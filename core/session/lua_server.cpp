@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <stdexcept>
@@ -10,6 +11,7 @@
 #include "core/session/lua/sfs_lua.h"
 #include "core/session/sfs_util.h"
 #include "platform/engine/log.h"
+#include "platform/net/data_codec.h"
 #include "platform/script/any.h"
 #include "platform/script/checks.h"
 #include "platform/script/detail/state_link.h"
@@ -63,36 +65,48 @@ net::TypedValue UserdataValue(lua_State* L, int index) {
   return net::TypedValue::Null();
 }
 
-// A sequence converts its elements 1..len only: name the keys that are dropped.
-void WarnMixedKeys(lua_State* L, int table, int length) {
+// Sequence elements past this count could not travel: each takes at least one byte
+// of a message.
+constexpr double kMaxElements = static_cast<double>(net::kDefaultMaxMessageSize);
+
+// The element count of the table at `table` taken as a sequence, 0 for a map. `#`
+// decides which it is, but stops at a hole: the count runs to the largest positive
+// whole key, so holes become nulls. The keys a sequence drops (of other kinds, or
+// past kMaxElements) are named in a warning.
+int SequenceLength(lua_State* L, int table) {
+  if (lua_objlen(L, table) == 0) return 0;
   EnsureStack(L, 3);
+  double highest = 0;
   std::string keys;
   lua_pushnil(L);
   while (lua_next(L, table) != 0) {
-    bool inArray = false;
     if (lua_type(L, -2) == LUA_TNUMBER) {
-      double d = lua_tonumber(L, -2);
-      inArray = d >= 1 && d <= length && std::floor(d) == d;
-    }
-    if (!inArray) {
-      if (!keys.empty()) keys += ", ";
-      switch (lua_type(L, -2)) {
-        case LUA_TNUMBER: keys += NumberKey(lua_tonumber(L, -2)); break;
-        case LUA_TSTRING: {
-          size_t n = 0;
-          const char* s = lua_tolstring(L, -2, &n);
-          keys.append(s, n);
-          break;
-        }
-        default: keys += std::string("(") + lua_typename(L, lua_type(L, -2)) + ")";
+      const double d = lua_tonumber(L, -2);
+      if (d >= 1 && d <= kMaxElements && std::floor(d) == d) {
+        highest = std::max(highest, d);
+        lua_settop(L, -2);
+        continue;
       }
+    }
+    if (!keys.empty()) keys += ", ";
+    switch (lua_type(L, -2)) {
+      case LUA_TNUMBER: keys += NumberKey(lua_tonumber(L, -2)); break;
+      case LUA_TSTRING: {
+        size_t n = 0;
+        const char* s = lua_tolstring(L, -2, &n);
+        keys.append(s, n);
+        break;
+      }
+      default: keys += std::string("(") + lua_typename(L, lua_type(L, -2)) + ")";
     }
     lua_settop(L, -2);
   }
+  const int length = static_cast<int>(highest);
   if (!keys.empty()) {
     engine::Log::Warning(fmt::format("LuaTable to {}, a table with {} elements in sequence drops its other keys: {}",
                                      net::DataObject::kTypeName, length, keys));
   }
+  return length;
 }
 
 void WarnNested() {
@@ -451,14 +465,13 @@ net::DataObjectPtr LuaServer::LuaTableToSFSObject(lua_State* L, int index) {
   // Starts the level of the table at `at`, targeting a new array or object (or the
   // root) that `place` puts where it belongs.
   auto open = [&](int at, auto place) {
-    const int length = static_cast<int>(lua_objlen(L, at));
+    const int length = SequenceLength(L, at);
     cur = TSB{};
     cur.top = at;
     if (length > 0) {
       cur.arr = net::DataArray::Make();
       cur.length = length;
       place(net::TypedValue::Array(cur.arr));
-      WarnMixedKeys(L, at, length);
     } else {
       cur.obj = net::DataObject::Make();
       place(net::TypedValue::Object(cur.obj));
@@ -476,13 +489,12 @@ net::DataObjectPtr LuaServer::LuaTableToSFSObject(lua_State* L, int index) {
   };
 
   {
-    const int length = static_cast<int>(lua_objlen(L, rootTop));
+    const int length = SequenceLength(L, rootTop);
     cur.top = rootTop;
     if (length > 0) {
       cur.arr = net::DataArray::Make();
       cur.length = length;
       root->PutDataArray("dat", cur.arr);
-      WarnMixedKeys(L, rootTop, length);
     } else {
       cur.obj = root;
       lua_pushnil(L);

@@ -52,7 +52,7 @@ class LuaServer : public Server {
     net::DataObjectPtr obj;    // target of a map level
     net::DataArrayPtr arr;     // target of an array level
     int index = 0;             // array elements done
-    int length = 0;            // array length
+    int length = 0;            // array length: its largest positive whole key
   };
 
   LuaServer();
@@ -100,9 +100,10 @@ class LuaServer : public Server {
                             const net::DataObjectPtr& sfsObj) override;
 
   // ---- conversions
-  // The table at `index` as a data object: a sequence goes under "dat" as a data
-  // array, anything else becomes the object's keys. None when the value is no
-  // table. The stack top is restored on every path, exceptions included.
+  // The table at `index` as a data object: a sequence (`#` above 0) goes under
+  // "dat" as a data array running to its largest positive whole key, holes as null;
+  // anything else becomes the object's keys. None when the value is no table. The
+  // stack top is restored on every path, exceptions included.
   static net::DataObjectPtr LuaTableToSFSObject(lua_State* L, int index);
   // int for whole numbers in 32 bits, long for larger whole numbers, else double.
   static net::TypedValue LuaNumber(double d);

@@ -107,6 +107,15 @@ TEST_F(TableToObject, SequencesGoUnderDatAndMapsBecomeKeys) {
       {"return {{{{'deep'}}}}", R"({"dat":[[[["deep"]]]]})", 0},
       {"return {o = LuaServer.Json2So('{\"n\":1}')}", R"({"o":{"n":1}})", 0},
       {"return {1, print}", R"({"dat":[1,null]})", 0},
+      // `#` stops at a hole: the elements run to the largest positive whole key.
+      {"return {1, nil, 3}", R"({"dat":[1,null,3]})", 0},
+      {"return {x = {1, nil, 3}}", R"({"x":[1,null,3]})", 0},
+      {"return {{1, nil, nil, 4}, nil, 'z'}", R"({"dat":[[1,null,null,4],null,"z"]})", 0},
+      {"local t = {1} t[5] = 5 return t", R"({"dat":[1,null,null,null,5]})", 0},
+      {"local t = {1, 2, 3} t[2] = nil return t", R"({"dat":[1,null,3]})", 0},
+      {"return {1, [2.5] = 'x', [0] = 'y', [-1] = 'z'}", R"({"dat":[1]})", 1},
+      // Past what one message can carry: dropped and named, not a million nulls.
+      {"local t = {1} t[2^21] = 'far' return t", R"({"dat":[1]})", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chunk);
@@ -133,6 +142,9 @@ TEST_F(TableToObject, WarningsNameTheProblem) {
   log.Clear();
   Json("local t = {} t.me = t return t");
   EXPECT_TRUE(log.Contains(engine::LogType::Warning, "LuaTable to DataObject, table can not Nested"));
+  log.Clear();
+  Json("local t = {1, nil, 3} t[2^21] = 'far' return t");
+  EXPECT_TRUE(log.Contains(engine::LogType::Warning, "a table with 3 elements in sequence drops its other keys: 2097152"));
 }
 
 TEST_F(TableToObject, NumbersAreTyped) {
@@ -284,7 +296,9 @@ TEST_F(LuaSessionTest, ConversionsFromScripts) {
     empty = LuaServer.SFSGetDat(o)
     nodat = tostring(LuaServer.SFSGetDat(LuaServer.Json2So('{"a":1}')))
     table = LuaServer.So2Json(LuaServer.Table2So({ok = true}))
+    holes = LuaServer.So2Json(LuaServer.Table2So({1, nil, 3}))
   )");
+  EXPECT_EQ(Global("holes"), R"({"dat":[1,null,3]})");
   EXPECT_EQ(Global("json"), R"({"a":1,"b":"x"})");
   EXPECT_EQ(Global("none"), "nil");
   EXPECT_EQ(Global("payload"), "hello");
