@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <exception>
 #include <limits>
 #include <mutex>
@@ -69,6 +70,23 @@ IntField ReadInt(const net::DataObject& obj, std::string_view key) {
   else if (auto* b = v->Get<uint8_t>()) fits(*b);
   else if (auto* l = v->Get<int64_t>()) fits(*l);
   return f;
+}
+
+// The serial a "tid" that is no 32-bit integer still names: a whole number of another
+// type, or a decimal text, within the serials' range. None when it can name no task.
+std::optional<int32_t> SerialIn(const net::TypedValue& v) {
+  auto whole = [](double d) -> std::optional<int32_t> {
+    if (d >= 1 && d <= std::numeric_limits<int32_t>::max() && std::floor(d) == d) return static_cast<int32_t>(d);
+    return std::nullopt;
+  };
+  if (const auto* d = v.Get<double>()) return whole(*d);
+  if (const auto* f = v.Get<float>()) return whole(*f);
+  if (const auto* text = v.Get<std::string>()) {
+    int32_t n = 0;
+    auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), n);
+    if (ec == std::errc() && end == text->data() + text->size() && n > 0) return n;
+  }
+  return std::nullopt;
 }
 
 bool IsSecretKey(std::string_view key) {
@@ -349,9 +367,12 @@ void Server::InternalSend(const std::string& cmd, net::DataObjectPtr dat, int32_
     if (mReqHead != 0) FlushQueue();
     if (mReqHead == 0 && mStatus == Status::Logined) {
       SendResult result = TrySend(cmd, dat);
-      if (result != SendResult::NotNow) {
-        // A refused request is gone for good; its task still ends, by its time-out.
+      if (result == SendResult::Sent) {
         if (tsn > 0) OnTaskStart(tsn);
+        return;
+      }
+      if (result == SendResult::Refused) {
+        EndRefused(cmd, tsn);
         return;
       }
     }
@@ -391,6 +412,21 @@ Server::SendResult Server::TrySend(const std::string& cmd, const net::DataObject
   }
 }
 
+void Server::EndRefused(const std::string& cmd, int32_t tsn) {
+  if (tsn <= 0) return;
+  const int32_t code = SvrTask::kRefusedCode;
+  LogError(fmt::format("{} -> [{}] taskSN={}: refused, the task ends with {}", debugTag, cmd, tsn, code));
+  // The hook ends the scripts' tasks (they live in their own table), as a reply would.
+  SvrTaskPtr task = RemoveTask(tsn);
+  try {
+    OnGameEvent(tsn, code, cmd, nullptr);
+  } catch (...) {
+    if (task) task->Fail(code);
+    throw;
+  }
+  if (task) task->Fail(code);
+}
+
 void Server::Enqueue(const std::string& cmd, net::DataObjectPtr dat, int32_t tsn) {
   int32_t index;
   if (mReqFree < 0) {
@@ -416,13 +452,19 @@ void Server::FlushQueue() {
     const int32_t index = mReqHead;
     Req& req = mReqList[static_cast<size_t>(index)];
     const bool hadCmd = !req.cmd.empty();
-    if (hadCmd && TrySend(req.cmd, req.dat) == SendResult::NotNow) break;  // the rest wait behind it
+    const SendResult result = hadCmd ? TrySend(req.cmd, req.dat) : SendResult::Sent;
+    if (result == SendResult::NotNow) break;  // the rest wait behind it
     const int32_t tsn = req.tsn;
+    std::string refused = result == SendResult::Refused ? std::move(req.cmd) : std::string();
     mReqHead = req.next;
     if (mReqHead == 0) mReqTail = 0;
     req = Req{};
     req.next = mReqFree;
     mReqFree = -index;
+    if (result == SendResult::Refused) {
+      EndRefused(refused, tsn);
+      continue;
+    }
     if (hadCmd) mSendTime = RunTime();
     if (tsn > 0) OnTaskStart(tsn);
   }
@@ -685,12 +727,22 @@ void Server::OnExtension(const net::ClientEvent& e) {
   net::DataObjectPtr reply = e.params ? e.params : net::DataObject::Make();
   const IntField tid = ReadInt(*reply, FN_TASK_SN);
   const IntField ret = ReadInt(*reply, FN_RESULT);
+  int32_t tsn = tid.value.value_or(-1);
+  int32_t code = ret.value.value_or(0);
   if ((tid.present && !tid.value) || (ret.present && !ret.value)) {
-    LogError(fmt::format("{} <- [{}] dropped: \"tid\" and \"ret\" must be 32-bit integers", debugTag, e.command));
-    return;
+    // The task still ends now, with a code of its own: dropping the reply left it to
+    // time out as if the server had been silent.
+    std::optional<int32_t> named = tid.present && !tid.value ? SerialIn(*reply->Get(FN_TASK_SN)) : tsn;
+    if (!named) {
+      LogError(fmt::format("{} <- [{}] dropped: \"tid\" must be a 32-bit integer, and it names no task", debugTag,
+                           e.command));
+      return;
+    }
+    tsn = *named;
+    code = SvrTask::kBadReplyCode;
+    LogError(fmt::format("{} <- [{}] taskSN={}: \"tid\" and \"ret\" must be 32-bit integers; handed on with ret {}",
+                         debugTag, e.command, tsn, code));
   }
-  const int32_t tsn = tid.value.value_or(-1);
-  const int32_t code = ret.value.value_or(0);
   if (Verbose())
     LogInfo(fmt::format("{} <- taskSN={}  ret:{}  func:{}  sfs:{}", debugTag, tsn, code, e.command,
                         MaskedDump(reply.get())));

@@ -6,7 +6,8 @@
 // in, else queued and flushed after login in the order they were made), beats while
 // the link is quiet, notices silence, loss and long sleeps, reconnects, and hands
 // every reply to an abstract hook. Requests that want an answer become tasks
-// (server_task.h) that end exactly once: reply, time-out or clear (code 256).
+// (server_task.h) that end exactly once: reply, time-out, clear (code 256), a reply
+// they cannot read (257) or a refusal to send (258).
 //
 // Abstract: a subclass (the script session) fills the hooks. Every time of the session
 // is Server::RunTime(), seconds of the engine's wall ticks, so tests move it with a
@@ -212,7 +213,9 @@ class Server : public engine::ScriptBehaviour {
   // Times out expired tasks.
   virtual void OnCheckTask();
   virtual net::DataObjectPtr GetHeartBeatData() { return nullptr; }
-  // Every extension reply; the result becomes the completed task's Data.
+  // Every extension reply; the result becomes the completed task's Data. A reply whose
+  // "tid" or "ret" is no 32-bit integer comes with ret SvrTask::kBadReplyCode, and a
+  // refused request with SvrTask::kRefusedCode and no reply (sfsObj null).
   virtual engine::Value OnGameEvent(int32_t tsn, int32_t ret, const std::string& func,
                                     const net::DataObjectPtr& sfsObj) = 0;
 
@@ -232,6 +235,9 @@ class Server : public engine::ScriptBehaviour {
   void Login();
   void FlushQueue();
   SendResult TrySend(const std::string& cmd, const net::DataObjectPtr& dat);
+  // A request that cannot go out ends its task now (SvrTask::kRefusedCode), also
+  // through OnGameEvent with no reply, never by its time-out.
+  void EndRefused(const std::string& cmd, int32_t tsn);
   void Enqueue(const std::string& cmd, net::DataObjectPtr dat, int32_t tsn);
   void ClearQueue();
   void PutTask(const SvrTaskPtr& task);

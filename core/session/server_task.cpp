@@ -40,10 +40,10 @@ void SvrTask::Complete(int32_t code, engine::Value data, net::DataObjectPtr sfsO
   OnComplete();
 }
 
-void SvrTask::Clear() {
+void SvrTask::Fail(int32_t code) {
   if (mStatus > kStarted) return;
   mStatus = kCompleted;
-  mCode = kClearedCode;
+  mCode = code;
   mData = {};
   mSfsObj = nullptr;
   OnComplete();

@@ -2,8 +2,9 @@
 #pragma once
 // SvrTask: one request that wants an answer. The session gives it a serial, starts
 // its time-out when the request has actually gone out, and completes it exactly once:
-// by the reply of that serial, by its time-out, or by a clear of the session's tasks
-// (code 256). The callback runs on that one completion and is dropped afterwards.
+// by the reply of that serial, by its time-out, by a clear of the session's tasks
+// (code 256), by a reply it cannot read (257) or by a refusal to send (258). The
+// callback runs on that one completion and is dropped afterwards.
 //
 // Tasks are shared: the session's table holds one until it completes, the sender may
 // keep its handle to read the outcome. Main thread only.
@@ -28,6 +29,11 @@ class SvrTask final : public IProgress {
   enum : int32_t { kCreated = 0, kStarted = 1, kCompleted = 2, kTimedOut = 3 };
   // The code of a task completed by a clear of the session's tasks.
   static constexpr int32_t kClearedCode = 256;
+  // The reply of the task's serial has a "tid" or "ret" that is no 32-bit integer.
+  static constexpr int32_t kBadReplyCode = 257;
+  // The session refused to send the request: it cannot be framed, or it is over the
+  // server's size limit. Sending it again would fail the same way.
+  static constexpr int32_t kRefusedCode = 258;
 
   // Throws std::invalid_argument "create SvrTask tsn must big than 0" for sn <= 0.
   SvrTask(int32_t sn, SvrCallback callback);
@@ -41,7 +47,9 @@ class SvrTask final : public IProgress {
   void Complete(int32_t code, engine::Value data, net::DataObjectPtr sfsObj);
   // The session cleared its tasks: completes a created or started task with 256 so its
   // callback is never lost.
-  void Clear();
+  void Clear() { Fail(kClearedCode); }
+  // Completes a created or started task with `code` and no data.
+  void Fail(int32_t code);
 
   bool Success() const { return mStatus == kCompleted && mCode == 0; }
   int32_t Code() const { return mCode; }

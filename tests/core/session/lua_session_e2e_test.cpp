@@ -17,6 +17,7 @@ constexpr const char* kHandlers = R"(
     return {ret = 0, item = p.item, count = p.count, dat = 'bought'}
   end)
   devserver.on('fail', function(cmd, p, user) return {ret = 7} end)
+  devserver.on('badret', function(cmd, p, user) return {ret = 'oops'} end)
 )";
 
 class LuaSessionE2e : public LuaSessionTest {
@@ -101,6 +102,24 @@ TEST_F(LuaSessionE2e, FunctionCallsCarryTheirCallTexts) {
       EXPECT_EQ(Global("got.tsn"), Global("serial"));
     }
   }
+}
+
+// Both used to reach the scripts only through their own time-outs.
+TEST_F(LuaSessionE2e, UnreadableRepliesAndRefusedRequestsReachTheirCallbacksAtOnce) {
+  server->clientSettings.maxMessageSize = 1024;
+  LogIn();
+  Run(R"(
+    rets = {}
+    server:Send('badret', {}, function(e) rets.bad = e.ret end)
+    server:Send('echo', {text = string.rep('q', 5000)}, function(e) rets.big = e.ret; bigDat = tostring(e.dat) end)
+    refusedInTheCall = rets.big
+  )");
+  EXPECT_EQ(Global("refusedInTheCall"), "258");
+  EXPECT_EQ(Global("bigDat"), "nil");
+  ASSERT_TRUE(PumpLua("rets.bad ~= nil"));
+  EXPECT_EQ(Global("rets.bad"), "257");
+  Run("starts = table.concat(session.starts, ',')");
+  EXPECT_EQ(Global("starts"), "1");  // the refused request never went out
 }
 
 TEST_F(LuaSessionE2e, ACallbackWithoutOnTaskAddSendsNothing) {

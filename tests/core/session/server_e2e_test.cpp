@@ -253,6 +253,75 @@ TEST_F(SessionTest, UnansweredTasksTimeOutAndLateRepliesOnlyReachTheHook) {
   EXPECT_EQ(calls, 1);
 }
 
+// Such a reply used to be dropped: its task timed out 10 s later with code 0.
+TEST_F(SessionTest, UnreadableRepliesEndTheirTasksAtOnceWith257) {
+  StartServer();
+  ASSERT_TRUE(LogIn());
+  for (const char* cmd : {"badret_text", "badret_long", "badret_double", "badtid_text"}) {
+    SCOPED_TRACE(cmd);
+    std::vector<int32_t> codes;
+    auto task = server->Send(cmd, nullptr, SvrCallback([&](SvrTask& t) { codes.push_back(t.Code()); }));
+    ASSERT_NE(task, nullptr);
+    ASSERT_TRUE(Pump([&] { return !codes.empty(); }));  // session time stands still: no time-out
+    EXPECT_EQ(codes, std::vector<int32_t>{SvrTask::kBadReplyCode});
+    EXPECT_FALSE(task->isTimeOut());
+    EXPECT_EQ(server->events.back().tsn, task->sn);
+    EXPECT_EQ(server->events.back().ret, SvrTask::kBadReplyCode);
+    EXPECT_EQ(server->events.back().func, cmd);
+  }
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "\"tid\" and \"ret\" must be 32-bit integers"));
+
+  // A "tid" that names no serial can end no task: logged and dropped.
+  const size_t events = server->events.size();
+  int calls = 0;
+  auto lost = server->Send("badtid_fraction", nullptr, SvrCallback([&](SvrTask&) { ++calls; }));
+  ASSERT_TRUE(Pump([&] { return log.Contains(engine::LogType::Error, "names no task"); }));
+  EXPECT_EQ(server->events.size(), events);
+  EXPECT_EQ(lost->Status(), SvrTask::kStarted);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(server->TaskCount(), 1);
+}
+
+// A request over the server's size limit used to be dropped with its task left to
+// time out.
+TEST_F(SessionTest, RefusedRequestsEndTheirTasksAtOnceWith258) {
+  StartServer();
+  server->clientSettings.maxMessageSize = 1024;
+  auto big = net::DataObject::Make();
+  big->PutUtfString("text", std::string(5000, 'q'));
+  std::vector<int32_t> codes;
+  auto record = [&] { return SvrCallback([&](SvrTask& t) { codes.push_back(t.Code()); }); };
+  Configure();
+  server->Startup();
+  // Made before login: queued, then refused by the flush after login.
+  auto queued = server->Send("echo", big, record());
+  ASSERT_NE(queued, nullptr);
+  EXPECT_EQ(queued->Status(), SvrTask::kCreated);
+  ASSERT_TRUE(PumpWithTime([&] { return Is(Status::Logined) && !codes.empty(); }));
+  EXPECT_EQ(codes, std::vector<int32_t>{SvrTask::kRefusedCode});
+  EXPECT_FALSE(queued->isTimeOut());
+  // Made while logged in: ended inside the call.
+  auto direct = server->Send("echo", big, record());
+  ASSERT_NE(direct, nullptr);
+  EXPECT_EQ(codes, (std::vector<int32_t>{SvrTask::kRefusedCode, SvrTask::kRefusedCode}));
+  EXPECT_EQ(direct->Code(), SvrTask::kRefusedCode);
+  EXPECT_TRUE(direct->isDone());
+  EXPECT_EQ(server->TaskCount(), 0);
+  ASSERT_EQ(server->events.size(), 2u);
+  for (const auto& e : server->events) {
+    EXPECT_EQ(e.ret, SvrTask::kRefusedCode);
+    EXPECT_EQ(e.func, "echo");
+    EXPECT_EQ(e.sfs, nullptr);
+  }
+  EXPECT_EQ(server->events[0].tsn, queued->sn);
+  EXPECT_EQ(server->events[1].tsn, direct->sn);
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "refused, the task ends with 258"));
+  // The session goes on: a request that fits is answered.
+  server->Send("echo", Params({{"n", 1}}), record());
+  ASSERT_TRUE(Pump([&] { return codes.size() == 3; }));
+  EXPECT_EQ(codes.back(), 0);
+}
+
 TEST_F(SessionTest, BackgroundSleepBeatsOrReconnects) {
   StartServer();
   const std::pair<double, bool> cases[] = {{5, false}, {10.5, true}};

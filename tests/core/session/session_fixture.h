@@ -83,6 +83,12 @@ class SessionTest : public ::testing::Test {
         devserver.push(user.name, 'note', {text = 'pushed'})
         return {ok = true}
       end)
+      -- Replies whose "tid" or "ret" is no 32-bit integer.
+      devserver.on('badret_text', function(cmd, p) return {ret = 'oops'} end)
+      devserver.on('badret_long', function(cmd, p) return {ret = 2^40} end)
+      devserver.on('badret_double', function(cmd, p) return {ret = 1.5} end)
+      devserver.on('badtid_text', function(cmd, p) return {tid = tostring(p.tid)} end)
+      devserver.on('badtid_fraction', function(cmd, p) return {tid = p.tid + 0.5} end)
     )";
     auto go = engine::GameObject::Create("session");
     server = go->AddComponent<RecordingServer>();
