@@ -27,12 +27,21 @@ std::function<void()>& GameMain::FormatterInstall() {
 }
 
 void GameMain::OnInit() {
-  // A host still recorded (a second GameMain) is kept and gets the handler again.
-  if (LuaManager* host = LuaManager::Init()) host->OnLuaStatePerStart.Add(&GameMain::OnLuaStatePerStart);
+  // A host still recorded (a second GameMain) is kept and gets the handlers again.
+  LuaManager* host = LuaManager::Init();
+  if (host) host->OnLuaStatePerStart.Add(&GameMain::OnLuaStatePerStart);
   // The scripts' game-server session, found as the scene object "LuaServer".
   auto session = engine::GameObject::Create("LuaServer");
   session->transform()->SetParent(gameObject()->transform(), false);
-  session->AddComponent<LuaServer>();
+  engine::Ref<LuaServer> server = session->AddComponent<LuaServer>();
+  // At quit the host goes before the scene: the session ends with its table (tasks
+  // cleared, "Dispose" called) while the table's state still runs.
+  if (host) {
+    host->OnLuaStateDispose.Add([server](script::LuaState& state) {
+      LuaServer* s = server.Get();
+      if (s && s->BoundState() == state.L()) s->Shutdown();
+    });
+  }
   if (SdkModuleInit()) SdkModuleInit()();
   if (FormatterInstall()) FormatterInstall()();
 }

@@ -4,9 +4,11 @@
 // object carries. Main's creation step brings up the core modules and then OnInit,
 // where GameMain brings up, in this order: the script host (LuaManager), a handler
 // on the host's state-start event that sets the script global "U2022" to true (so
-// it holds before the entry script's first line), the platform-SDK module and the
-// script-side formatter of localised texts. The last two come with later pieces:
-// their steps are hooks, run in their place when set. Main thread only.
+// it holds before the entry script's first line), the game-server session (the
+// scene object "LuaServer"; the host's teardown ends it first, so its table's
+// "OnClearTask" and "Dispose" run while the state still does), the platform-SDK
+// module and the script-side formatter of localised texts. The last two are hooks,
+// run in their place when set. Main thread only.
 
 #include <functional>
 

@@ -536,6 +536,15 @@ void LuaManager::OnAssetRelease(int level) {
 void LuaManager::OnDestroy() { Teardown(); }
 
 void LuaManager::Teardown() {
+  // First, while the host and its state still stand: the session's table may still
+  // call into both.
+  if (std::shared_ptr<script::LuaState> state = mLuaState; state && state->IsOpen()) {
+    try {
+      OnLuaStateDispose.Raise(*state);
+    } catch (const std::exception& e) {
+      engine::Log::Exception(e);
+    }
+  }
   CoreModule<LuaManager>::OnDestroy();
   Unsubscribe();
   if (mLuaState) {

@@ -6,7 +6,8 @@
 // the script "entry"; from then on it runs the state's beats every frame and
 // forwards application, scene and screen events to the callbacks scripts store on
 // "LUA_M". Destroying it, quitting, or disposing its state from anywhere tears the
-// host down once: the scripts' "OnDispose" runs, the state is disposed.
+// host down once: OnLuaStateDispose is raised, the scripts' "OnDispose" runs, the
+// state is disposed.
 //
 // Script errors inside a beat or a callback leave as script::ScriptError to the
 // engine callback that made the call (the engine logs it) with the Lua stack as it
@@ -40,6 +41,10 @@ class LuaManager : public CoreModule<LuaManager> {
   // Raised once per start with the state, after the bindings and globals and before
   // the state is started.
   engine::Event<script::LuaState&> OnLuaStatePerStart;
+  // Raised once per teardown with the state while it still runs, before the scripts'
+  // "OnDispose": what holds script tables (the game-server session) finishes with
+  // them here. A listener's exception is logged and the teardown goes on.
+  engine::Event<script::LuaState&> OnLuaStateDispose;
 
   std::shared_ptr<script::LuaState> mLuaState;
   // The script-side asset loader component, made on first request.

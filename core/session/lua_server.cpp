@@ -332,22 +332,30 @@ engine::Value LuaServer::OnGameEvent(int32_t tsn, int32_t ret, const std::string
   return {};
 }
 
-void LuaServer::OnDestroy() {
+void LuaServer::Shutdown() {
   std::exception_ptr failure;
-  try {
-    Server::OnDestroy();
-  } catch (...) {
-    failure = std::current_exception();
+  if (BoundState()) {
+    try {
+      OnClearTask();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    Close(false);
+    try {
+      OnDispose();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  } else {
+    // No table to tell: the tasks still end, without a "luaTable not set" for it.
+    Server::OnClearTask();
+    Close(false);
   }
-  try {
-    OnDispose();
-  } catch (...) {
-    if (!failure) failure = std::current_exception();
-  }
-  // The component is gone: a table without "Dispose" must not keep its reference.
   ReleaseTable();
   if (failure) std::rethrow_exception(failure);
 }
+
+void LuaServer::OnDestroy() { Shutdown(); }
 
 // ---------------------------------------------------------------------------
 // Sending

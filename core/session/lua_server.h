@@ -71,6 +71,13 @@ class LuaServer : public Server {
   // Unbinds: releases the table and calls its "Dispose"; a table without one is
   // unbound all the same, with the warning "LuaServer.Dispose can not call".
   void OnDispose();
+  // Ends the session with the scripts while their state still runs: the tasks are
+  // cleared (native callbacks get 256, then the table's "OnClearTask"), the connection
+  // is closed and the table unbound (its "Dispose"). Without a bound table the tasks
+  // end with no hook called. The component stays: scripts may bind and start again.
+  // A script error leaves after every step has run. Destroying the component does
+  // this; the host's teardown asks for it first (game_main.cpp).
+  void Shutdown();
   // Pushes the bound table, or nil.
   void PushTable(lua_State* L) const;
   int TableRef() const { return mTableRef; }

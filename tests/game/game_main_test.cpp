@@ -1,11 +1,13 @@
 #include "game/game_main.h"
 
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "assets/core/asset_manager.h"
+#include "core/session/lua_server.h"
 #include "game/game_startup.h"
 #include "host/lua_manager.h"
 #include "host/script_pack.h"
@@ -15,6 +17,7 @@
 #include "platform/engine/player.h"
 #include "platform/script/loader.h"
 #include "tests/host/host_fixture.h"
+#include "tests/support/ports.h"
 #include "tests/support/rect_module.h"
 
 namespace orlith {
@@ -96,6 +99,53 @@ TEST_F(GameStart, ASecondStartUpComponentAddsItsHandlerToTheRecordedHost) {
   StartGame();  // the first one's hierarchy goes at the end of this frame
   EXPECT_EQ(LuaManager::Instance(), host);
   EXPECT_EQ(host->OnLuaStatePerStart.Count(), 2u);
+}
+
+// At quit the host used to dispose the state before the scene went: the session
+// table's "OnClearTask" and "Dispose" never ran, its pending callbacks were lost and
+// every quit logged "LuaServer.luaTable not set".
+TEST_F(GameStart, AtQuitTheSessionEndsWithItsTableBeforeTheHostTearsDown) {
+  Script("Rect", test::kRectModule);
+  Script("entry", fmt::format(R"(
+    local server = Engine.GameObject.Find("LuaServer"):GetComponent("LuaServer")
+    local session = {{ pending = {{}}, serial = 0 }}
+    function session:OnTaskAdd(cmd, func, callback)
+      self.serial = self.serial + 1
+      self.pending[self.serial] = callback
+      return self.serial
+    end
+    function session:OnClearTask()
+      for tsn, callback in pairs(self.pending) do
+        self.pending[tsn] = nil
+        callback(256)
+      end
+    end
+    function session:Dispose() ULog("q: session disposed") end
+    server.luaTable = session
+    server:Configure("127.0.0.1", {}, "game")
+    server:Startup()
+    server:Send("echo", {{}}, function(ret) ULog("q: script callback " .. ret) end)
+    LUA_M.OnQuit = function() ULog("q: host quit") end
+    LUA_M.OnDispose = function() ULog("q: host dispose") end
+  )", test::ClosedLoopbackPort()));
+  StartGame();
+  for (int i = 0; i < 3; ++i) player_.Step(0.02f);
+  engine::Ref<LuaServer> session = engine::GameObject::Find("LuaServer")->GetComponent<LuaServer>();
+  ASSERT_TRUE(session.Live());
+  ASSERT_NE(session->BoundState(), nullptr);
+  std::vector<int32_t> native;
+  ASSERT_TRUE(session->Send("echo", nullptr, SvrCallback([&](SvrTask& t) { native.push_back(t.Code()); })));
+
+  engine::LogCapture log;
+  player_.Quit();
+  std::vector<std::string> order;
+  for (const auto& e : log.Entries()) {
+    if (e.message.rfind("q: ", 0) == 0) order.push_back(e.message.substr(3));
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"host quit", "script callback 256", "session disposed", "host dispose"}));
+  EXPECT_EQ(native, std::vector<int32_t>{SvrTask::kClearedCode});
+  EXPECT_FALSE(log.Contains(engine::LogType::Warning, "LuaServer.luaTable not set"));
+  EXPECT_FALSE(log.Contains(engine::LogType::Warning, "can not call"));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -377,8 +379,10 @@ TEST_F(Host, QuitCallsOnQuitThenOnDisposeOnce) {
     LUA_M.OnDispose = function() ULog("dispose") end
   )");
   std::shared_ptr<script::LuaState> state = LuaManager::mainState();
+  LuaManager::Instance()->OnLuaStateDispose.Add(
+      [](script::LuaState& open) { open.DoString("ULog('session end')", "listener"); });
   player_.Quit();
-  EXPECT_EQ(Infos(), (std::vector<std::string>{"quit", "dispose"}));
+  EXPECT_EQ(Infos(), (std::vector<std::string>{"quit", "session end", "dispose"}));
   EXPECT_FALSE(state->IsOpen());
   EXPECT_EQ(LuaManager::Instance(), nullptr);
   EXPECT_EQ(LuaManager::mainState(), nullptr);
@@ -411,6 +415,38 @@ TEST_F(Host, DisposingTheStateFromOutsideTearsDownOnce) {
   Frame();
   EXPECT_EQ(InfoCount("dispose"), 1);
   EXPECT_EQ(ScreenEvent::Instance(), nullptr);  // no listener of the host is left
+}
+
+// What holds script tables must finish with them before the host disposes the state
+// (quitting: QuitCallsOnQuitThenOnDisposeOnce).
+TEST_F(Host, TeardownRaisesOnLuaStateDisposeFirstWhileTheStateRuns) {
+  struct Case {
+    const char* name;
+    std::function<void(LuaManager&)> teardown;
+    bool listenerThrows;
+  };
+  const Case cases[] = {
+      {"state disposed from outside", [](LuaManager&) { LuaManager::mainState()->Dispose(); }, false},
+      {"manager destroyed", [](LuaManager& m) { m.DestroyImmediate(); }, false},
+      {"failing listener", [](LuaManager&) { LuaManager::mainState()->Dispose(); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LuaManager* m = Start("LUA_M.OnDispose = function() ULog('dispose') end");
+    int raised = 0;
+    m->OnLuaStateDispose.Add([&](script::LuaState& state) {
+      ++raised;
+      state.DoString("ULog('session end')", "listener");
+      if (c.listenerThrows) throw std::runtime_error("listener broke");
+    });
+    log_.Clear();
+    c.teardown(*m);
+    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(Infos(), (std::vector<std::string>{"session end", "dispose"}));
+    EXPECT_EQ(log_.Contains(LogType::Exception, "listener broke"), c.listenerThrows);
+    EXPECT_EQ(LuaManager::mainState(), nullptr);
+    Frame();
+  }
 }
 
 TEST_F(Host, MemoryWarningParsesItsLevel) {

@@ -378,6 +378,32 @@ TEST_F(LuaSessionTest, UnbindingATableWithoutDisposeStillUnbindsWithAWarning) {
   EXPECT_EQ(log.Count(engine::LogType::Warning), 0);
 }
 
+TEST_F(LuaSessionTest, ShutdownEndsWithTheTableOrQuietlyWithoutOne) {
+  Run(kSessionTable);
+  Run("server.luaTable = session");
+  server->Configure("127.0.0.1", test::ClosedLoopbackPort(), "game", 0, false, false);
+  std::vector<int32_t> codes;
+  auto record = [&] { return SvrCallback([&](SvrTask& t) { codes.push_back(t.Code()); }); };
+  server->Startup();
+  ASSERT_TRUE(server->Send("echo", nullptr, record()));
+  Run("before = session.clears");
+  server->Shutdown();
+  EXPECT_EQ(codes, std::vector<int32_t>{SvrTask::kClearedCode});
+  Run("n = (session.clears - before) .. ',' .. session.disposed .. ',' .. tostring(server.luaTable)");
+  EXPECT_EQ(Global("n"), "1,1,nil");
+  EXPECT_EQ(server->Stat(), Server::Status::Stop);
+  ASSERT_TRUE(server.Live());  // scripts may bind and start again
+
+  log.Clear();
+  server->Startup();
+  ASSERT_TRUE(server->Send("echo", nullptr, record()));
+  server->Shutdown();
+  EXPECT_EQ(codes, (std::vector<int32_t>{SvrTask::kClearedCode, SvrTask::kClearedCode}));
+  EXPECT_FALSE(log.Contains(engine::LogType::Warning, "LuaServer.luaTable not set"));
+  Run("n = session.clears - before");
+  EXPECT_EQ(Global("n"), "1");
+}
+
 TEST_F(LuaSessionTest, HookErrorsLeaveAsScriptErrorsWithTheStackRestored) {
   Run("server.luaTable = { OnError = function(self, code, msg) error('hook failed ' .. code) end }");
   const int top = lua_gettop(L);
