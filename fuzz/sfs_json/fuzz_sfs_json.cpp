@@ -1,0 +1,24 @@
+// The session's JSON reading over any text. Whatever it accepts converts to a data
+// value whose written JSON it accepts again; what it refuses has no root.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/session/sfs_util.h"
+#include "core/session/sfs_util_reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  orlith::SFSJsonRead read = orlith::ReadSFSJson(text);
+  if (!read.root) {
+    if (read.error.empty() || read.offset > size) __builtin_trap();
+    return 0;
+  }
+  if (!read.error.empty()) __builtin_trap();
+  const net::TypedValue value = orlith::SFSUtil::JsonToSFSData(&*read.root);
+  std::string json;
+  orlith::SFSUtil::SFSDataToJson(json, &value);
+  if (!orlith::ReadSFSJson(json).root) __builtin_trap();
+  return 0;
+}
