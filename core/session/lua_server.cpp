@@ -333,17 +333,28 @@ engine::Value LuaServer::OnGameEvent(int32_t tsn, int32_t ret, const std::string
 }
 
 void LuaServer::Shutdown() {
+  // A Lua error unwinding through here is foreign to C++: it has no exception_ptr
+  // to keep, and the state is in the middle of it, so no more script runs; the table
+  // goes and the error passes on untouched.
   std::exception_ptr failure;
   if (BoundState()) {
     try {
       OnClearTask();
     } catch (...) {
       failure = std::current_exception();
+      if (!failure) {
+        ReleaseTable();
+        throw;
+      }
     }
     Close(false);
     try {
       OnDispose();
     } catch (...) {
+      if (!std::current_exception()) {
+        ReleaseTable();
+        throw;
+      }
       if (!failure) failure = std::current_exception();
     }
   } else {
@@ -351,6 +362,7 @@ void LuaServer::Shutdown() {
     Server::OnClearTask();
     Close(false);
   }
+  // The component is gone: a table without "Dispose" must not keep its reference.
   ReleaseTable();
   if (failure) std::rethrow_exception(failure);
 }

@@ -10,8 +10,9 @@ namespace script {
 
 namespace detail {
 
-void PushCurrentException(lua_State* L) {
+bool PushCurrentException(lua_State* L) {
   std::exception_ptr e = std::current_exception();
+  if (!e) return false;  // foreign: C++ cannot hold it, only rethrow it
   RecordNativeError(L, e);
   try {
     std::rethrow_exception(e);
@@ -23,17 +24,15 @@ void PushCurrentException(lua_State* L) {
   } catch (...) {
     lua_pushliteral(L, "unknown native exception");
   }
+  return true;
 }
 
 int GuardClosure(lua_State* L) {
   auto f = reinterpret_cast<lua_CFunction>(lua_touserdata(L, lua_upvalueindex(1)));
   try {
     return f(L);
-  } catch (const std::exception&) {
-    PushCurrentException(L);
   } catch (...) {
-    if (!abi::__cxa_current_exception_type()) throw;
-    PushCurrentException(L);
+    if (!PushCurrentException(L)) throw;  // a Lua error unwinding
   }
   return lua_error(L);
 }

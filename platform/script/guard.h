@@ -7,9 +7,10 @@
 // would arrive as the bare text "C++ exception", so every bound function runs
 // behind Guarded<F>: an exception becomes a Lua error carrying its message, and is
 // recorded as the state's last native error (the cause of a later ScriptError).
-// A Lua error passing through is recognised as foreign and rethrown untouched.
-
-#include <cxxabi.h>
+// A Lua error passing through is foreign to C++ and is rethrown untouched. It is told
+// apart by its empty std::current_exception(), never by reading a C++ exception
+// header: a foreign exception has none, and the bytes where one would be belong to
+// whatever lies before the VM's own error object.
 
 #include <exception>
 #include <string_view>
@@ -19,8 +20,10 @@
 namespace script {
 
 namespace detail {
-// Inside a catch block: records the exception and pushes its message.
-void PushCurrentException(lua_State* L);
+// Inside a catch block: records a C++ exception and pushes its message. False, with
+// nothing pushed, for a foreign exception (a Lua error unwinding), which the caller
+// rethrows.
+[[nodiscard]] bool PushCurrentException(lua_State* L);
 // The function kept as upvalue 1 of a Guard closure.
 int GuardClosure(lua_State* L);
 }  // namespace detail
@@ -30,11 +33,8 @@ template <lua_CFunction F>
 int Guarded(lua_State* L) {
   try {
     return F(L);
-  } catch (const std::exception&) {
-    detail::PushCurrentException(L);
   } catch (...) {
-    if (!abi::__cxa_current_exception_type()) throw;  // a Lua error unwinding
-    detail::PushCurrentException(L);
+    if (!detail::PushCurrentException(L)) throw;  // a Lua error unwinding
   }
   return lua_error(L);
 }

@@ -148,5 +148,22 @@ TEST_F(GameStart, AtQuitTheSessionEndsWithItsTableBeforeTheHostTearsDown) {
   EXPECT_FALSE(log.Contains(engine::LogType::Warning, "can not call"));
 }
 
+// A bound function's argument error after util's JSON reader has held strings of
+// every length up to a few hundred bytes: the reader's thread-local free lists, which
+// may lie just before LuaJIT's own error object, are then non-zero. That must not make
+// the Lua error look like a C++ exception (it did, and the process died).
+TEST_F(GameStart, AnArgumentErrorAfterTheJsonReaderHeldLongStringsIsALuaError) {
+  tree_.Write("builtin/Data/dat_asset_tree.asset", R"({"version":1,"paths":["Prefab/"],"subs":[""],"assets":[]})");
+  Script("Rect", test::kRectModule);
+  Script("entry", R"(
+    for n = 1, 512, 8 do AssetManager.SyncFromJson('["' .. string.rep("x", n) .. '"]') end
+    CalcOk, CalcError = pcall(Zorv.Security.CRC32.Calc, "x")
+  )");
+  StartGame();
+  for (int i = 0; i < 3; ++i) player_.Step(0.02f);
+  EXPECT_EQ(Global("CalcOk"), "false");
+  EXPECT_NE(Global("CalcError").find("Zorv.Security.CRC32.Calc"), std::string::npos) << Global("CalcError");
+}
+
 }  // namespace
 }  // namespace orlith

@@ -8,6 +8,7 @@
 
 #include "core/session/lua/sfs_lua.h"
 #include "core/session/sfs_util.h"
+#include "platform/script/guard.h"
 #include "tests/core/session/lua_session_fixture.h"
 #include "tests/support/ports.h"
 
@@ -340,6 +341,29 @@ TEST_F(LuaSessionTest, ReplacedAndDestroyedBindingsReleaseTheirTables) {
     server.luaTable = last
   )");
   server->gameObject()->DestroyImmediate();
+  Run("collectgarbage('collect') left = next(seen) ~= nil");
+  EXPECT_EQ(Global("left"), "false");
+}
+
+int DestroySession(lua_State*) {
+  engine::DestroyImmediate(engine::GameObject::Find("session").Get());
+  return 0;
+}
+
+// A Lua error raised while the component goes (here by a failing field lookup of
+// the table) used to vanish there: taken for no failure, as C++ holds no copy of it.
+TEST_F(LuaSessionTest, ALuaErrorWhileDestroyedPassesOn) {
+  lua_register(L, "destroyServer", script::Guarded<DestroySession>);
+  Run(R"(
+    seen = setmetatable({}, {__mode = 'k'})
+    local t = setmetatable({}, {__index = function(_, k) error('lookup of ' .. k .. ' failed', 0) end})
+    seen[t] = true
+    server.luaTable = t
+    destroyServer()
+  )");
+  EXPECT_FALSE(server.Live());
+  // The engine's hook guard is where it stops, logged.
+  EXPECT_TRUE(log.Contains(engine::LogType::Exception, "unknown exception"));
   Run("collectgarbage('collect') left = next(seen) ~= nil");
   EXPECT_EQ(Global("left"), "false");
 }
