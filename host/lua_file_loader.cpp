@@ -162,7 +162,10 @@ void SetKey(std::optional<Ed25519Key> key) {
 
 }  // namespace
 
+std::string LuaConst::luaDir() { return engine::Application::dataPath() + "/Lua"; }
+std::string LuaConst::bindingLuaDir() { return engine::Application::dataPath() + "/Binding/Lua"; }
 std::string LuaConst::luaResDir() { return engine::Application::persistentDataPath() + "/crc/"; }
+std::string LuaConst::zbsDir() { return luaResDir() + "/mobdebug/"; }
 
 // ---------------------------------------------------------------------------
 // LuaFileLoader
@@ -236,17 +239,26 @@ std::optional<std::string> LuaFileLoader::ReadFile(std::string_view fileName) {
 
   // 3. The search paths, by name.
   std::optional<Bytes> packed;
-  if (!sub.empty()) {
-    if (std::optional<std::string> path = FindFile(DropLuaEnding(sub + std::string(fileName)))) {
-      packed = zorv::io::KFile::ReadFile(*path);
+  std::string found;
+  for (const std::string& name : {sub.empty() ? std::string() : sub + std::string(fileName), std::string(fileName)}) {
+    if (name.empty()) continue;
+    std::optional<std::string> path = FindFile(DropLuaEnding(name));
+    if (!path) continue;
+    packed = zorv::io::KFile::ReadFile(*path);
+    if (packed) {
+      found = *path;
+      break;
     }
-  }
-  if (!packed) {
-    if (std::optional<std::string> path = FindFile(DropLuaEnding(fileName))) packed = zorv::io::KFile::ReadFile(*path);
   }
   if (!packed) return std::nullopt;
   std::optional<Bytes> source = UnpackScript(*packed);
-  if (!source) return std::nullopt;
+  if (!source) {
+    // The script then fails as not found: say what was found instead.
+    engine::Log::Error("script " + std::string(fileName) + ": " + found +
+                       " is not a packed script file (plain .lua files on a search path do not run; "
+                       "pack scripts packs them)");
+    return std::nullopt;
+  }
   return ToText(*source);
 }
 

@@ -34,12 +34,26 @@
 
 namespace orlith {
 
-// Where the loaders look.
+// Where the loaders look, and the binding layer's folder and library settings. The
+// loaders use luaResDir and luaInDir; the other fields served an editor's script
+// search and a remote debugger on the platform the design comes from, and nothing
+// here reads them (docs/script-files.md).
 struct LuaConst {
+  // The application data folder and the project's Lua source folder.
+  static std::string luaDir();
+  // The application data folder and the binding package's own script folder.
+  static std::string bindingLuaDir();
   // The folder of downloaded scripts: the persistent data folder and "/crc/".
   static std::string luaResDir();
   // The resource folder of built-in packed scripts.
   static constexpr std::string_view luaInDir = "Lua";
+  // The binding layer's platform folder name.
+  static constexpr std::string_view osDir = "Android";
+  // The remote debugger's scripts: luaResDir and "/mobdebug/".
+  static std::string zbsDir();
+  // The optional socket library (the host does not open it) and the remote debugger.
+  static constexpr bool openLuaSocket = true;
+  static constexpr bool openLuaDebugger = false;
 };
 
 class LuaFileLoader : public script::Loader {

@@ -89,11 +89,33 @@ TEST_F(FileLoader, UnusableFilesCountAsMissing) {
   EXPECT_EQ(Read("mod"), "search");
 }
 
-TEST_F(FileLoader, SearchPathFileThatDoesNotUnpackGivesNone) {
+// The script then fails as missing, so the log names the file that was found.
+TEST_F(FileLoader, SearchPathFileThatDoesNotUnpackGivesNoneAndNamesTheFile) {
   tree_.Write("search/plain.lua", "return 'plain'");
   log_.Clear();
-  EXPECT_EQ(Read("plain"), "<none>");
-  EXPECT_GT(log_.Entries().size(), 0u);  // the utility library's unpack failure
+  EXPECT_EQ(Read("plain.lua"), "<none>");
+  EXPECT_TRUE(log_.Contains(LogType::Error, "script plain.lua: " + tree_.Path("search/plain.lua") +
+                                                " is not a packed script file"));
+}
+
+TEST(LuaConstFields, FollowTheApplicationFolders) {
+  const std::string dataPath = engine::Application::dataPath();
+  const std::string persistent = engine::Application::persistentDataPath();
+  engine::Application::set_dataPath("/app/data");
+  engine::Application::set_persistentDataPath("/keep");
+  const std::pair<std::string, std::string> cases[] = {
+      {LuaConst::luaDir(), "/app/data/Lua"},
+      {LuaConst::bindingLuaDir(), "/app/data/Binding/Lua"},
+      {LuaConst::luaResDir(), "/keep/crc/"},
+      {LuaConst::zbsDir(), "/keep/crc//mobdebug/"},
+      {std::string(LuaConst::luaInDir), "Lua"},
+      {std::string(LuaConst::osDir), "Android"},
+  };
+  for (const auto& [value, expected] : cases) EXPECT_EQ(value, expected);
+  EXPECT_TRUE(LuaConst::openLuaSocket);
+  EXPECT_FALSE(LuaConst::openLuaDebugger);
+  engine::Application::set_dataPath(dataPath);
+  engine::Application::set_persistentDataPath(persistent);
 }
 
 TEST_F(FileLoader, WithoutKeyWarnsOnceThatDownloadsAreUnverified) {
