@@ -48,6 +48,13 @@ void CoreModuleBase::KeepIfRoot() {
   if (!transform()->parent()) engine::DontDestroyOnLoad(this);
 }
 
+void CoreModuleBase::StayUnderMain() {
+  Main* main = Main::Recorded();
+  if (!main || GetComponent<Main>()) return;
+  if (transform()->root() == main->transform()->root()) return;
+  MoveUnderMain();
+}
+
 void CoreModuleBase::MoveUnderMain() {
   Main* main = Main::Instance();
   if (!main || GetComponent<Main>()) return;

@@ -9,7 +9,10 @@
 //   ThreadManager::Init();
 //
 // A module made by Init runs OnInit twice, once from its creation hook and once from
-// Init itself: every OnInit must be safe to run again. A newcomer replaces the current
+// Init itself: every OnInit must be safe to run again. Init of a live instance runs
+// nothing but moves it under the start-up object when it lives elsewhere, so a module
+// that a second start-up component brings up again leaves the old start-up hierarchy
+// before that goes at the end of the frame. A newcomer replaces the current
 // instance unless the current one has mHold set, in which case the newcomer destroys
 // itself; destruction waits for the end of the frame, so the replaced instance is
 // still live for the rest of it. Main thread only.
@@ -49,6 +52,9 @@ class CoreModuleBase : public engine::ScriptBehaviour {
   // reset local transform (and the start-up object's layer). Nothing when there is no
   // start-up component or this object carries it.
   void MoveUnderMain();
+  // MoveUnderMain for a live instance, when a start-up component is recorded and
+  // this object is outside its hierarchy; searches and logs nothing.
+  void StayUnderMain();
 
   // The copy of the module's template with its component of `type`, or none (logged).
   static engine::Ref<engine::Component> FromPrefab(const engine::Type& type);
@@ -89,7 +95,10 @@ template <class T>
 template <class C>
   requires std::is_base_of_v<T, C>
 T* CoreModule<T>::Init() {
-  if (instance_.Live()) return instance_.Get();
+  if (instance_.Live()) {
+    static_cast<CoreModule*>(instance_.Get())->StayUnderMain();
+    return instance_.Get();
+  }
   instance_ = engine::FindObjectOfType<C>();
   if (!instance_.Live()) instance_ = engine::RefCast<T>(FromPrefab(C::StaticType()));
   if (!instance_.Live()) {

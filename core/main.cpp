@@ -50,6 +50,8 @@ Main* Main::Instance() {
   return current.Get();
 }
 
+Main* Main::Recorded() { return Current().Get(); }
+
 void Main::SetCoreModuleInit(std::string_view name, std::function<void()> init) {
   for (ModuleSlot& slot : CoreModules()) {
     if (slot.name == name) {
@@ -63,8 +65,8 @@ void Main::SetCoreModuleInit(std::string_view name, std::function<void()> init) 
 void Main::Awake() {
   engine::Ref<Main>& current = Current();
   if (Main* old = current.Get(); old && old != this) {
-    // The old modules are its children: they go with its hierarchy at the end of
-    // the frame, and stay live until then.
+    // The old modules are its children and stay live until the end of the frame;
+    // those that the start-up below brings up again move under this one first.
     engine::Destroy(old->transform()->root()->gameObject());
     old->OnDispose();
   }

@@ -2,7 +2,8 @@
 #pragma once
 // Main: the start-up component, the first framework component the engine creates.
 // Its creation hook takes over from an earlier start-up component (destroying that
-// one's hierarchy with every module under it at the end of the frame), keeps its own
+// one's hierarchy at the end of the frame; the modules it brings up again move under
+// the new one first, see CoreModule<T>::Init), keeps its own
 // hierarchy across scene loads, installs the utility library's log sink, brings up
 // the core modules in their fixed order (AssetManager, ThreadManager, AudioManager)
 // and then calls OnInit, where the game's subclass brings up the rest. Abstract:
@@ -23,6 +24,9 @@ class Main : public engine::ScriptBehaviour {
   // the loaded scenes is recorded; when there is none, logs "main component can not
   // find" and gives null.
   static Main* Instance();
+  // The recorded start-up component while it lives, else null; searches and logs
+  // nothing.
+  static Main* Recorded();
 
   // Fills the start-up slot of a core module that lives in a layer above this one
   // (the asset system fills "AssetManager"); ThreadManager's slot is filled here.

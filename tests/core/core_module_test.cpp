@@ -45,6 +45,11 @@ class AlphaPlus : public Alpha {
 };
 ENGINE_DEFINE_TYPE(AlphaPlus, "Test.Module.AlphaPlus", "Test.CoreModule")
 
+class Beta : public CoreModule<Beta> {
+  ENGINE_SCRIPT(Beta, CoreModule<Beta>)
+};
+ENGINE_DEFINE_TYPE(Beta, "Test.Module.Beta", "Test.CoreModule")
+
 class Other : public engine::ScriptBehaviour {
   ENGINE_SCRIPT(Other, engine::ScriptBehaviour)
 };
@@ -200,26 +205,53 @@ TEST_F(CoreModuleTest, AModuleOnTheMainObjectIsNotMoved) {
   EXPECT_EQ(home->transform()->localPosition(), (Vector3{1, 2, 3}));
 }
 
+// The modules a second start-up component brings up again are the recorded ones:
+// they used to stay under the old root and go with it at the end of the frame.
 TEST_F(CoreModuleTest, MainTakesOverFromAnEarlierOne) {
   Ref<GameStart> first = MakeMain("first");
   Ref<Alpha> oldModule(Alpha::Init());
+  Ref<Beta> notAgain(Beta::Init());
   Main::SetCoreModuleInit("AssetManager", [] { Alpha::Init(); });
 
   Ref<GameStart> second = MakeMain("second");
   EXPECT_EQ(Main::Instance(), second.Get());
-  // The old hierarchy goes at the end of the frame; until then its module is current,
-  // so the new start-up's Init left it in place.
+  // Init found the live module: no OnInit, but it moved under the new start-up.
   EXPECT_EQ(Alpha::Instance(), oldModule.Get());
+  EXPECT_EQ(oldModule->transform()->parent(), second->transform());
   EXPECT_EQ(gEvents, (std::vector<std::string>{"first.OnInit", "Alpha.OnInit", "Alpha.OnInit", "first.OnDispose",
                                                "second.OnInit"}));
-  player.Step(0.02f);
+  for (int i = 0; i < 3; ++i) player.Step(0.02f);
   EXPECT_FALSE(first.Live());
-  EXPECT_FALSE(oldModule.Live());
-  EXPECT_EQ(Alpha::Instance(), nullptr);
-  Alpha* fresh = Alpha::Init();
-  ASSERT_NE(fresh, nullptr);
-  EXPECT_EQ(fresh->transform()->parent(), second->transform());
+  ASSERT_TRUE(oldModule.Live());
+  EXPECT_EQ(Alpha::Instance(), oldModule.Get());
+  EXPECT_EQ(oldModule->transform()->parent(), second->transform());
+  EXPECT_TRUE(IsDefaultLocal(oldModule->transform()));
+  // A module the new start-up did not bring up went with the old hierarchy.
+  EXPECT_FALSE(notAgain.Live());
+  EXPECT_EQ(Beta::Instance(), nullptr);
   EXPECT_EQ(second->gameObject()->scene()->name(), "DontDestroyOnLoad");
+}
+
+TEST_F(CoreModuleTest, InitOfALiveInstanceMovesItOnlyFromOutsideTheStartUpHierarchy) {
+  // Without a start-up component it stays where it is, and nothing is logged.
+  Ref<Alpha> a(Alpha::Init());
+  log.Clear();
+  EXPECT_EQ(Alpha::Init(), a.Get());
+  EXPECT_EQ(a->transform()->parent(), nullptr);
+  EXPECT_EQ(log.Count(LogType::Error), 0);
+  // With one, a live instance outside its hierarchy moves under it.
+  Ref<GameStart> main = MakeMain("main");
+  EXPECT_EQ(Alpha::Init(), a.Get());
+  EXPECT_EQ(a->transform()->parent(), main->transform());
+  // One placed deeper inside that hierarchy is left there.
+  Ref<GameObject> shelf = GameObject::Create("shelf");
+  shelf->transform()->SetParent(main->transform());
+  a->transform()->SetParent(shelf->transform());
+  a->gameObject()->SetActive(false);
+  EXPECT_EQ(Alpha::Init(), a.Get());
+  EXPECT_EQ(a->transform()->parent(), shelf->transform());
+  EXPECT_FALSE(a->gameObject()->activeSelf());
+  EXPECT_EQ(a->inits, 2);
 }
 
 TEST_F(CoreModuleTest, MainBringsUpCoreModulesInOrderThenOnInit) {

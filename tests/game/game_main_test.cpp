@@ -8,6 +8,7 @@
 
 #include "assets/core/asset_manager.h"
 #include "core/session/lua_server.h"
+#include "core/thread_manager.h"
 #include "game/game_startup.h"
 #include "host/lua_manager.h"
 #include "host/script_pack.h"
@@ -91,14 +92,29 @@ TEST_F(GameStart, TheHostStartsWithU2022SetBeforeTheEntryRuns) {
   EXPECT_TRUE(static_cast<bool>(AssetManager::DownloadHook()));  // downloads are wired in
 }
 
-TEST_F(GameStart, ASecondStartUpComponentAddsItsHandlerToTheRecordedHost) {
+// The recorded modules outlive the first start-up hierarchy: they used to go with
+// it at the end of the frame, leaving no host and no asset manager.
+TEST_F(GameStart, ASecondStartUpComponentKeepsTheRecordedModulesAndAddsItsHandler) {
+  Script("entry", "Entries = (Entries or 0) + 1");
   StartGame();
   LuaManager* host = LuaManager::Instance();
+  AssetManager* assets = AssetManager::Instance();
   ASSERT_NE(host, nullptr);
+  ASSERT_NE(assets, nullptr);
   EXPECT_EQ(host->OnLuaStatePerStart.Count(), 1u);
-  StartGame();  // the first one's hierarchy goes at the end of this frame
+  player_.Step(0.02f);
+  engine::Ref<GameMain> second = StartGame();  // the first one's hierarchy goes at the end of this frame
   EXPECT_EQ(LuaManager::Instance(), host);
   EXPECT_EQ(host->OnLuaStatePerStart.Count(), 2u);
+  for (int i = 0; i < 3; ++i) player_.Step(0.02f);
+  ASSERT_TRUE(second.Live());
+  EXPECT_EQ(LuaManager::Instance(), host);
+  EXPECT_EQ(AssetManager::Instance(), assets);
+  ASSERT_NE(ThreadManager::Instance(), nullptr);
+  for (engine::Component* module : std::initializer_list<engine::Component*>{host, assets, ThreadManager::Instance()}) {
+    EXPECT_EQ(module->transform()->parent(), second->transform()) << module->ToString();
+  }
+  EXPECT_EQ(Global("Entries"), "1");  // the host went on; nothing started again
 }
 
 // At quit the host used to dispose the state before the scene went: the session
