@@ -2,7 +2,8 @@
 #pragma once
 // Brings the asset core into the program: registers its engine classes in their
 // module ("Orlith.Assets"), fills the core services' slots that wait for the asset
-// system (module templates are loaded as prefabs through AssetManager::LoadPrefab;
+// system (module templates are loaded as prefabs through AssetManager::LoadPrefab
+// when the asset system has something of that name, and are quietly none otherwise;
 // AssetManager is the first module Main brings up). The start-up code calls it
 // once, before the first scene loads; repeating it does nothing new. Main thread.
 

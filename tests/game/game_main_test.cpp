@@ -92,6 +92,17 @@ TEST_F(GameStart, TheHostStartsWithU2022SetBeforeTheEntryRuns) {
   EXPECT_TRUE(static_cast<bool>(AssetManager::DownloadHook()));  // downloads are wired in
 }
 
+// The modules' probe for their optional templates is no failed load: it used to log
+// "load asset [...] failed" for each of them at every start.
+TEST_F(GameStart, TheModulesWithoutTemplatesLogOnlyThatTheyHaveNone) {
+  engine::LogCapture log;
+  StartGame();
+  EXPECT_FALSE(log.Contains(engine::LogType::Warning, "load asset ["));
+  for (const char* module : {"AssetManager", "ThreadManager", "LuaManager"}) {
+    EXPECT_TRUE(log.Contains(engine::LogType::Log, std::string("Can't find prefab for [") + module + "]")) << module;
+  }
+}
+
 // The recorded modules outlive the first start-up hierarchy: they used to go with
 // it at the end of the frame, leaving no host and no asset manager.
 TEST_F(GameStart, ASecondStartUpComponentKeepsTheRecordedModulesAndAddsItsHandler) {

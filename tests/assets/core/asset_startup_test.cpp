@@ -51,5 +51,16 @@ TEST_F(AssetStartupTest, ModuleTemplatesComeFromTheAssetSystem) {
   EXPECT_TRUE(AssetManager::GetAsset("TestModule")) << "loaded as an asset";
 }
 
+// A module's template is optional: none is no failed load (it used to log one, and
+// keep a record of the name).
+TEST_F(AssetStartupTest, AModuleWithoutATemplateIsNoFailedLoad) {
+  InstallAssetSystem();
+  TestModule* module = TestModule::Init();
+  ASSERT_TRUE(module);
+  EXPECT_FALSE(Logged(engine::LogType::Warning, "load asset"));
+  EXPECT_TRUE(Logged(engine::LogType::Log, "Can't find prefab for [TestModule]"));
+  EXPECT_FALSE(AssetManager::GetAsset("TestModule"));
+}
+
 }  // namespace
 }  // namespace orlith::test
