@@ -1,6 +1,7 @@
 #include "host/bindings/value_type_extend.h"
 
 #include <string>
+#include <string_view>
 
 #include "platform/engine/log.h"
 #include "platform/script/checks.h"
@@ -41,16 +42,23 @@ bool HasGlobal(lua_State* L, const char* name) {
 
 // The scripts' rectangle module, when they have not defined "Rect" yet: required
 // through the current loader; a module that only returns its table becomes the
-// global.
-void RequireRectModule(script::LuaState& state, lua_State* L) {
-  if (HasGlobal(L, "Rect")) return;
+// global. False when there is no "Rect" after all: scripts that ship none get one
+// warning, a module that fails to load one error.
+bool RequireRectModule(script::LuaState& state, lua_State* L) {
+  if (HasGlobal(L, "Rect")) return true;
   try {
     state.Require("Rect");
   } catch (const script::ScriptError& e) {
-    engine::Log::Error(std::string("LuaValueTypeExtend.Register: the rectangle module did not load: ") + e.what());
-    return;
+    if (std::string_view(e.Message()).find("module 'Rect' not found") != std::string_view::npos) {
+      engine::Log::Warning(
+          "LuaValueTypeExtend.Register: the scripts have no rectangle module \"Rect\": rectangles push as nil "
+          "(docs/engine-bindings.md says how to provide it)");
+    } else {
+      engine::Log::Error(std::string("LuaValueTypeExtend.Register: the rectangle module did not load: ") + e.what());
+    }
+    return HasGlobal(L, "Rect");
   }
-  if (HasGlobal(L, "Rect")) return;
+  if (HasGlobal(L, "Rect")) return true;
   lua_getglobal(L, "package");
   if (lua_istable(L, -1)) {
     lua_getfield(L, -1, "loaded");
@@ -65,6 +73,9 @@ void RequireRectModule(script::LuaState& state, lua_State* L) {
     lua_pop(L, 1);
   }
   lua_pop(L, 1);
+  if (HasGlobal(L, "Rect")) return true;
+  engine::Log::Error("LuaValueTypeExtend.Register: the rectangle module \"Rect\" made no table \"Rect\"");
+  return false;
 }
 
 }  // namespace
@@ -75,7 +86,7 @@ void LuaValueTypeExtend::Register(lua_State* L) {
     engine::Log::Error("LuaValueTypeExtend.Register: not a main Lua state");
     return;
   }
-  RequireRectModule(*state, L);
+  if (!RequireRectModule(*state, L)) return;
   bool kept = Keep(*state, L, "Rect.New", &kNewRectKey);
   kept = Keep(*state, L, "Rect.Get", &kGetRectKey) && kept;
   if (!kept) return;

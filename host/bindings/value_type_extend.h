@@ -19,9 +19,10 @@ namespace orlith {
 
 struct LuaValueTypeExtend {
   // Keeps "Rect.New" and "Rect.Get" for the state and installs the rectangle type.
-  // A missing function is logged by the binding layer's lookup, and then nothing is
-  // installed: rectangles then have no Lua form (pushed as nil with a logged error)
-  // instead of failing on every use.
+  // Scripts that ship no "Rect" get one warning; a module that does not load, or a
+  // missing function (logged by the binding layer's lookup), is an error. In each
+  // case nothing is installed: rectangles then have no Lua form (pushed as nil with a
+  // logged error) instead of failing on every use.
   static void Register(lua_State* L);
 
   // Pushes a new Lua rectangle through "Rect.New", called protected. Should the

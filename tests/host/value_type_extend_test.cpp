@@ -190,17 +190,38 @@ TEST_F(RectValue, TheScriptsModuleIsRequiredWhenNotYetDefined) {
   script::Loader::Install(std::make_unique<script::Loader>());
 }
 
-TEST_F(RectValue, MissingModuleIsReportedAndRectanglesHaveNoLuaForm) {
+// Scripts that ship no rectangle module used to get three error lines at start.
+TEST_F(RectValue, AMissingOrBrokenModuleIsReportedOnceAndRectanglesHaveNoLuaForm) {
+  struct Case {
+    const char* name;
+    const char* module;  // Rect.lua on the search path; none when null
+    engine::LogType type;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"none shipped", nullptr, engine::LogType::Warning, "the scripts have no rectangle module \"Rect\""},
+      {"does not load", "Rect = {", engine::LogType::Error, "the rectangle module did not load"},
+      {"makes no table", "return 42", engine::LogType::Error, "made no table \"Rect\""},
+      {"lacks a function", "Rect = { New = function() end }", engine::LogType::Error, "Rect.Get does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempTree tree;
+    auto& loader = script::Loader::Install(std::make_unique<script::Loader>());
+    loader.ClearSearchPaths();
+    loader.AddSearchPath(tree.Path("?.lua"));
+    if (c.module) tree.Write("Rect.lua", c.module);
+    engine::LogCapture log;
+    Open("");
+    EXPECT_EQ(log.Entries().size(), 1u);
+    EXPECT_TRUE(log.Contains(c.type, c.logged));
+    int top = lua_gettop(L);
+    script::PushAny(L, engine::Value(Rect(1, 2, 3, 4)));
+    EXPECT_TRUE(lua_isnil(L, -1));
+    lua_settop(L, top);
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, "no Lua form"));
+  }
   script::Loader::Install(std::make_unique<script::Loader>());
-  engine::LogCapture log;
-  Open("");
-  EXPECT_TRUE(log.Contains(engine::LogType::Error, "the rectangle module did not load"));
-  EXPECT_TRUE(log.Contains(engine::LogType::Error, "Rect.New"));
-  int top = lua_gettop(L);
-  script::PushAny(L, engine::Value(Rect(1, 2, 3, 4)));
-  EXPECT_TRUE(lua_isnil(L, -1));
-  lua_settop(L, top);
-  EXPECT_TRUE(log.Contains(engine::LogType::Error, "no Lua form"));
 }
 
 }  // namespace
