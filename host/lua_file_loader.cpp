@@ -70,8 +70,9 @@ std::optional<Bytes> OnMainThread(F read) {
 
 struct Trust {
   std::mutex mutex;
-  bool configured = false;
+  bool configured = false;  // a key was asked for (key may still be unusable)
   std::optional<Ed25519Key> key;
+  bool allowUnsigned = false;
 
   // The last manifest read, and what it was read from.
   bool cached = false;
@@ -127,11 +128,20 @@ void RefreshManifest(Trust& t, const std::string& path) {
   }
 }
 
-// Whether the bytes of crc/<relative> may run; a refusal is logged.
-bool Trusted(std::string_view relative, std::span<const uint8_t> bytes) {
+// Whether the bytes of crc/<relative> may run; a refusal is logged (without a key,
+// once per loader through `warned`).
+bool Trusted(std::string_view relative, std::span<const uint8_t> bytes, std::atomic<bool>& warned) {
   Trust& t = GetTrust();
   std::lock_guard lock(t.mutex);
-  if (!t.configured) return true;
+  if (!t.configured) {
+    if (t.allowUnsigned) return true;
+    if (!warned.exchange(true)) {
+      engine::Log::Warning("downloaded scripts in crc/ do not run without a script signing key (--script-key); "
+                           "the built-in copies run instead (--allow-unsigned-scripts runs them unverified, for "
+                           "development)");
+    }
+    return false;
+  }
   std::string why;
   if (!t.key) {
     why = "no usable script signing key";
@@ -209,9 +219,21 @@ bool LuaFileLoader::HasPublicKey() {
   return t.configured;
 }
 
+void LuaFileLoader::AllowUnsignedScripts(bool allow) {
+  Trust& t = GetTrust();
+  std::lock_guard lock(t.mutex);
+  t.allowUnsigned = allow;
+}
+
+bool LuaFileLoader::UnsignedScriptsAllowed() {
+  Trust& t = GetTrust();
+  std::lock_guard lock(t.mutex);
+  return t.allowUnsigned;
+}
+
 std::optional<std::string> LuaFileLoader::ReadFile(std::string_view fileName) {
   if (fileName.empty()) return std::nullopt;
-  if (!HasPublicKey() && !warnedUnverified_.exchange(true)) {
+  if (!HasPublicKey() && UnsignedScriptsAllowed() && !warnedUnverified_.exchange(true)) {
     engine::Log::Warning("downloaded scripts are not verified: no script signing key is set");
   }
   const std::string key = ScriptKey(fileName);
@@ -223,7 +245,7 @@ std::optional<std::string> LuaFileLoader::ReadFile(std::string_view fileName) {
     if (relative.empty()) continue;
     std::optional<Bytes> packed = zorv::io::KFile::ReadFile(crc + relative);
     if (!packed) continue;
-    if (Trusted(relative, *packed)) {
+    if (Trusted(relative, *packed, warnedUnsigned_)) {
       std::optional<Bytes> source = UnpackScript(*packed);
       if (source && !source->empty()) return ToText(*source);
     }
@@ -280,7 +302,7 @@ std::optional<std::string> LuaResLoader::ReadDownLoadFile(std::string_view fileN
   std::optional<std::string> bytes = script::ReadWholeFile(path);
   if (!bytes) return std::nullopt;
   std::span<const uint8_t> view(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
-  if (!Trusted(name, view)) return std::nullopt;
+  if (!Trusted(name, view, warnedUnsigned_)) return std::nullopt;
   return bytes;
 }
 

@@ -12,11 +12,14 @@
 // A missing, empty or unreadable file in 1 or 2 counts as missing and the search goes
 // on; a file of 3 that does not unpack gives none.
 //
-// Downloaded scripts run with the scripts' full rights, so they can be checked: with
-// a public key set (SetPublicKey), a crc/ file runs only when crc/scripts.manifest is
+// Downloaded scripts run with the scripts' full rights, so they are checked: with a
+// public key set (SetPublicKey), a crc/ file runs only when crc/scripts.manifest is
 // signed by that key and lists the file with its SHA-256; anything else is refused
-// with a logged error and the search goes on to the built-in copy. Without a key the
-// first read logs a warning that downloaded scripts are not verified.
+// with a logged error and the search goes on to the built-in copy. Without a key no
+// crc/ file runs (the first refusal logs one warning; the built-in copy is used),
+// unless unsigned scripts are allowed for development (AllowUnsignedScripts): then
+// they run as they are and the first read logs a warning that they are not verified.
+// Built-in scripts, shipped with the application, are not checked.
 //
 // LuaResLoader is the second loader form (plain downloaded files, then built-in
 // resources); the host does not install it.
@@ -69,12 +72,18 @@ class LuaFileLoader : public script::Loader {
   static bool SetPublicKey(std::string_view pem);
   // The same from a file; an unreadable file counts as a bad key.
   static bool SetPublicKeyFile(const std::string& path);
-  // Back to no checking.
+  // Back to no key: crc/ files run only when unsigned scripts are allowed.
   static void ClearPublicKey();
   static bool HasPublicKey();
 
+  // The development setting: without a key, crc/ files run unverified instead of
+  // being refused. Off unless set; a key, when set, is checked regardless.
+  static void AllowUnsignedScripts(bool allow);
+  static bool UnsignedScriptsAllowed();
+
  private:
   std::atomic<bool> warnedUnverified_{false};
+  std::atomic<bool> warnedUnsigned_{false};
 };
 
 class LuaResLoader : public script::Loader {
@@ -85,6 +94,9 @@ class LuaResLoader : public script::Loader {
   // The built-in resource "Lua/<name>.lua" as it is.
   std::optional<std::string> ReadResourceFile(std::string_view fileName);
   std::string FindFileError(std::string_view fileName) override;
+
+ private:
+  std::atomic<bool> warnedUnsigned_{false};
 };
 
 }  // namespace orlith

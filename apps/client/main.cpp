@@ -61,6 +61,10 @@ int main(int argc, char** argv) {
                  "Ed25519 public key (PEM) of the signed script manifest: downloaded scripts run only when "
                  "the manifest it signed lists them")
       ->check(CLI::ExistingFile);
+  bool allowUnsigned = false;
+  app.add_flag("--allow-unsigned-scripts", allowUnsigned,
+               "Development: without --script-key, run downloaded scripts unverified (otherwise they do not run "
+               "and the built-in copies are used)");
   app.add_option("--frames", frames, "Frames to run; 0 runs until the scripts quit")->check(CLI::NonNegativeNumber);
   app.add_option("--dt", dt, "Fixed frame delta in seconds; frames then run as fast as they can")
       ->check(CLI::NonNegativeNumber);
@@ -88,6 +92,7 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "client: {} is no Ed25519 public key\n", scriptKey);
     return 1;
   }
+  orlith::LuaFileLoader::AllowUnsignedScripts(allowUnsigned);
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);

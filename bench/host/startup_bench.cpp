@@ -72,6 +72,7 @@ struct Fixture {
     if (!r.error.empty()) std::fprintf(stderr, "pack failed: %s\n", r.error.c_str());
     engine::Application::set_persistentDataPath((root / "data").string());
     engine::Application::set_streamingAssetsPath((root / "builtin").string());
+    orlith::LuaFileLoader::AllowUnsignedScripts(true);  // packed unsigned, as in development
     engine::Log::SetConsoleLevel(engine::Log::Level::Off);
   }
   ~Fixture() { fs::remove_all(root); }

@@ -135,12 +135,35 @@ TEST_F(ClientTest, TamperedDownloadIsRefusedAndTheBuiltInCopyRuns) {
   EXPECT_TRUE(run.Has("demo: done, quitting")) << run.output;
 }
 
-TEST_F(ClientTest, WithoutAKeyDownloadsRunUnverifiedWithAWarning) {
-  PackDemo();
-  Outcome run = RunClient("--data " + Data() + " --dt 0.02 --frames 600");
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_TRUE(run.Has("downloaded scripts are not verified")) << run.output;
-  EXPECT_TRUE(run.Has("demo: done, quitting")) << run.output;
+// Without a key, downloads used to run unverified. Now they do not run, and the
+// built-in copy does, unless unsigned scripts are allowed for development.
+TEST_F(ClientTest, WithoutAKeyDownloadsRunOnlyWhenUnsignedOnesAreAllowed) {
+  struct Case {
+    const char* name;
+    bool builtin;  // the demo also packed as built-in scripts
+    std::string args;
+    std::vector<std::string> has;
+    std::vector<std::string> hasNot;
+  };
+  const std::string refused = "do not run without a script signing key";
+  const std::string unverified = "downloaded scripts are not verified";
+  const Case cases[] = {
+      {"refused, built-in copy runs", true, "", {refused, "demo: done, quitting"}, {unverified}},
+      {"refused, nothing built in", false, "", {refused, "cannot open entry"}, {unverified, "demo: entry"}},
+      {"allowed for development", false, " --allow-unsigned-scripts", {unverified, "demo: done, quitting"}, {refused}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "data");
+    fs::remove_all(dir_ / "builtin");
+    PackDemo(c.builtin);
+    std::string args = "--data " + Data() + c.args + " --dt 0.02 --frames 600";
+    if (c.builtin) args += " --builtin " + Builtin();
+    Outcome run = RunClient(args);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    for (const std::string& text : c.has) EXPECT_TRUE(run.Has(text)) << text << "\n" << run.output;
+    for (const std::string& text : c.hasNot) EXPECT_FALSE(run.Has(text)) << text << "\n" << run.output;
+  }
 }
 
 TEST_F(ClientTest, FrameCountLimitsTheRun) {

@@ -10,6 +10,7 @@
 #include "core/session/lua_server.h"
 #include "core/thread_manager.h"
 #include "game/game_startup.h"
+#include "host/lua_file_loader.h"
 #include "host/lua_manager.h"
 #include "host/script_pack.h"
 #include "platform/engine/application.h"
@@ -34,10 +35,12 @@ class GameStart : public ::testing::Test {
     engine::Application::set_persistentDataPath(tree_.Path("data"));
     engine::Application::set_streamingAssetsPath(tree_.Path("builtin"));
     script::Loader::Install(std::make_unique<script::Loader>());
+    LuaFileLoader::AllowUnsignedScripts(true);  // the scripts written here are unsigned
     GameMain::SdkModuleInit() = [] { gOrder.push_back(LuaManager::Instance() ? "sdk after host" : "sdk"); };
     GameMain::FormatterInstall() = [] { gOrder.push_back("formatter"); };
   }
   void TearDown() override {
+    LuaFileLoader::AllowUnsignedScripts(false);
     GameMain::SdkModuleInit() = nullptr;
     GameMain::FormatterInstall() = nullptr;
   }

@@ -21,9 +21,11 @@ using test::PackedText;
 namespace fs = std::filesystem;
 
 // Folders: data/crc (downloaded), builtin/Lua (built-in), search/ (search path).
+// Unsigned downloads run (the development setting) unless a test says otherwise.
 class FileLoader : public ::testing::Test {
  protected:
   void SetUp() override {
+    LuaFileLoader::AllowUnsignedScripts(true);
     engine::SetMainThread();
     engine::Application::set_persistentDataPath(tree_.Path("data"));
     engine::Application::set_streamingAssetsPath(tree_.Path("builtin"));
@@ -32,6 +34,7 @@ class FileLoader : public ::testing::Test {
   }
   void TearDown() override {
     LuaFileLoader::ClearPublicKey();
+    LuaFileLoader::AllowUnsignedScripts(false);
     script::Loader::Install(std::make_unique<script::Loader>());
   }
 
@@ -118,16 +121,39 @@ TEST(LuaConstFields, FollowTheApplicationFolders) {
   engine::Application::set_persistentDataPath(persistent);
 }
 
-TEST_F(FileLoader, WithoutKeyWarnsOnceThatDownloadsAreUnverified) {
-  Downloaded("a", "A");
-  Read("a");
-  Read("a");
-  Read("b");
-  int warnings = 0;
-  for (const auto& e : log_.Entries()) {
-    if (e.type == LogType::Warning && e.message.find("not verified") != std::string::npos) ++warnings;
+// Without a key, downloads used to run unverified; now they run only with the
+// development setting. Built-in scripts run either way.
+TEST_F(FileLoader, WithoutKeyDownloadsRunOnlyWhenUnsignedOnesAreAllowed) {
+  struct Case {
+    const char* name;
+    bool allowUnsigned;
+    bool downloaded;  // a crc/ copy of "a" besides the built-in one
+    const char* read;
+    const char* warning;  // logged once over three reads; empty: no warning at all
+  };
+  const Case cases[] = {
+      {"refused, built-in runs", false, true, "builtin A", "do not run without a script signing key"},
+      {"built-in only", false, false, "builtin A", ""},
+      {"allowed for development", true, true, "downloaded A", "downloaded scripts are not verified"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    script::Loader::Install(std::make_unique<LuaFileLoader>());
+    loader_ = &static_cast<LuaFileLoader&>(script::Loader::Current());
+    LuaFileLoader::AllowUnsignedScripts(c.allowUnsigned);
+    fs::remove_all(tree_.Path("data/crc"));
+    Builtin("a", "builtin A");
+    if (c.downloaded) Downloaded("a", "downloaded A");
+    log_.Clear();
+    EXPECT_EQ(Read("a"), c.read);
+    EXPECT_EQ(Read("a"), c.read);
+    EXPECT_EQ(Read("b"), "<none>");
+    EXPECT_EQ(log_.Count(LogType::Warning), *c.warning ? 1 : 0);
+    if (*c.warning) {
+      EXPECT_TRUE(log_.Contains(LogType::Warning, c.warning));
+    }
+    EXPECT_EQ(log_.Count(LogType::Error), 0);
   }
-  EXPECT_EQ(warnings, 1);
 }
 
 TEST_F(FileLoader, SignedManifestAdmitsListedFiles) {
@@ -257,7 +283,10 @@ class ResLoader : public ::testing::Test {
     engine::Application::set_streamingAssetsPath(tree_.Path("builtin"));
     loader_ = &static_cast<LuaResLoader&>(script::Loader::Install(std::make_unique<LuaResLoader>()));
   }
-  void TearDown() override { script::Loader::Install(std::make_unique<script::Loader>()); }
+  void TearDown() override {
+    LuaFileLoader::AllowUnsignedScripts(false);
+    script::Loader::Install(std::make_unique<script::Loader>());
+  }
   test::TempTree tree_;
   LuaResLoader* loader_ = nullptr;
 };
@@ -269,6 +298,9 @@ TEST_F(ResLoader, PlainDownloadedThenBuiltinThenSearchPath) {
   tree_.Write("builtin/Lua/m.lua", "builtin");
   EXPECT_EQ(loader_->ReadFile("m").value_or("<none>"), "builtin");
   tree_.Write("data/crc/m.lua", "downloaded");
+  // Without a key a downloaded file runs only with the development setting.
+  EXPECT_EQ(loader_->ReadFile("m.lua").value_or("<none>"), "builtin");
+  LuaFileLoader::AllowUnsignedScripts(true);
   EXPECT_EQ(loader_->ReadFile("m.lua").value_or("<none>"), "downloaded");
   tree_.Write("elsewhere.lua", "absolute");
   EXPECT_EQ(loader_->ReadFile(tree_.Path("elsewhere.lua")).value_or("<none>"), "absolute");

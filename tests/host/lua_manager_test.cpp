@@ -68,8 +68,10 @@ class Host : public ::testing::Test {
     gRecord = true;
     engine::Application::set_persistentDataPath(tree_.Path("data"));
     engine::Application::set_streamingAssetsPath(tree_.Path("builtin"));
-    // A plain loader, so the host installs its own.
+    // A plain loader, so the host installs its own; the scripts packed here are
+    // unsigned (the development setting).
     script::Loader::Install(std::make_unique<script::Loader>());
+    LuaFileLoader::AllowUnsignedScripts(true);
     LuaManager::_IsReboot = LuaManager::_IsEmgReboot = false;
     // Each start registers this global; the entry scripts record through it.
     LuaBindCustom::SetSlot("LuaCmp", [](lua_State* L) {
@@ -84,6 +86,7 @@ class Host : public ::testing::Test {
     });
   }
   void TearDown() override {
+    LuaFileLoader::AllowUnsignedScripts(false);
     gRecord = false;
     LuaBindCustom::SetSlot("LuaCmp", {});
     detail::ResetScreenEvent();
