@@ -212,7 +212,8 @@ int Start(lua_State* L) {
 // left. Upvalues: the library's resume, the host box.
 int ResumeTracked(lua_State* L) {
   lua_State* co = lua_tothread(L, 1);
-  StartMark* mark = co ? MarkAt(L, 1) : nullptr;
+  if (!co) return luaL_argerror(L, 1, "coroutine expected");  // named after this call, as the library's
+  StartMark* mark = MarkAt(L, 1);
   Parking& parking = *BoxOf(L, 2).parking;
   if (mark) {
     parking.Leave(co);
