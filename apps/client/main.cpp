@@ -4,12 +4,14 @@
 // interrupted. Script output and errors go to the console; warnings and errors also
 // go to the daily log files under DATA/ulog/.
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <csignal>
 #include <exception>
 #include <filesystem>
 #include <fmt/core.h>
 #include <map>
 #include <system_error>
+#include <thread>
 
 #include "core/log_rec.h"
 #include "game/game_main.h"
@@ -51,6 +53,7 @@ int main(int argc, char** argv) {
   std::string scriptKey;
   int64_t frames = 0;
   double dt = 0;
+  bool fast = false;
   double fps = 60;
   std::string level = "info";
   app.add_option("--data", data, "Data folder (persistent data, downloaded scripts in crc/; created when absent)")
@@ -66,8 +69,13 @@ int main(int argc, char** argv) {
                "Development: without --script-key, run downloaded scripts unverified (otherwise they do not run "
                "and the built-in copies are used)");
   app.add_option("--frames", frames, "Frames to run; 0 runs until the scripts quit")->check(CLI::NonNegativeNumber);
-  app.add_option("--dt", dt, "Fixed frame delta in seconds; frames then run as fast as they can")
-      ->check(CLI::NonNegativeNumber);
+  auto* dtOption = app.add_option("--dt", dt,
+                                  "Fixed frame delta in seconds; each frame is paced to that much wall time, so a "
+                                  "real server and the frame clock agree")
+                       ->check(CLI::NonNegativeNumber);
+  app.add_flag("--fast", fast,
+               "With --dt: run frames unpaced, as fast as they can; network time-outs then run in frame time")
+      ->needs(dtOption);
   app.add_option("--fps", fps, "Real-time frame rate when --dt is not given")->check(CLI::PositiveNumber);
   app.add_option("--log-level", level, "Console log level")
       ->check(CLI::IsMember({"off", "error", "warning", "info"}));
@@ -109,7 +117,16 @@ int main(int argc, char** argv) {
   auto stop = [] { return gInterrupted != 0 || engine::Application::quitRequested(); };
   int64_t ran = 0;
   if (dt > 0) {
+    // Frame n is due n deltas after the start: a late frame is caught up by the next
+    // ones instead of stretching the frame clock behind the wall clock.
+    using Clock = std::chrono::steady_clock;
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(dt));
+    auto due = Clock::now();
     while ((frames == 0 || ran < frames) && !stop()) {
+      if (ran > 0 && !fast) {
+        due += period;
+        std::this_thread::sleep_until(due);
+      }
       player.Step(static_cast<float>(dt));
       ++ran;
     }

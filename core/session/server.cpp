@@ -16,7 +16,7 @@
 #include "core/session/packet_handler.h"
 #include "host/localization.h"
 #include "platform/engine/log.h"
-#include "platform/engine/ticks.h"
+#include "platform/engine/time.h"
 #include "platform/net/ws_codec.h"
 #include "util/hash_helpers.h"
 #include "util/security/encryption.h"
@@ -28,11 +28,6 @@ ENGINE_DEFINE_ABSTRACT_TYPE(Server, "Orlith.Server", "Orlith.Core")
 namespace {
 
 constexpr std::string_view kTimeoutText = "操作超时";
-
-int64_t LaunchTime() {
-  static const int64_t launch = engine::WallTicks();
-  return launch;
-}
 
 // The server's reason codes 10..12 next to the client's own 0..2; the rest unknown.
 void WidenReasons() {
@@ -164,12 +159,9 @@ bool Server::Config::Compare(const Config* a, const Config* b) {
   return a->host == b->host && a->port == b->port && a->zone == b->zone;
 }
 
-float Server::RunTime() {
-  return static_cast<float>(static_cast<double>(engine::WallTicks() - LaunchTime()) * 1e-7);
-}
+float Server::RunTime() { return static_cast<float>(engine::Time::realtimeSinceStartup()); }
 
 Server::Server() {
-  LaunchTime();
   WidenReasons();
   mReqList.resize(32);
   mTasks.resize(static_cast<size_t>(zorv::util::HashHelpers::GetPrime(32)));

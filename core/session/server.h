@@ -10,8 +10,8 @@
 // they cannot read (257) or a refusal to send (258).
 //
 // Abstract: a subclass (the script session) fills the hooks. Every time of the session
-// is Server::RunTime(), seconds of the engine's wall ticks, so tests move it with a
-// manual tick source. Main thread only: the socket client's events are delivered
+// is Server::RunTime(), the Player's real-time clock, so it moves with the frames as
+// timers and asset time-outs do, and tests move it by stepping frames. Main thread only: the socket client's events are delivered
 // inside Update, so the handlers and hooks all run there.
 //
 // Secrets: login parameters, the values under keys naming a secret (password, token,
@@ -150,7 +150,7 @@ class Server : public engine::ScriptBehaviour {
   // The socket client in use, or null.
   net::Client* client() const { return mClient.get(); }
 
-  // Seconds since the class was first used, on the engine's wall ticks.
+  // Seconds of the Player's real-time clock (engine::Time::realtimeSinceStartup).
   static float RunTime();
 
   // --- operations ----------------------------------------------------------------

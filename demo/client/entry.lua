@@ -45,9 +45,10 @@ coroutine.start(function()
   Engine.Object.Destroy(hero)
   coroutine.step()
   ULog("demo: hero gone", tostring(Engine.GameObject.Find("World/Hero") == nil))
-  -- The session runs on wall time, whatever the frame steps: ten seconds at most.
-  local deadline = os.time() + 10
-  while not session.finished and os.time() < deadline do coroutine.step() end
+  -- The session runs on the frame clock, which the client paces to wall time: ten
+  -- seconds of it at most.
+  local deadline = Engine.Time.realtimeSinceStartup + 10
+  while not session.finished and Engine.Time.realtimeSinceStartup < deadline do coroutine.step() end
   ULog("demo: done, quitting")
   Engine.Application.Quit()
 end)

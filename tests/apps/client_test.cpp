@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -76,7 +77,7 @@ class ClientTest : public ::testing::Test {
 
 TEST_F(ClientTest, SignedDemoRunsHeadlessAndQuitsByItself) {
   PackDemo();
-  Outcome run = RunClient("--data " + Data() + Key() + " --dt 0.02 --frames 600");
+  Outcome run = RunClient("--data " + Data() + Key() + " --dt 0.02 --fast --frames 600");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   // What the scripts saw and did, in order.
   const std::vector<std::string> lines = {
@@ -118,7 +119,7 @@ TEST_F(ClientTest, SignedDemoRunsHeadlessAndQuitsByItself) {
   EXPECT_TRUE(logged);
 
   // The persisted setting survives into the next run.
-  Outcome again = RunClient("--data " + Data() + Key() + " --dt 0.02 --frames 600");
+  Outcome again = RunClient("--data " + Data() + Key() + " --dt 0.02 --fast --frames 600");
   EXPECT_TRUE(again.Has("demo: run    2")) << again.output;
 }
 
@@ -128,7 +129,7 @@ TEST_F(ClientTest, TamperedDownloadIsRefusedAndTheBuiltInCopyRuns) {
   fs::path entry = dir_ / "data" / "crc" / ScriptKey("entry");
   ASSERT_TRUE(fs::is_regular_file(entry));
   std::ofstream(entry, std::ios::binary | std::ios::app) << 'x';
-  Outcome run = RunClient("--data " + Data() + " --builtin " + Builtin() + Key() + " --dt 0.02 --frames 600");
+  Outcome run = RunClient("--data " + Data() + " --builtin " + Builtin() + Key() + " --dt 0.02 --fast --frames 600");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_TRUE(run.Has("crc/" + ScriptKey("entry") + " refused: its digest does not match the signed manifest"))
       << run.output;
@@ -157,7 +158,7 @@ TEST_F(ClientTest, WithoutAKeyDownloadsRunOnlyWhenUnsignedOnesAreAllowed) {
     fs::remove_all(dir_ / "data");
     fs::remove_all(dir_ / "builtin");
     PackDemo(c.builtin);
-    std::string args = "--data " + Data() + c.args + " --dt 0.02 --frames 600";
+    std::string args = "--data " + Data() + c.args + " --dt 0.02 --fast --frames 600";
     if (c.builtin) args += " --builtin " + Builtin();
     Outcome run = RunClient(args);
     EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -168,7 +169,7 @@ TEST_F(ClientTest, WithoutAKeyDownloadsRunOnlyWhenUnsignedOnesAreAllowed) {
 
 TEST_F(ClientTest, FrameCountLimitsTheRun) {
   PackDemo();
-  Outcome run = RunClient("--data " + Data() + Key() + " --dt 0.02 --frames 10");
+  Outcome run = RunClient("--data " + Data() + Key() + " --dt 0.02 --fast --frames 10");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_TRUE(run.Has("demo: entry done")) << run.output;
   EXPECT_FALSE(run.Has("demo: done, quitting")) << run.output;
@@ -177,8 +178,31 @@ TEST_F(ClientTest, FrameCountLimitsTheRun) {
   EXPECT_TRUE(fs::is_directory(dir_ / "data" / "cache"));
 }
 
+// A fixed delta is paced to wall time, so a real server sees the time the frames
+// count; --fast drops the pacing.
+TEST_F(ClientTest, FixedDeltasArePacedToWallTimeUnlessFast) {
+  struct Case {
+    std::string args;
+    double atLeast, below;  // wall seconds of the run
+  };
+  const Case cases[] = {
+      {" --dt 0.1 --frames 6", 0.5, 30},  // frames 2..6 are due 0.1 s apart
+      {" --dt 2 --frames 6 --fast", 0, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const auto start = std::chrono::steady_clock::now();
+    Outcome run = RunClient("--data " + Data() + c.args);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.Has("client: ran 6 frames")) << run.output;
+    EXPECT_GE(seconds, c.atLeast);
+    EXPECT_LT(seconds, c.below);
+  }
+}
+
 TEST_F(ClientTest, MissingEntryIsReportedAndTheClientKeepsRunning) {
-  Outcome run = RunClient("--data " + Data() + " --dt 0.02 --frames 5");
+  Outcome run = RunClient("--data " + Data() + " --dt 0.02 --fast --frames 5");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_TRUE(run.Has("cannot open entry")) << run.output;
   EXPECT_TRUE(run.Has("client: ran 5 frames")) << run.output;
@@ -200,6 +224,7 @@ TEST_F(ClientTest, StartUpFailuresExitNonZeroWithAMessage) {
       {"--data " + Data() + " --script-key " + (dir_ / "missing.pub").string() + " --frames 1",
        "File does not exist"},
       {"--frames 1", "--data is required"},
+      {"--data " + Data() + " --fast --frames 1", "--fast requires --dt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

@@ -1,9 +1,10 @@
 // tests/core/session/lua_session_fixture.h
 #pragma once
 // A started Lua state with the LuaServer class, a LuaServer component reachable as
-// the global "server", a Player on a manual tick source, and (when a test asks) the
-// devserver binary as a child process on free loopback ports. Session time moves
-// only through Advance; real I/O is awaited by Pump, a bounded poll loop.
+// the global "server", a Player with the wall clock held still, and (when a test
+// asks) the devserver binary as a child process on free loopback ports. Session time
+// is the frame clock and moves only through Advance; real I/O is awaited by Pump, a
+// bounded poll loop.
 
 #include <fmt/core.h>
 #include <gtest/gtest.h>
@@ -115,11 +116,9 @@ class LuaSessionTest : public ::testing::Test {
     Run("__cond = (" + condition + ") and true or false");
     return Global("__cond") == "true";
   }
+  // Session time is the frame clock; the wall clock stands still.
   void Advance(double seconds, double dt = 0.25) {
-    for (double t = 0; t < seconds - 1e-9; t += dt) {
-      ticks.Advance(static_cast<int64_t>(dt * engine::kTicksPerSecond));
-      player.Step(static_cast<float>(dt));
-    }
+    for (double t = 0; t < seconds - 1e-9; t += dt) player.Step(static_cast<float>(dt));
   }
 
   engine::Player player;

@@ -1,7 +1,8 @@
 // Server against the real devserver: login, replies and pushes, the order of queued
 // requests, heartbeats and silence, paced connects, login failures, reason codes,
 // clears, the background sleep, and a server killed and restarted mid-session.
-// Session time is the manual clock; real I/O is awaited by bounded polls.
+// Session time is the frame clock (the wall clock is held still); real I/O is
+// awaited by bounded polls.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>

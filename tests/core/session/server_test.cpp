@@ -75,6 +75,25 @@ TEST_F(ServerOffline, ConfigValidityAndComparison) {
   EXPECT_FALSE(Server::Config::Compare(&a, &b));
 }
 
+// Session time is the Player's real-time clock, as for timers: frames move it, the
+// wall clock alone does not, so a client stepping fixed deltas keeps its time-outs.
+TEST_F(ServerOffline, SessionTimeIsTheFrameClock) {
+  engine::ManualTicks ticks;
+  engine::ScopedTickSource wall(ticks);
+  const float start = Server::RunTime();
+  ticks.Advance(100 * engine::kTicksPerSecond);
+  EXPECT_EQ(Server::RunTime(), start);
+  for (int i = 0; i < 50; ++i) player.Step(0.02f);
+  EXPECT_NEAR(Server::RunTime() - start, 1.0, 1e-4);
+
+  SvrTask task(1, SvrCallback([](SvrTask&) {}));
+  task.Start(3);
+  for (int i = 0; i < 149; ++i) player.Step(0.02f);
+  EXPECT_FALSE(task.CheckTimeOut());
+  player.Step(0.05f);
+  EXPECT_TRUE(task.CheckTimeOut());
+}
+
 TEST_F(ServerOffline, StartupNeedsAValidConfigurationAndSettingsNeedOne) {
   server->Startup();
   EXPECT_TRUE(log.Contains(engine::LogType::Error, ": you must Configure LuaServer before startup"));

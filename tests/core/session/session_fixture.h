@@ -1,8 +1,9 @@
 // tests/core/session/session_fixture.h
 #pragma once
-// A Server with recording hooks, on a Player and a manual tick source, against the
-// devserver binary started as a child process on free loopback ports. Session time
-// moves only through Advance; real I/O is awaited by Pump, a bounded poll loop.
+// A Server with recording hooks, on a Player with the wall clock held still, against
+// the devserver binary started as a child process on free loopback ports. Session
+// time is the frame clock and moves only through Advance; real I/O is awaited by
+// Pump, a bounded poll loop.
 
 #include <fmt/core.h>
 #include <gtest/gtest.h>
@@ -135,12 +136,10 @@ class SessionTest : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
-  // Moves session time (and the frame clock) in steps of `dt`.
+  // Moves session time in frames of `dt`: the session runs on the frame clock, and
+  // the wall clock stands still.
   void Advance(double seconds, double dt = 0.25) {
-    for (double t = 0; t < seconds - 1e-9; t += dt) {
-      ticks.Advance(static_cast<int64_t>(dt * engine::kTicksPerSecond));
-      player.Step(static_cast<float>(dt));
-    }
+    for (double t = 0; t < seconds - 1e-9; t += dt) player.Step(static_cast<float>(dt));
   }
   // Real I/O with session time moving too (`dt` per poll): reconnects wait out the
   // connect pacing.
@@ -160,7 +159,8 @@ class SessionTest : public ::testing::Test {
     return PumpWithTime([&] { return Is(Server::Status::Logined); });
   }
 
-  // A Player first: components need it; the manual clock from now on.
+  // A Player first: components need it. The wall clock is held still, so a session
+  // time read from it would never move.
   engine::Player player;
   engine::ManualTicks ticks{engine::RealTicks().WallTicks(), engine::RealTicks().MonotonicTicks()};
   engine::ScopedTickSource tickScope{ticks};
