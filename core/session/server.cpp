@@ -295,6 +295,9 @@ void Server::Close(bool clear) {
   mWsHandle.reset();
   if (!mClient) return;
   std::unique_ptr<net::Client> client = std::move(mClient);
+  // A reconnect can come before the old client's loss was delivered (a send found it
+  // gone): what it could not deliver still goes out after the next login.
+  if (!clear) Requeue(client->TakeUndelivered());
   client->RemoveAllEventListeners();
   if (client->IsConnected()) client->Disconnect();
   else if (client->IsConnecting()) mRetired.push_back(std::move(client));
@@ -460,6 +463,21 @@ void Server::FlushQueue() {
     if (hadCmd) mSendTime = RunTime();
     if (tsn > 0) OnTaskStart(tsn);
   }
+}
+
+void Server::Requeue(const std::vector<net::UndeliveredRequest>& requests) {
+  if (requests.empty()) return;
+  LogInfo(fmt::format("{}: {} request(s) the connection did not deliver go out again after login", debugTag,
+                      requests.size()));
+  // They were made before anything queued since, so they go first, in their order.
+  // Their tasks keep the time-out that started when they were first handed out.
+  const int32_t laterHead = mReqHead;
+  const int32_t laterTail = mReqTail;
+  mReqHead = mReqTail = 0;
+  for (const net::UndeliveredRequest& r : requests) Enqueue(r.command, r.params, 0);
+  if (laterHead == 0) return;
+  mReqList[static_cast<size_t>(mReqTail)].next = laterHead;
+  mReqTail = laterTail;
 }
 
 void Server::ClearQueue() {
@@ -669,6 +687,7 @@ void Server::OnConnectionResume(const net::ClientEvent&) {
 void Server::OnConnectionLost(const net::ClientEvent& e) {
   const std::string reason = e.reason.empty() ? std::string(DR_UNKNOWN) : e.reason;
   LogInfo(debugTag + ": connection lost with reason : " + reason);
+  Requeue(e.undelivered);
   if (mStatus != Status::Login && mStatus != Status::Logined && mStatus != Status::LoginFailed) {
     LogWarning(fmt::format("{}:connect lost, but status[{}] not match", debugTag, ToString(mStatus)));
     return;

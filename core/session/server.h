@@ -3,7 +3,8 @@
 // Server: the client's one session with the game server. It holds the endpoint
 // configuration, creates and replaces the socket client, connects with paced and
 // counted attempts, logs in to a zone, sends extension requests (at once when logged
-// in, else queued and flushed after login in the order they were made), beats while
+// in, else queued and flushed after login in the order they were made; those the
+// socket client could not deliver come back to the queue's head), beats while
 // the link is quiet, notices silence, loss and long sleeps, reconnects, and hands
 // every reply to an abstract hook. Requests that want an answer become tasks
 // (server_task.h) that end exactly once: reply, time-out, clear (code 256), a reply
@@ -239,6 +240,8 @@ class Server : public engine::ScriptBehaviour {
   // through OnGameEvent with no reply, never by its time-out.
   void EndRefused(const std::string& cmd, int32_t tsn);
   void Enqueue(const std::string& cmd, net::DataObjectPtr dat, int32_t tsn);
+  // Requests the socket client took but never delivered, back at the queue's head.
+  void Requeue(const std::vector<net::UndeliveredRequest>& requests);
   void ClearQueue();
   void PutTask(const SvrTaskPtr& task);
   void UpdateRetired();

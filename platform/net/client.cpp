@@ -10,6 +10,7 @@
 #include <chrono>
 #include <future>
 #include <mutex>
+#include <utility>
 
 #include "fmt/format.h"
 #include "platform/engine/log.h"
@@ -69,6 +70,8 @@ struct Outgoing {
   bool text = false;
   bool datagram = false;
   uint64_t generation = 0;
+  // The extension request these bytes carry, handed back when they are never written.
+  std::optional<UndeliveredRequest> request;
 };
 
 }  // namespace
@@ -100,6 +103,11 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
   std::vector<Outgoing> outbox;
   // The ready link, for writes straight from the sending thread (under outMutex).
   std::shared_ptr<Link> directLink;
+  // Requests that will never be written, until a ConnectionLost event carries them
+  // (under outMutex).
+  std::vector<UndeliveredRequest> undelivered;
+  // The request SendExtension is framing now (main thread): its first write carries it.
+  std::optional<UndeliveredRequest> sending;
 
   PacketHandler packetHandler;
   mutable std::mutex engineMutex;
@@ -236,13 +244,18 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
       if (link && link->IsOpen()) link->Send(std::move(bytes), text);
       return;
     }
-    Enqueue({std::move(bytes), text, false, generation.load()}, true);
+    Enqueue({std::move(bytes), text, false, generation.load(), std::exchange(sending, std::nullopt)}, true);
   }
 
   void Enqueue(Outgoing out, bool direct = false) {
     bool first = false;
     {
       std::lock_guard lock(outMutex);
+      if (out.generation == generation.load() && state.load() == State::Closed) {
+        // The connection ended after the sender checked it (Finish): never written.
+        if (out.request) undelivered.push_back(std::move(*out.request));
+        return;
+      }
       if (direct && outbox.empty() && directLink && directLink->TryWriteNow(out.bytes)) return;
       first = outbox.empty();
       outbox.push_back(std::move(out));
@@ -311,6 +324,8 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
         }
         heldBytes += out.bytes.size();
         held.push_back(std::move(out));
+      } else if (out.request) {
+        undelivered.push_back(std::move(*out.request));
       }
     }
   }
@@ -335,7 +350,9 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
     double limit = settings.connectTimeoutSeconds;
     if (state.load() == State::Reconnecting) {
       auto left = std::chrono::duration<double>(graceDeadline - Clock::now()).count();
-      if (left <= 0) return Lost(std::string(kReasonUnknown), "the session could not be resumed in time", gen);
+      if (left <= 0) {
+        return Finish(gen, [&] { Lost(std::string(kReasonUnknown), "the session could not be resumed in time", gen); });
+      }
       limit = std::min(limit, left);
     }
     phase = Phase::Opening;
@@ -624,7 +641,19 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
   template <class F>
   void Finish(uint64_t gen, F report) {
     if (gen != generation.load()) return;
-    state = State::Closed;
+    {
+      // Under the lock, so a request sent after this is seen as undelivered by Enqueue.
+      std::lock_guard lock(outMutex);
+      state = State::Closed;
+      for (Outgoing& out : held) {
+        if (out.request) undelivered.push_back(std::move(*out.request));
+      }
+      std::erase_if(outbox, [&](Outgoing& out) {
+        if (out.generation != gen) return false;
+        if (out.request) undelivered.push_back(std::move(*out.request));
+        return true;
+      });
+    }
     inZone = false;
     phase = Phase::None;
     resumeToken.clear();
@@ -912,7 +941,12 @@ void Client::ProcessEvents() {
   try {
     for (; i < batch.size() && !core->shutdown; ++i) {
       ClientEvent& e = batch[i];
-      if (e.type == ClientEventType::ConnectionLost && e.reasonCode >= 0) e.reason = ReasonText(e.reasonCode);
+      if (e.type == ClientEventType::ConnectionLost) {
+        if (e.reasonCode >= 0) e.reason = ReasonText(e.reasonCode);
+        // Taken now, not when queued: a send that raced the loss is in it too.
+        std::lock_guard lock(core->outMutex);
+        e.undelivered = std::exchange(core->undelivered, {});
+      }
       core->Deliver(e);
     }
   } catch (...) {
@@ -1012,7 +1046,7 @@ void Client::SendExtension(const std::string& command, DataObjectPtr params, boo
     engine::Log::Warning("socket client: extension request \"" + command + "\" while not connected is ignored");
     return;
   }
-  Message m = MakeExtension(command, std::move(params));
+  Message m = MakeExtension(command, params);
   if (datagram && core_->datagramStarted) {
     std::vector<uint8_t> bytes = core_->FrameForDatagram(m);
     if (bytes.size() <= kMaxDatagram) {
@@ -1022,7 +1056,19 @@ void Client::SendExtension(const std::string& command, DataObjectPtr params, boo
     }
     // Too large for one datagram: the connection carries it instead.
   }
-  core_->SendMessage(m);
+  core_->sending = UndeliveredRequest{command, params ? std::move(params) : DataObject::Make()};
+  try {
+    core_->SendMessage(m);
+  } catch (...) {
+    core_->sending.reset();
+    throw;
+  }
+  core_->sending.reset();
+}
+
+std::vector<UndeliveredRequest> Client::TakeUndelivered() {
+  std::lock_guard lock(core_->outMutex);
+  return std::exchange(core_->undelivered, {});
 }
 
 void Client::SetCompressionThreshold(size_t bytes) { core_->threshold = bytes; }

@@ -32,7 +32,7 @@ enum class ClientEventType : uint8_t {
   Connection,        // success, errorMessage
   ConnectionRetry,   // the connection dropped; reconnecting within the grace window
   ConnectionResume,  // reconnected and the session resumed
-  ConnectionLost,    // reason (a reason text), detail
+  ConnectionLost,    // reason (a reason text), detail, undelivered
   Login,             // params (the login data), zone, user
   LoginError,        // errorMessage, errorCode
   Logout,            // zone
@@ -41,6 +41,13 @@ enum class ClientEventType : uint8_t {
   DebugLog,          // message
 };
 std::string_view ToString(ClientEventType type);
+
+// An extension request the client took but never wrote: it was held for a resume
+// that did not come, or was still waiting when the connection ended.
+struct UndeliveredRequest {
+  std::string command;
+  DataObjectPtr params;
+};
 
 struct ClientEvent {
   ClientEventType type = ClientEventType::DebugLog;
@@ -56,6 +63,9 @@ struct ClientEvent {
   bool datagram = false;  // the response came over the datagram channel
   std::string message;
   int reasonCode = -1;    // a kick's code; `reason` is its text
+  // Connection lost: the requests never delivered since the previous loss, oldest
+  // first, for the application to send again on a new connection.
+  std::vector<UndeliveredRequest> undelivered;
 };
 
 struct ClientSettings {
@@ -113,8 +123,13 @@ class Client {
              DataObjectPtr params);
   void Logout();
   // Over the datagram channel when asked and started, else over the connection.
-  // Throws CodecError for a message over the server's size limit.
+  // Throws CodecError for a message over the server's size limit. A request over the
+  // connection that is never written (a resume refused or too late) comes back in
+  // the ConnectionLost event's `undelivered`.
   void SendExtension(const std::string& command, DataObjectPtr params, bool datagram = false);
+  // The undelivered requests no ConnectionLost event has carried yet, for an owner
+  // that replaces the client without delivering its last events.
+  std::vector<UndeliveredRequest> TakeUndelivered();
 
   // Requests whose binary form is longer than this are compressed.
   void SetCompressionThreshold(size_t bytes);

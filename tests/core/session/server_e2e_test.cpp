@@ -487,5 +487,51 @@ TEST_F(SessionTest, ServerKilledAndRestartedEveryRequestEndsOnce) {
   ASSERT_TRUE(Pump([&] { return code == 0; }));
 }
 
+// A server restarted without its sessions refuses the resume: the requests made while
+// the socket client reconnected come back and go out after the new login, oldest
+// first and ahead of one made after the loss, and their tasks end by their replies.
+// The session learns of the loss from the socket client's event, or first from a
+// send that finds the connection gone and reconnects at once.
+TEST_F(SessionTest, RequestsHeldForARefusedResumeGoOutAfterTheNewLogin) {
+  for (bool eventFirst : {true, false}) {
+    SCOPED_TRACE(eventFirst ? "the loss event first" : "a send first");
+    StartServer();
+    const auto ports = Ports();
+    server->Stop(true);
+    server->logins = 0;
+    server->clientSettings.reconnectRetrySeconds = 0.05;
+    server->set_RequestTimeout(60);  // time-outs far off, so only a lost request fails here
+    ASSERT_TRUE(LogIn());
+    Advance(server->ConnectDeltaTime() + 0.5);  // the next connect is not held back
+    std::vector<int> replies;
+    int timeouts = 0;
+    auto record = SvrCallback([&](SvrTask& t) {
+      if (t.isTimeOut()) ++timeouts;
+      else if (t.Success()) replies.push_back(t.SfsObj()->GetInt("n").value_or(-1));
+    });
+    ASSERT_EQ(devserver_.Stop(SIGKILL), -SIGKILL);
+    std::filesystem::remove(dir_ / "sessions.json");
+    ASSERT_TRUE(Pump([&] { return server->client() && server->client()->IsReconnecting(); }));
+    for (int n : {1, 2}) ASSERT_NE(server->Send("echo", Params({{"n", n}}), record), nullptr);
+    StartServer(ports);
+    if (eventFirst) {
+      ASSERT_TRUE(Pump([&] { return Is(Status::ReadyToConnect); }));
+    } else {
+      net::Client* client = server->client();
+      auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (client->IsConnected() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ASSERT_FALSE(client->IsConnected());
+    }
+    ASSERT_NE(server->Send("echo", Params({{"n", 3}}), record), nullptr);
+    ASSERT_TRUE(PumpWithTime([&] { return replies.size() + timeouts == 3; }));
+    EXPECT_EQ(replies, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(timeouts, 0);
+    EXPECT_EQ(server->logins, 2);
+    EXPECT_EQ(server->TaskCount(), 0);
+    devserver_.Stop(SIGTERM);
+  }
+}
+
 }  // namespace
 }  // namespace orlith::testing

@@ -356,6 +356,50 @@ TEST(Client, ResumeRefusedAndDropsOutsideASessionAreLost) {
   }
 }
 
+// Requests made while the client reconnects wait for the resume. When it does not
+// come (a server that forgot the session refuses it, or the window ends) they come
+// back with the loss, oldest first, never having reached the server.
+TEST(Client, RequestsHeldForAResumeThatFailsComeBackWithTheLoss) {
+  struct Case {
+    const char* name;
+    bool forget;  // listen again, without the session
+    double grace;
+  };
+  const Case cases[] = {{"refused", true, 2}, {"too late", false, 0.3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestGameServer server;
+    ClientSettings settings = Quick();
+    settings.reconnectGraceSeconds = c.grace;
+    Client client(false, settings);
+    EventRecorder events(client);
+    ASSERT_TRUE(ConnectAndLogin(client, events, server.Port()));
+    server.server().StopListening();
+    server.DropAll();
+    ASSERT_TRUE(events.Next(Type::ConnectionRetry));
+    for (int i = 0; i < 3; ++i) {
+      auto p = DataObject::Make();
+      p->PutInt("n", i);
+      client.SendExtension("echo", p);
+    }
+    if (c.forget) {
+      server.ForgetSessions();
+      ASSERT_TRUE(server.server().Listen(nullptr));
+    }
+    const ClientEvent* lost = events.Next(Type::ConnectionLost);
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(lost->reason, "unknown");
+    std::vector<int> order;
+    for (const UndeliveredRequest& r : lost->undelivered) {
+      EXPECT_EQ(r.command, "echo");
+      order.push_back(r.params->GetInt("n").value_or(-1));
+    }
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(server.Commands().empty());
+    EXPECT_FALSE(client.IsConnected());
+  }
+}
+
 TEST(Client, UnreadableBytesInASessionEndItWithoutAResume) {
   engine::LogCapture log;
   // Plain TCP in front of the test server: after login it starts sending junk.
