@@ -1,8 +1,9 @@
 // The headless client: sets up the data folders and the player, brings up the
 // game's start-up component (which starts the script host on the data folder's
 // scripts) and runs frames for a count, until the scripts ask to quit, or until
-// interrupted. Script output and errors go to the console; warnings and errors also
-// go to the daily log files under DATA/ulog/.
+// interrupted. A fixed delta is paced to wall time unless --fast; --server-tls puts
+// every game-server session the scripts make on TLS. Script output and errors go to
+// the console; warnings and errors also go to the daily log files under DATA/ulog/.
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <csignal>
@@ -12,8 +13,10 @@
 #include <map>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "core/log_rec.h"
+#include "core/session/server.h"
 #include "game/game_main.h"
 #include "game/game_startup.h"
 #include "host/lua_file_loader.h"
@@ -54,6 +57,8 @@ int main(int argc, char** argv) {
   int64_t frames = 0;
   double dt = 0;
   bool fast = false;
+  bool serverTls = false;
+  std::string caFile;
   double fps = 60;
   std::string level = "info";
   app.add_option("--data", data, "Data folder (persistent data, downloaded scripts in crc/; created when absent)")
@@ -77,6 +82,12 @@ int main(int argc, char** argv) {
                "With --dt: run frames unpaced, as fast as they can; network time-outs then run in frame time")
       ->needs(dtOption);
   app.add_option("--fps", fps, "Real-time frame rate when --dt is not given")->check(CLI::PositiveNumber);
+  auto* tlsFlag = app.add_flag("--server-tls", serverTls,
+                               "Every game-server session the scripts configure runs over TLS, the server's "
+                               "certificate checked against the system's trusted roots");
+  app.add_option("--ca", caFile, "With --server-tls: PEM file of the certificates to trust instead")
+      ->check(CLI::ExistingFile)
+      ->needs(tlsFlag);
   app.add_option("--log-level", level, "Console log level")
       ->check(CLI::IsMember({"off", "error", "warning", "info"}));
   CLI11_PARSE(app, argc, argv);
@@ -101,6 +112,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   orlith::LuaFileLoader::AllowUnsignedScripts(allowUnsigned);
+
+  // Before the start-up component exists, so the scripts' sessions are made with it.
+  if (serverTls) {
+    net::ClientSettings settings = orlith::Server::DefaultClientSettings();
+    settings.tls = true;
+    settings.caFile = caFile;
+    orlith::Server::SetDefaultClientSettings(std::move(settings));
+  }
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);

@@ -10,6 +10,7 @@
 #include <limits>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 #include "core/env.h"
 #include "core/scramble_step.h"
@@ -28,6 +29,11 @@ ENGINE_DEFINE_ABSTRACT_TYPE(Server, "Orlith.Server", "Orlith.Core")
 namespace {
 
 constexpr std::string_view kTimeoutText = "操作超时";
+
+net::ClientSettings& DefaultSettings() {
+  static net::ClientSettings settings;
+  return settings;
+}
 
 // The server's reason codes 10..12 next to the client's own 0..2; the rest unknown.
 void WidenReasons() {
@@ -158,6 +164,9 @@ bool Server::Config::Compare(const Config* a, const Config* b) {
   if (a == b) return true;
   return a->host == b->host && a->port == b->port && a->zone == b->zone;
 }
+
+net::ClientSettings Server::DefaultClientSettings() { return DefaultSettings(); }
+void Server::SetDefaultClientSettings(net::ClientSettings settings) { DefaultSettings() = std::move(settings); }
 
 float Server::RunTime() { return static_cast<float>(engine::Time::realtimeSinceStartup()); }
 
@@ -649,6 +658,8 @@ void Server::Login() {
   net::DataObjectPtr data = GetLoginData();
   if (!data) return;
   mLoginExpTime = now + static_cast<float>(mRequestTimeout);
+  if (!mClient->Settings().tls && !std::exchange(mWarnedPlainLogin, true))
+    LogWarning(debugTag + ": the login goes to the server without TLS: its data travels in the clear");
   if (Verbose()) LogInfo(debugTag + " login : " + MaskedDump(data.get(), true));
   mClient->Login(mConfig->zone, "", "", data);
 }

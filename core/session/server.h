@@ -110,8 +110,14 @@ class Server : public engine::ScriptBehaviour {
   int32_t stopKeepTime = 120;      // seconds a non-instant Stop keeps the connection
   int32_t heartBeatInterval = 20;  // quiet seconds before a heartbeat; <= 0: none
   float offlineSleepTime = 10;     // background seconds after which resume reconnects
-  // Transport and TLS of the socket clients made from now on (not part of Configure).
-  net::ClientSettings clientSettings;
+  // Transport and TLS of the socket clients made from now on (not part of Configure);
+  // a new session starts with DefaultClientSettings().
+  net::ClientSettings clientSettings = DefaultClientSettings();
+
+  // What every session made from now on starts with: the client application turns TLS
+  // on here before the scripts make theirs. Main thread only.
+  static net::ClientSettings DefaultClientSettings();
+  static void SetDefaultClientSettings(net::ClientSettings settings);
 
   // --- properties ----------------------------------------------------------------
   int32_t Version() const { return mVersion; }
@@ -285,6 +291,7 @@ class Server : public engine::ScriptBehaviour {
   float mSendTime = 0;
   float mReceiveTime = 0;
   int32_t mHeartBeatCount = 0;
+  bool mWarnedPlainLogin = false;
 
   // Request queue: entry 0 unused; head..tail in the order the requests were made;
   // freed entries chained through negated indices in mReqFree.

@@ -1,5 +1,5 @@
 // Runs the real client binary on the packed demo scripts and checks what it prints
-// and how it exits.
+// and how it exits; for the demo's session, against the real devserver.
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/apps/devserver/devserver_process.h"
+#include "tests/platform/net/test_certificate.h"
 #include "tests/support/command.h"
 #include "tests/support/temp_dir.h"
 
@@ -201,6 +203,43 @@ TEST_F(ClientTest, FixedDeltasArePacedToWallTimeUnlessFast) {
   }
 }
 
+// The demo's session against the devserver: with --server-tls (trusting the server's
+// own certificate through --ca) it logs in over TLS; without, it still runs, and says
+// once that its login travels in the clear.
+TEST_F(ClientTest, ServerTlsPutsTheScriptsSessionOnTls) {
+  PackDemo();
+  net::TestCertificate certificate;
+  struct Case {
+    const char* listener;
+    std::string flags;
+    int plainWarnings;
+  };
+  const Case cases[] = {
+      {"tls", " --server-tls --ca " + certificate.certificate, 0},
+      {"tcp", "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.listener);
+    const fs::path config = dir_ / (std::string(c.listener) + ".json");
+    std::ofstream(config) << R"({"listen": {")" << c.listener << R"(": 0}, "handlers": ")" << ORLITH_DEMO_SERVER_DIR
+                          << R"(", "tls": {"certificate": ")" << certificate.certificate << R"(", "privateKey": ")"
+                          << certificate.key << R"("}, "zones": [{"name": "game", "userKey": "uid"}]})";
+    orlith::devserver::testing::DevserverProcess devserver;
+    std::string error;
+    ASSERT_TRUE(devserver.Start(config, 1, error)) << error;
+    Outcome run = Execute("DEMO_SERVER=127.0.0.1:" + std::to_string(devserver.Port(c.listener)) + " " +
+                          ORLITH_CLIENT_PATH + " --data " + Data() + Key() + " --dt 0.02 --frames 1500" + c.flags);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.Has("demo: session    logged out")) << run.output;
+    EXPECT_TRUE(run.Has("demo: session echo    0")) << run.output;
+    int warnings = 0;
+    for (size_t at = run.At("the login goes to the server without TLS"); at != std::string::npos;
+         at = run.output.find("the login goes to the server without TLS", at + 1))
+      ++warnings;
+    EXPECT_EQ(warnings, c.plainWarnings) << run.output;
+  }
+}
+
 TEST_F(ClientTest, MissingEntryIsReportedAndTheClientKeepsRunning) {
   Outcome run = RunClient("--data " + Data() + " --dt 0.02 --fast --frames 5");
   EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -225,6 +264,9 @@ TEST_F(ClientTest, StartUpFailuresExitNonZeroWithAMessage) {
        "File does not exist"},
       {"--frames 1", "--data is required"},
       {"--data " + Data() + " --fast --frames 1", "--fast requires --dt"},
+      {"--data " + Data() + " --ca " + (dir_ / "file").string() + " --frames 1", "--ca requires --server-tls"},
+      {"--data " + Data() + " --server-tls --ca " + (dir_ / "missing.pem").string() + " --frames 1",
+       "File does not exist"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

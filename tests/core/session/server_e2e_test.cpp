@@ -487,6 +487,34 @@ TEST_F(SessionTest, ServerKilledAndRestartedEveryRequestEndsOnce) {
   ASSERT_TRUE(Pump([&] { return code == 0; }));
 }
 
+// Sessions set to TLS log in over it; a login without TLS says so once per session,
+// also when the session logs in again.
+TEST_F(SessionTest, OnlyALoginWithoutTlsWarnsAndOnlyOnce) {
+  net::TestCertificate certificate;
+  StartServer({}, &certificate);
+  auto warnings = [&] {
+    int n = 0;
+    for (const auto& e : log.Entries())
+      n += e.type == engine::LogType::Warning && e.message.find(": the login goes to the server without TLS") !=
+                                                     std::string::npos;
+    return n;
+  };
+  server->clientSettings.tls = true;
+  server->clientSettings.caFile = certificate.certificate;
+  ASSERT_TRUE(LogIn("tls"));
+  int32_t code = -1;
+  server->Send("echo", nullptr, SvrCallback([&](SvrTask& t) { code = t.Code(); }));
+  ASSERT_TRUE(Pump([&] { return code == 0; }));
+  EXPECT_EQ(warnings(), 0);
+
+  server->Stop(true);
+  server->clientSettings.tls = false;
+  ASSERT_TRUE(LogIn());
+  ASSERT_EQ(devserver_.Control("kick alice 5").substr(0, 2), "ok");  // unknown: logs in again
+  ASSERT_TRUE(PumpWithTime([&] { return server->logins == 3; }));
+  EXPECT_EQ(warnings(), 1);
+}
+
 // A server restarted without its sessions refuses the resume: the requests made while
 // the socket client reconnected come back and go out after the new login, oldest
 // first and ahead of one made after the loss, and their tasks end by their replies.

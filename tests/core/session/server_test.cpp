@@ -94,6 +94,20 @@ TEST_F(ServerOffline, SessionTimeIsTheFrameClock) {
   EXPECT_TRUE(task.CheckTimeOut());
 }
 
+// The client application's TLS choice reaches every session made after it.
+TEST_F(ServerOffline, NewSessionsStartWithTheDefaultClientSettings) {
+  const net::ClientSettings saved = Server::DefaultClientSettings();
+  net::ClientSettings tls = saved;
+  tls.tls = true;
+  tls.caFile = "ca.pem";
+  Server::SetDefaultClientSettings(tls);
+  auto later = engine::GameObject::Create("later")->AddComponent<RecordingServer>();
+  Server::SetDefaultClientSettings(saved);
+  EXPECT_TRUE(later->clientSettings.tls);
+  EXPECT_EQ(later->clientSettings.caFile, "ca.pem");
+  EXPECT_FALSE(server->clientSettings.tls);  // made before
+}
+
 TEST_F(ServerOffline, StartupNeedsAValidConfigurationAndSettingsNeedOne) {
   server->Startup();
   EXPECT_TRUE(log.Contains(engine::LogType::Error, ": you must Configure LuaServer before startup"));

@@ -25,6 +25,7 @@
 #include "platform/engine/player.h"
 #include "platform/engine/ticks.h"
 #include "tests/apps/devserver/devserver_process.h"
+#include "tests/platform/net/test_certificate.h"
 
 namespace orlith::testing {
 
@@ -101,22 +102,27 @@ class SessionTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
 
-  // Starts the devserver; `ports` fixes the ports of a restart.
-  void StartServer(const std::map<std::string, uint16_t>& ports = {}) {
+  // Starts the devserver; `ports` fixes the ports of a restart. With a certificate
+  // it also listens for the stream transport over TLS ("tls").
+  void StartServer(const std::map<std::string, uint16_t>& ports = {}, const net::TestCertificate* tls = nullptr) {
     auto port = [&](const char* kind) {
       auto it = ports.find(kind);
       return it == ports.end() ? 0 : it->second;
     };
+    std::string withTls;
+    if (tls) {
+      withTls = fmt::format(R"("tls": {{"certificate": "{}", "privateKey": "{}"}},)", tls->certificate, tls->key);
+    }
     std::string config = fmt::format(
-        R"({{"listen": {{"tcp": {}, "ws": {}, "udp": {}}},
+        R"({{"listen": {{"tcp": {}, "ws": {}, "udp": {}{}}}, {}
             "handlers": "lua",
             "sessions": {{"graceSeconds": 30, "file": "sessions.json"}},
             "zones": [{{"name": "game", "userKey": "uid",
                         "rules": [{{"params": {{"ver": 0}}, "refuse": 3, "message": "update the client"}}]}}]}})",
-        port("tcp"), port("ws"), port("udp"));
+        port("tcp"), port("ws"), port("udp"), tls ? fmt::format(R"(, "tls": {})", port("tls")) : "", withTls);
     std::ofstream(dir_ / "devserver.json") << config;
     std::string error;
-    ASSERT_TRUE(devserver_.Start(dir_ / "devserver.json", 3, error)) << error;
+    ASSERT_TRUE(devserver_.Start(dir_ / "devserver.json", tls ? 4 : 3, error)) << error;
   }
   std::map<std::string, uint16_t> Ports() const {
     return {{"tcp", devserver_.Port("tcp")}, {"ws", devserver_.Port("ws")}, {"udp", devserver_.Port("udp")}};
