@@ -281,6 +281,9 @@ TEST_F(SessionTest, UnreadableRepliesEndTheirTasksAtOnceWith257) {
   EXPECT_EQ(lost->Status(), SvrTask::kStarted);
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(server->TaskCount(), 1);
+  // Ended here, while what its callback counts in still lives.
+  server->OnClearTask();
+  EXPECT_EQ(calls, 1);
 }
 
 // A request over the server's size limit used to be dropped with its task left to
