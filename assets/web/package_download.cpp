@@ -108,7 +108,7 @@ LoadRoutine Large(LoadContext& ctx, int64_t size) {
   Asset* asset = ctx.asset;
   AssetMeta& meta = *asset->mMeta;
   const std::string& name = asset->name();
-  // Sizes travel as 32-bit values in the side record; 4.105 packages stay below 2 GiB.
+  // Sizes travel as 32-bit values in the side record; packages stay below 2 GiB.
   auto size32 = static_cast<int32_t>(std::min<int64_t>(size, INT32_MAX));
   if (!asset->CheckUnFinishedInfo(ctx.localPath, size32)) {
     // Another version's partial file is gone with its record: start a new one.
@@ -170,7 +170,11 @@ LoadRoutine Large(LoadContext& ctx, int64_t size) {
     }
     std::span<const uint8_t> body = request->data();
     if (body.empty()) break;
-    RangeAnswer answer = JudgeRangeAnswer(request->responseCode(), body.size(), offset, end, size);
+    const std::string contentRange = request->GetResponseHeader("Content-Range");
+    RangeAnswer answer = JudgeRangeAnswer({.offset = offset, .end = end, .total = size},
+                                          {.status = request->responseCode(),
+                                           .bodySize = body.size(),
+                                           .contentRange = contentRange});
     if (answer.kind == RangeAnswer::Kind::Refuse) {
       ctx.interrupt = true;
       Log::Warning(fmt::format("dl [{}] {}", name, answer.why));

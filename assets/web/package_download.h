@@ -13,8 +13,9 @@
 // call, so a wrong or half-written file is never used. The side record stays until
 // the file has its full size, so a cut download (error, time-out, the process
 // gone) resumes next time; a record of another version or CRC drops the old file
-// instead of mixing the two. Once past the first byte only a 206 continues the
-// file; a 200 carries the whole file and replaces it.
+// instead of mixing the two. Once past the first byte only a 206 of exactly the
+// asked part continues the file; a 200 carries the whole file and replaces it
+// (range_answer.h).
 //
 // Main thread only, inside the load routine (see AssetManager::DownloadHook).
 

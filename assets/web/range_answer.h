@@ -1,13 +1,32 @@
 // assets/web/range_answer.h
 #pragma once
-// What to do with the answer to a ranged GET. Only a 206 continues a partial file;
-// a 200 carries the whole file and replaces what is on disk, so a server that
-// ignores ranges never gets its whole body appended after the bytes already there.
+// What to do with the answer to a ranged GET, for WebDownTask and the package
+// download alike. Only a 206 whose Content-Range is exactly the asked part of the
+// file we know continues a partial file; a 200 carries the whole file and replaces
+// what is on disk, so a server that ignores ranges never gets its whole body
+// appended after the bytes already there. An answer that shows another file (its
+// total differs) is refused, so the bytes of two versions of a file never join.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace orlith {
+
+// The request "bytes=offset-end" of a file known to have `total` bytes (0 when
+// unknown).
+struct RangeAsk {
+  int64_t offset = 0;
+  int64_t end = 0;  // inclusive
+  int64_t total = 0;
+};
+
+struct RangeReply {
+  long status = 0;
+  uint64_t bodySize = 0;
+  std::string_view contentRange;  // the "Content-Range" header, "" when absent
+};
 
 struct RangeAnswer {
   enum class Kind : uint8_t {
@@ -19,9 +38,16 @@ struct RangeAnswer {
   std::string why;
 };
 
-// The answer `status` with `bodySize` bytes to "bytes=offset-end" of a file of
-// `total` bytes (0 when unknown).
-RangeAnswer JudgeRangeAnswer(long status, uint64_t bodySize, int64_t offset, int64_t end, int64_t total);
+[[nodiscard]] RangeAnswer JudgeRangeAnswer(const RangeAsk& ask, const RangeReply& reply);
+
+// "bytes first-last/complete"; complete is -1 for "*". None for anything else,
+// the unsatisfied form "bytes */size" included.
+struct ContentRange {
+  int64_t first = 0;
+  int64_t last = 0;
+  int64_t complete = -1;
+};
+[[nodiscard]] std::optional<ContentRange> ParseContentRange(std::string_view text);
 
 // The size a Content-Length header gives; 0 (size unknown) unless it is a plain
 // non-negative number.

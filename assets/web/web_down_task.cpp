@@ -151,7 +151,11 @@ LoadRoutine WebDownTask::Download() {
     }
     std::span<const uint8_t> bytes = request->data();
     if (bytes.empty()) break;
-    RangeAnswer answer = JudgeRangeAnswer(request->responseCode(), bytes.size(), position, end, mSize);
+    const std::string contentRange = request->GetResponseHeader("Content-Range");
+    RangeAnswer answer = JudgeRangeAnswer({.offset = position, .end = end, .total = mSize},
+                                          {.status = request->responseCode(),
+                                           .bodySize = bytes.size(),
+                                           .contentRange = contentRange});
     if (answer.kind == RangeAnswer::Kind::Refuse) {
       mErr = true;
       Log::Warning(fmt::format("download {}: {}", mUrl, answer.why));

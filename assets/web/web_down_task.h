@@ -9,8 +9,8 @@
 // included), then the file opened at its end; an unknown size (no length) is
 // fetched in one request, a file already complete finishes at once, and otherwise
 // chunks "bytes=pos-(pos+block)" follow (the first one asks for byte 0 alone)
-// until the size is reached. Once past the first byte only a 206 continues the
-// file; a 200 brings the whole file, which replaces it. Ending short of the size
+// until the size is reached. Only a 206 of exactly the asked part continues the
+// file; a 200 brings the whole file, which replaces it (range_answer.h). Ending short of the size
 // (an empty answer) is an error too. The partial file stays for a later Reset, or
 // a new task on the same path, to resume.
 //

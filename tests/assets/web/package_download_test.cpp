@@ -287,6 +287,38 @@ TEST_F(PackageDownloadTest, BadAnswersNeverOpenAPackage) {
   }
 }
 
+// A part is appended only when its Content-Range is the range asked of the file the
+// size query announced: anything else ends the download at once, nothing written.
+TEST_F(PackageDownloadTest, APartThatIsNotTheOneAskedForIsNeverAppended) {
+  struct Case {
+    const char* what;
+    std::string contentRange;  // of a 1-byte part, to the first request (0-0)
+  };
+  const Case cases[] = {
+      {"no Content-Range", ""},
+      {"another offset", "Content-Range: bytes 7-7/200\r\n"},
+      {"another total", "Content-Range: bytes 0-0/300\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    Asset::quickDownSize = 100;
+    std::atomic<int> gets{0};
+    engine::test::RawHttpServer raw([&](const std::string& head) {
+      if (head.starts_with("HEAD")) return std::string("HTTP/1.1 200 OK\r\nContent-Length: 200\r\n\r\n");
+      ++gets;
+      return "HTTP/1.1 206 Partial Content\r\nContent-Length: 1\r\n" + c.contentRange + "\r\nx";
+    });
+    DownloadTest::Record(77, raw.Url("/"), "");
+    auto asset = Load();
+    EXPECT_EQ(asset->mStatus, AssetStatus::Interrupted);
+    EXPECT_EQ(gets.load(), 1);
+    EXPECT_EQ(ReadAll(Local()), "");
+    EXPECT_TRUE(std::filesystem::exists(Side()));
+  }
+}
+
 TEST_F(PackageDownloadTest, ASizeQueryAnsweredWith404TriesOneRequestAndFallsBack) {
   Record(77);
   TextPackage("builtin/hero.respk", "hero", "shipped");

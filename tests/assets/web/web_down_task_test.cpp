@@ -190,28 +190,38 @@ TEST_F(WebDownTaskTest, AFileLongerThanTheServersStartsAgain) {
   EXPECT_EQ(ReadFile(dir_ / "f"), body);
 }
 
-// Answers that do not fit the range asked for end the task with an error.
+// Answers that do not fit the range asked for end the task with an error, and
+// nothing of them is written.
 TEST_F(WebDownTaskTest, AnswersThatDoNotFitTheRangeAreErrors) {
-  auto head = [](int length) { return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n"; };
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n";
+  auto part = [](const std::string& headers, const std::string& body) {
+    return "HTTP/1.1 206 Partial Content\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + headers +
+           "\r\n" + body;
+  };
   struct Case {
     const char* name;
-    std::string get;  // the answer to every GET
+    std::string get;  // the answer to every GET; the first one asks for 0-0
   };
   const Case cases[] = {
-      {"an empty part before the end", "HTTP/1.1 206 Partial Content\r\nContent-Length: 0\r\n\r\n"},
-      {"more than asked", "HTTP/1.1 206 Partial Content\r\nContent-Length: 10\r\n\r\n0123456789"},
+      {"an empty part before the end", part("Content-Range: bytes 0-0/100\r\n", "")},
+      {"more than asked", part("Content-Range: bytes 0-9/100\r\n", "0123456789")},
+      {"a part without a Content-Range", part("", "x")},
+      {"a part that is not the one asked for", part("Content-Range: bytes 5-5/100\r\n", "x")},
+      {"a part of a file of another size", part("Content-Range: bytes 0-0/200\r\n", "x")},
+      {"a part as long as asked, shorter than its range says", part("Content-Range: bytes 0-1/100\r\n", "x")},
       {"a whole file of another size", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n0123456789"},
       {"a status that is no answer to a range", "HTTP/1.1 204 No Content\r\n\r\n"},
   };
   engine::LogCapture log;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    engine::test::RawHttpServer raw([&](const std::string& h) { return h.starts_with("HEAD") ? head(100) : c.get; });
+    engine::test::RawHttpServer raw([&](const std::string& h) { return h.starts_with("HEAD") ? head : c.get; });
     fs::remove(dir_ / "r");
     auto task = WebDownTask::New(raw.Url("/r"), (dir_ / "r").string(), 1024);
     ASSERT_TRUE(Run(task));
     EXPECT_TRUE(task->error());
     EXPECT_LT(task->process(), 1.0f);
+    EXPECT_EQ(fs::file_size(dir_ / "r"), 0u);
   }
 }
 
