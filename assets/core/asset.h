@@ -186,9 +186,13 @@ class Asset final : public engine::Object, public IProgress {
   // External and its local package fails CheckBundle.
   bool needDownload();
   void SetDataNetPerm(bool refuse) { mDataNetPerm = refuse ? 2 : 1; }
-  // The side record of an unfinished download beside the package path.
-  static void WriteUnFinishedInfo(const std::string& path, int32_t size, int32_t version, int32_t crc);
-  static bool ReadUnFinishedInfo(const std::string& path, int32_t& size, int32_t& version, int32_t& crc);
+  // The side record of an unfinished download beside the package path. After its
+  // three fields it may hold the server's validator of the file (ETag or
+  // Last-Modified); records without one read it as "".
+  static void WriteUnFinishedInfo(const std::string& path, int32_t size, int32_t version, int32_t crc,
+                                  std::string_view validator = {});
+  static bool ReadUnFinishedInfo(const std::string& path, int32_t& size, int32_t& version, int32_t& crc,
+                                 std::string* validator = nullptr);
   static void DeleteUnFinishedInfo(const std::string& path);
   static std::string UnFinishedInfoPath(const std::string& path);
   // True when the side record belongs to this record's version and CRC and to

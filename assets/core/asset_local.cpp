@@ -2,11 +2,11 @@
 // the validity check and deletion.
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 #include "assets/core/asset.h"
 #include "assets/core/asset_manager.h"
@@ -88,30 +88,37 @@ std::string Asset::UnFinishedInfoPath(const std::string& path) {
   return std::filesystem::path(path).replace_extension(".rpkl").string();
 }
 
-void Asset::WriteUnFinishedInfo(const std::string& path, int32_t size, int32_t version, int32_t crc) {
-  std::array<uint8_t, 12> record{};
+void Asset::WriteUnFinishedInfo(const std::string& path, int32_t size, int32_t version, int32_t crc,
+                                std::string_view validator) {
+  std::vector<uint8_t> record(12 + validator.size());
   WriteInt32LE(record.data(), size);
   WriteInt32LE(record.data() + 4, version);
   WriteInt32LE(record.data() + 8, crc);
+  std::copy(validator.begin(), validator.end(), record.begin() + 12);
   if (!zorv::io::KFile::WriteFile(UnFinishedInfoPath(path), std::span<const uint8_t>(record))) {
     engine::Log::Error("can not write the download record of [" + path + "]");
   }
 }
 
-bool Asset::ReadUnFinishedInfo(const std::string& path, int32_t& size, int32_t& version, int32_t& crc) {
+bool Asset::ReadUnFinishedInfo(const std::string& path, int32_t& size, int32_t& version, int32_t& crc,
+                               std::string* validator) {
   size = version = crc = 0;
+  if (validator) validator->clear();
   std::string record = UnFinishedInfoPath(path);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(record, ec)) return false;
   std::ifstream in(record, std::ios::binary);
   if (!in) return false;
-  uint8_t bytes[12] = {};
+  // The fields, and a validator of any sane length after them.
+  constexpr size_t kMaxValidator = 1024;
+  uint8_t bytes[12 + kMaxValidator] = {};
   in.read(reinterpret_cast<char*>(bytes), sizeof bytes);
   // A short record reads 0 for the fields it lacks.
   size_t got = static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0));
   if (got >= 4) size = ReadInt32LE(bytes);
   if (got >= 8) version = ReadInt32LE(bytes + 4);
   if (got >= 12) crc = ReadInt32LE(bytes + 8);
+  if (validator && got > 12) validator->assign(reinterpret_cast<const char*>(bytes) + 12, got - 12);
   return true;
 }
 

@@ -104,7 +104,7 @@ LoadRoutine Small(LoadContext& ctx, int64_t size) {
   ctx.bundle = bundle;
 }
 
-LoadRoutine Large(LoadContext& ctx, int64_t size) {
+LoadRoutine Large(LoadContext& ctx, int64_t size, std::string validator) {
   Asset* asset = ctx.asset;
   AssetMeta& meta = *asset->mMeta;
   const std::string& name = asset->name();
@@ -112,7 +112,21 @@ LoadRoutine Large(LoadContext& ctx, int64_t size) {
   auto size32 = static_cast<int32_t>(std::min<int64_t>(size, INT32_MAX));
   if (!asset->CheckUnFinishedInfo(ctx.localPath, size32)) {
     // Another version's partial file is gone with its record: start a new one.
-    Asset::WriteUnFinishedInfo(ctx.localPath, size32, meta.ver, meta.crc);
+    Asset::WriteUnFinishedInfo(ctx.localPath, size32, meta.ver, meta.crc, validator);
+  } else {
+    int32_t recSize = 0, recVer = 0, recCrc = 0;
+    std::string kept;
+    Asset::ReadUnFinishedInfo(ctx.localPath, recSize, recVer, recCrc, &kept);
+    if (kept.empty()) {
+      // A record written before validators were kept: its bytes are resumed as they
+      // always were, guarded by the version, the CRC and the trailer check.
+      validator.clear();
+    } else if (kept != validator) {
+      // The server's file changed under the same record: its bytes are not a part of it.
+      Log::Warning(fmt::format("dl [{}] the server's file changed since the partial download; starting again", name));
+      KFile::Delete(ctx.localPath);
+      Asset::WriteUnFinishedInfo(ctx.localPath, size32, meta.ver, meta.crc, validator);
+    }
   }
 
   DownloadFile file;
@@ -158,6 +172,8 @@ LoadRoutine Large(LoadContext& ctx, int64_t size) {
     Log::Info(fmt::format("big res loading {}-{}", offset, end));
     auto request = WebRequest::Get(Url::Dynamic(ctx.url));
     request->SetRequestHeader("Range", fmt::format("bytes={}-{}", offset, end));
+    // A file changed since the size query comes back whole instead of as a part.
+    if (!validator.empty()) request->SetRequestHeader("If-Range", validator);
     request->Send();
     co_await Await(asset, request, [&](float p) {
       double done = p * static_cast<double>(end - offset) + static_cast<double>(offset);
@@ -170,11 +186,14 @@ LoadRoutine Large(LoadContext& ctx, int64_t size) {
     }
     std::span<const uint8_t> body = request->data();
     if (body.empty()) break;
+    const std::string replyValidator =
+        PickValidator(request->GetResponseHeader("ETag"), request->GetResponseHeader("Last-Modified"));
     const std::string contentRange = request->GetResponseHeader("Content-Range");
-    RangeAnswer answer = JudgeRangeAnswer({.offset = offset, .end = end, .total = size},
+    RangeAnswer answer = JudgeRangeAnswer({.offset = offset, .end = end, .total = size, .validator = validator},
                                           {.status = request->responseCode(),
                                            .bodySize = body.size(),
-                                           .contentRange = contentRange});
+                                           .contentRange = contentRange,
+                                           .validator = replyValidator});
     if (answer.kind == RangeAnswer::Kind::Refuse) {
       ctx.interrupt = true;
       Log::Warning(fmt::format("dl [{}] {}", name, answer.why));
@@ -226,12 +245,14 @@ LoadRoutine PackageDownload::Download(LoadContext& ctx) {
   asset->ResetExpiredTime();
   Log::Info(fmt::format("dl [{}] begin", asset->name()));
   int64_t size = 0;
+  std::string validator;
 
   auto head = WebRequest::Head(Url::Dynamic(ctx.url));
   head->Send();
   while (!head->isDone()) co_await NextStep{};
   if (!head->error()) {
     size = ParseContentLength(head->GetResponseHeader("Content-Length"));
+    validator = PickValidator(head->GetResponseHeader("ETag"), head->GetResponseHeader("Last-Modified"));
   } else if (!UnityExtend::Is404NotFound(*head)) {
     ctx.interrupt = true;
     Log::Warning(fmt::format("dl [{}] size query: {}", asset->name(), *head->error()));
@@ -242,7 +263,7 @@ LoadRoutine PackageDownload::Download(LoadContext& ctx) {
   if (size < Asset::quickDownSize) {
     co_await Small(ctx, size);
   } else {
-    co_await Large(ctx, size);
+    co_await Large(ctx, size, std::move(validator));
   }
   if (size > 0) ctx.size = size;
 }

@@ -12,10 +12,11 @@
 // and it has the size the server announced; anything else never reaches the open
 // call, so a wrong or half-written file is never used. The side record stays until
 // the file has its full size, so a cut download (error, time-out, the process
-// gone) resumes next time; a record of another version or CRC drops the old file
-// instead of mixing the two. Once past the first byte only a 206 of exactly the
-// asked part continues the file; a 200 carries the whole file and replaces it
-// (range_answer.h).
+// gone) resumes next time; a record of another version or CRC, or one whose
+// validator (the server's ETag or Last-Modified) is no longer the server's, drops
+// the old file instead of mixing the two. Each ranged GET carries If-Range; only a
+// 206 of exactly the asked part continues the file, and a 200 carries the whole
+// file and replaces it (range_answer.h).
 //
 // Main thread only, inside the load routine (see AssetManager::DownloadHook).
 

@@ -33,6 +33,12 @@ bool TakeChar(std::string_view& s, char c) {
   return true;
 }
 
+// Both set and of one kind (two entity tags, or two dates): a server that sends a
+// tag to the size query and only a date with the part is no sign of a change.
+bool ComparableValidators(std::string_view a, std::string_view b) {
+  return !a.empty() && !b.empty() && (a.front() == '"') == (b.front() == '"');
+}
+
 }  // namespace
 
 std::optional<ContentRange> ParseContentRange(std::string_view text) {
@@ -70,6 +76,10 @@ RangeAnswer JudgeRangeAnswer(const RangeAsk& ask, const RangeReply& reply) {
       return {Kind::Refuse, fmt::format("a part without a readable Content-Range (\"{}\") for the range {}-{}",
                                         reply.contentRange, ask.offset, ask.end)};
     }
+    if (ComparableValidators(ask.validator, reply.validator) && ask.validator != reply.validator) {
+      return {Kind::Refuse, fmt::format("the file changed on the server: its validator is {}, not {}", reply.validator,
+                                        ask.validator)};
+    }
     if (ask.total > 0 && range->complete >= 0 && range->complete != ask.total) {
       return {Kind::Refuse,
               fmt::format("the file changed on the server: it has {} bytes, not {}", range->complete, ask.total)};
@@ -91,6 +101,12 @@ RangeAnswer JudgeRangeAnswer(const RangeAsk& ask, const RangeReply& reply) {
     return {Kind::Replace, {}};
   }
   return {Kind::Refuse, fmt::format("status {} to a range request", reply.status)};
+}
+
+std::string PickValidator(std::string_view etag, std::string_view lastModified) {
+  etag = Trim(etag);
+  if (etag.size() >= 2 && etag.front() == '"' && etag.back() == '"') return std::string(etag);
+  return std::string(Trim(lastModified));
 }
 
 int64_t ParseContentLength(const std::string& text) {

@@ -8,6 +8,7 @@
 
 #include "assets/core/url.h"
 #include "assets/web/download_file.h"
+#include "assets/web/download_record.h"
 #include "assets/web/range_answer.h"
 #include "platform/engine/log.h"
 #include "platform/engine/web/web_request.h"
@@ -77,6 +78,8 @@ LoadRoutine WebDownTask::Download() {
     co_return;
   }
   mSize = ParseContentLength(request->GetResponseHeader("Content-Length"));
+  const std::string validator =
+      PickValidator(request->GetResponseHeader("ETag"), request->GetResponseHeader("Last-Modified"));
   request->Release();
 
   DownloadFile file;
@@ -102,6 +105,8 @@ LoadRoutine WebDownTask::Download() {
       mPro = std::max(mPro, request->downloadProgress());
       co_await NextStep{};
     }
+    // Without a size nothing can be resumed later either.
+    DeleteDownloadRecord(mPath);
     if (request->error()) {
       mErr = true;
       Log::Warning(fmt::format("download {}: {}", mUrl, *request->error()));
@@ -114,16 +119,23 @@ LoadRoutine WebDownTask::Download() {
     request->Release();
     co_return;
   }
-  if (position > mSize) {
-    // Longer than the server's file: not a part of it, so start again.
-    Log::Warning(fmt::format("download {}: local file has {} bytes, the server's {}; starting again", mUrl, position,
-                             mSize));
-    if (!file.Truncate(0, &why)) {
-      Log::Error(fmt::format("download {}: {}", mUrl, why));
-      mErr = true;
-      co_return;
+  // The bytes on disk continue only the version of the file that the record names.
+  const DownloadRecord current{mSize, validator};
+  const std::optional<DownloadRecord> kept = ReadDownloadRecord(mPath);
+  if (kept != current || position > mSize) {
+    if (position > 0) {
+      Log::Warning(fmt::format("download {}: the local {} bytes are not of the server's file of {} ({}); starting again",
+                               mUrl, position, mSize,
+                               !kept ? "no record of them" : kept != current ? "it changed" : "longer"));
+      if (!file.Truncate(0, &why)) {
+        Log::Error(fmt::format("download {}: {}", mUrl, why));
+        mErr = true;
+        co_return;
+      }
+      position = 0;
     }
-    position = 0;
+    // Cut first, then recorded: a run stopped in between leaves nothing to splice.
+    WriteDownloadRecord(mPath, current);
   }
   if (position >= mSize) {
     mPro = 1;
@@ -137,6 +149,8 @@ LoadRoutine WebDownTask::Download() {
     Log::Info(fmt::format("download app bytes={}-{}", position, end));
     request = WebRequest::Get(Url::Dynamic(mUrl));
     request->SetRequestHeader("Range", fmt::format("bytes={}-{}", position, end));
+    // A file changed since the size query comes back whole instead of as a part.
+    if (!validator.empty()) request->SetRequestHeader("If-Range", validator);
     request->Send();
     while (!request->isDone()) {
       double share = request->downloadProgress() * static_cast<double>(end - position) + static_cast<double>(position);
@@ -151,11 +165,14 @@ LoadRoutine WebDownTask::Download() {
     }
     std::span<const uint8_t> bytes = request->data();
     if (bytes.empty()) break;
+    const std::string replyValidator =
+        PickValidator(request->GetResponseHeader("ETag"), request->GetResponseHeader("Last-Modified"));
     const std::string contentRange = request->GetResponseHeader("Content-Range");
-    RangeAnswer answer = JudgeRangeAnswer({.offset = position, .end = end, .total = mSize},
+    RangeAnswer answer = JudgeRangeAnswer({.offset = position, .end = end, .total = mSize, .validator = validator},
                                           {.status = request->responseCode(),
                                            .bodySize = bytes.size(),
-                                           .contentRange = contentRange});
+                                           .contentRange = contentRange,
+                                           .validator = replyValidator});
     if (answer.kind == RangeAnswer::Kind::Refuse) {
       mErr = true;
       Log::Warning(fmt::format("download {}: {}", mUrl, answer.why));
@@ -165,6 +182,10 @@ LoadRoutine WebDownTask::Download() {
       mErr = true;
       Log::Error(fmt::format("download {}: {}", mUrl, why));
       break;
+    }
+    // A whole answer may be a newer version of the same size: the record follows it.
+    if (answer.kind == RangeAnswer::Kind::Replace && !replyValidator.empty() && replyValidator != validator) {
+      WriteDownloadRecord(mPath, {mSize, replyValidator});
     }
     position = file.position();
     if (position < mSize) {

@@ -7,12 +7,15 @@
 //
 // The routine: a size query (HEAD; any error ends the task with `error`, a 404
 // included), then the file opened at its end; an unknown size (no length) is
-// fetched in one request, a file already complete finishes at once, and otherwise
-// chunks "bytes=pos-(pos+block)" follow (the first one asks for byte 0 alone)
-// until the size is reached. Only a 206 of exactly the asked part continues the
-// file; a 200 brings the whole file, which replaces it (range_answer.h). Ending short of the size
-// (an empty answer) is an error too. The partial file stays for a later Reset, or
-// a new task on the same path, to resume.
+// fetched in one request. Otherwise the side record beside the file (see
+// download_record.h) decides: the bytes on disk count only while it names the size
+// and validator the server reports now, else the file starts again from byte 0 under
+// a new record. A file already complete finishes at once, and otherwise chunks
+// "bytes=pos-(pos+block)" follow (the first one asks for byte 0 alone), each with
+// If-Range, until the size is reached. Only a 206 of exactly the asked part
+// continues the file; a 200 brings the whole file, which replaces it (range_answer.h).
+// Ending short of the size (an empty answer) is an error too. The partial file and
+// its record stay for a later Reset, or a new task on the same path, to resume.
 //
 // Main thread only.
 
@@ -60,7 +63,7 @@ class WebDownTask final : public engine::Object, public IProgress {
   void set_processMsg(std::string msg) override { processMsg_ = std::move(msg); }
 
   // Reads isDone; when that gives true, a fresh routine replaces the finished one,
-  // so the next reads download again from the file's current length.
+  // so the next reads download again, resuming the file while its record allows.
   void Reset();
 
  protected:

@@ -80,6 +80,17 @@ TEST_F(AssetLocalTest, UnfinishedRecordRoundTripsAndShortOnesReadZero) {
   EXPECT_EQ(size, 500);
   EXPECT_EQ(ver, 0);
   EXPECT_EQ(crc, 0);
+  // The server's validator follows the three fields; a record without one reads "".
+  std::string validator = "x";
+  Asset::WriteUnFinishedInfo(pkg, 7, 3, -9, "\"65f1-1388\"");
+  EXPECT_EQ(ReadAll(Path("data/res/hero.rpkl")), Le(7) + Le(3) + Le(-9) + "\"65f1-1388\"");
+  ASSERT_TRUE(Asset::ReadUnFinishedInfo(pkg, size, ver, crc, &validator));
+  EXPECT_EQ(size + ver + crc, 7 + 3 - 9);
+  EXPECT_EQ(validator, "\"65f1-1388\"");
+  Write("data/res/hero.rpkl", Le(7) + Le(3) + Le(-9));
+  ASSERT_TRUE(Asset::ReadUnFinishedInfo(pkg, size, ver, crc, &validator));
+  EXPECT_EQ(crc, -9);
+  EXPECT_EQ(validator, "");
   Asset::DeleteUnFinishedInfo(pkg);
   EXPECT_FALSE(Exists("data/res/hero.rpkl"));
 }

@@ -75,11 +75,12 @@ bool KillWhenPartial(pid_t child, const std::string& file, uintmax_t bytes) {
   return caught;
 }
 
-// The first range the second run asked for, from nginx's access log lines
-// "GET /pkgs/hero.respk bytes=a-b 206 n" of `uri`.
-std::string FirstRange(const NginxServer& nginx, const std::string& uri) {
-  for (const std::string& line : nginx.AccessLog()) {
-    std::istringstream in(line);
+// The first range asked for `uri` from the access log line `from` on, in nginx's
+// lines "GET /pkgs/hero.respk bytes=a-b 206 n".
+std::string FirstRange(const NginxServer& nginx, const std::string& uri, size_t from = 0) {
+  std::vector<std::string> lines = nginx.AccessLog();
+  for (size_t i = from; i < lines.size(); ++i) {
+    std::istringstream in(lines[i]);
     std::string method, path, range;
     in >> method >> path >> range;
     if (method == "GET" && path == uri) return range;
@@ -160,6 +161,68 @@ TEST_F(NginxDownloadTest, AKilledTaskResumesWithANewTask) {
   ExpectWholePackage(path);
   std::string first = FirstRange(*nginx_, "/pkgs/hero.respk");
   EXPECT_TRUE(first.starts_with("bytes=" + std::to_string(partial) + "-")) << first << " after " << partial;
+}
+
+// The served file replaced between a killed run and the next, by a longer, a
+// shorter and an equally long other version: the next task notices from the size
+// query's validator and starts again from byte 0, so the killed run's bytes never
+// join the new version's. nginx's validators have whole seconds, so each new
+// version is given a later modification time, as a real replacement has.
+TEST_F(NginxDownloadTest, ATaskOnAFileReplacedSinceTheKilledRunGetsTheNewVersion) {
+  struct Case {
+    const char* what;
+    size_t size;
+  };
+  const Case cases[] = {
+      {"longer", bytes_.size() + 70000}, {"shorter", bytes_.size() - 70000}, {"as long", bytes_.size()}};
+  const std::string served = Dir("www/pkgs/hero.respk");
+  const auto then = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  uint32_t seed = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("www/pkgs/hero.respk", bytes_);
+    std::filesystem::last_write_time(served, then);
+    std::string path = Dir(std::string("data/app-") + c.what);
+    pid_t child = SpawnDownloader({{kMode, "task"}, {kUrl, nginx_->Url("/slow/pkgs/hero.respk")}, {kDir, path}});
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(KillWhenPartial(child, path, 400000)) << "the first run was not caught half-way";
+    ASSERT_LT(std::filesystem::file_size(path), bytes_.size());
+
+    std::string next = engine::test::BytesOf(c.size, ++seed);
+    Write("www/pkgs/hero.respk", next);
+    std::filesystem::last_write_time(served, then + std::chrono::minutes(1));
+    size_t mark = nginx_->AccessLog().size();
+    auto task = WebDownTask::New(nginx_->Url("/pkgs/hero.respk"), path, 204800);
+    ASSERT_TRUE(engine::test::PumpUntil([&] { return task->isDone(); }, 20));
+    EXPECT_FALSE(task->error());
+    EXPECT_EQ(task->size(), static_cast<int64_t>(c.size));
+    EXPECT_TRUE(ReadAll(path) == next) << "the file is the new version, byte for byte";
+    EXPECT_EQ(FirstRange(*nginx_, "/pkgs/hero.respk", mark), "bytes=0-0");
+  }
+}
+
+// The same for a package: a partial file whose record names the version and CRC
+// still served, but a validator the server no longer reports, is not resumed.
+TEST_F(NginxDownloadTest, APartialPackageUnderAnotherValidatorIsNotResumed) {
+  // Bytes of another file, so a resume would show as a wrong package.
+  Write("data/res/hero.respk", engine::test::BytesOf(500000, 30));
+  Asset::WriteUnFinishedInfo(Local(), static_cast<int32_t>(bytes_.size()), 3, crc_, "\"0-0\"");
+  Record(crc_, nginx_->Url("/"), "pkgs/");
+  auto asset = Load();
+  EXPECT_EQ(TextOf(*asset), "served by nginx");
+  ExpectWholePackage(Local());
+  EXPECT_EQ(FirstRange(*nginx_, "/pkgs/hero.respk"), "bytes=0-0");
+}
+
+// A record written before validators were kept resumes as it always did.
+TEST_F(NginxDownloadTest, APartialPackageOfARecordWithoutAValidatorResumes) {
+  Write("data/res/hero.respk", bytes_.substr(0, 500000));
+  Asset::WriteUnFinishedInfo(Local(), static_cast<int32_t>(bytes_.size()), 3, crc_);
+  Record(crc_, nginx_->Url("/"), "pkgs/");
+  auto asset = Load();
+  EXPECT_EQ(TextOf(*asset), "served by nginx");
+  ExpectWholePackage(Local());
+  EXPECT_EQ(FirstRange(*nginx_, "/pkgs/hero.respk"), "bytes=500000-602400");
 }
 
 // The child's side: only run when started by the tests above.

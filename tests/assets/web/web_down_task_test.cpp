@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "assets/web/download_record.h"
 #include "platform/engine/log.h"
 #include "tests/platform/engine/web/test_http_server.h"
 #include "tests/support/temp_dir.h"
@@ -42,6 +43,10 @@ class WebDownTaskTest : public testing::Test {
   engine::Ref<WebDownTask> Task(const std::string& name, int32_t block = 1024) {
     return WebDownTask::New(server_.FileUrl(name), (dir_ / name).string(), block);
   }
+  // The record an earlier run would have left for the bytes of `name` on disk.
+  void Vouch(const std::string& name, int64_t size) {
+    ASSERT_TRUE(WriteDownloadRecord((dir_ / name).string(), {size, ""}));
+  }
   static bool Run(const engine::Ref<WebDownTask>& task) {
     return PumpUntil([&] { return task->isDone(); });
   }
@@ -68,6 +73,7 @@ TEST_F(WebDownTaskTest, ResumesFromTheFileOnDiskInBlocks) {
   std::string body = BytesOf(5000, 2);
   server_.SetFile("f", body);
   WriteFile(dir_ / "f", body.substr(0, 300));
+  Vouch("f", 5000);
   auto task = Task("f");
   ASSERT_TRUE(Run(task));
   EXPECT_FALSE(task->error());
@@ -80,13 +86,54 @@ TEST_F(WebDownTaskTest, ResumesFromTheFileOnDiskInBlocks) {
 TEST_F(WebDownTaskTest, ACompleteFileFinishesWithTheSizeQuery) {
   std::string body = BytesOf(1535, 3);
   server_.SetFile("f", body);
-  WriteFile(dir_ / "f", body);
+  ASSERT_TRUE(Run(Task("f")));
+  server_.ClearRequests();
   auto task = Task("f");
   ASSERT_TRUE(Run(task));
   EXPECT_FALSE(task->error());
   EXPECT_EQ(task->process(), 1.0f);
   EXPECT_EQ(task->sizekb(), 1.0);
-  EXPECT_EQ(Asked(server_), std::vector<std::string>{"HEAD"});
+  EXPECT_EQ(Asked(server_), std::vector<std::string>{"HEAD"}) << "the finished download's record vouches for it";
+}
+
+// Bytes on disk are kept only while their record names the size and validator the
+// server reports now (this server sends no validator); otherwise they may be of
+// another version, and the download starts again from byte 0.
+TEST_F(WebDownTaskTest, OnlyBytesTheirRecordVouchesForAreKept) {
+  std::string body = BytesOf(3000, 10);
+  std::string older = BytesOf(3000, 11);
+  server_.SetFile("f", body);
+  struct Case {
+    const char* what;
+    size_t onDisk;
+    bool current;  // the bytes on disk are of the server's version (as the record claims)
+    std::optional<DownloadRecord> record;
+    const char* firstAsk;  // "" when only the size query goes out
+  };
+  const Case cases[] = {
+      {"a partial file and its record", 300, true, DownloadRecord{3000, ""}, "GET 300-1324"},
+      {"a complete file and its record", 3000, true, DownloadRecord{3000, ""}, ""},
+      {"a partial file without a record", 300, false, std::nullopt, "GET 0-0"},
+      {"a complete file without a record", 3000, false, std::nullopt, "GET 0-0"},
+      {"a record of another size", 300, false, DownloadRecord{2999, ""}, "GET 0-0"},
+      {"a record of a validator the server no longer sends", 300, false, DownloadRecord{3000, "\"v1\""}, "GET 0-0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    server_.ClearRequests();
+    fs::remove(DownloadRecordPath((dir_ / "f").string()));
+    WriteFile(dir_ / "f", (c.current ? body : older).substr(0, c.onDisk));
+    if (c.record) {
+      ASSERT_TRUE(WriteDownloadRecord((dir_ / "f").string(), *c.record));
+    }
+    auto task = Task("f");
+    ASSERT_TRUE(Run(task));
+    EXPECT_FALSE(task->error());
+    EXPECT_EQ(ReadFile(dir_ / "f"), body);
+    auto asked = Asked(server_);
+    EXPECT_EQ(asked.size() > 1 ? asked[1] : "", c.firstAsk);
+    EXPECT_EQ(ReadDownloadRecord((dir_ / "f").string()), (DownloadRecord{3000, ""})) << "the record stays";
+  }
 }
 
 TEST_F(WebDownTaskTest, EachReadOfIsDoneIsOneStep) {
@@ -144,6 +191,7 @@ TEST_F(WebDownTaskTest, AWholeAnswerToARangeReplacesThePartialFile) {
   for (std::string partial : {body.substr(0, 300), std::string(300, 'z')}) {
     SCOPED_TRACE(partial.substr(0, 4));
     WriteFile(dir_ / "f", partial);
+    Vouch("f", 5000);
     server_.ClearRequests();
     auto task = Task("f");
     ASSERT_TRUE(Run(task));
@@ -163,6 +211,7 @@ TEST_F(WebDownTaskTest, ACutKeepsThePartialFileAndResetResumesIt) {
   std::string body = BytesOf(5000, 6);
   server_.SetFile("f", body);
   WriteFile(dir_ / "f", body.substr(0, 1200));
+  Vouch("f", 5000);
   server_.SetBehaviour("f", B::CutMidway);
   auto task = Task("f", 100000);
   ASSERT_TRUE(Run(task));
@@ -193,7 +242,7 @@ TEST_F(WebDownTaskTest, AFileLongerThanTheServersStartsAgain) {
 // Answers that do not fit the range asked for end the task with an error, and
 // nothing of them is written.
 TEST_F(WebDownTaskTest, AnswersThatDoNotFitTheRangeAreErrors) {
-  const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n";
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nETag: \"a\"\r\n\r\n";
   auto part = [](const std::string& headers, const std::string& body) {
     return "HTTP/1.1 206 Partial Content\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + headers +
            "\r\n" + body;
@@ -208,6 +257,7 @@ TEST_F(WebDownTaskTest, AnswersThatDoNotFitTheRangeAreErrors) {
       {"a part without a Content-Range", part("", "x")},
       {"a part that is not the one asked for", part("Content-Range: bytes 5-5/100\r\n", "x")},
       {"a part of a file of another size", part("Content-Range: bytes 0-0/200\r\n", "x")},
+      {"a part of another version", part("Content-Range: bytes 0-0/100\r\nETag: \"b\"\r\n", "x")},
       {"a part as long as asked, shorter than its range says", part("Content-Range: bytes 0-1/100\r\n", "x")},
       {"a whole file of another size", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n0123456789"},
       {"a status that is no answer to a range", "HTTP/1.1 204 No Content\r\n\r\n"},
@@ -223,6 +273,30 @@ TEST_F(WebDownTaskTest, AnswersThatDoNotFitTheRangeAreErrors) {
     EXPECT_LT(task->process(), 1.0f);
     EXPECT_EQ(fs::file_size(dir_ / "r"), 0u);
   }
+}
+
+// A task sends the validator of its size query with every part it asks for, so a
+// file that changes in between comes back whole (200) and replaces the bytes on
+// disk; the record then names the new version.
+TEST_F(WebDownTaskTest, AFileChangedAfterTheSizeQueryComesBackWhole) {
+  const std::string v1 = BytesOf(3000, 12), v2 = BytesOf(3000, 13);
+  std::vector<std::string> ifRanges;
+  engine::test::RawHttpServer raw([&](const std::string& h) {
+    if (h.starts_with("HEAD")) return std::string("HTTP/1.1 200 OK\r\nContent-Length: 3000\r\nETag: \"v1\"\r\n\r\n");
+    size_t at = h.find("If-Range: ");
+    ifRanges.push_back(at == std::string::npos ? "" : h.substr(at + 10, h.find("\r\n", at) - at - 10));
+    // The server has v2 by now: a stale If-Range gets the whole file.
+    return "HTTP/1.1 200 OK\r\nContent-Length: 3000\r\nETag: \"v2\"\r\n\r\n" + v2;
+  });
+  std::string path = (dir_ / "r").string();
+  WriteFile(path, v1.substr(0, 500));
+  ASSERT_TRUE(WriteDownloadRecord(path, {3000, "\"v1\""}));
+  auto task = WebDownTask::New(raw.Url("/r"), path, 1024);
+  ASSERT_TRUE(Run(task));
+  EXPECT_FALSE(task->error());
+  EXPECT_EQ(ReadFile(path), v2);
+  EXPECT_EQ(ifRanges, std::vector<std::string>{"\"v1\""});
+  EXPECT_EQ(ReadDownloadRecord(path), (DownloadRecord{3000, "\"v2\""}));
 }
 
 TEST_F(WebDownTaskTest, AFileThatCannotBeMadeIsAnError) {
