@@ -1,13 +1,152 @@
 #include "apps/devserver/http_folder.h"
 
+#include <fcntl.h>
 #include <fmt/core.h>
 #include <httplib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 
+#include "apps/devserver/byte_ranges.h"
 #include "platform/engine/log.h"
 
 namespace orlith::devserver {
+
+namespace {
+
+using httplib::Server;
+
+constexpr size_t kChunk = 64 * 1024;
+constexpr const char* kContentType = "application/octet-stream";
+
+// The file a request names, open for reading, or nothing when the path does not
+// name a regular file below the root.
+struct OpenFile {
+  int fd = -1;
+  struct stat st {};
+  ~OpenFile() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+std::shared_ptr<OpenFile> Open(const std::filesystem::path& root, const std::string& target) {
+  std::error_code ec;
+  std::filesystem::path file = std::filesystem::weakly_canonical(root / std::filesystem::path(target).relative_path(), ec);
+  auto [rootEnd, fileAt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+  if (ec || root.empty() || rootEnd != root.end()) return nullptr;
+  auto open = std::make_shared<OpenFile>();
+  open->fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  // Checked on the open file, so what is measured is what is sent.
+  if (open->fd < 0 || ::fstat(open->fd, &open->st) != 0 || !S_ISREG(open->st.st_mode)) return nullptr;
+  return open;
+}
+
+// "Tue, 01 Oct 2024 10:00:00 GMT"
+std::string HttpDate(time_t t) {
+  std::tm tm{};
+  ::gmtime_r(&t, &tm);
+  char text[40];
+  size_t n = std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &tm);
+  return std::string(text, n);
+}
+
+// What an answer's body is made of: texts (the parts' headers) and runs of the file.
+struct Piece {
+  bool fromFile = false;
+  std::string text;
+  uint64_t offset = 0;
+  uint64_t length = 0;
+  uint64_t Size() const { return fromFile ? length : text.size(); }
+};
+
+void SetBody(httplib::Response& res, std::shared_ptr<OpenFile> file, std::vector<Piece> pieces,
+             const std::string& contentType) {
+  uint64_t total = 0;
+  for (const Piece& p : pieces) total += p.Size();
+  if (total == 0) {
+    res.set_content("", contentType);
+    return;
+  }
+  res.set_content_provider(
+      total, contentType,
+      [file = std::move(file), pieces = std::move(pieces)](size_t offset, size_t, httplib::DataSink& sink) {
+        uint64_t at = 0;
+        for (const Piece& p : pieces) {
+          if (offset >= at + p.Size()) {
+            at += p.Size();
+            continue;
+          }
+          uint64_t within = offset - at;
+          if (!p.fromFile) return sink.write(p.text.data() + within, p.text.size() - within);
+          char buffer[kChunk];
+          size_t want = static_cast<size_t>(std::min<uint64_t>(p.length - within, kChunk));
+          ssize_t got = ::pread(file->fd, buffer, want, static_cast<off_t>(p.offset + within));
+          // A file cut short while it is sent ends the connection: its length was promised.
+          return got > 0 && sink.write(buffer, static_cast<size_t>(got));
+        }
+        return false;
+      });
+}
+
+// Answers a GET or HEAD of a file below the root; false when the path names none.
+bool Serve(const std::filesystem::path& root, const httplib::Request& req, httplib::Response& res, bool honourRange) {
+  std::shared_ptr<OpenFile> file = Open(root, req.path);
+  if (!file) return false;
+  // The library applies its own reading of the Range header after the handlers;
+  // every answer here is already the whole story.
+  const_cast<httplib::Request&>(req).ranges.clear();
+  const auto size = static_cast<uint64_t>(file->st.st_size);
+  const int64_t mtimeNs = static_cast<int64_t>(file->st.st_mtim.tv_sec) * 1000000000 + file->st.st_mtim.tv_nsec;
+  const std::string etag = fmt::format("\"{:x}-{:x}\"", size, mtimeNs);
+  const std::string lastModified = HttpDate(file->st.st_mtim.tv_sec);
+  res.set_header("ETag", etag);
+  res.set_header("Last-Modified", lastModified);
+  res.set_header("Accept-Ranges", "bytes");
+
+  RangePlan plan;  // whole
+  // Only GET has ranges; a HEAD tells the whole file.
+  if (honourRange && req.method == "GET") {
+    const std::string range = req.get_header_value("Range");
+    const std::string ifRange = req.get_header_value("If-Range");
+    plan = PlanRanges({range, ifRange, etag, lastModified}, size);
+  }
+  switch (plan.kind) {
+    case RangePlan::Kind::Whole:
+      res.status = 200;
+      SetBody(res, file, {{.fromFile = true, .offset = 0, .length = size}}, kContentType);
+      break;
+    case RangePlan::Kind::Unsatisfiable:
+      res.status = 416;
+      res.set_header("Content-Range", fmt::format("bytes */{}", size));
+      res.set_content(fmt::format("416 of a file of {} bytes\n", size), "text/plain");
+      break;
+    case RangePlan::Kind::Parts:
+      res.status = 206;
+      if (plan.parts.size() == 1) {
+        const ByteSpan& part = plan.parts.front();
+        res.set_header("Content-Range", fmt::format("bytes {}-{}/{}", part.first, part.last, size));
+        SetBody(res, file, {{.fromFile = true, .offset = part.first, .length = part.last - part.first + 1}},
+                kContentType);
+      } else {
+        const std::string boundary = fmt::format("orlith-{:x}-{:x}", mtimeNs, size);
+        std::vector<Piece> pieces;
+        for (const ByteSpan& part : plan.parts) {
+          pieces.push_back({.text = fmt::format("\r\n--{}\r\nContent-Type: {}\r\nContent-Range: bytes {}-{}/{}\r\n\r\n",
+                                                boundary, kContentType, part.first, part.last, size)});
+          pieces.push_back({.fromFile = true, .offset = part.first, .length = part.last - part.first + 1});
+        }
+        pieces.push_back({.text = fmt::format("\r\n--{}--\r\n", boundary)});
+        pieces.front().text.erase(0, 2);  // the body begins with the first delimiter
+        SetBody(res, file, std::move(pieces), "multipart/byteranges; boundary=" + boundary);
+      }
+      break;
+  }
+  return true;
+}
+
+}  // namespace
 
 HttpFolder::HttpFolder(std::filesystem::path root) : root_(std::move(root)) {}
 
@@ -15,46 +154,34 @@ HttpFolder::~HttpFolder() { Stop(); }
 
 std::optional<uint16_t> HttpFolder::Start(const std::string& host, uint16_t port, std::string& error) {
   Stop();
-  auto server = std::make_unique<httplib::Server>();
-  // The library refuses ".." segments itself; a mount point keeps every answer below the root.
-  if (!server->set_mount_point("/", root_.string())) {
+  std::error_code ec;
+  std::filesystem::path root = std::filesystem::weakly_canonical(root_, ec);
+  if (ec || !std::filesystem::is_directory(root, ec)) {
     error = fmt::format("http: cannot serve {}", root_.string());
     return std::nullopt;
   }
-  // The library answers a range that runs past the end with a Content-Range that
-  // repeats the asked end ("bytes 8-100/10") and a 416 without "bytes */size". Ranges
-  // are fixed up here, before it applies them.
-  std::error_code canonicalError;
-  std::filesystem::path root = std::filesystem::weakly_canonical(root_, canonicalError);
+  auto server = std::make_unique<Server>();
+  // Files are answered here, before the library's routing, so every answer carries
+  // the validators and the ranges are read as HTTP has them.
   server->set_pre_routing_handler([root](const httplib::Request& req, httplib::Response& res) {
-    if (req.ranges.empty() || (req.method != "GET" && req.method != "HEAD"))
-      return httplib::Server::HandlerResponse::Unhandled;
-    std::error_code ec;
-    // Only files below the root; the library refuses the rest itself.
-    std::filesystem::path file = std::filesystem::weakly_canonical(root / std::filesystem::path(req.path).relative_path(), ec);
-    auto [rootEnd, fileAt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
-    if (ec || rootEnd != root.end() || !std::filesystem::is_regular_file(file, ec))
-      return httplib::Server::HandlerResponse::Unhandled;
-    auto size = static_cast<ssize_t>(std::filesystem::file_size(file, ec));
-    if (ec) return httplib::Server::HandlerResponse::Unhandled;
-    auto& ranges = const_cast<httplib::Request&>(req).ranges;  // parsed before routing, applied after
-    bool satisfiable = false;
-    for (auto& [first, last] : ranges) {
-      if (first == -1) {  // the last `last` bytes
-        if (last > size) last = size;
-        if (last > 0) satisfiable = true;
-        continue;
-      }
-      if (last == -1 || last >= size) last = size - 1;
-      if (first < size && first <= last) satisfiable = true;
-    }
-    if (satisfiable) return httplib::Server::HandlerResponse::Unhandled;
-    ranges.clear();
-    res.status = 416;
-    res.set_header("Content-Range", fmt::format("bytes */{}", size));
-    return httplib::Server::HandlerResponse::Handled;
+    if (req.method != "GET" && req.method != "HEAD") return Server::HandlerResponse::Unhandled;
+    if (Serve(root, req, res, true)) return Server::HandlerResponse::Handled;
+    res.status = 404;
+    res.set_content("404\n", "text/plain");
+    return Server::HandlerResponse::Handled;
   });
-  server->set_error_handler([](const httplib::Request&, httplib::Response& res) {
+  server->set_error_handler([root](const httplib::Request& req, httplib::Response& res) {
+    // The library answers a Range header it cannot read with a 416 of its own
+    // (without Content-Range) before any handler runs; such a header is ignored
+    // instead, and the whole file goes out.
+    if (res.status == 416 && !res.has_header("Content-Range") && (req.method == "GET" || req.method == "HEAD")) {
+      const_cast<httplib::Request&>(req).ranges.clear();
+      if (!Serve(root, req, res, false)) {
+        res.status = 404;
+        res.set_content("404\n", "text/plain");
+      }
+      return;
+    }
     if (res.body.empty()) res.set_content(fmt::format("{}\n", res.status), "text/plain");
   });
   server->set_logger([](const httplib::Request& req, const httplib::Response& res) {

@@ -1,7 +1,9 @@
 // apps/devserver/http_folder.h
 #pragma once
 // Serves one folder over plain HTTP for asset-package downloads: GET and HEAD of the
-// files below the root, with byte ranges (206, and 416 for a range past the end).
+// files below the root, each answer with the file's validators (ETag, Last-Modified)
+// and Accept-Ranges, and byte ranges as byte_ranges.h reads them (206, 416 with
+// "bytes */size", or the whole file; If-Range of a changed file gets the whole file).
 // Paths that climb out of the root are refused. The server runs on its own threads;
 // Start and Stop are called from one controlling thread.
 
