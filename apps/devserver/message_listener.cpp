@@ -16,6 +16,9 @@ class ConnectionPeer final : public Peer {
   explicit ConnectionPeer(net::ConnectionPtr connection) : connection_(std::move(connection)) {}
   void Send(const net::Message& message) override { connection_->Send(message); }
   void Close() override { connection_->Close(); }
+  void CloseWithReason(uint16_t code, const std::string& reason) override {
+    connection_->CloseWithReason(code, reason);
+  }
   void Abort() override { connection_->Abort("dropped by the control command"); }
   std::string Name() const override { return connection_->Name(); }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/engine/log.h"
+#include "platform/net/ws_codec.h"
 
 namespace orlith::devserver {
 
@@ -182,10 +183,10 @@ void ServerCore::OnClose(const std::shared_ptr<Peer>& peer, const std::string& r
 
 void ServerCore::Reject(const std::shared_ptr<Peer>& peer, const std::string& reason) {
   std::lock_guard lock(mutex_);
-  Drop(peer.get(), reason);
+  Drop(peer.get(), reason, net::kWsCloseInvalidPayload);
 }
 
-void ServerCore::Drop(Peer* peer, const std::string& reason) {
+void ServerCore::Drop(Peer* peer, const std::string& reason, uint16_t code) {
   Connection* c = Find(peer);
   if (!c) return;
   engine::Log::Warning(fmt::format("devserver: dropping {}: {}", peer->Name(), reason));
@@ -195,7 +196,7 @@ void ServerCore::Drop(Peer* peer, const std::string& reason) {
     bound_.erase(c->session);
   }
   connections_.erase(peer);
-  keep->Close();
+  keep->CloseWithReason(code, reason);
 }
 
 void ServerCore::OnMessage(const std::shared_ptr<Peer>& peer, const net::Message& m) {
@@ -207,7 +208,7 @@ void ServerCore::OnMessage(const std::shared_ptr<Peer>& peer, const net::Message
     return;
   }
   if (!c->handshaken && m.kind != MessageKind::Handshake) {
-    Drop(peer.get(), fmt::format("{} before the handshake", net::ToString(m.kind)));
+    Drop(peer.get(), fmt::format("{} before the handshake", net::ToString(m.kind)), net::kWsCloseUnsupportedData);
     return;
   }
   std::string reason;
@@ -220,12 +221,12 @@ void ServerCore::OnMessage(const std::shared_ptr<Peer>& peer, const net::Message
     case MessageKind::Pong: return;
     case MessageKind::Extension: {
       if (!c->session) {
-        Drop(peer.get(), "extension request before login");
+        Drop(peer.get(), "extension request before login", net::kWsCloseUnsupportedData);
         return;
       }
       std::optional<net::ExtensionMessage> request = net::ReadExtension(m, &reason);
       if (!request) {
-        Drop(peer.get(), reason);
+        Drop(peer.get(), reason, net::kWsCloseInvalidPayload);
         return;
       }
       std::weak_ptr<Peer> weak = peer;
@@ -234,7 +235,9 @@ void ServerCore::OnMessage(const std::shared_ptr<Peer>& peer, const net::Message
       });
       return;
     }
-    default: Drop(peer.get(), fmt::format("a client does not send {}", net::ToString(m.kind))); return;
+    default:
+      Drop(peer.get(), fmt::format("a client does not send {}", net::ToString(m.kind)), net::kWsCloseUnsupportedData);
+      return;
   }
 }
 
@@ -242,7 +245,7 @@ void ServerCore::Handshake(Connection& c, const net::Message& m) {
   std::string reason;
   std::optional<int32_t> version = net::ReadHandshake(m, &reason);
   if (!version) {
-    Drop(c.peer.get(), reason);
+    Drop(c.peer.get(), reason, net::kWsCloseInvalidPayload);
     return;
   }
   net::HandshakeReply reply;
@@ -264,7 +267,7 @@ void ServerCore::Login(Connection& c, const net::Message& m) {
   std::string reason;
   std::optional<net::LoginRequest> login = net::ReadLogin(m, &reason);
   if (!login) {
-    Drop(c.peer.get(), reason);
+    Drop(c.peer.get(), reason, net::kWsCloseInvalidPayload);
     return;
   }
   auto refuse = [&](int16_t code, const std::string& message) {
@@ -308,7 +311,7 @@ void ServerCore::Login(Connection& c, const net::Message& m) {
 
 void ServerCore::Logout(Connection& c) {
   if (!c.session) {
-    Drop(c.peer.get(), "logout without a login");
+    Drop(c.peer.get(), "logout without a login", net::kWsCloseUnsupportedData);
     return;
   }
   Session* s = sessions_.Find(c.session);
@@ -324,7 +327,7 @@ void ServerCore::Resume(Connection& c, const net::Message& m) {
   std::string reason;
   std::optional<std::string> token = net::ReadResume(m, &reason);
   if (!token) {
-    Drop(c.peer.get(), reason);
+    Drop(c.peer.get(), reason, net::kWsCloseInvalidPayload);
     return;
   }
   net::ResumeReply reply;

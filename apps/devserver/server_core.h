@@ -36,6 +36,9 @@ class Peer {
   virtual void Send(const net::Message& message) = 0;
   // Closes after what was sent before has gone out.
   virtual void Close() = 0;
+  // As Close, for a peer that broke the protocol: a web-socket peer is told why with
+  // a Close frame of `code` (net::kWsClose*) and the reason.
+  virtual void CloseWithReason(uint16_t code, const std::string& reason) = 0;
   // Closes at once, as a broken network would.
   virtual void Abort() = 0;
   // "tcp 127.0.0.1:40000", for the log.
@@ -91,7 +94,8 @@ class ServerCore {
   using Send = std::function<void(const net::Message&)>;
 
   Connection* Find(Peer* peer);
-  void Drop(Peer* peer, const std::string& reason);
+  // Ends a connection that broke the protocol, telling it why (`code` as in Peer).
+  void Drop(Peer* peer, const std::string& reason, uint16_t code);
   void Handshake(Connection& c, const net::Message& m);
   void Login(Connection& c, const net::Message& m);
   void Logout(Connection& c);

@@ -59,6 +59,7 @@ struct MessageServer::Impl {
   void OnWsMessage(const std::shared_ptr<Connection>& c, std::string& data, bool text);
   void Deliver(const std::shared_ptr<Connection>& c, Message& message);
   void Drop(Connection& c, const std::string& reason);
+  void DropWs(Connection& c, uint16_t code, const std::string& reason);
   void OnClosed(const std::shared_ptr<Connection>& c, const std::string& reason);
   void Shutdown();
   LinkLimits Limits() const { return {settings.maxMessageSize, settings.maxPendingBytes}; }
@@ -97,6 +98,14 @@ class Connection final : public ServerConnection, public std::enable_shared_from
     if (!owner) return;
     owner->io.Dispatch([self = shared_from_this()] {
       if (auto link = self->link_) link->CloseAfterWrites("closed by server");
+    });
+  }
+
+  void CloseWithReason(uint16_t code, const std::string& reason) override {
+    auto owner = owner_.lock();
+    if (!owner) return;
+    owner->io.Dispatch([self = shared_from_this(), code, reason] {
+      if (auto link = self->link_) link->CloseAfterWrites(reason, code);
     });
   }
 
@@ -304,26 +313,51 @@ void MessageServer::Impl::AcceptWebSocket(std::shared_ptr<L> link, const char* k
   struct Upgrade {
     beast::flat_buffer buffer;
     http::request<http::empty_body> request;
+    http::response<http::string_body> refusal;
   };
   auto upgrade = std::make_shared<Upgrade>();
   http::async_read(link->stream().next_layer(), upgrade->buffer, upgrade->request,
                    [this, link, upgrade, kind](error_code ec, size_t) {
+                     const http::request<http::empty_body>& request = upgrade->request;
                      std::string why;
-                     if (ec || !link->IsOpen()) {
-                       why = ec ? ec.message() : "timed out";
-                     } else if (!websocket::is_upgrade(upgrade->request)) {
+                     http::status status = http::status::bad_request;
+                     bool answer = true;
+                     if (!link->IsOpen()) {
+                       why = "timed out";
+                       answer = false;
+                     } else if (ec) {
+                       why = ec.message();
+                       // Something that is not HTTP gets a 400; a peer gone has no one to read it.
+                       answer = ec.category() == http::make_error_code(http::error::bad_method).category() &&
+                                ec != http::error::end_of_stream && ec != http::error::partial_message;
+                     } else if (std::string_view(request.target().data(), request.target().size()) != kWebSocketPath) {
+                       why = fmt::format("unknown path {}", std::string(request.target()));
+                       status = http::status::not_found;
+                     } else if (!websocket::is_upgrade(request)) {
                        why = "not a web-socket upgrade";
-                     } else if (std::string_view(upgrade->request.target().data(), upgrade->request.target().size()) !=
-                                kWebSocketPath) {
-                       why = fmt::format("unknown path {}", std::string(upgrade->request.target()));
                      }
                      if (!why.empty()) {
                        engine::Log::Warning(fmt::format("{} {}: handshake failed: {}", kind, link->RemoteAddress(), why));
-                       link->Close("");
-                       --open;
+                       if (!answer) {
+                         link->Close("");
+                         --open;
+                         return;
+                       }
+                       // A plain HTTP client is told what went wrong before the connection closes.
+                       http::response<http::string_body>& res = upgrade->refusal;
+                       res.result(status);
+                       res.version(ec ? 11 : request.version());
+                       res.set(http::field::content_type, "text/plain");
+                       res.set(http::field::connection, "close");
+                       res.body() = why + "\n";
+                       res.prepare_payload();
+                       http::async_write(link->stream().next_layer(), res, [this, link, upgrade](error_code, size_t) {
+                         link->Close("");
+                         --open;
+                       });
                        return;
                      }
-                     link->stream().async_accept(upgrade->request, [this, link, kind](error_code ec2) {
+                     link->stream().async_accept(request, [this, link, kind](error_code ec2) {
                        if (ec2 || !link->IsOpen()) {
                          engine::Log::Warning(fmt::format("{} {}: handshake failed: {}", kind, link->RemoteAddress(),
                                                           ec2 ? ec2.message() : "timed out"));
@@ -374,6 +408,13 @@ void MessageServer::Impl::Drop(Connection& c, const std::string& reason) {
   if (Link* link = c.link()) link->Close(reason);
 }
 
+// A web-socket peer is told why: a Close frame with the code and the reason, after
+// the replies already queued; what it sends after that is not read.
+void MessageServer::Impl::DropWs(Connection& c, uint16_t code, const std::string& reason) {
+  engine::Log::Warning(fmt::format("{}: closing ({}): {}", c.Name(), code, reason));
+  if (Link* link = c.link()) link->CloseAfterWrites(reason, code);
+}
+
 void MessageServer::Impl::OnPacket(const std::shared_ptr<Connection>& c, FrameReader::Frame& frame) {
   c->lastEncrypted_ = frame.header.encrypted;
   std::string reason;
@@ -394,12 +435,13 @@ void MessageServer::Impl::OnWsMessage(const std::shared_ptr<Connection>& c, std:
     PacketBuffer payload;
     auto bytes = std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size());
     if (PacketError error = SplitPacket(bytes, header, payload); error != PacketError::None) {
-      return Drop(*c, fmt::format("bad packet: {}", ToString(error)));
+      // Not a packet at all: binary data of a kind the protocol does not take.
+      return DropWs(*c, kWsCloseUnsupportedData, fmt::format("bad packet: {}", ToString(error)));
     }
     c->lastEncrypted_ = header.encrypted;
     message = OpenMessage(header, payload, settings.cipher.get(), {.maxBytes = settings.maxMessageSize}, &reason);
   }
-  if (!message) return Drop(*c, "bad message: " + reason);
+  if (!message) return DropWs(*c, kWsCloseInvalidPayload, "bad message: " + reason);
   Deliver(c, *message);
 }
 

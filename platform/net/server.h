@@ -6,7 +6,9 @@
 //
 // Every connection is bounded: a packet or message over the maximum message size, or
 // more queued output than the limit, closes it with a logged reason, as does any
-// packet that does not decode; the server goes on serving the others. At most
+// packet that does not decode; the server goes on serving the others. A web-socket
+// peer is told why with a Close frame (1003, 1007 or 1009 and the reason), and plain
+// HTTP on the web-socket port gets 400 (404 for another path). At most
 // `maxConnections` are open at once; more are closed on accept.
 //
 // Threads: the server runs one I/O thread of its own, and the handler's callbacks run
@@ -55,6 +57,9 @@ class ServerConnection {
   virtual void Send(const Message& message) = 0;
   // Closes once everything queued before has been written.
   virtual void Close() = 0;
+  // As Close, telling a web-socket peer why: its Close frame carries `code` (one of
+  // the kWsClose codes of ws_codec.h) and the reason. A stream has no such frame.
+  virtual void CloseWithReason(uint16_t code, const std::string& reason) = 0;
   // Closes at once.
   virtual void Abort(const std::string& reason) = 0;
   virtual bool IsOpen() const = 0;

@@ -3,6 +3,7 @@
 // What both sides of the web-socket transport share: the codec's error type and its
 // texts, and the reading of a text-protocol message.
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -23,6 +24,15 @@ inline constexpr std::string_view kEmptyTextError =
     "Unexpected empty string data: no readable informations available!";
 // "Message size is too big: <length>, the server limit is: <limit>"
 std::string MessageTooBigError(size_t length, size_t limit);
+
+// Close codes (RFC 6455) a server ends a web socket with: a plain close, a message of
+// a kind it does not take, a message whose content cannot be read.
+inline constexpr uint16_t kWsCloseNormal = 1000;
+inline constexpr uint16_t kWsCloseUnsupportedData = 1003;
+inline constexpr uint16_t kWsCloseInvalidPayload = 1007;
+// The reason as a Close frame holds it: at most 123 bytes (125 of payload less the
+// code), cut at a character boundary so the frame stays valid UTF-8.
+std::string WsCloseReason(std::string_view reason);
 
 // One text-protocol message (the JSON form of an envelope) into a message; nothing,
 // with the reason, for empty, oversized or malformed text.

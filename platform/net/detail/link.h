@@ -21,6 +21,7 @@
 #include "fmt/format.h"
 #include "platform/net/detail/asio.h"
 #include "platform/net/packet.h"
+#include "platform/net/ws_codec.h"
 
 namespace net::detail {
 
@@ -73,10 +74,13 @@ class Link : public std::enable_shared_from_this<Link> {
   }
   void Close(const std::string& reason) { Finish(reason); }
   // Sends what is queued, then closes the sending side and waits a little for the peer.
-  void CloseAfterWrites(const std::string& reason) {
+  // A web socket closes with a Close frame of `code` (1000 is a plain close; any other
+  // code carries the reason too, so the peer learns why); a stream link has no codes.
+  void CloseAfterWrites(const std::string& reason, uint16_t code = kWsCloseNormal) {
     if (closed_ || closing_) return;
     closing_ = true;
     closeReason_ = reason;
+    closeCode_ = code;
     StopDirectWrites();
     if (!writing_) BeginLinger();
   }
@@ -138,6 +142,7 @@ class Link : public std::enable_shared_from_this<Link> {
   bool writing_ = false;
   size_t pending_ = 0;
   std::string closeReason_;
+  uint16_t closeCode_ = kWsCloseNormal;
   std::array<uint8_t, 4096> discard_{};
 };
 
@@ -356,7 +361,10 @@ class WsLink final : public Link {
   }
 
   void ShutdownSend() override {
-    ws_.async_close(websocket::close_code::normal, [self = shared_from_this()](error_code) {});
+    websocket::close_reason why(closeCode_);
+    if (closeCode_ != kWsCloseNormal) why.reason = WsCloseReason(closeReason_);
+    // The read goes on and ends when the peer's Close comes back (or the linger ends).
+    ws_.async_close(why, [self = shared_from_this()](error_code) {});
   }
   void CloseSocket() override {
     error_code ignored;

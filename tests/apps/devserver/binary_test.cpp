@@ -10,6 +10,7 @@
 
 #include "tests/apps/devserver/devserver_process.h"
 #include "tests/apps/devserver/raw_peer.h"
+#include "tests/platform/net/raw_ws.h"
 
 namespace orlith::devserver {
 namespace {
@@ -173,6 +174,43 @@ TEST_F(BinaryTest, GarbageDropsOnlyThatPeer) {
   std::string log = server_.Stderr();
   EXPECT_NE(log.find("bad packet"), std::string::npos) << log;
   EXPECT_NE(log.find("before the handshake"), std::string::npos) << log;
+}
+
+// On the web-socket port a peer is told why it is sent away: a Close frame with a
+// code and the reason for a message it cannot send, an HTTP status for plain HTTP.
+TEST_F(BinaryTest, TheWebSocketPortSaysWhyItClosed) {
+  StartDefault();
+  std::string login;
+  ASSERT_EQ(net::EncodeJson(*net::ToEnvelope(net::MakeLogin({"game", "x", "", net::DataObject::Make()})), login),
+            net::DataError::None);
+  struct Message {
+    const char* name;
+    std::string text;
+    int code;
+  };
+  for (const Message& m : {Message{"text that is no message", "[1,2", 1007},
+                           Message{"a login before the handshake", login, 1003}}) {
+    SCOPED_TRACE(m.name);
+    net::RawWs peer(server_.Port("ws"));
+    ASSERT_TRUE(peer.Upgrade());
+    ASSERT_TRUE(peer.Send(net::kWsText, m.text));
+    auto close = peer.ReadFrame();
+    ASSERT_TRUE(close) << "a Close frame, not a dropped connection";
+    EXPECT_EQ(close->opcode, net::kWsClose);
+    EXPECT_EQ(net::CloseCode(close->payload), m.code);
+    EXPECT_GT(close->payload.size(), 2u) << "with a reason";
+  }
+  struct Request {
+    const char* path;
+    const char* status;
+  };
+  for (const Request& r : {Request{"/websocket", "HTTP/1.1 400 "}, Request{"/", "HTTP/1.1 404 "}}) {
+    SCOPED_TRACE(r.path);
+    net::RawWs peer(server_.Port("ws"));
+    std::string head = peer.Exchange(fmt::format("GET {} HTTP/1.1\r\nHost: x\r\n\r\n", r.path));
+    EXPECT_TRUE(head.starts_with(r.status)) << head;
+    EXPECT_TRUE(peer.socket.WaitClosed());
+  }
 }
 
 TEST_F(BinaryTest, ConnectionsAndMessageSizesAreBounded) {

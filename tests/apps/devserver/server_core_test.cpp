@@ -27,6 +27,11 @@ class FakePeer : public Peer {
     sent.push_back(*back);
   }
   void Close() override { closed = true; }
+  void CloseWithReason(uint16_t code, const std::string& reason) override {
+    closed = true;
+    closeCode = code;
+    closeReason = reason;
+  }
   void Abort() override { closed = true; }
   std::string Name() const override { return name_; }
 
@@ -40,6 +45,8 @@ class FakePeer : public Peer {
 
   std::vector<net::Message> sent;
   bool closed = false;
+  int closeCode = 0;  // the code of CloseWithReason, 0 after any other close
+  std::string closeReason;
 
  private:
   std::string name_;
@@ -358,17 +365,21 @@ TEST_F(CoreTest, ProtocolMisuseDropsOnlyThatPeer) {
   Make();
   auto good = Connect("good");
   Login(good, "game", "alice");
+  // A web-socket peer learns why from its Close frame: 1003 for a message of a kind
+  // not taken (then), 1007 for one whose content cannot be read.
   struct Case {
     const char* name;
     bool handshake;
     net::Message message;
+    int closeCode;
   };
   const Case cases[] = {
-      {"login before the handshake", false, net::MakeLogin({"game", "x", "", net::DataObject::Make()})},
-      {"extension before login", true, net::MakeExtension("echo", net::DataObject::Make())},
-      {"logout before login", true, net::MakeLogout()},
-      {"a server-only kind", true, net::MakeDisconnect(1)},
-      {"a login without its keys", true, net::Message{MessageKind::Login, net::DataObject::Make()}},
+      {"login before the handshake", false, net::MakeLogin({"game", "x", "", net::DataObject::Make()}), 1003},
+      {"extension before login", true, net::MakeExtension("echo", net::DataObject::Make()), 1003},
+      {"logout before login", true, net::MakeLogout(), 1003},
+      {"a server-only kind", true, net::MakeDisconnect(1), 1003},
+      {"a login without its keys", true, net::Message{MessageKind::Login, net::DataObject::Make()}, 1007},
+      {"a handshake without its keys", false, net::Message{MessageKind::Handshake, net::DataObject::Make()}, 1007},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -378,6 +389,8 @@ TEST_F(CoreTest, ProtocolMisuseDropsOnlyThatPeer) {
     if (c.handshake) core_->OnMessage(bad, net::MakeHandshake());
     core_->OnMessage(bad, c.message);
     EXPECT_TRUE(bad->closed);
+    EXPECT_EQ(bad->closeCode, c.closeCode);
+    EXPECT_FALSE(bad->closeReason.empty());
     EXPECT_TRUE(log.Contains(engine::LogType::Warning, "dropping bad"));
   }
   EXPECT_FALSE(good->closed);

@@ -4,7 +4,9 @@
 
 #include "platform/engine/log.h"
 #include "platform/net/server.h"
+#include "platform/net/ws_codec.h"
 #include "tests/platform/net/net_test_util.h"
+#include "tests/platform/net/raw_ws.h"
 
 namespace net {
 namespace {
@@ -109,6 +111,116 @@ TEST(MessageServer, BadHeadersAndOversizedLengthsCloseTheConnection) {
     EXPECT_TRUE(s.WaitClosed()) << int(input[0]);
   }
   EXPECT_TRUE(WaitFor([&] { return echo.ClosedCount() == inputs.size(); }));
+}
+
+std::string JsonOf(const Message& m) {
+  std::string json;
+  EXPECT_EQ(EncodeJson(*ToEnvelope(m), json), DataError::None);
+  return json;
+}
+
+// A web-socket peer whose message the protocol cannot read is told so with a Close
+// frame (code and reason), after the replies already on their way; it answers the
+// Close and the server ends the connection. Nothing is dropped without a word.
+TEST(MessageServer, AnUnreadableWebSocketMessageGetsACloseFrame) {
+  engine::LogCapture log;
+  EchoServer echo({.transport = Transport::WebSocket, .maxMessageSize = 1000});
+  struct Case {
+    const char* what;
+    uint8_t opcode;
+    std::string payload;
+    int code;
+    const char* reason;  // the start of the Close frame's text
+  };
+  std::vector<uint8_t> packet = Packet(MakeExtension("x", nullptr));
+  for (size_t i = 3; i < packet.size(); ++i) packet[i] = 0xff;
+  const Case cases[] = {
+      {"text that is no JSON", kWsText, "not json", 1007, "bad message: bad JSON data object"},
+      {"JSON that is no message", kWsText, "{}", 1007, "bad message: "},
+      {"empty text", kWsText, "", 1007, "bad message: Unexpected empty string data"},
+      {"binary that is no packet", kWsBinary, std::string("\x00\x00\x01\x00", 4), 1003, "bad packet: "},
+      {"a packet whose payload is no data object", kWsBinary, std::string(packet.begin(), packet.end()), 1007,
+       "bad message: "},
+      {"a message over the limit", kWsText, std::string(1200, 'x'), 1009, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    size_t closedBefore = echo.ClosedCount();
+    RawWs peer(echo.server->Port());
+    ASSERT_TRUE(peer.Upgrade());
+    ASSERT_TRUE(peer.Send(kWsText, JsonOf(MakeExtension("first", nullptr))));
+    ASSERT_TRUE(peer.Send(c.opcode, c.payload));
+    auto reply = peer.ReadFrame();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->opcode, kWsText);
+    EXPECT_NE(reply->payload.find("first"), std::string::npos) << "the reply queued before goes out first";
+    auto close = peer.ReadFrame();
+    ASSERT_TRUE(close) << "a Close frame, not a dropped connection";
+    EXPECT_EQ(close->opcode, kWsClose);
+    EXPECT_EQ(CloseCode(close->payload), c.code);
+    std::string reason = close->payload.size() > 2 ? close->payload.substr(2) : "";
+    EXPECT_TRUE(reason.starts_with(c.reason)) << reason;
+    EXPECT_LE(close->payload.size(), 125u);
+    ASSERT_TRUE(peer.Send(kWsClose, close->payload.substr(0, 2)));
+    EXPECT_TRUE(peer.socket.WaitClosed()) << "the server ends the connection once its Close is answered";
+    peer.socket.Close();
+    ASSERT_TRUE(WaitFor([&] { return echo.ClosedCount() == closedBefore + 1; }));
+    std::lock_guard lock(echo.mutex);
+    EXPECT_TRUE(echo.closed.back().starts_with(c.reason)) << echo.closed.back();
+  }
+}
+
+// A Close frame holds 123 bytes of reason; a longer one is cut before a character
+// that would not fit whole, so the frame stays valid UTF-8.
+TEST(WsCloseReason, FitsAFrameAndCutsAtACharacter) {
+  struct Case {
+    std::string reason;
+    size_t kept;
+  };
+  const Case cases[] = {
+      {"bad message", 11},
+      {std::string(123, 'a'), 123},
+      {std::string(200, 'a'), 123},
+      {std::string(122, 'a') + "\xc3\xa9", 122},        // a 2-byte character across the end
+      {std::string(121, 'a') + "\xe2\x82\xac" + "b", 121},  // a 3-byte one
+      {std::string(120, 'a') + "\xe2\x82\xac" + "b", 123},  // fits whole
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason.size());
+    EXPECT_EQ(WsCloseReason(c.reason), c.reason.substr(0, c.kept));
+  }
+}
+
+// The web-socket port answers plain HTTP, so whoever points a browser or a script at
+// it learns why nothing happens.
+TEST(MessageServer, PlainHttpOnTheWebSocketPortGetsAnAnswer) {
+  engine::LogCapture log;
+  EchoServer echo({.transport = Transport::WebSocket});
+  const std::string upgrade =
+      "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+      "Sec-WebSocket-Version: 13\r\n";
+  struct Case {
+    const char* what;
+    std::string request;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"a plain GET of the endpoint", "GET /websocket HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 400 "},
+      {"a plain GET of another path", "GET /index.html HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 404 "},
+      {"an upgrade on another path", "GET /ws HTTP/1.1\r\nHost: x\r\n" + upgrade + "\r\n", "HTTP/1.1 404 "},
+      {"a POST", "POST /websocket HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 400 "},
+      {"no HTTP at all", "hello there\r\n\r\n", "HTTP/1.1 400 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawWs peer(echo.server->Port());
+    std::string head = peer.Exchange(c.request);
+    EXPECT_TRUE(head.starts_with(c.status)) << head;
+    EXPECT_NE(head.find("Connection: close"), std::string::npos) << head;
+    EXPECT_TRUE(peer.socket.WaitClosed());
+  }
+  ASSERT_TRUE(WaitFor([&] { return echo.server->ConnectionCount() == 0; }));
+  EXPECT_EQ(echo.ClosedCount(), 0u) << "none of them was a connection";
 }
 
 TEST(MessageServer, CloseAfterWritesDeliversTheLastMessage) {
