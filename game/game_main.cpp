@@ -1,6 +1,6 @@
 #include "game/game_main.h"
 
-#include "core/session/lua_server.h"
+#include "session/lua_server.h"
 #include "host/lua_manager.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/transform.h"

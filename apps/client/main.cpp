@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "core/log_rec.h"
-#include "core/session/server.h"
+#include "session/server.h"
 #include "game/game_main.h"
 #include "game/game_startup.h"
 #include "host/lua_file_loader.h"

@@ -18,8 +18,8 @@
 
 #include "apps/devserver/config.h"
 #include "apps/devserver/server.h"
-#include "core/session/lua/lua_server_lua.h"
-#include "core/session/lua_server.h"
+#include "session/lua/lua_server_lua.h"
+#include "session/lua_server.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/session/sfs_util.h"
-#include "core/session/sfs_util_reader.h"
+#include "session/sfs_util.h"
+#include "session/sfs_util_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "assets/core/asset_manager.h"
-#include "core/session/lua_server.h"
+#include "session/lua_server.h"
 #include "core/thread_manager.h"
 #include "game/game_startup.h"
 #include "host/lua_file_loader.h"

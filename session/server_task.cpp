@@ -1,11 +1,11 @@
-#include "core/session/server_task.h"
+#include "session/server_task.h"
 
 #include <fmt/core.h>
 
 #include <exception>
 #include <stdexcept>
 
-#include "core/session/server.h"
+#include "session/server.h"
 #include "core/system_extend.h"
 #include "platform/engine/log.h"
 

@@ -1,4 +1,4 @@
-#include "core/session/sfs_util.h"
+#include "session/sfs_util.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-// core/session/sfs_util_reader.h
+// session/sfs_util_reader.h
 #pragma once
 // The session's own reading of JSON text into nodes, for SFSUtil's conversion to data
 // objects. Texts are decoded completely (every standard escape, \u pairs joined into

@@ -1,4 +1,4 @@
-#include "core/session/packet_handler.h"
+#include "session/packet_handler.h"
 
 #include <fmt/core.h>
 

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <limits>
 
-#include "core/session/lua/sfs_lua.h"
-#include "core/session/sfs_util.h"
+#include "session/lua/sfs_lua.h"
+#include "session/sfs_util.h"
 #include "platform/script/guard.h"
-#include "tests/core/session/lua_session_fixture.h"
+#include "tests/session/lua_session_fixture.h"
 #include "tests/support/ports.h"
 
 namespace orlith::testing {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/core/session/lua_session_fixture.h"
+#include "tests/session/lua_session_fixture.h"
 
 namespace orlith::testing {
 namespace {

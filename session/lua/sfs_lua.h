@@ -1,4 +1,4 @@
-// core/session/lua/sfs_lua.h
+// session/lua/sfs_lua.h
 #pragma once
 // Data objects and data arrays as Lua values: a full userdata holding a shared
 // handle, so the object lives as long as Lua or the session needs it. Scripts pass

@@ -1,13 +1,13 @@
 // Server without a network: settings, versions, payload texts, log masking, the
 // task table and its clear, the progress hub.
-#include "core/session/server.h"
+#include "session/server.h"
 
 #include <gtest/gtest.h>
 
 #include "core/scramble_step.h"
-#include "core/session/progress_hub.h"
+#include "session/progress_hub.h"
 #include "platform/engine/transform.h"
-#include "tests/core/session/session_fixture.h"
+#include "tests/session/session_fixture.h"
 #include "util/security/encryption.h"
 
 namespace orlith {

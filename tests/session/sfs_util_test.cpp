@@ -1,6 +1,6 @@
 // JSON text to data objects and back.
 
-#include "core/session/sfs_util.h"
+#include "session/sfs_util.h"
 
 #include <gtest/gtest.h>
 

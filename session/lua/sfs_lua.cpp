@@ -1,4 +1,4 @@
-#include "core/session/lua/sfs_lua.h"
+#include "session/lua/sfs_lua.h"
 
 #include <new>
 #include <string>

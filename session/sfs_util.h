@@ -1,4 +1,4 @@
-// core/session/sfs_util.h
+// session/sfs_util.h
 #pragma once
 // SFSUtil: JSON text to data objects and back, for the script session's "Json2So",
 // "So2Json" and the JSON form of "Send" data. The reading side walks the session's
@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "platform/net/data_object.h"
-#include "core/session/sfs_util_reader.h"
+#include "session/sfs_util_reader.h"
 
 namespace orlith {
 

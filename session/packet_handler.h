@@ -1,4 +1,4 @@
-// core/session/packet_handler.h
+// session/packet_handler.h
 #pragma once
 // The session's packet hooks inside the socket client: the packet cipher of the
 // stream transport and its datagram filter (PacketEncrypter), and the web-socket IO
@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/session/server.h"
+#include "session/server.h"
 #include "platform/net/client.h"
 #include "platform/net/packet.h"
 #include "platform/net/socket_engine.h"

@@ -1,4 +1,4 @@
-// core/session/lua/lua_server_lua.h
+// session/lua/lua_server_lua.h
 #pragma once
 // The script class "LuaServer": configure, start and stop the session, send requests
 // and function calls, bind the session table, read and tune the session's settings,

@@ -1,4 +1,4 @@
-#include "core/session/sfs_util_reader.h"
+#include "session/sfs_util_reader.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-// tests/core/session/lua_session_fixture.h
+// tests/session/lua_session_fixture.h
 #pragma once
 // A started Lua state with the LuaServer class, a LuaServer component reachable as
 // the global "server", a Player with the wall clock held still, and (when a test
@@ -19,8 +19,8 @@
 #include <string>
 #include <thread>
 
-#include "core/session/lua/lua_server_lua.h"
-#include "core/session/lua_server.h"
+#include "session/lua/lua_server_lua.h"
+#include "session/lua_server.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"

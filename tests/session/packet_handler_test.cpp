@@ -1,6 +1,6 @@
 // The session's packet bytes: web-socket framing through a fake socket engine, the
 // datagram filter, and the cipher's two scramble forms.
-#include "core/session/packet_handler.h"
+#include "session/packet_handler.h"
 
 #include <gtest/gtest.h>
 

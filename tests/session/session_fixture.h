@@ -1,4 +1,4 @@
-// tests/core/session/session_fixture.h
+// tests/session/session_fixture.h
 #pragma once
 // A Server with recording hooks, on a Player with the wall clock held still, against
 // the devserver binary started as a child process on free loopback ports. Session
@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/session/server.h"
+#include "session/server.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"

@@ -13,7 +13,7 @@
 
 #include "host/localization.h"
 #include "platform/engine/application.h"
-#include "tests/core/session/session_fixture.h"
+#include "tests/session/session_fixture.h"
 #include "tests/support/ports.h"
 
 namespace orlith::testing {

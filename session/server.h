@@ -1,4 +1,4 @@
-// core/session/server.h
+// session/server.h
 #pragma once
 // Server: the client's one session with the game server. It holds the endpoint
 // configuration, creates and replaces the socket client, connects with paced and
@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/session/server_task.h"
+#include "session/server_task.h"
 #include "platform/engine/behaviour.h"
 #include "platform/net/client.h"
 #include "platform/net/data_object.h"

@@ -1,4 +1,4 @@
-#include "tests/core/session/session_fixture.h"
+#include "tests/session/session_fixture.h"
 
 namespace orlith::testing {
 

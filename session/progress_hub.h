@@ -1,4 +1,4 @@
-// core/session/progress_hub.h
+// session/progress_hub.h
 #pragma once
 // ProgressHub: one progress read over several sources (script components below the
 // hub that implement IProgress). A missing source counts as done. Main thread only.

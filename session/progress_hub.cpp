@@ -1,4 +1,4 @@
-#include "core/session/progress_hub.h"
+#include "session/progress_hub.h"
 
 #include <algorithm>
 

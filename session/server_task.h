@@ -1,4 +1,4 @@
-// core/session/server_task.h
+// session/server_task.h
 #pragma once
 // SvrTask: one request that wants an answer. The session gives it a serial, starts
 // its time-out when the request has actually gone out, and completes it exactly once:

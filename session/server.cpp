@@ -1,4 +1,4 @@
-#include "core/session/server.h"
+#include "session/server.h"
 
 #include <fmt/core.h>
 
@@ -14,7 +14,7 @@
 
 #include "core/env.h"
 #include "core/scramble_step.h"
-#include "core/session/packet_handler.h"
+#include "session/packet_handler.h"
 #include "host/localization.h"
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"

@@ -1,4 +1,4 @@
-#include "core/session/lua/lua_server_lua.h"
+#include "session/lua/lua_server_lua.h"
 
 #include <fmt/format.h>
 
@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/session/lua/sfs_lua.h"
-#include "core/session/lua_server.h"
-#include "core/session/sfs_util.h"
+#include "session/lua/sfs_lua.h"
+#include "session/lua_server.h"
+#include "session/sfs_util.h"
 #include "host/bind_list.h"
 #include "host/lua_manager.h"
 #include "platform/engine/log.h"

@@ -1,4 +1,4 @@
-// core/session/lua_server.h
+// session/lua_server.h
 #pragma once
 // LuaServer: the game-server session as the scripts see it. It fills Server's hooks
 // by calling functions of one Lua table, the session table, that the scripts bind
@@ -11,7 +11,7 @@
 //
 // Ownership: the component owns the registry reference of the session table and
 // releases it whenever it unbinds. Main thread only. The script class is registered by
-// core/session/lua/lua_server_lua.h.
+// session/lua/lua_server_lua.h.
 
 #include <cstdint>
 #include <memory>
@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/session/server.h"
+#include "session/server.h"
 #include "platform/engine/value.h"
 #include "platform/net/data_object.h"
 #include "platform/script/lua.h"

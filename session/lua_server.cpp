@@ -1,4 +1,4 @@
-#include "core/session/lua_server.h"
+#include "session/lua_server.h"
 
 #include <fmt/format.h>
 
@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/session/lua/sfs_lua.h"
-#include "core/session/sfs_util.h"
+#include "session/lua/sfs_lua.h"
+#include "session/sfs_util.h"
 #include "platform/engine/log.h"
 #include "platform/net/data_codec.h"
 #include "platform/script/any.h"
