@@ -7,8 +7,8 @@
 
 #include <fmt/format.h>
 
-#include "core/detail/utf16.h"
-#include "core/detail/value_format.h"
+#include "core/utf16.h"
+#include "core/value_format.h"
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
 

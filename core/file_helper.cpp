@@ -11,8 +11,8 @@
 #include <system_error>
 #include <utility>
 
-#include "core/detail/utf16.h"
-#include "core/scramble_step.h"
+#include "core/utf16.h"
+#include "util/security/scramble_step.h"
 #include "platform/engine/application.h"
 #include "util/io/kpath.h"
 #include "util/security/crc16.h"
@@ -135,20 +135,20 @@ std::string FileHelper::ReadText(std::string_view name) { return DecodeUtf8(Read
 
 std::optional<std::vector<uint8_t>> FileHelper::ReadBytesCE(std::string_view name) {
   std::vector<uint8_t> stored = ReadBytes(name);
-  return Unpack(stored, false, EN_SKIP);
+  return Unpack(stored, false, zorv::security::EN_SKIP);
 }
 
 std::string FileHelper::ReadTextCE(std::string_view name) {
   std::string path = PathOf(name);
   std::vector<uint8_t> stored = ReadAll(path);
-  std::optional<std::vector<uint8_t>> payload = Unpack(stored, false, EN_SKIP);
+  std::optional<std::vector<uint8_t>> payload = Unpack(stored, false, zorv::security::EN_SKIP);
   if (!payload) throw std::runtime_error("not a packed file: '" + path + "'");
   return DecodeUtf8(*payload);
 }
 
 std::optional<std::vector<uint8_t>> FileHelper::ReadBytesCECRC(std::string_view name) {
   std::vector<uint8_t> stored = ReadBytes(name);
-  return Unpack(stored, true, EN_SKIP);
+  return Unpack(stored, true, zorv::security::EN_SKIP);
 }
 
 std::optional<std::string> FileHelper::ReadTextCECRC(std::string_view name) {
@@ -164,13 +164,13 @@ void FileHelper::WriteBytes(std::string_view name, std::span<const uint8_t> byte
 void FileHelper::WriteText(std::string_view name, std::string_view text) { WriteBytes(name, BytesOf(text)); }
 
 void FileHelper::WriteBytesCE(std::string_view name, std::span<const uint8_t> bytes) {
-  WriteBytes(name, Pack(bytes, false, EN_SKIP));
+  WriteBytes(name, Pack(bytes, false, zorv::security::EN_SKIP));
 }
 
 void FileHelper::WriteTextCE(std::string_view name, std::string_view text) { WriteBytesCE(name, BytesOf(text)); }
 
 void FileHelper::WriteBytesCECRC(std::string_view name, std::span<const uint8_t> bytes) {
-  WriteBytes(name, Pack(bytes, true, EN_SKIP));
+  WriteBytes(name, Pack(bytes, true, zorv::security::EN_SKIP));
 }
 
 void FileHelper::WriteTextCECRC(std::string_view name, std::string_view text) {

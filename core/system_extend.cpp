@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "core/detail/utf16.h"
-#include "core/detail/value_format.h"
+#include "core/utf16.h"
+#include "core/value_format.h"
 #include "platform/engine/font.h"
 #include "util/string_util.h"
 

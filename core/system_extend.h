@@ -87,7 +87,7 @@ struct SystemExtend {
                                     int32_t position, std::string_view def);
 
   // Replaces each "{key}" or "{key:format}" by the replacer's value for key; a
-  // number with a format is formatted by it (core/detail/value_format.h), any other
+  // number with a format is formatted by it (core/value_format.h), any other
   // value appended as its text, none adds nothing. An empty replacer leaves the text.
   using Replacer = std::function<engine::Value(std::string_view key)>;
   static std::string StrFormatReplace(std::string_view text, const Replacer& replacer);

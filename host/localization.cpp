@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "assets/core/asset_manager.h"
-#include "core/detail/utf16.h"
-#include "core/detail/value_format.h"
+#include "core/utf16.h"
+#include "core/value_format.h"
 #include "platform/engine/preferences.h"
 #include "util/errors.h"
 

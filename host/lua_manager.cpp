@@ -9,7 +9,7 @@
 
 #include "assets/core/asset_manager.h"
 #include "core/log_rec.h"
-#include "core/scramble_step.h"
+#include "util/security/scramble_step.h"
 #include "core/screen_event.h"
 #include "core/unity_extend.h"
 #include "host/bind_list.h"
@@ -242,7 +242,7 @@ void LuaManager::OnMemoryWarning(std::string_view level) {
 }
 
 void LuaManager::PushGlobl(lua_State* L) {
-  lua_pushnumber(L, EN_SKIP);
+  lua_pushnumber(L, zorv::security::EN_SKIP);
   lua_setglobal(L, "EN_SKIP");
   for (const char* name : {"DEBUG", "ENGINE_EDITOR", "IOS", "OHOS", "WEBGL"}) {
     lua_pushboolean(L, 0);

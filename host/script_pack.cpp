@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/scramble_step.h"
+#include "util/security/scramble_step.h"
 #include "platform/script/loader.h"
 #include "util/io/kfile.h"
 #include "util/security/encryption.h"
@@ -84,13 +84,13 @@ std::string ScriptKey(std::string_view fileName) {
 std::vector<uint8_t> PackScript(std::span<const uint8_t> source, int64_t timestamp) {
   static constexpr uint8_t kNewline[] = {'\n'};
   if (source.empty()) source = kNewline;
-  return zorv::security::Encryption::Compress(source, EN_SKIP, timestamp);
+  return zorv::security::Encryption::Compress(source, zorv::security::EN_SKIP, timestamp);
 }
 
 std::optional<std::vector<uint8_t>> UnpackScript(std::span<const uint8_t> packed) {
   if (packed.empty()) return std::nullopt;
   std::vector<uint8_t> copy(packed.begin(), packed.end());
-  return zorv::security::Encryption::Decompress(copy, EN_SKIP);
+  return zorv::security::Encryption::Decompress(copy, zorv::security::EN_SKIP);
 }
 
 Sha256Digest Sha256(std::span<const uint8_t> bytes) {

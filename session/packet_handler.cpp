@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "core/packet_scramble.h"
+#include "util/security/packet_scramble.h"
 #include "platform/engine/log.h"
 #include "platform/net/protocol.h"
 #include "platform/net/ws_codec.h"
@@ -17,11 +17,11 @@ const net::CryptoKey Server::PacketEncrypter::CryptoKey{};
 // --- the packet cipher ---------------------------------------------------------------
 
 void Server::PacketEncrypter::Encrypt(net::PacketBuffer& data) {
-  ScramblePacket(data.bytes, data.compressed);
+  zorv::security::ScramblePacket(data.bytes, data.compressed);
 }
 
 void Server::PacketEncrypter::Decrypt(net::PacketBuffer& data) {
-  UnscramblePacket(data.bytes, data.compressed);
+  zorv::security::UnscramblePacket(data.bytes, data.compressed);
 }
 
 void Server::PacketEncrypter::SetUDP(net::SocketEngine& engine) {
@@ -45,7 +45,7 @@ void Server::PacketEncrypter::OnUDPData(std::vector<uint8_t>& bytes, const net::
     bytes[0] = static_cast<uint8_t>(header & ~net::packet_bits::kEncrypted);
     if (bytes.size() != 4) {
       std::span<uint8_t> payload(bytes.data() + 3, bytes.size() - 3);
-      UnscramblePacket(payload, (header & net::packet_bits::kCompressed) != 0);
+      zorv::security::UnscramblePacket(payload, (header & net::packet_bits::kCompressed) != 0);
     }
   }
   if (next) next(bytes);

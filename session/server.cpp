@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "core/env.h"
-#include "core/scramble_step.h"
+#include "util/security/scramble_step.h"
 #include "session/packet_handler.h"
 #include "host/localization.h"
 #include "platform/engine/log.h"
@@ -922,7 +922,7 @@ std::optional<std::string> Server::SFSObjectGetData(const net::DataObject& sfsOb
     switch (pack.value.value_or(PackStyle::None)) {
       case PackStyle::Compress:
       case PackStyle::CompressAndEncrypt: {
-        const int32_t step = pack.value == PackStyle::Compress ? 0 : EN_SKIP;
+        const int32_t step = pack.value == PackStyle::Compress ? 0 : zorv::security::EN_SKIP;
         auto plain = zorv::security::Encryption::Decompress(copy, step);
         if (!plain) {
           engine::Log::Error("server reply: the packed \"dat\" does not unpack");

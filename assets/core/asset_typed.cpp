@@ -5,7 +5,7 @@
 #include "assets/core/asset.h"
 #include "assets/core/asset_manager.h"
 #include "assets/core/detail/manager_state.h"
-#include "core/scramble_step.h"
+#include "util/security/scramble_step.h"
 #include "core/type_util.h"
 #include "platform/engine/assets/audio_clip.h"
 #include "platform/engine/assets/material.h"
@@ -28,7 +28,7 @@ using Bytes = std::optional<std::vector<uint8_t>>;
 
 Bytes Unpack(Bytes bytes) {
   if (!bytes) return bytes;
-  return zorv::security::Encryption::Decompress(*bytes, EN_SKIP);
+  return zorv::security::Encryption::Decompress(*bytes, zorv::security::EN_SKIP);
 }
 
 // The read of datPath + [subDir] + name: the sub-package's file first when one

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "core/klogger.h"
-#include "core/scramble_step.h"
+#include "util/security/scramble_step.h"
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
 #include "tests/core/temp_folder.h"
@@ -82,7 +82,7 @@ TEST_F(FileHelperTest, EachFormStoresItsBytesAndReadsThemBack) {
       // Scrambled with the program's step, so a plain gunzip refuses it.
       std::vector<uint8_t> copy = stored;
       EXPECT_FALSE(Encryption::Decompress(copy, 0));
-      EXPECT_EQ(Encryption::Decompress(stored, EN_SKIP), expected);
+      EXPECT_EQ(Encryption::Decompress(stored, zorv::security::EN_SKIP), expected);
     }
     EXPECT_EQ(ReadIn(c.form, "f.dat"), std::string(c.payload));  // a leading BOM is kept
   }
@@ -91,7 +91,7 @@ TEST_F(FileHelperTest, EachFormStoresItsBytesAndReadsThemBack) {
 TEST_F(FileHelperTest, ChecksumOfTheCheckStringIsAppendedLowByteFirst) {
   FileHelper::WriteTextCECRC("c.dat", "123456789");
   std::vector<uint8_t> stored = Stored("c.dat");
-  auto framed = Encryption::Decompress(stored, EN_SKIP);
+  auto framed = Encryption::Decompress(stored, zorv::security::EN_SKIP);
   ASSERT_TRUE(framed);
   ASSERT_EQ(framed->size(), 11u);
   EXPECT_EQ((*framed)[9], 0x6E);
@@ -133,10 +133,10 @@ TEST_F(FileHelperTest, DamagedFilesGiveNoneAfterALoggedFailure) {
   FileHelper::WriteTextCECRC("sum", "payload");
   // Unpack, change one payload byte, pack again without fixing the checksum.
   std::vector<uint8_t> stored = Stored("sum");
-  auto framed = Encryption::Decompress(stored, EN_SKIP);
+  auto framed = Encryption::Decompress(stored, zorv::security::EN_SKIP);
   ASSERT_TRUE(framed);
   (*framed)[0] ^= 1;
-  TempFolder::Write(folder.Path("sum"), Encryption::Compress(*framed, EN_SKIP, 1));
+  TempFolder::Write(folder.Path("sum"), Encryption::Compress(*framed, zorv::security::EN_SKIP, 1));
   EXPECT_EQ(FileHelper::ReadTextCECRC("sum"), std::nullopt);
 
   FileHelper::WriteTextCE("zip", "some text that compresses");

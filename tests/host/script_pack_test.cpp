@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/scramble_step.h"
+#include "util/security/scramble_step.h"
 #include "tests/host/host_fixture.h"
 #include "util/security/encryption.h"
 #include "util/security/md5.h"
@@ -40,13 +40,13 @@ TEST(PackScript, IsGzipScrambledWithTheProgramStep) {
   const std::string source = "return 'hello'\n";
   std::vector<uint8_t> packed = PackScript(Bytes(source), 1);
   // The same bytes as the utility library's packed form with step 16.
-  EXPECT_EQ(packed, zorv::security::Encryption::Compress(Bytes(source), EN_SKIP, 1));
+  EXPECT_EQ(packed, zorv::security::Encryption::Compress(Bytes(source), zorv::security::EN_SKIP, 1));
   std::optional<std::vector<uint8_t>> back = UnpackScript(packed);
   ASSERT_TRUE(back);
   EXPECT_EQ(std::string(back->begin(), back->end()), source);
   // Unscrambled with another step it is no gzip member.
   std::vector<uint8_t> copy = packed;
-  EXPECT_FALSE(zorv::security::Encryption::Decompress(copy, EN_SKIP + 1));
+  EXPECT_FALSE(zorv::security::Encryption::Decompress(copy, zorv::security::EN_SKIP + 1));
 }
 
 TEST(PackScript, EmptySourceStillLoads) {

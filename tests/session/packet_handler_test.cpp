@@ -7,7 +7,7 @@
 #include <numeric>
 #include <random>
 
-#include "core/scramble_step.h"
+#include "util/security/scramble_step.h"
 #include "platform/engine/log.h"
 #include "platform/net/protocol.h"
 #include "platform/net/ws_codec.h"
@@ -90,13 +90,13 @@ TEST(SessionFraming, CipherScramblesCompressedPayloadsWithTheProgramStep) {
     net::PacketBuffer buffer{plain, compressed};
     cipher.Encrypt(buffer);
     std::vector<uint8_t> expected = plain;
-    if (compressed) Encryption::Encrypt(expected, EN_SKIP);
+    if (compressed) Encryption::Encrypt(expected, zorv::security::EN_SKIP);
     else Encryption::Encrypt(expected);
     EXPECT_EQ(buffer.bytes, expected);
     cipher.Decrypt(buffer);
     EXPECT_EQ(buffer.bytes, plain);
   }
-  EXPECT_EQ(EN_SKIP, 16);
+  EXPECT_EQ(zorv::security::EN_SKIP, 16);
 }
 
 // A socket engine that records what the IO handler writes and delivers.
@@ -202,7 +202,7 @@ TEST(SessionDatagramFilter, DropsRunsAndDeciphers) {
   const std::vector<uint8_t> plainPayload = Random(40, 9);
   auto enciphered = [&](bool compressed) {
     std::vector<uint8_t> p = plainPayload;
-    if (compressed) Encryption::Encrypt(p, EN_SKIP);
+    if (compressed) Encryption::Encrypt(p, zorv::security::EN_SKIP);
     else Encryption::Encrypt(p);
     std::vector<uint8_t> d = {static_cast<uint8_t>(0x80 | 0x40 | (compressed ? 0x20 : 0)), 0, 40};
     d.insert(d.end(), p.begin(), p.end());

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/scramble_step.h"
+#include "util/security/scramble_step.h"
 #include "session/progress_hub.h"
 #include "platform/engine/transform.h"
 #include "tests/session/session_fixture.h"
@@ -222,7 +222,7 @@ TEST(ServerPayload, PutCreateAndGet) {
     auto o = net::DataObject::Make();
     std::vector<uint8_t> bytes;
     if (p == 1) bytes = Encryption::Compress(text, 0, 1);
-    else if (p == 3) bytes = Encryption::Compress(text, EN_SKIP, 1);
+    else if (p == 3) bytes = Encryption::Compress(text, zorv::security::EN_SKIP, 1);
     else bytes.assign(text.begin(), text.end());
     if (p == 2) Encryption::Encrypt(bytes);
     o->PutByteArray("dat", bytes);

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "assets/core/asset_manager.h"
-#include "core/scramble_step.h"
+#include "util/security/scramble_step.h"
 #include "platform/engine/assets/audio_clip.h"
 #include "platform/engine/assets/material.h"
 #include "platform/engine/assets/text_asset.h"
@@ -19,7 +19,7 @@ namespace {
 using engine::Ref;
 
 std::string Packed(std::string_view text) {
-  auto bytes = zorv::security::Encryption::Compress(text, EN_SKIP, 1);
+  auto bytes = zorv::security::Encryption::Compress(text, zorv::security::EN_SKIP, 1);
   return std::string(bytes.begin(), bytes.end());
 }
 

@@ -1,4 +1,4 @@
-// core/detail/value_format.h
+// core/value_format.h
 #pragma once
 // Numbers formatted by a standard numeric format text ("F2", "D3", "N0", "E",
 // "X8", "P1", "G5"), as placeholders with a format ("{n:F2}") ask for. Rounding

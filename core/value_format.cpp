@@ -1,4 +1,4 @@
-#include "core/detail/value_format.h"
+#include "core/value_format.h"
 
 #include <cmath>
 #include <cstdint>

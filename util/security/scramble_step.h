@@ -1,4 +1,4 @@
-// core/scramble_step.h
+// util/security/scramble_step.h
 #pragma once
 // The program-wide step of the byte scramble applied after gzip to every packed file
 // (scripts, stored files, settings). The script loader, the packer, the file helper
@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-namespace orlith {
+namespace zorv::security {
 
 inline constexpr int32_t EN_SKIP = 16;
 
-}  // namespace orlith
+}  // namespace zorv::security

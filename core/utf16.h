@@ -1,4 +1,4 @@
-// core/detail/utf16.h
+// core/utf16.h
 #pragma once
 // UTF-8 <-> UTF-16 for the helpers whose lengths and indexes count UTF-16 code
 // units (our texts are UTF-8). Malformed UTF-8 decodes to U+FFFD, one per bad

@@ -1,4 +1,4 @@
-#include "core/detail/utf16.h"
+#include "core/utf16.h"
 
 #include "util/string_util.h"
 
