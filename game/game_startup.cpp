@@ -6,7 +6,7 @@
 #include "session/lua/lua_server_lua.h"
 #include "session/lua_server.h"
 #include "game/game_main.h"
-#include "host/bindings/lua_binder.h"
+#include "host/lua/lua_binder.h"
 #include "host/lua_manager.h"
 #include "platform/canvas/canvas_types.h"
 #include "platform/engine/type.h"

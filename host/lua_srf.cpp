@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/bindings/value_type_extend.h"
+#include "host/lua/value_type_extend.h"
 #include "platform/engine/log.h"
 #include "platform/engine/math/animation_curve.h"
 #include "platform/engine/math/gradient.h"

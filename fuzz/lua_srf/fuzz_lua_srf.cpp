@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "host/bindings/value_type_extend.h"
+#include "host/lua/value_type_extend.h"
 #include "host/lua_srf.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"

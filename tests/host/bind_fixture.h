@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "host/bindings/lua_binder.h"
-#include "host/bindings/value_type_extend.h"
+#include "host/lua/lua_binder.h"
+#include "host/lua/value_type_extend.h"
 #include "platform/engine/player.h"
 #include "tests/support/lua_state.h"
 #include "tests/support/rect_module.h"

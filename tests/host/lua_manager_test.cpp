@@ -10,7 +10,7 @@
 #include "assets/core/asset_manager.h"
 #include "core/screen_event.h"
 #include "host/bind_list.h"
-#include "host/bindings/value_type_extend.h"
+#include "host/lua/value_type_extend.h"
 #include "host/localization.h"
 #include "host/lua_file_loader.h"
 #include "platform/engine/application.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/bindings/value_type_extend.h"
+#include "host/lua/value_type_extend.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/engine/math/animation_curve.h"

@@ -1,8 +1,8 @@
-#include "host/bindings/value_type_extend.h"
+#include "host/lua/value_type_extend.h"
 
 #include <gtest/gtest.h>
 
-#include "host/bindings/transform_extend.h"
+#include "host/lua/transform_extend.h"
 #include "platform/canvas/rect_transform.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/game_object.h"

@@ -1,4 +1,4 @@
-#include "host/bindings/transform_extend.h"
+#include "host/lua/transform_extend.h"
 
 #include "platform/canvas/rect_transform.h"
 #include "platform/engine/transform.h"

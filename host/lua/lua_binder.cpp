@@ -1,4 +1,4 @@
-#include "host/bindings/lua_binder.h"
+#include "host/lua/lua_binder.h"
 
 #include <algorithm>
 #include <any>
@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "host/bindings/engine_reflect_bind.h"
-#include "host/bindings/transform_extend.h"
+#include "host/lua/engine_reflect_bind.h"
+#include "host/lua/transform_extend.h"
 #include "platform/canvas/canvas_types.h"
 #include "platform/canvas/rect_transform.h"
 #include "platform/engine/application.h"

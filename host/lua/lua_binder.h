@@ -1,4 +1,4 @@
-// host/bindings/lua_binder.h
+// host/lua/lua_binder.h
 #pragma once
 // LuaBinder: the Lua classes of the engine classes scripts use, made from the
 // engine's reflection declarations (engine_reflect_bind.h), in the global module:

@@ -1,4 +1,4 @@
-#include "host/bindings/value_type_extend.h"
+#include "host/lua/value_type_extend.h"
 
 #include <string>
 #include <string_view>

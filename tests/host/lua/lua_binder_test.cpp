@@ -1,4 +1,4 @@
-#include "host/bindings/lua_binder.h"
+#include "host/lua/lua_binder.h"
 
 #include <gtest/gtest.h>
 

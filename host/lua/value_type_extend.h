@@ -1,4 +1,4 @@
-// host/bindings/value_type_extend.h
+// host/lua/value_type_extend.h
 #pragma once
 // LuaValueTypeExtend: the engine's rectangle as a Lua value type (code 13, "Rect").
 // The scripts own the Lua form: their rectangle module supplies "Rect.New" (four

@@ -1,4 +1,4 @@
-#include "host/bindings/crc32_binding.h"
+#include "host/lua/crc32_binding.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,4 +1,4 @@
-// host/bindings/engine_reflect_bind.h
+// host/lua/engine_reflect_bind.h
 #pragma once
 // Lua classes made from the engine's reflection declarations, so every member
 // scripts reach is declared once, beside the class it belongs to.

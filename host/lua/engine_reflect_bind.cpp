@@ -1,4 +1,4 @@
-#include "host/bindings/engine_reflect_bind.h"
+#include "host/lua/engine_reflect_bind.h"
 
 #include <cmath>
 #include <deque>

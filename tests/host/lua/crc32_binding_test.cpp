@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/bindings/crc32_binding.h"
+#include "host/lua/crc32_binding.h"
 #include "platform/script/objects.h"
 #include "tests/support/lua_state.h"
 #include "tests/support/temp_dir.h"

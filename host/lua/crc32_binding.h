@@ -1,4 +1,4 @@
-// host/bindings/crc32_binding.h
+// host/lua/crc32_binding.h
 #pragma once
 // The script class "Zorv.Security.CRC32": the checksum functions of the utility
 // library and its polled worker, for Lua. Registered once at start-up from the script

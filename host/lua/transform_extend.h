@@ -1,4 +1,4 @@
-// host/bindings/transform_extend.h
+// host/lua/transform_extend.h
 #pragma once
 // LuaTransformExtend: single-coordinate properties on the Lua class of transforms,
 // so scripts read or set one coordinate without building a vector:
