@@ -62,7 +62,7 @@ void CoreModuleBase::MoveUnderMain() {
   go->SetActive(true);
   engine::GameObject* home = main->gameObject();
   if (go == home) return;
-  if (go->layer() != home->layer()) UnityExtend::SetLayer(go, home->layer());
+  if (go->layer() != home->layer()) EngineExtend::SetLayer(go, home->layer());
   engine::Transform* t = transform();
   t->SetParent(home->transform());
   t->set_localPosition(engine::Vector3::zero);

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "core/unity_extend.h"
+#include "core/engine_extend.h"
 #include "platform/engine/behaviour.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene_manager.h"
@@ -121,10 +121,10 @@ void CoreModule<T>::Awake() {
   if (T* current = instance_.Get()) {
     if (current == self) return;
     if (static_cast<CoreModuleBase*>(current)->mHold) {
-      UnityExtend::DestructIfOnly(this);
+      EngineExtend::DestructIfOnly(this);
       return;
     }
-    UnityExtend::DestructIfOnly(current);
+    EngineExtend::DestructIfOnly(current);
   }
   instance_ = engine::Ref<T>(self);
   KeepIfRoot();

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/main.h"
-#include "core/unity_extend.h"
+#include "core/engine_extend.h"
 #include "platform/engine/game_object.h"
 
 namespace orlith {
@@ -45,7 +45,7 @@ void Raise(const Callback<Sig>& list, A... args) {
 void Retire(ScreenEvent* cmp) {
   State& s = S();
   if (s.instance.Raw() == cmp) s.instance = nullptr;
-  UnityExtend::DestructIfOnly(cmp);
+  EngineExtend::DestructIfOnly(cmp);
 }
 
 }  // namespace
@@ -102,7 +102,7 @@ void ScreenEvent::CheckInstance() {
 void ScreenEvent::Update() {
   State& s = S();
   if (s.instance.Raw() != this) {
-    UnityExtend::DestructIfOnly(this);
+    EngineExtend::DestructIfOnly(this);
     return;
   }
   const bool resize = static_cast<bool>(s.onResize), rotation = static_cast<bool>(s.onRotation);

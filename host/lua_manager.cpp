@@ -11,7 +11,7 @@
 #include "core/log_rec.h"
 #include "util/security/scramble_step.h"
 #include "core/screen_event.h"
-#include "core/unity_extend.h"
+#include "core/engine_extend.h"
 #include "host/bind_list.h"
 #include "host/localization.h"
 #include "host/lua_file_loader.h"
@@ -561,7 +561,7 @@ void LuaManager::Teardown() {
     closed_ = std::move(mLuaState);
     mLuaState = nullptr;
   }
-  if (!destroyed() && !destroying()) UnityExtend::DestructIfOnly(this);
+  if (!destroyed() && !destroying()) EngineExtend::DestructIfOnly(this);
 }
 
 }  // namespace orlith

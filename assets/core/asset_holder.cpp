@@ -2,7 +2,7 @@
 
 #include "assets/core/asset.h"
 #include "assets/core/asset_manager.h"
-#include "core/unity_extend.h"
+#include "core/engine_extend.h"
 #include "platform/engine/game_object.h"
 
 namespace orlith {
@@ -28,7 +28,7 @@ void AssetHolder::SetAssetHolder(engine::GameObject* object, std::string_view as
     holder->stored_ = object->GetInstanceID() > 0;
   }
   holder->SetAsset(assetName, object);
-  for (const auto& below : UnityExtend::GetComponentsInAllChild<AssetHolder>(object, false)) {
+  for (const auto& below : EngineExtend::GetComponentsInAllChild<AssetHolder>(object, false)) {
     if (below) below->SetAsset(assetName, object);
   }
 }

@@ -10,7 +10,7 @@
 #include "assets/core/url.h"
 #include "assets/web/download_file.h"
 #include "assets/web/range_answer.h"
-#include "core/unity_extend.h"
+#include "core/engine_extend.h"
 #include "platform/engine/assets/asset_bundle.h"
 #include "platform/engine/assets/package.h"
 #include "platform/engine/log.h"
@@ -65,7 +65,7 @@ LoadRoutine Small(LoadContext& ctx, int64_t size) {
   request->Send();
   co_await Await(asset, request, [](float p) { return p; });
   if (request->error()) {
-    if (!UnityExtend::Is404NotFound(*request)) ctx.interrupt = true;
+    if (!EngineExtend::Is404NotFound(*request)) ctx.interrupt = true;
     Log::Warning(fmt::format("dl [{}] {}", name, *request->error()));
     request->Release();
     co_return;
@@ -253,7 +253,7 @@ LoadRoutine PackageDownload::Download(LoadContext& ctx) {
   if (!head->error()) {
     size = ParseContentLength(head->GetResponseHeader("Content-Length"));
     validator = PickValidator(head->GetResponseHeader("ETag"), head->GetResponseHeader("Last-Modified"));
-  } else if (!UnityExtend::Is404NotFound(*head)) {
+  } else if (!EngineExtend::Is404NotFound(*head)) {
     ctx.interrupt = true;
     Log::Warning(fmt::format("dl [{}] size query: {}", asset->name(), *head->error()));
   }

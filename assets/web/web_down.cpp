@@ -1,6 +1,6 @@
 #include "assets/web/web_down.h"
 
-#include "core/unity_extend.h"
+#include "core/engine_extend.h"
 #include "platform/engine/game_object.h"
 
 namespace orlith {
@@ -65,7 +65,7 @@ void WebDown::Update() {
 
 void WebDown::Leave() {
   leaving_ = true;
-  UnityExtend::DestructIfOnly(this);
+  EngineExtend::DestructIfOnly(this);
 }
 
 }  // namespace orlith

@@ -1,4 +1,4 @@
-#include "core/unity_extend.h"
+#include "core/engine_extend.h"
 
 #include <cmath>
 
@@ -32,16 +32,16 @@ void ResetLocal(Transform* t) {
 float Snap(float v) { return std::fabs(v) < 1e-10f ? 0.0f : v; }
 Vector3 Snap(Vector3 v) { return {Snap(v.x), Snap(v.y), Snap(v.z)}; }
 
-const Transform* TransformOf(const GameObject* go) { return UnityExtend::Present(go) ? go->transform() : nullptr; }
+const Transform* TransformOf(const GameObject* go) { return EngineExtend::Present(go) ? go->transform() : nullptr; }
 const Transform* TransformOf(const Component* c) {
-  return UnityExtend::Present(c) && c->gameObject() ? c->transform() : nullptr;
+  return EngineExtend::Present(c) && c->gameObject() ? c->transform() : nullptr;
 }
 
 Ref<Component> InAllChild(const Transform* t, const engine::Type& type, bool self) {
   if (!t) return {};
-  if (self) return UnityExtend::SearchComponent(t, type);
+  if (self) return EngineExtend::SearchComponent(t, type);
   for (const Transform* child : t->children()) {
-    if (Ref<Component> hit = UnityExtend::SearchComponent(child, type)) return hit;
+    if (Ref<Component> hit = EngineExtend::SearchComponent(child, type)) return hit;
   }
   return {};
 }
@@ -51,16 +51,16 @@ std::vector<Ref<Component>> AllInAllChild(const Transform* t, const engine::Type
   list.reserve(4);
   if (!t) return list;
   if (self) {
-    UnityExtend::SearchComponents(t, list, type);
+    EngineExtend::SearchComponents(t, list, type);
   } else {
-    for (const Transform* child : t->children()) UnityExtend::SearchComponents(child, list, type);
+    for (const Transform* child : t->children()) EngineExtend::SearchComponents(child, list, type);
   }
   return list;
 }
 
 }  // namespace
 
-Ref<Component> UnityExtend::SearchComponent(const Transform* trans, const engine::Type& type) {
+Ref<Component> EngineExtend::SearchComponent(const Transform* trans, const engine::Type& type) {
   if (!Present(trans)) return {};
   if (Ref<Component> hit = FirstOnObject(trans, type)) return hit;
   for (const Transform* child : trans->children()) {
@@ -69,7 +69,7 @@ Ref<Component> UnityExtend::SearchComponent(const Transform* trans, const engine
   return {};
 }
 
-void UnityExtend::SearchComponents(const Transform* trans, std::vector<Ref<Component>>& list,
+void EngineExtend::SearchComponents(const Transform* trans, std::vector<Ref<Component>>& list,
                                    const engine::Type& type) {
   if (!Present(trans)) return;
   for (const Ref<Component>& c : trans->gameObject()->components()) {
@@ -78,22 +78,22 @@ void UnityExtend::SearchComponents(const Transform* trans, std::vector<Ref<Compo
   for (const Transform* child : trans->children()) SearchComponents(child, list, type);
 }
 
-Ref<Component> UnityExtend::GetComponentInAllChild(const GameObject* x, const engine::Type& type, bool self) {
+Ref<Component> EngineExtend::GetComponentInAllChild(const GameObject* x, const engine::Type& type, bool self) {
   return InAllChild(TransformOf(x), type, self);
 }
-Ref<Component> UnityExtend::GetComponentInAllChild(const Component* x, const engine::Type& type, bool self) {
+Ref<Component> EngineExtend::GetComponentInAllChild(const Component* x, const engine::Type& type, bool self) {
   return InAllChild(TransformOf(x), type, self);
 }
-std::vector<Ref<Component>> UnityExtend::GetComponentsInAllChild(const GameObject* x, const engine::Type& type,
+std::vector<Ref<Component>> EngineExtend::GetComponentsInAllChild(const GameObject* x, const engine::Type& type,
                                                                  bool self) {
   return AllInAllChild(TransformOf(x), type, self);
 }
-std::vector<Ref<Component>> UnityExtend::GetComponentsInAllChild(const Component* x, const engine::Type& type,
+std::vector<Ref<Component>> EngineExtend::GetComponentsInAllChild(const Component* x, const engine::Type& type,
                                                                  bool self) {
   return AllInAllChild(TransformOf(x), type, self);
 }
 
-Ref<Component> UnityExtend::FindCmpInParent(const Transform* trans, const engine::Type& type) {
+Ref<Component> EngineExtend::FindCmpInParent(const Transform* trans, const engine::Type& type) {
   if (!Present(trans)) return {};
   for (const Transform* p = trans->parent(); p; p = p->parent()) {
     if (Ref<Component> hit = FirstOnObject(p, type)) return hit;
@@ -101,7 +101,7 @@ Ref<Component> UnityExtend::FindCmpInParent(const Transform* trans, const engine
   return {};
 }
 
-Transform* UnityExtend::FindInParentByTag(const Transform* trans, std::string_view tag, bool self) {
+Transform* EngineExtend::FindInParentByTag(const Transform* trans, std::string_view tag, bool self) {
   if (!Present(trans)) return nullptr;
   const Transform* t = self ? trans : trans->parent();
   for (; t; t = t->parent()) {
@@ -110,7 +110,7 @@ Transform* UnityExtend::FindInParentByTag(const Transform* trans, std::string_vi
   return nullptr;
 }
 
-Ref<GameObject> UnityExtend::AddChild(GameObject* parent, const GameObject* prefab, std::string name,
+Ref<GameObject> EngineExtend::AddChild(GameObject* parent, const GameObject* prefab, std::string name,
                                       bool initTrans) {
   if (!Present(parent) || !Present(prefab)) return {};
   // Local values as in the template, relative to the new parent.
@@ -121,7 +121,7 @@ Ref<GameObject> UnityExtend::AddChild(GameObject* parent, const GameObject* pref
   return child;
 }
 
-Ref<GameObject> UnityExtend::AddChild(GameObject* parent, std::string name, bool initTrans) {
+Ref<GameObject> EngineExtend::AddChild(GameObject* parent, std::string name, bool initTrans) {
   if (!Present(parent)) return {};
   Ref<GameObject> child = GameObject::Create(std::move(name));
   child->set_layer(parent->layer());
@@ -130,20 +130,20 @@ Ref<GameObject> UnityExtend::AddChild(GameObject* parent, std::string name, bool
   return child;
 }
 
-void UnityExtend::Destruct(engine::Object* obj) {
+void EngineExtend::Destruct(engine::Object* obj) {
   if (Present(obj)) engine::Destroy(obj);
 }
-void UnityExtend::Destruct(engine::Object* obj, float delay) {
+void EngineExtend::Destruct(engine::Object* obj, float delay) {
   if (Present(obj)) engine::Destroy(obj, delay);
 }
-void UnityExtend::DestructGameObject(Component* cmp) {
+void EngineExtend::DestructGameObject(Component* cmp) {
   if (Present(cmp) && cmp->gameObject()) engine::Destroy(cmp->gameObject());
 }
-void UnityExtend::DestructGameObject(Component* cmp, float delay) {
+void EngineExtend::DestructGameObject(Component* cmp, float delay) {
   if (Present(cmp) && cmp->gameObject()) engine::Destroy(cmp->gameObject(), delay);
 }
 
-void UnityExtend::DestructIfOnly(Component* cmp) {
+void EngineExtend::DestructIfOnly(Component* cmp) {
   if (!Present(cmp) || !cmp->gameObject()) return;
   GameObject* go = cmp->gameObject();
   if (go->componentCount() >= 3) {
@@ -153,7 +153,7 @@ void UnityExtend::DestructIfOnly(Component* cmp) {
   }
 }
 
-void UnityExtend::DestroyAllChild(Transform* trans, Transform* root) {
+void EngineExtend::DestroyAllChild(Transform* trans, Transform* root) {
   if (!Present(trans)) return;
   if (!Present(root)) root = nullptr;
   for (int i = trans->childCount() - 1; i >= 0; --i) {
@@ -165,39 +165,39 @@ void UnityExtend::DestroyAllChild(Transform* trans, Transform* root) {
     engine::Destroy(go);
   }
 }
-void UnityExtend::DestroyChilds(GameObject* x, Transform* root) {
+void EngineExtend::DestroyChilds(GameObject* x, Transform* root) {
   if (Present(x)) DestroyAllChild(x->transform(), root);
 }
-void UnityExtend::DestroyChilds(Component* x, Transform* root) {
+void EngineExtend::DestroyChilds(Component* x, Transform* root) {
   if (Present(x) && x->gameObject()) DestroyAllChild(x->transform(), root);
 }
 
-void UnityExtend::SetLayer(GameObject* go, int32_t layer) {
+void EngineExtend::SetLayer(GameObject* go, int32_t layer) {
   if (!Present(go)) return;
   go->set_layer(layer);
   for (Transform* child : go->transform()->children()) SetLayer(child->gameObject(), layer);
 }
 
-void UnityExtend::SetLocalX(Transform* trans, float x) {
+void EngineExtend::SetLocalX(Transform* trans, float x) {
   if (!Present(trans)) return;
   Vector3 p = trans->localPosition();
   p.x = x;
   trans->set_localPosition(p);
 }
-void UnityExtend::SetLocalY(Transform* trans, float y) {
+void EngineExtend::SetLocalY(Transform* trans, float y) {
   if (!Present(trans)) return;
   Vector3 p = trans->localPosition();
   p.y = y;
   trans->set_localPosition(p);
 }
-void UnityExtend::SetLocalZ(Transform* trans, float z) {
+void EngineExtend::SetLocalZ(Transform* trans, float z) {
   if (!Present(trans)) return;
   Vector3 p = trans->localPosition();
   p.z = z;
   trans->set_localPosition(p);
 }
 
-Vector3 UnityExtend::GetMousePosition(const Transform* trans, const engine::Camera* cam) {
+Vector3 EngineExtend::GetMousePosition(const Transform* trans, const engine::Camera* cam) {
   Ref<engine::Camera> main;
   if (!Present(cam)) {
     main = engine::Camera::main();
@@ -209,7 +209,7 @@ Vector3 UnityExtend::GetMousePosition(const Transform* trans, const engine::Came
   return trans->InverseTransformPoint(cam->ScreenToWorldPoint(screen));
 }
 
-engine::Rect UnityExtend::GetScreenRect(const Transform* trans, const engine::Camera* cam) {
+engine::Rect EngineExtend::GetScreenRect(const Transform* trans, const engine::Camera* cam) {
   Ref<engine::Camera> main;
   if (!Present(cam)) {
     main = engine::Camera::main();
@@ -221,18 +221,18 @@ engine::Rect UnityExtend::GetScreenRect(const Transform* trans, const engine::Ca
   return engine::Rect(p0.x, p0.y, p1.x - p0.x, p1.y - p0.y);
 }
 
-bool UnityExtend::HasVolume(const engine::Bounds& b) {
+bool EngineExtend::HasVolume(const engine::Bounds& b) {
   Vector3 s = b.size();
   return s.x > 0 && s.y > 0 && s.z > 0;
 }
 
-bool UnityExtend::HasGetResError(const engine::WebRequest& www) {
+bool EngineExtend::HasGetResError(const engine::WebRequest& www) {
   if (www.error() && !www.error()->empty()) return true;
   std::string status = www.GetResponseHeader("Status");
   return !status.empty() && status.find(" 20") == std::string::npos && www.text().starts_with("<!DOCTYPE HTML");
 }
 
-bool UnityExtend::Is404NotFound(const engine::WebRequest& www) {
+bool EngineExtend::Is404NotFound(const engine::WebRequest& www) {
   if (!www.error()) {
     std::string status = www.GetResponseHeader("Status");
     if (status.empty()) return false;
@@ -241,24 +241,24 @@ bool UnityExtend::Is404NotFound(const engine::WebRequest& www) {
   return www.error() && *www.error() == "404 Not Found";
 }
 
-bool UnityExtend::IsBadFileLength(const engine::WebRequest& www) {
+bool EngineExtend::IsBadFileLength(const engine::WebRequest& www) {
   return www.error() && www.error()->starts_with("Bad file length");
 }
 
-Vector3 UnityExtend::RotateX(Vector3 v, float a) {
+Vector3 EngineExtend::RotateX(Vector3 v, float a) {
   float c = std::cos(a), s = std::sin(a);
   return Snap(Vector3{v.x, v.y * c - v.z * s, v.z * c + v.y * s});
 }
-Vector3 UnityExtend::RotateY(Vector3 v, float a) {
+Vector3 EngineExtend::RotateY(Vector3 v, float a) {
   float c = std::cos(a), s = std::sin(a);
   return Snap(Vector3{v.x * c - v.z * s, v.y, v.z * c + v.x * s});
 }
-Vector3 UnityExtend::RotateZ(Vector3 v, float a) {
+Vector3 EngineExtend::RotateZ(Vector3 v, float a) {
   float c = std::cos(a), s = std::sin(a);
   return Snap(Vector3{v.x * c - v.y * s, v.y * c + v.x * s, v.z});
 }
 
-Vector3 UnityExtend::RotateAxis(Vector3 v, Vector3 n, float a) {
+Vector3 EngineExtend::RotateAxis(Vector3 v, Vector3 n, float a) {
   float vv = Vector3::Dot(v, v);
   float nn = Vector3::Dot(n, n);
   if (vv == 0 || nn == 0) return v;

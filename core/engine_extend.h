@@ -1,6 +1,6 @@
-// core/unity_extend.h
+// core/engine_extend.h
 #pragma once
-// UnityExtend: helpers over the scene graph used throughout the framework: component
+// EngineExtend: helpers over the scene graph used throughout the framework: component
 // searches down and up the hierarchy, children made from templates or empty, object
 // and child destruction, layers, single local coordinates, pointer and screen
 // mapping into an object's space, a volume test, failed web requests and vector
@@ -27,7 +27,7 @@
 
 namespace orlith {
 
-struct UnityExtend {
+struct EngineExtend {
   // Set and not destroyed.
   static bool Present(const engine::Object* o) { return o && !o->destroyed(); }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/unity_extend.h"
+#include "core/engine_extend.h"
 #include "tests/platform/engine/web/raw_http_server.h"
 
 namespace orlith {
@@ -11,7 +11,7 @@ namespace {
 using engine::WebRequest;
 
 // Each case is a real finished request against a server that sends these bytes.
-TEST(UnityExtendWeb, ClassifiesFinishedRequests) {
+TEST(EngineExtendWeb, ClassifiesFinishedRequests) {
   const std::string html = "<!DOCTYPE HTML><html>oops</html>";
   auto withBody = [](std::string head, const std::string& body) {
     return head + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
@@ -39,19 +39,19 @@ TEST(UnityExtendWeb, ClassifiesFinishedRequests) {
     auto r = WebRequest::Get(server.Url());
     r->Send();
     ASSERT_TRUE(engine::test::WaitDone(r));
-    EXPECT_EQ(UnityExtend::HasGetResError(*r), c.hasError);
-    EXPECT_EQ(UnityExtend::Is404NotFound(*r), c.is404);
-    EXPECT_EQ(UnityExtend::IsBadFileLength(*r), c.badLength);
+    EXPECT_EQ(EngineExtend::HasGetResError(*r), c.hasError);
+    EXPECT_EQ(EngineExtend::Is404NotFound(*r), c.is404);
+    EXPECT_EQ(EngineExtend::IsBadFileLength(*r), c.badLength);
   }
 }
 
-TEST(UnityExtendWeb, ATransportFailureIsAnErrorButNeither404NorLength) {
+TEST(EngineExtendWeb, ATransportFailureIsAnErrorButNeither404NorLength) {
   auto r = WebRequest::Head("http://127.0.0.1:" + std::to_string(engine::test::ClosedPort()) + "/");
   r->Send();
   ASSERT_TRUE(engine::test::WaitDone(r));
-  EXPECT_TRUE(UnityExtend::HasGetResError(*r));
-  EXPECT_FALSE(UnityExtend::Is404NotFound(*r));
-  EXPECT_FALSE(UnityExtend::IsBadFileLength(*r));
+  EXPECT_TRUE(EngineExtend::HasGetResError(*r));
+  EXPECT_FALSE(EngineExtend::Is404NotFound(*r));
+  EXPECT_FALSE(EngineExtend::IsBadFileLength(*r));
 }
 
 }  // namespace
