@@ -13,7 +13,7 @@ void GameMain::OnLuaStatePerStart(script::LuaState& state) {
   lua_State* L = state.L();
   if (!L) return;
   lua_pushboolean(L, 1);
-  lua_setglobal(L, "U2022");
+  lua_setglobal(L, "E2022");
 }
 
 std::function<void()>& GameMain::SdkModuleInit() {

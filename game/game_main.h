@@ -3,7 +3,7 @@
 // GameMain: the game's start-up component, the Main that the first scene's root
 // object carries. Main's creation step brings up the core modules and then OnInit,
 // where GameMain brings up, in this order: the script host (LuaManager), a handler
-// on the host's state-start event that sets the script global "U2022" to true (so
+// on the host's state-start event that sets the script global "E2022" to true (so
 // it holds before the entry script's first line), the game-server session (the
 // scene object "LuaServer"; the host's teardown ends it first, so its table's
 // "OnClearTask" and "Dispose" run while the state still does), the platform-SDK
@@ -23,7 +23,7 @@ class GameMain : public Main {
  public:
   GameMain() = default;
 
-  // The state-start handler: the global "U2022" becomes true in that state.
+  // The state-start handler: the global "E2022" becomes true in that state.
   static void OnLuaStatePerStart(script::LuaState& state);
 
   // Step 6: brings up the platform-SDK module with its script-facing class.

@@ -8,7 +8,7 @@ local cjson = require "cjson"
 local world = require "game.world"
 local session = require "game.session"
 
-ULog("demo: entry", format("U2022=%s EN_SKIP=%d ADR=%s DEBUG=%s", tostring(U2022), EN_SKIP, tostring(ADR),
+ULog("demo: entry", format("E2022=%s EN_SKIP=%d ADR=%s DEBUG=%s", tostring(E2022), EN_SKIP, tostring(ADR),
   tostring(DEBUG)))
 
 local scene = world.Build()

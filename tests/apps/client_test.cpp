@@ -83,7 +83,7 @@ TEST_F(ClientTest, SignedDemoRunsHeadlessAndQuitsByItself) {
   EXPECT_EQ(run.exitCode, 0) << run.output;
   // What the scripts saw and did, in order.
   const std::vector<std::string> lines = {
-      "demo: entry    U2022=true EN_SKIP=16 ADR=true DEBUG=false",
+      "demo: entry    E2022=true EN_SKIP=16 ADR=true DEBUG=false",
       "demo: hero at    (1.00, 0.00, 5.00)    under    World",
       "demo: camera rect    (x:0.00, y:0.00, width:0.50, height:1.00)",
       "demo: badge    local (150, 90)    in    (x:-160.00, y:-100.00, width:320.00, height:200.00)",

@@ -73,10 +73,10 @@ class GameStart : public ::testing::Test {
   engine::Player player_;
 };
 
-TEST_F(GameStart, TheHostStartsWithU2022SetBeforeTheEntryRuns) {
+TEST_F(GameStart, TheHostStartsWithE2022SetBeforeTheEntryRuns) {
   Script("Rect", test::kRectModule);
   Script("entry", R"(
-    SeenU2022 = U2022
+    SeenE2022 = E2022
     SeenHost = LUA_M ~= nil and Engine.GameObject ~= nil
     SeenRect = Engine.Screen.safeArea ~= nil and Rect.Get(Engine.Screen.safeArea) == 0
     SeenAssets = Asset ~= nil and AssetManager ~= nil and WebDownTask ~= nil
@@ -86,9 +86,9 @@ TEST_F(GameStart, TheHostStartsWithU2022SetBeforeTheEntryRuns) {
   EXPECT_EQ(gOrder, (std::vector<std::string>{"sdk after host", "formatter"}));
   ASSERT_NE(LuaManager::Instance(), nullptr);
   EXPECT_EQ(LuaManager::Instance()->transform()->parent(), game->transform());
-  EXPECT_EQ(Global("U2022"), "<no state>");  // the host waits one frame
+  EXPECT_EQ(Global("E2022"), "<no state>");  // the host waits one frame
   for (int i = 0; i < 3; ++i) player_.Step(0.02f);
-  EXPECT_EQ(Global("SeenU2022"), "true");
+  EXPECT_EQ(Global("SeenE2022"), "true");
   EXPECT_EQ(Global("SeenHost"), "true");
   EXPECT_EQ(Global("SeenRect"), "true");
   EXPECT_EQ(Global("SeenAssets"), "true");

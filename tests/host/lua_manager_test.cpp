@@ -150,14 +150,14 @@ TEST_F(Host, EntrySeesBindingsGlobalsAndLibraries) {
          (state.IsStarted() ? " started" : ""));
     lua_pop(L, 2);
     lua_pushboolean(L, 1);
-    lua_setglobal(L, "U2022");
+    lua_setglobal(L, "E2022");
     // The scripts' rectangle module, which the value types take up after the start.
     state.DoString("Rect = { New = function(x, y, w, h) return {x, y, w, h} end, Get = function(r) return unpack(r) end }");
   });
   Start(R"(
     Mark("entry")
     ULog(EN_SKIP, DEBUG, ENGINE_EDITOR, ADR, IOS, OHOS, WEBGL)
-    ULog(tostring(LUA_M):find("LuaManager") ~= nil, LUA_M.isGet, LUA_M == LUA_M, U2022)
+    ULog(tostring(LUA_M):find("LuaManager") ~= nil, LUA_M.isGet, LUA_M == LUA_M, E2022)
     local cjson = require "cjson"
     ULog(cjson.encode({1, 2}), require("cjson.safe").decode("[") == nil, require("lpeg") ~= nil,
          require("struct") ~= nil, require("pb") ~= nil)
