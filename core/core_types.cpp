@@ -12,7 +12,7 @@
 namespace orlith {
 
 void EnsureCoreTypes() {
-  engine::EnsureRegistered<CoreModuleBase, Main, SceneRoot, EmptyCmp, MonoCoroutine, Timer::Looper, Timer::Later,
+  engine::EnsureRegistered<CoreModuleBase, Main, SceneRoot, EmptyCmp, BehaviourCoroutine, Timer::Looper, Timer::Later,
                            ThreadManager, SpringValue, LockEulerAngles, ScreenEvent>();
 }
 

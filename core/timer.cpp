@@ -12,7 +12,7 @@
 
 namespace orlith {
 
-ENGINE_DEFINE_TYPE(MonoCoroutine, "Orlith.MonoCoroutine", "Orlith.Core")
+ENGINE_DEFINE_TYPE(BehaviourCoroutine, "Orlith.BehaviourCoroutine", "Orlith.Core")
 ENGINE_DEFINE_TYPE(Timer::Looper, "Orlith.Timer+Looper", "Orlith.Core")
 ENGINE_DEFINE_TYPE(Timer::Later, "Orlith.Timer+Later", "Orlith.Core")
 
@@ -43,7 +43,7 @@ struct LaterHandler {
 
 struct State {
   engine::Ref<engine::GameObject> timer;
-  engine::Ref<MonoCoroutine> mc;
+  engine::Ref<BehaviourCoroutine> mc;
   engine::Ref<Timer::Later> later;
   engine::Ref<Timer::Looper> looper;
 
@@ -139,16 +139,16 @@ engine::GameObject* Timer::HiddenObject() {
 
 engine::RoutineHandle Timer::StartCoroutine(engine::Routine routine) {
   State& s = S();
-  if (!s.mc.Live()) s.mc = AddCmp<MonoCoroutine>();
+  if (!s.mc.Live()) s.mc = AddCmp<BehaviourCoroutine>();
   return s.mc->StartCoroutine(std::move(routine));
 }
 
 void Timer::StopCoroutine(const engine::RoutineHandle& handle) {
-  if (MonoCoroutine* mc = S().mc.Get()) mc->StopCoroutine(handle);
+  if (BehaviourCoroutine* mc = S().mc.Get()) mc->StopCoroutine(handle);
 }
 
 void Timer::StopAllCoroutines() {
-  if (MonoCoroutine* mc = S().mc.Get()) mc->StopAllCoroutines();
+  if (BehaviourCoroutine* mc = S().mc.Get()) mc->StopAllCoroutines();
 }
 
 // ---------------------------------------------------------------------------

@@ -38,8 +38,8 @@
 namespace orlith {
 
 // The host of routines started through the Timer; no behaviour of its own.
-class MonoCoroutine final : public engine::ScriptBehaviour {
-  ENGINE_SCRIPT(MonoCoroutine, engine::ScriptBehaviour)
+class BehaviourCoroutine final : public engine::ScriptBehaviour {
+  ENGINE_SCRIPT(BehaviourCoroutine, engine::ScriptBehaviour)
 };
 
 class Timer {

@@ -17,28 +17,28 @@ IProgress* ProgressHub::AsProgress(const engine::Ref<engine::ScriptBehaviour>& r
 void ProgressHub::Init() {
   if (cached_) return;
   mPros.clear();
-  for (const auto& ref : mMono) mPros.push_back(AsProgress(ref));
+  for (const auto& ref : mBehaviour) mPros.push_back(AsProgress(ref));
   cached_ = true;
 }
 
 const std::vector<IProgress*>& ProgressHub::Progress() {
   static const std::vector<IProgress*> kNone;
-  if (mMono.empty()) return kNone;
+  if (mBehaviour.empty()) return kNone;
   Init();
   // A source destroyed since the cache was built reads as missing.
-  for (size_t i = 0; i < mMono.size() && i < mPros.size(); ++i)
-    if (!mMono[i].Live()) mPros[i] = nullptr;
+  for (size_t i = 0; i < mBehaviour.size() && i < mPros.size(); ++i)
+    if (!mBehaviour[i].Live()) mPros[i] = nullptr;
   return mPros;
 }
 
 bool ProgressHub::Evaluate(float& progress) const {
-  if (mMono.empty()) {
+  if (mBehaviour.empty()) {
     progress = 1;
     return true;
   }
   float sum = 0;
   bool all = true;
-  for (const auto& ref : mMono) {
+  for (const auto& ref : mBehaviour) {
     IProgress* p = AsProgress(ref);
     if (!p || p->isDone()) {
       sum += 1;
@@ -51,7 +51,7 @@ bool ProgressHub::Evaluate(float& progress) const {
     progress = 1;
     return true;
   }
-  progress = sum / static_cast<float>(mMono.size());
+  progress = sum / static_cast<float>(mBehaviour.size());
   return false;
 }
 
@@ -69,14 +69,14 @@ bool ProgressHub::isDone() const {
 }
 
 bool ProgressHub::isTimeOut() const {
-  return std::any_of(mMono.begin(), mMono.end(), [](const auto& ref) {
+  return std::any_of(mBehaviour.begin(), mBehaviour.end(), [](const auto& ref) {
     IProgress* p = AsProgress(ref);
     return p && p->isTimeOut();
   });
 }
 
 std::string ProgressHub::processMsg() const {
-  for (const auto& ref : mMono) {
+  for (const auto& ref : mBehaviour) {
     IProgress* p = AsProgress(ref);
     if (p && !p->isDone()) return p->processMsg();
   }
@@ -96,27 +96,27 @@ void ProgressHub::OnProgressJoin(IProgress* pro) {
     return;
   }
   engine::Ref<engine::ScriptBehaviour> ref(component);
-  if (std::find(mMono.begin(), mMono.end(), ref) != mMono.end()) return;
-  auto empty = std::find_if(mMono.begin(), mMono.end(), [](const auto& r) { return !r.Live(); });
-  if (empty != mMono.end()) *empty = ref;
-  else mMono.push_back(ref);
+  if (std::find(mBehaviour.begin(), mBehaviour.end(), ref) != mBehaviour.end()) return;
+  auto empty = std::find_if(mBehaviour.begin(), mBehaviour.end(), [](const auto& r) { return !r.Live(); });
+  if (empty != mBehaviour.end()) *empty = ref;
+  else mBehaviour.push_back(ref);
   cached_ = false;
 }
 
 void ProgressHub::OnProgressLeave(IProgress* pro) {
   auto* component = dynamic_cast<engine::ScriptBehaviour*>(pro);
-  if (!component || mMono.empty()) return;
+  if (!component || mBehaviour.empty()) return;
   engine::Ref<engine::ScriptBehaviour> ref(component);
-  auto it = std::find(mMono.begin(), mMono.end(), ref);
-  if (it == mMono.end()) return;
-  mMono.erase(it);
+  auto it = std::find(mBehaviour.begin(), mBehaviour.end(), ref);
+  if (it == mBehaviour.end()) return;
+  mBehaviour.erase(it);
   cached_ = false;
 }
 
 bool ProgressHub::ContainsProgress(IProgress* pro) const {
   auto* component = dynamic_cast<engine::ScriptBehaviour*>(pro);
   if (!component) return false;
-  return std::find(mMono.begin(), mMono.end(), engine::Ref<engine::ScriptBehaviour>(component)) != mMono.end();
+  return std::find(mBehaviour.begin(), mBehaviour.end(), engine::Ref<engine::ScriptBehaviour>(component)) != mBehaviour.end();
 }
 
 }  // namespace orlith

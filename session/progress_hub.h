@@ -16,7 +16,7 @@ class ProgressHub : public engine::ScriptBehaviour, public IProgress {
 
  public:
   // The sources; an entry whose component is gone counts as done.
-  std::vector<engine::Ref<engine::ScriptBehaviour>> mMono;
+  std::vector<engine::Ref<engine::ScriptBehaviour>> mBehaviour;
 
   void Init();
   // The sources, or empty when none.

@@ -300,7 +300,7 @@ TEST(ProgressHubTest, CountsMissingAndDoneSourcesAsDone) {
     hub->OnProgressJoin(sources.back().Get());
   }
   hub->OnProgressJoin(sources[0].Get());  // listed once
-  EXPECT_EQ(hub->mMono.size(), 3u);
+  EXPECT_EQ(hub->mBehaviour.size(), 3u);
   sources[0]->done = true;
   sources[1]->value = 0.5f;
   sources[1]->msg = "loading";
@@ -323,13 +323,13 @@ TEST(ProgressHubTest, CountsMissingAndDoneSourcesAsDone) {
   EXPECT_FALSE(hub->ContainsProgress(stranger.Get()));
   EXPECT_TRUE(hub->ContainsProgress(sources[1].Get()));
   hub->OnProgressLeave(sources[0].Get());
-  EXPECT_EQ(hub->mMono.size(), 2u);
+  EXPECT_EQ(hub->mBehaviour.size(), 2u);
   EXPECT_FALSE(hub->ContainsProgress(sources[0].Get()));
   // A new source takes the slot of the destroyed one.
   auto late = engine::GameObject::Create("late");
   late->transform()->SetParent(root->transform());
   hub->OnProgressJoin(late->AddComponent<FakeProgress>().Get());
-  EXPECT_EQ(hub->mMono.size(), 2u);
+  EXPECT_EQ(hub->mBehaviour.size(), 2u);
 }
 
 }  // namespace
