@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "session/lua/sfs_lua.h"
-#include "session/sfs_util.h"
+#include "session/lua/data_object_lua.h"
+#include "session/data_object_util.h"
 #include "platform/engine/log.h"
 #include "platform/net/data_codec.h"
 #include "platform/script/any.h"
@@ -59,9 +59,9 @@ std::optional<int64_t> BoxedLong(lua_State* L, int index) {
 // anything else null.
 net::TypedValue UserdataValue(lua_State* L, int index) {
   if (auto bits = BoxedLong(L, index)) return net::TypedValue::Long(*bits);
-  if (auto object = sfs_lua::ToDataObject(L, index)) return net::TypedValue::Object(std::move(object));
-  if (auto array = sfs_lua::ToDataArray(L, index)) return net::TypedValue::Array(std::move(array));
-  if (const engine::Value* boxed = script::detail::ToValueBox(L, index)) return LuaServer::Object2SFSData(*boxed);
+  if (auto object = data_object_lua::ToDataObject(L, index)) return net::TypedValue::Object(std::move(object));
+  if (auto array = data_object_lua::ToDataArray(L, index)) return net::TypedValue::Array(std::move(array));
+  if (const engine::Value* boxed = script::detail::ToValueBox(L, index)) return LuaServer::Object2DataValue(*boxed);
   return net::TypedValue::Null();
 }
 
@@ -245,7 +245,7 @@ net::DataObjectPtr LuaServer::CallDataHook(std::string_view name, std::string_vi
   }
   EndCall(L, guard.top, 0, 1);
   if (lua_isnil(L, -1)) return nullptr;
-  if (auto object = sfs_lua::ToDataObject(L, -1)) return object;
+  if (auto object = data_object_lua::ToDataObject(L, -1)) return object;
   // Outside a Lua call a type error cannot be raised: it leaves as the script
   // error it would have been.
   throw script::ScriptError(
@@ -277,7 +277,7 @@ net::DataObjectPtr LuaServer::GetHeartBeatData() {
 
 void LuaServer::OnLoginSuccess(const net::DataObjectPtr& dat) {
   CallHook(FN_ON_LOGIN, "LuaServer.OnLogin can not call", [&](lua_State* L) {
-    sfs_lua::PushDataObject(L, dat);
+    data_object_lua::PushDataObject(L, dat);
     return 1;
   });
 }
@@ -301,13 +301,13 @@ void LuaServer::OnCheckTask() {
 }
 
 engine::Value LuaServer::OnGameEvent(int32_t tsn, int32_t ret, const std::string& func,
-                                     const net::DataObjectPtr& sfsObj) {
+                                     const net::DataObjectPtr& dataObj) {
   // A text payload is pushed where it lies; other forms are unpacked into a copy.
-  const std::string* text = sfsObj ? sfsObj->GetUtfString(FN_DATA) : nullptr;
+  const std::string* text = dataObj ? dataObj->GetUtfString(FN_DATA) : nullptr;
   std::optional<std::string> payload;
-  if (sfsObj && !text) {
-    payload = SFSObjectGetData(*sfsObj);
-    if (!payload && sfsObj->ContainsKey(FN_DATA)) {
+  if (dataObj && !text) {
+    payload = DataObjectGetData(*dataObj);
+    if (!payload && dataObj->ContainsKey(FN_DATA)) {
       // A packed payload that does not unpack: the scripts would read a reply
       // without its data as if it had none. Drop it; the session goes on.
       engine::Log::Error(fmt::format("{} <- taskSN={} func:{}: the payload does not unpack, reply dropped", debugTag,
@@ -326,7 +326,7 @@ engine::Value LuaServer::OnGameEvent(int32_t tsn, int32_t ret, const std::string
     } else {
       lua_pushnil(L);
     }
-    sfs_lua::PushDataObject(L, sfsObj);
+    data_object_lua::PushDataObject(L, dataObj);
     return 5;
   });
   return {};
@@ -420,7 +420,7 @@ std::optional<int32_t> LuaServer::ScriptSendCom(lua_State* L, const std::string&
   std::string call = args.empty() ? std::string() : args + ",";
   call += std::to_string(Version());
   call += ",@out";
-  net::DataObjectPtr dat = CreateSFSObject(func, call);
+  net::DataObjectPtr dat = CreateDataObject(func, call);
   if (debug) {
     engine::Log::Info(fmt::format("{} -> send [{}] tsn:{} data:{}", debugTag, cmd, serial, MaskedDump(dat.get())));
   }
@@ -443,7 +443,7 @@ net::TypedValue LuaServer::LuaNumber(double d) {
   return net::TypedValue::Long(n);
 }
 
-net::TypedValue LuaServer::Object2SFSData(const engine::Value& value) {
+net::TypedValue LuaServer::Object2DataValue(const engine::Value& value) {
   using engine::TypeCode;
   const int64_t bits = value.IntegerBits().value_or(0);
   switch (value.PrimitiveCode()) {
@@ -467,7 +467,7 @@ net::TypedValue LuaServer::Object2SFSData(const engine::Value& value) {
   }
 }
 
-net::DataObjectPtr LuaServer::LuaTableToSFSObject(lua_State* L, int index) {
+net::DataObjectPtr LuaServer::LuaTableToDataObject(lua_State* L, int index) {
   index = script::AbsIndex(L, index);
   TopGuard guard{L, lua_gettop(L)};
   if (!lua_istable(L, index)) return nullptr;

@@ -104,20 +104,20 @@ class LuaServer : public Server {
   void OnCheckTask() override;
   net::DataObjectPtr GetHeartBeatData() override;
   engine::Value OnGameEvent(int32_t tsn, int32_t ret, const std::string& func,
-                            const net::DataObjectPtr& sfsObj) override;
+                            const net::DataObjectPtr& dataObj) override;
 
   // ---- conversions
   // The table at `index` as a data object: a sequence (`#` above 0) goes under
   // "dat" as a data array running to its largest positive whole key, holes as null;
   // anything else becomes the object's keys. None when the value is no table. The
   // stack top is restored on every path, exceptions included.
-  static net::DataObjectPtr LuaTableToSFSObject(lua_State* L, int index);
+  static net::DataObjectPtr LuaTableToDataObject(lua_State* L, int index);
   // int for whole numbers in 32 bits, long for larger whole numbers, else double.
   static net::TypedValue LuaNumber(double d);
   // A dynamic value as a typed value by its type code: numbers keep their width
   // class (8, 16, 32, 64 bits, float, double), texts and dates become text; none,
   // engine objects and values with no data form become null.
-  static net::TypedValue Object2SFSData(const engine::Value& value);
+  static net::TypedValue Object2DataValue(const engine::Value& value);
 
   // The "Send" of scripts after its argument checks: the serial when above 0.
   // `callbackIndex` is the stack index of the reply callback, 0 for none.

@@ -766,7 +766,7 @@ void Server::OnExtension(const net::ClientEvent& e) {
                          debugTag, e.command, tsn, code));
   }
   if (Verbose())
-    LogInfo(fmt::format("{} <- taskSN={}  ret:{}  func:{}  sfs:{}", debugTag, tsn, code, e.command,
+    LogInfo(fmt::format("{} <- taskSN={}  ret:{}  func:{}  obj:{}", debugTag, tsn, code, e.command,
                         MaskedDump(reply.get())));
   else LogInfo(fmt::format("{} <- taskSN={}  ret:{}", debugTag, tsn, code));
 
@@ -896,14 +896,14 @@ void Server::OnClearTask() {
 
 // --- payloads ---------------------------------------------------------------------------
 
-net::DataObjectPtr Server::CreateSFSObject(const std::string& func, const std::string& data) const {
+net::DataObjectPtr Server::CreateDataObject(const std::string& func, const std::string& data) const {
   auto obj = net::DataObject::Make();
   obj->PutUtfString(FN_FUNC, func);
-  SFSObjectPutData(*obj, "(" + data + ");", 0, false);
+  DataObjectPutData(*obj, "(" + data + ");", 0, false);
   return obj;
 }
 
-void Server::SFSObjectPutData(net::DataObject& obj, const std::string& data, int32_t, bool) {
+void Server::DataObjectPutData(net::DataObject& obj, const std::string& data, int32_t, bool) {
   if (data.empty()) {
     obj.PutUtfString(FN_DATA, ";");
     return;
@@ -913,11 +913,11 @@ void Server::SFSObjectPutData(net::DataObject& obj, const std::string& data, int
   else obj.PutUtfString(FN_DATA, data);
 }
 
-std::optional<std::string> Server::SFSObjectGetData(const net::DataObject& sfsObj) {
-  const net::TypedValue* dat = sfsObj.Get(FN_DATA);
+std::optional<std::string> Server::DataObjectGetData(const net::DataObject& dataObj) {
+  const net::TypedValue* dat = dataObj.Get(FN_DATA);
   if (!dat) return std::nullopt;
   if (const auto* bytes = dat->Get<std::vector<uint8_t>>()) {
-    const IntField pack = ReadInt(sfsObj, FN_PACK);
+    const IntField pack = ReadInt(dataObj, FN_PACK);
     std::vector<uint8_t> copy = *bytes;  // unpacking works in place
     switch (pack.value.value_or(PackStyle::None)) {
       case PackStyle::Compress:

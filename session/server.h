@@ -194,11 +194,11 @@ class Server : public engine::ScriptBehaviour {
 
   // --- payloads --------------------------------------------------------------------
   // {"func": func, "dat": "(" + data + ");"}
-  net::DataObjectPtr CreateSFSObject(const std::string& func, const std::string& data) const;
+  net::DataObjectPtr CreateDataObject(const std::string& func, const std::string& data) const;
   // "dat" = data, or ";" when empty. Payloads always travel as plain text.
-  static void SFSObjectPutData(net::DataObject& obj, const std::string& data, int32_t compress, bool encrypt);
+  static void DataObjectPutData(net::DataObject& obj, const std::string& data, int32_t compress, bool encrypt);
   // The payload text by "p"; none when there is no "dat" (or it does not unpack).
-  static std::optional<std::string> SFSObjectGetData(const net::DataObject& sfsObj);
+  static std::optional<std::string> DataObjectGetData(const net::DataObject& dataObj);
 
   // Installs the packet hooks into the current client (packet_handler.cpp).
   void EncryptInject();
@@ -222,9 +222,9 @@ class Server : public engine::ScriptBehaviour {
   virtual net::DataObjectPtr GetHeartBeatData() { return nullptr; }
   // Every extension reply; the result becomes the completed task's Data. A reply whose
   // "tid" or "ret" is no 32-bit integer comes with ret SvrTask::kBadReplyCode, and a
-  // refused request with SvrTask::kRefusedCode and no reply (sfsObj null).
+  // refused request with SvrTask::kRefusedCode and no reply (dataObj null).
   virtual engine::Value OnGameEvent(int32_t tsn, int32_t ret, const std::string& func,
-                                    const net::DataObjectPtr& sfsObj) = 0;
+                                    const net::DataObjectPtr& dataObj) = 0;
 
  protected:
   void OnDestroy() override;

@@ -31,12 +31,12 @@ bool SvrTask::CheckTimeOut() {
   return false;
 }
 
-void SvrTask::Complete(int32_t code, engine::Value data, net::DataObjectPtr sfsObj) {
+void SvrTask::Complete(int32_t code, engine::Value data, net::DataObjectPtr dataObj) {
   if (mStatus != kStarted) return;
   mStatus = kCompleted;
   mCode = code;
   mData = std::move(data);
-  mSfsObj = std::move(sfsObj);
+  mDataObj = std::move(dataObj);
   OnComplete();
 }
 
@@ -45,7 +45,7 @@ void SvrTask::Fail(int32_t code) {
   mStatus = kCompleted;
   mCode = code;
   mData = {};
-  mSfsObj = nullptr;
+  mDataObj = nullptr;
   OnComplete();
 }
 

@@ -44,7 +44,7 @@ class SvrTask final : public IProgress {
   // timed out before.
   bool CheckTimeOut();
   // Only when started: completed with the reply's values, callback called.
-  void Complete(int32_t code, engine::Value data, net::DataObjectPtr sfsObj);
+  void Complete(int32_t code, engine::Value data, net::DataObjectPtr dataObj);
   // The session cleared its tasks: completes a created or started task with 256 so its
   // callback is never lost.
   void Clear() { Fail(kClearedCode); }
@@ -54,7 +54,7 @@ class SvrTask final : public IProgress {
   bool Success() const { return mStatus == kCompleted && mCode == 0; }
   int32_t Code() const { return mCode; }
   const engine::Value& Data() const { return mData; }
-  const net::DataObjectPtr& SfsObj() const { return mSfsObj; }
+  const net::DataObjectPtr& DataObj() const { return mDataObj; }
   int32_t Status() const { return mStatus; }
   float ExpTime() const { return mExpTime; }
 
@@ -78,7 +78,7 @@ class SvrTask final : public IProgress {
   int32_t mStatus = kCreated;
   int32_t mCode = 0;
   engine::Value mData;
-  net::DataObjectPtr mSfsObj;
+  net::DataObjectPtr mDataObj;
   SvrCallback mCallback;
   SvrTaskPtr next;  // the next task in the same bucket of the session's table
   std::string processMsg_;

@@ -55,7 +55,7 @@ constexpr const char* kScript = R"(
     return serial
   end
   function session:OnTaskStart(tsn) end
-  function session:OnGameEvent(tsn, ret, cmd, dat, sfs)
+  function session:OnGameEvent(tsn, ret, cmd, dat, obj)
     local cb = self.callbacks[tsn]
     if cb then self.callbacks[tsn] = nil; cb(ret, dat) end
   end

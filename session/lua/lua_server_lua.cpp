@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "session/lua/sfs_lua.h"
+#include "session/lua/data_object_lua.h"
 #include "session/lua_server.h"
-#include "session/sfs_util.h"
+#include "session/data_object_util.h"
 #include "host/bind_list.h"
 #include "host/lua_manager.h"
 #include "platform/engine/log.h"
@@ -123,13 +123,13 @@ int Send(lua_State* L) {
   int callback = 0;
   if (n > 2) {
     switch (lua_type(L, 3)) {
-      case LUA_TSTRING: dat = SFSUtil::JsonToSFSObject(script::CheckString(L, 3)); break;
-      case LUA_TTABLE: dat = LuaServer::LuaTableToSFSObject(L, 3); break;
+      case LUA_TSTRING: dat = DataObjectUtil::JsonToDataObject(script::CheckString(L, 3)); break;
+      case LUA_TTABLE: dat = LuaServer::LuaTableToDataObject(L, 3); break;
       case LUA_TFUNCTION: callback = 3; break;
       case LUA_TUSERDATA:
-        if (auto object = sfs_lua::ToDataObject(L, 3)) {
+        if (auto object = data_object_lua::ToDataObject(L, 3)) {
           dat = std::move(object);
-        } else if (auto array = sfs_lua::ToDataArray(L, 3)) {
+        } else if (auto array = data_object_lua::ToDataArray(L, 3)) {
           dat = net::DataObject::Make();
           dat->PutDataArray("dat", std::move(array));
         }
@@ -191,12 +191,12 @@ int SendCom(lua_State* L) {
   return results;
 }
 
-int SFSGetDat(lua_State* L) {
+int SoGetDat(lua_State* L) {
   if (lua_gettop(L) != 1) {
     throw std::invalid_argument(fmt::format("LuaServer.GetJsonDat({}) arg not match", net::DataObject::kTypeName));
   }
-  net::DataObjectPtr object = sfs_lua::CheckDataObject(L, 1);
-  std::optional<std::string> text = object ? Server::SFSObjectGetData(*object) : std::nullopt;
+  net::DataObjectPtr object = data_object_lua::CheckDataObject(L, 1);
+  std::optional<std::string> text = object ? Server::DataObjectGetData(*object) : std::nullopt;
   if (text) {
     script::PushString(L, *text);
   } else {
@@ -205,23 +205,23 @@ int SFSGetDat(lua_State* L) {
   return 1;
 }
 
-int SFSPutDat(lua_State* L) {
+int SoPutDat(lua_State* L) {
   const int n = lua_gettop(L);
   if (n < 2 || n > 4) {
     throw std::invalid_argument(
-        fmt::format("LuaServer.SFSPutDat({}, string) arg not match", net::DataObject::kTypeName));
+        fmt::format("LuaServer.SoPutDat({}, string) arg not match", net::DataObject::kTypeName));
   }
-  net::DataObjectPtr object = sfs_lua::CheckDataObject(L, 1);
+  net::DataObjectPtr object = data_object_lua::CheckDataObject(L, 1);
   std::optional<std::string_view> text = script::CheckStringOrNil(L, 2);
   int32_t compress = n >= 3 ? script::CheckInteger(L, 3) : 0;
   bool encrypt = n >= 4 ? script::CheckBoolean(L, 4) : false;
-  if (object) Server::SFSObjectPutData(*object, text ? std::string(*text) : std::string(), compress, encrypt);
+  if (object) Server::DataObjectPutData(*object, text ? std::string(*text) : std::string(), compress, encrypt);
   return 0;
 }
 
 int Json2So(lua_State* L) {
   if (lua_gettop(L) != 1) throw std::invalid_argument("LuaServer.Json2So(string) arg not match");
-  sfs_lua::PushDataObject(L, SFSUtil::JsonToSFSObject(script::CheckString(L, 1)));
+  data_object_lua::PushDataObject(L, DataObjectUtil::JsonToDataObject(script::CheckString(L, 1)));
   return 1;
 }
 
@@ -229,8 +229,8 @@ int So2Json(lua_State* L) {
   if (lua_gettop(L) != 1) {
     throw std::invalid_argument(fmt::format("LuaServer.So2Json({}) arg not match", net::DataObject::kTypeName));
   }
-  net::DataObjectPtr object = sfs_lua::CheckDataObject(L, 1);
-  if (auto text = SFSUtil::SFSObjectToJson(object.get())) {
+  net::DataObjectPtr object = data_object_lua::CheckDataObject(L, 1);
+  if (auto text = DataObjectUtil::DataObjectToJson(object.get())) {
     script::PushString(L, *text);
   } else {
     lua_pushnil(L);
@@ -240,7 +240,7 @@ int So2Json(lua_State* L) {
 
 int Table2So(lua_State* L) {
   if (lua_gettop(L) != 1 || !lua_istable(L, 1)) throw std::invalid_argument("LuaServer.Table2So(table) arg not match");
-  sfs_lua::PushDataObject(L, LuaServer::LuaTableToSFSObject(L, 1));
+  data_object_lua::PushDataObject(L, LuaServer::LuaTableToDataObject(L, 1));
   return 1;
 }
 
@@ -365,8 +365,8 @@ void LuaServerLua::Register(lua_State* L) {
   r.Function<Logout>("Logout");
   r.Function<Send>("Send");
   r.Function<SendCom>("SendCom");
-  r.Function<SFSGetDat>("SFSGetDat");
-  r.Function<SFSPutDat>("SFSPutDat");
+  r.Function<SoGetDat>("SoGetDat");
+  r.Function<SoPutDat>("SoPutDat");
   r.Function<Json2So>("Json2So");
   r.Function<So2Json>("So2Json");
   r.Function<Table2So>("Table2So");

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "session/lua/sfs_lua.h"
-#include "session/sfs_util.h"
+#include "session/lua/data_object_lua.h"
+#include "session/data_object_util.h"
 #include "platform/script/guard.h"
 #include "tests/session/lua_session_fixture.h"
 #include "tests/support/ports.h"
@@ -42,7 +42,7 @@ TEST(LuaNumber, WholeNumbersTakeTheNarrowestIntegerElseDouble) {
   EXPECT_EQ(LuaServer::LuaNumber(std::nan("")).type(), net::DataType::Double);
 }
 
-TEST(Object2SFSData, DynamicValuesKeepTheirWidthClass) {
+TEST(Object2DataValue, DynamicValuesKeepTheirWidthClass) {
   struct Case {
     engine::Value value;
     TypedValue expected;
@@ -61,7 +61,7 @@ TEST(Object2SFSData, DynamicValuesKeepTheirWidthClass) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value.ToString());
-    EXPECT_EQ(LuaServer::Object2SFSData(c.value), c.expected);
+    EXPECT_EQ(LuaServer::Object2DataValue(c.value), c.expected);
   }
 }
 
@@ -76,7 +76,7 @@ class TableToObject : public LuaSessionTest {
     EXPECT_EQ(luaL_loadstring(L, chunk.c_str()), 0) << chunk;
     lua_call(L, 0, 1);
     lua_pushliteral(L, "keep");
-    auto object = LuaServer::LuaTableToSFSObject(L, -2);
+    auto object = LuaServer::LuaTableToDataObject(L, -2);
     EXPECT_EQ(lua_gettop(L), top + 2);
     EXPECT_STREQ(lua_tostring(L, -1), "keep");
     lua_settop(L, top);
@@ -84,7 +84,7 @@ class TableToObject : public LuaSessionTest {
   }
   std::string Json(const std::string& chunk) {
     auto object = Convert(chunk);
-    return object ? *SFSUtil::SFSObjectToJson(object.get()) : "none";
+    return object ? *DataObjectUtil::DataObjectToJson(object.get()) : "none";
   }
 };
 
@@ -167,14 +167,14 @@ TEST_F(TableToObject, DepthIsNotBoundByTheCallStackAndTooDeepFailsCleanly) {
   const int top = lua_gettop(L);
   Run("deep = {} local c = deep for i = 1, 200000 do c.n = {} c = c.n end");
   lua_getglobal(L, "deep");
-  EXPECT_THROW(LuaServer::LuaTableToSFSObject(L, -1), std::exception);
+  EXPECT_THROW(LuaServer::LuaTableToDataObject(L, -1), std::exception);
   EXPECT_EQ(lua_gettop(L), top + 1);
   lua_settop(L, top);
 }
 
 TEST_F(TableToObject, NoTableGivesNone) {
   lua_pushinteger(L, 3);
-  EXPECT_FALSE(LuaServer::LuaTableToSFSObject(L, -1));
+  EXPECT_FALSE(LuaServer::LuaTableToDataObject(L, -1));
   lua_settop(L, -2);
 }
 
@@ -198,8 +198,8 @@ TEST_F(LuaSessionTest, ArgumentAndReceiverFaultsRaiseTheClassMessages) {
       {"server:SendCom()", "LuaServer.Function arg count [1] not match"},
       {"LuaServer.SendCom(nil, 'f')", "LuaServer.Function first arg must be LuaServer"},
       {"server:SendCom('c', 'f', 'a', nil, 5)", "LuaServer.Function arg count [6] not match"},
-      {"LuaServer.SFSGetDat()", "LuaServer.GetJsonDat(DataObject) arg not match"},
-      {"LuaServer.SFSPutDat(nil)", "LuaServer.SFSPutDat(DataObject, string) arg not match"},
+      {"LuaServer.SoGetDat()", "LuaServer.GetJsonDat(DataObject) arg not match"},
+      {"LuaServer.SoPutDat(nil)", "LuaServer.SoPutDat(DataObject, string) arg not match"},
       {"LuaServer.Json2So()", "LuaServer.Json2So(string) arg not match"},
       {"LuaServer.So2Json(1, 2)", "LuaServer.So2Json(DataObject) arg not match"},
       {"LuaServer.Table2So('x')", "LuaServer.Table2So(table) arg not match"},
@@ -291,11 +291,11 @@ TEST_F(LuaSessionTest, ConversionsFromScripts) {
     local o = LuaServer.Json2So('{"a":1,"b":"x"}')
     json = LuaServer.So2Json(o)
     none = tostring(LuaServer.Json2So('{}'))
-    LuaServer.SFSPutDat(o, 'hello')
-    payload = LuaServer.SFSGetDat(o)
-    LuaServer.SFSPutDat(o, '')
-    empty = LuaServer.SFSGetDat(o)
-    nodat = tostring(LuaServer.SFSGetDat(LuaServer.Json2So('{"a":1}')))
+    LuaServer.SoPutDat(o, 'hello')
+    payload = LuaServer.SoGetDat(o)
+    LuaServer.SoPutDat(o, '')
+    empty = LuaServer.SoGetDat(o)
+    nodat = tostring(LuaServer.SoGetDat(LuaServer.Json2So('{"a":1}')))
     table = LuaServer.So2Json(LuaServer.Table2So({ok = true}))
     holes = LuaServer.So2Json(LuaServer.Table2So({1, nil, 3}))
   )");

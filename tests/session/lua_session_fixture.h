@@ -149,8 +149,8 @@ inline constexpr const char* kSessionTable = R"(
   end
   function session:OnTaskStart(tsn) self.starts[#self.starts + 1] = tsn end
   function session:OnClearTask() self.clears = self.clears + 1 end
-  function session:OnGameEvent(tsn, ret, cmd, dat, sfs)
-    local e = { tsn = tsn, ret = ret, cmd = cmd, dat = dat, json = LuaServer.So2Json(sfs) }
+  function session:OnGameEvent(tsn, ret, cmd, dat, obj)
+    local e = { tsn = tsn, ret = ret, cmd = cmd, dat = dat, json = LuaServer.So2Json(obj) }
     self.events[#self.events + 1] = e
     self.byCmd[cmd] = e
     if tsn < 0 then self.pushes[#self.pushes + 1] = e end

@@ -42,7 +42,7 @@ TEST_F(SessionTest, LogsInAndCompletesTasksByTheirReplies) {
   ASSERT_TRUE(Pump([&] { return codes.size() == 2; }));
   EXPECT_EQ(codes, (std::vector<int32_t>{0, 404}));
   EXPECT_TRUE(task->Success());
-  EXPECT_EQ(task->SfsObj()->GetInt("n"), 1);
+  EXPECT_EQ(task->DataObj()->GetInt("n"), 1);
   ASSERT_EQ(server->events.size(), 2u);
   EXPECT_EQ(server->events[0].tsn, task->sn);
   EXPECT_EQ(server->events[0].func, "echo");
@@ -315,7 +315,7 @@ TEST_F(SessionTest, RefusedRequestsEndTheirTasksAtOnceWith258) {
   for (const auto& e : server->events) {
     EXPECT_EQ(e.ret, SvrTask::kRefusedCode);
     EXPECT_EQ(e.func, "echo");
-    EXPECT_EQ(e.sfs, nullptr);
+    EXPECT_EQ(e.obj, nullptr);
   }
   EXPECT_EQ(server->events[0].tsn, queued->sn);
   EXPECT_EQ(server->events[1].tsn, direct->sn);
@@ -386,7 +386,7 @@ TEST_P(SessionTransport, EchoesThroughThePacketHooks) {
   auto task = server->Send("echo", big, SvrCallback([&](SvrTask& t) { code = t.Code(); }));
   ASSERT_TRUE(Pump([&] { return code != -1; }));
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(*task->SfsObj()->GetUtfString("text"), std::string(5000, 'q'));
+  EXPECT_EQ(*task->DataObj()->GetUtfString("text"), std::string(5000, 'q'));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -538,7 +538,7 @@ TEST_F(SessionTest, RequestsHeldForARefusedResumeGoOutAfterTheNewLogin) {
     int timeouts = 0;
     auto record = SvrCallback([&](SvrTask& t) {
       if (t.isTimeOut()) ++timeouts;
-      else if (t.Success()) replies.push_back(t.SfsObj()->GetInt("n").value_or(-1));
+      else if (t.Success()) replies.push_back(t.DataObj()->GetInt("n").value_or(-1));
     });
     ASSERT_EQ(devserver_.Stop(SIGKILL), -SIGKILL);
     std::filesystem::remove(dir_ / "sessions.json");

@@ -208,11 +208,11 @@ TEST(SvrTaskTest, CompletesOnceAndGuardsItsCallback) {
 TEST(ServerPayload, PutCreateAndGet) {
   engine::LogCapture log;
   auto obj = net::DataObject::Make();
-  Server::SFSObjectPutData(*obj, "", 1, true);
+  Server::DataObjectPutData(*obj, "", 1, true);
   EXPECT_EQ(*obj->GetUtfString("dat"), ";");
   engine::Player player;
   auto server = engine::GameObject::Create("s")->AddComponent<RecordingServer>();
-  auto made = server->CreateSFSObject("A", "");
+  auto made = server->CreateDataObject("A", "");
   EXPECT_EQ(*made->GetUtfString("func"), "A");
   EXPECT_EQ(*made->GetUtfString("dat"), "();");
 
@@ -231,17 +231,17 @@ TEST(ServerPayload, PutCreateAndGet) {
   };
   for (int32_t p : {-1, 0, 1, 2, 3}) {
     SCOPED_TRACE(p);
-    EXPECT_EQ(Server::SFSObjectGetData(*packed(p)), text);
+    EXPECT_EQ(Server::DataObjectGetData(*packed(p)), text);
   }
   auto broken = net::DataObject::Make();
   broken->PutByteArray("dat", {1, 2, 3, 4});
   broken->PutInt("p", 1);
-  EXPECT_EQ(Server::SFSObjectGetData(*broken), std::nullopt);
+  EXPECT_EQ(Server::DataObjectGetData(*broken), std::nullopt);
   EXPECT_TRUE(log.Contains(engine::LogType::Error, "does not unpack"));
-  EXPECT_EQ(Server::SFSObjectGetData(*net::DataObject::Make()), std::nullopt);
+  EXPECT_EQ(Server::DataObjectGetData(*net::DataObject::Make()), std::nullopt);
   auto number = net::DataObject::Make();
   number->PutInt("dat", 42);
-  EXPECT_EQ(Server::SFSObjectGetData(*number), "42");
+  EXPECT_EQ(Server::DataObjectGetData(*number), "42");
 }
 
 TEST(ServerMasking, SecretsNeverReachTheDump) {

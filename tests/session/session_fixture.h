@@ -37,7 +37,7 @@ class RecordingServer : public Server {
     int32_t tsn;
     int32_t ret;
     std::string func;
-    net::DataObjectPtr sfs;
+    net::DataObjectPtr obj;
   };
 
   // Login parameters; none holds the session in Login.
@@ -58,8 +58,8 @@ class RecordingServer : public Server {
     return nullptr;
   }
   engine::Value OnGameEvent(int32_t tsn, int32_t ret, const std::string& func,
-                            const net::DataObjectPtr& sfs) override {
-    events.push_back({tsn, ret, func, sfs});
+                            const net::DataObjectPtr& obj) override {
+    events.push_back({tsn, ret, func, obj});
     if (onEvent) onEvent(events.back());
     return {};
   }

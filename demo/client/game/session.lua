@@ -36,8 +36,8 @@ function M.Start()
   function session:OnLogin(dat)
     ULog("demo: session logged in", LuaServer.So2Json(dat))
     waiting = 3
-    server:Send("echo", { hello = "world", n = 3 }, function(ret, dat, sfs)
-      ULog("demo: session echo", ret, LuaServer.So2Json(sfs))
+    server:Send("echo", { hello = "world", n = 3 }, function(ret, dat, obj)
+      ULog("demo: session echo", ret, LuaServer.So2Json(obj))
       Done()
     end)
     server:SendCom("buy", "12,3", function(ret, dat)
@@ -53,13 +53,13 @@ function M.Start()
     self.callbacks[self.serial] = callback
     return self.serial
   end
-  function session:OnGameEvent(tsn, ret, cmd, dat, sfs)
+  function session:OnGameEvent(tsn, ret, cmd, dat, obj)
     local callback = self.callbacks[tsn]
     if callback then
       self.callbacks[tsn] = nil
-      callback(ret, dat, sfs)
+      callback(ret, dat, obj)
     elseif cmd == "notice" then
-      ULog("demo: session pushed", LuaServer.So2Json(sfs))
+      ULog("demo: session pushed", LuaServer.So2Json(obj))
       Done()
     end
   end

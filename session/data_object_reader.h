@@ -1,6 +1,6 @@
-// session/sfs_util_reader.h
+// session/data_object_reader.h
 #pragma once
-// The session's own reading of JSON text into nodes, for SFSUtil's conversion to data
+// The session's own reading of JSON text into nodes, for DataObjectUtil's conversion to data
 // objects. Texts are decoded completely (every standard escape, \u pairs joined into
 // one character), so what a script writes is what the server gets, and a member is
 // never lost to an escape in its key. Scalars outside quotes stay raw tokens: the
@@ -21,23 +21,23 @@
 
 namespace orlith {
 
-struct SFSJsonNode {
+struct DataJsonNode {
   enum class Kind : uint8_t { Value = 1, String = 2, Array = 3, Object = 4 };
 
   Kind kind = Kind::Value;
   std::string name;  // the member name inside an object, decoded
   std::string text;  // String: the decoded text; Value: the raw token
-  std::vector<SFSJsonNode> children;  // Array and Object, in text order
+  std::vector<DataJsonNode> children;  // Array and Object, in text order
 };
 
-struct SFSJsonRead {
+struct DataJsonRead {
   static constexpr int kMaxDepth = 1000;
 
-  std::optional<SFSJsonNode> root;  // set only when error is empty
+  std::optional<DataJsonNode> root;  // set only when error is empty
   std::string error;
   size_t offset = 0;  // byte where reading stopped
 };
 
-[[nodiscard]] SFSJsonRead ReadSFSJson(std::string_view text);
+[[nodiscard]] DataJsonRead ReadDataJson(std::string_view text);
 
 }  // namespace orlith

@@ -1,4 +1,4 @@
-#include "session/lua/sfs_lua.h"
+#include "session/lua/data_object_lua.h"
 
 #include <new>
 #include <string>
@@ -6,7 +6,7 @@
 #include "platform/script/checks.h"
 #include "platform/script/guard.h"
 
-namespace orlith::sfs_lua {
+namespace orlith::data_object_lua {
 
 namespace {
 
@@ -90,4 +90,4 @@ net::DataObjectPtr CheckDataObject(lua_State* L, int index) {
   script::TypeError(L, index, net::DataObject::kTypeName);
 }
 
-}  // namespace orlith::sfs_lua
+}  // namespace orlith::data_object_lua

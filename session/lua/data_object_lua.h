@@ -1,8 +1,8 @@
-// session/lua/sfs_lua.h
+// session/lua/data_object_lua.h
 #pragma once
 // Data objects and data arrays as Lua values: a full userdata holding a shared
 // handle, so the object lives as long as Lua or the session needs it. Scripts pass
-// them back to the session's functions ("So2Json", "SFSGetDat", login data); they
+// them back to the session's functions ("So2Json", "SoGetDat", login data); they
 // have no members of their own. tostring gives the object's dump.
 //
 // The metatables are made per state on first use. Main thread of the state.
@@ -10,7 +10,7 @@
 #include "platform/net/data_object.h"
 #include "platform/script/lua.h"
 
-namespace orlith::sfs_lua {
+namespace orlith::data_object_lua {
 
 // Nil for null.
 void PushDataObject(lua_State* L, net::DataObjectPtr object);
@@ -22,4 +22,4 @@ net::DataArrayPtr ToDataArray(lua_State* L, int index);
 // "DataObject expected, got {found}".
 net::DataObjectPtr CheckDataObject(lua_State* L, int index);
 
-}  // namespace orlith::sfs_lua
+}  // namespace orlith::data_object_lua

@@ -1,4 +1,4 @@
-#include "session/sfs_util_reader.h"
+#include "session/data_object_reader.h"
 
 #include <fmt/format.h>
 
@@ -8,7 +8,7 @@ namespace orlith {
 
 namespace {
 
-using Kind = SFSJsonNode::Kind;
+using Kind = DataJsonNode::Kind;
 
 bool IsQuote(char c) { return c == '"' || c == '\''; }
 
@@ -17,9 +17,9 @@ class Reader {
  public:
   explicit Reader(std::string_view text) : s_(text) {}
 
-  SFSJsonRead Run() {
-    SFSJsonRead out;
-    SFSJsonNode root;
+  DataJsonRead Run() {
+    DataJsonRead out;
+    DataJsonNode root;
     Skip();
     if (Value(root, 0)) {
       Skip();
@@ -54,7 +54,7 @@ class Reader {
     }
   }
 
-  bool Value(SFSJsonNode& node, int depth) {
+  bool Value(DataJsonNode& node, int depth) {
     if (AtEnd()) return Fail("a value is missing");
     const char c = s_[pos_];
     if (c == '{' || c == '[') return Container(node, depth + 1);
@@ -65,9 +65,9 @@ class Reader {
     return Token(node);
   }
 
-  bool Container(SFSJsonNode& node, int depth) {
-    if (depth > SFSJsonRead::kMaxDepth) {
-      return Fail(fmt::format("nesting deeper than {} depth", SFSJsonRead::kMaxDepth));
+  bool Container(DataJsonNode& node, int depth) {
+    if (depth > DataJsonRead::kMaxDepth) {
+      return Fail(fmt::format("nesting deeper than {} depth", DataJsonRead::kMaxDepth));
     }
     const bool object = s_[pos_] == '{';
     const char close = object ? '}' : ']';
@@ -79,7 +79,7 @@ class Reader {
       return true;
     }
     for (;;) {
-      SFSJsonNode& child = node.children.emplace_back();
+      DataJsonNode& child = node.children.emplace_back();
       if (object) {
         if (AtEnd() || !IsQuote(s_[pos_])) return Fail("a member name in quotes is missing");
         if (!Text(child.name)) return false;
@@ -102,7 +102,7 @@ class Reader {
   }
 
   // An unquoted scalar: the run up to a separator or white space.
-  bool Token(SFSJsonNode& node) {
+  bool Token(DataJsonNode& node) {
     const size_t start = pos_;
     while (!AtEnd()) {
       const char c = s_[pos_];
@@ -192,6 +192,6 @@ class Reader {
 
 }  // namespace
 
-SFSJsonRead ReadSFSJson(std::string_view text) { return Reader(text).Run(); }
+DataJsonRead ReadDataJson(std::string_view text) { return Reader(text).Run(); }
 
 }  // namespace orlith

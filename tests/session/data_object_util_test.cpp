@@ -1,6 +1,6 @@
 // JSON text to data objects and back.
 
-#include "session/sfs_util.h"
+#include "session/data_object_util.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +16,12 @@ using net::DataType;
 using net::TypedValue;
 
 TypedValue Scalar(std::string_view json) {
-  SFSJsonRead read = ReadSFSJson(json);
+  DataJsonRead read = ReadDataJson(json);
   EXPECT_TRUE(read.root) << read.error << " at byte " << read.offset;
-  return read.root ? SFSUtil::JsonToSFSData(&*read.root) : TypedValue::Null();
+  return read.root ? DataObjectUtil::JsonToDataValue(&*read.root) : TypedValue::Null();
 }
 
-TEST(SfsJson, ScalarsAndArraysTakeTheNarrowestTypeTheirTextParsesAs) {
+TEST(DataObjectJson, ScalarsAndArraysTakeTheNarrowestTypeTheirTextParsesAs) {
   struct Case {
     std::string_view json;
     TypedValue expected;
@@ -55,8 +55,8 @@ TEST(SfsJson, ScalarsAndArraysTakeTheNarrowestTypeTheirTextParsesAs) {
   }
 }
 
-TEST(SfsJson, ObjectsAndMixedArraysNest) {
-  auto object = SFSUtil::JsonToSFSObject(R"({"a":[1,"x"],"o":{"n":2},"e":{}})");
+TEST(DataObjectJson, ObjectsAndMixedArraysNest) {
+  auto object = DataObjectUtil::JsonToDataObject(R"({"a":[1,"x"],"o":{"n":2},"e":{}})");
   ASSERT_TRUE(object);
   auto a = object->GetDataArray("a");
   ASSERT_TRUE(a);
@@ -69,22 +69,22 @@ TEST(SfsJson, ObjectsAndMixedArraysNest) {
   EXPECT_EQ(object->GetKeys(), (std::vector<std::string>{"a", "o", "e"}));
 }
 
-TEST(SfsJson, RootsThatAreNoObjectGoUnderDatAndEmptyRootsGiveNone) {
-  auto array = SFSUtil::JsonToSFSObject("[1,2]");
+TEST(DataObjectJson, RootsThatAreNoObjectGoUnderDatAndEmptyRootsGiveNone) {
+  auto array = DataObjectUtil::JsonToDataObject("[1,2]");
   ASSERT_TRUE(array);
   EXPECT_EQ(array->GetKeys(), std::vector<std::string>{"dat"});
   EXPECT_EQ(*array->Get("dat"), TypedValue::IntArray({1, 2}));
-  auto scalar = SFSUtil::JsonToSFSObject("42");
+  auto scalar = DataObjectUtil::JsonToDataObject("42");
   ASSERT_TRUE(scalar);
   EXPECT_EQ(scalar->GetInt("dat"), 42);
-  EXPECT_FALSE(SFSUtil::JsonToSFSObject(""));
-  EXPECT_FALSE(SFSUtil::JsonToSFSObject("{}"));
-  EXPECT_FALSE(SFSUtil::JsonToSFSObject("[]"));
+  EXPECT_FALSE(DataObjectUtil::JsonToDataObject(""));
+  EXPECT_FALSE(DataObjectUtil::JsonToDataObject("{}"));
+  EXPECT_FALSE(DataObjectUtil::JsonToDataObject("[]"));
 }
 
 // The document reader decodes only \" and splits keys at the first quote: a \n or
 // \u00e9 reached the server as backslash text, and a key holding \" lost its member.
-TEST(SfsJson, TextsAndKeysDecodeEveryEscape) {
+TEST(DataObjectJson, TextsAndKeysDecodeEveryEscape) {
   struct Case {
     std::string_view json;
     std::string text;
@@ -108,17 +108,17 @@ break")", "line\nbreak"},
     SCOPED_TRACE(c.json);
     EXPECT_EQ(Scalar(c.json), TypedValue::UtfString(c.text));
     // The same text as a key and inside a text array.
-    auto object = SFSUtil::JsonToSFSObject("{" + std::string(c.json) + ":[" + std::string(c.json) + "]}");
+    auto object = DataObjectUtil::JsonToDataObject("{" + std::string(c.json) + ":[" + std::string(c.json) + "]}");
     ASSERT_TRUE(object);
     EXPECT_EQ(object->GetKeys(), std::vector<std::string>{c.text});
     EXPECT_EQ(*object->Get(c.text), TypedValue::UtfStringArray({c.text}));
   }
-  auto members = SFSUtil::JsonToSFSObject(R"({"say \"hi\"":1,"":2,"n":3})");
+  auto members = DataObjectUtil::JsonToDataObject(R"({"say \"hi\"":1,"":2,"n":3})");
   ASSERT_TRUE(members);
   EXPECT_EQ(members->GetKeys(), (std::vector<std::string>{"say \"hi\"", "", "n"}));
 }
 
-TEST(SfsJson, TextTheReaderRefusesIsLoggedWithItsByteAndGivesNone) {
+TEST(DataObjectJson, TextTheReaderRefusesIsLoggedWithItsByteAndGivesNone) {
   struct Case {
     std::string json;
     std::string reason;
@@ -146,18 +146,18 @@ TEST(SfsJson, TextTheReaderRefusesIsLoggedWithItsByteAndGivesNone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json.substr(0, 40));
-    SFSJsonRead read = ReadSFSJson(c.json);
+    DataJsonRead read = ReadDataJson(c.json);
     EXPECT_FALSE(read.root);
     EXPECT_NE(read.error.find(c.reason), std::string::npos) << read.error;
     EXPECT_EQ(read.offset, c.offset);
     engine::LogCapture log;
-    EXPECT_FALSE(SFSUtil::JsonToSFSObject(c.json));
+    EXPECT_FALSE(DataObjectUtil::JsonToDataObject(c.json));
     EXPECT_TRUE(log.Contains(engine::LogType::Error, c.reason));
     EXPECT_TRUE(log.Contains(engine::LogType::Error, "at byte " + std::to_string(c.offset)));
   }
 }
 
-TEST(SfsJson, WritesStrictJson) {
+TEST(DataObjectJson, WritesStrictJson) {
   auto inner = net::DataObject::Make();
   inner->PutLong("big", 9007199254740993LL);
   auto list = net::DataArray::Make();
@@ -193,25 +193,25 @@ TEST(SfsJson, WritesStrictJson) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string out;
-    SFSUtil::SFSDataToJson(out, &c.value);
+    DataObjectUtil::DataValueToJson(out, &c.value);
     EXPECT_EQ(out, c.json);
   }
   std::string none;
-  SFSUtil::SFSDataToJson(none, nullptr);
+  DataObjectUtil::DataValueToJson(none, nullptr);
   EXPECT_EQ(none, "null");
 }
 
-TEST(SfsJson, ObjectsKeepKeyOrderAndEscapeKeys) {
+TEST(DataObjectJson, ObjectsKeepKeyOrderAndEscapeKeys) {
   auto object = net::DataObject::Make();
   object->PutBool("ok", true);
   object->PutUtfString("say \"hi\"", "a\"b");
   object->PutInt("n", 3);
-  EXPECT_EQ(SFSUtil::SFSObjectToJson(object.get()), R"({"ok":true,"say \"hi\"":"a\"b","n":3})");
-  EXPECT_EQ(SFSUtil::SFSObjectToJson(nullptr), std::nullopt);
-  EXPECT_EQ(SFSUtil::SFSObjectToJson(net::DataObject::Make().get()), "{}");
+  EXPECT_EQ(DataObjectUtil::DataObjectToJson(object.get()), R"({"ok":true,"say \"hi\"":"a\"b","n":3})");
+  EXPECT_EQ(DataObjectUtil::DataObjectToJson(nullptr), std::nullopt);
+  EXPECT_EQ(DataObjectUtil::DataObjectToJson(net::DataObject::Make().get()), "{}");
 }
 
-TEST(SfsJson, WrittenObjectsReadBackWithTheirTypes) {
+TEST(DataObjectJson, WrittenObjectsReadBackWithTheirTypes) {
   auto object = net::DataObject::Make();
   object->PutInt("i", -5);
   object->PutLong("l", 4294967296LL);
@@ -220,7 +220,7 @@ TEST(SfsJson, WrittenObjectsReadBackWithTheirTypes) {
   object->PutUtfString("key \"q\"\t", "v");
   object->PutIntArray("ia", {1, 2, 3});
   object->PutUtfStringArray("sa", {"x\"", "\\"});
-  auto back = SFSUtil::JsonToSFSObject(*SFSUtil::SFSObjectToJson(object.get()));
+  auto back = DataObjectUtil::JsonToDataObject(*DataObjectUtil::DataObjectToJson(object.get()));
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, *object);
 }

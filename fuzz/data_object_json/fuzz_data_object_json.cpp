@@ -5,20 +5,20 @@
 #include <string>
 #include <string_view>
 
-#include "session/sfs_util.h"
-#include "session/sfs_util_reader.h"
+#include "session/data_object_util.h"
+#include "session/data_object_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  orlith::SFSJsonRead read = orlith::ReadSFSJson(text);
+  orlith::DataJsonRead read = orlith::ReadDataJson(text);
   if (!read.root) {
     if (read.error.empty() || read.offset > size) __builtin_trap();
     return 0;
   }
   if (!read.error.empty()) __builtin_trap();
-  const net::TypedValue value = orlith::SFSUtil::JsonToSFSData(&*read.root);
+  const net::TypedValue value = orlith::DataObjectUtil::JsonToDataValue(&*read.root);
   std::string json;
-  orlith::SFSUtil::SFSDataToJson(json, &value);
-  if (!orlith::ReadSFSJson(json).root) __builtin_trap();
+  orlith::DataObjectUtil::DataValueToJson(json, &value);
+  if (!orlith::ReadDataJson(json).root) __builtin_trap();
   return 0;
 }

@@ -1,4 +1,4 @@
-#include "session/sfs_util.h"
+#include "session/data_object_util.h"
 
 #include <fmt/format.h>
 
@@ -12,7 +12,7 @@ namespace orlith {
 
 namespace {
 
-using Kind = SFSJsonNode::Kind;
+using Kind = DataJsonNode::Kind;
 
 // Blanks around a number and a leading '+' are allowed: scripts write numbers so.
 std::string_view NumberText(std::string_view text) {
@@ -60,7 +60,7 @@ bool ParseBool(std::string_view text, bool& out) {
 
 // Every child parses with `parse`: the typed array, else none.
 template <class T, class Parse>
-std::optional<std::vector<T>> TryArray(const SFSJsonNode& node, Parse parse) {
+std::optional<std::vector<T>> TryArray(const DataJsonNode& node, Parse parse) {
   std::vector<T> items(node.children.size());
   for (size_t i = 0; i < items.size(); ++i) {
     T v{};
@@ -71,7 +71,7 @@ std::optional<std::vector<T>> TryArray(const SFSJsonNode& node, Parse parse) {
 }
 
 // An array whose children are all unquoted scalars.
-net::TypedValue ValueArray(const SFSJsonNode& node) {
+net::TypedValue ValueArray(const DataJsonNode& node) {
   // Tried in this order: a whole number that leaves 32 bits is a long, never a
   // float that drops its low digits.
   const std::string_view first = node.children.front().text;
@@ -99,7 +99,7 @@ net::TypedValue ValueArray(const SFSJsonNode& node) {
   }
   std::vector<std::string> texts;
   texts.reserve(node.children.size());
-  for (const SFSJsonNode& child : node.children) texts.push_back(child.text);
+  for (const DataJsonNode& child : node.children) texts.push_back(child.text);
   return net::TypedValue::UtfStringArray(std::move(texts));
 }
 
@@ -167,15 +167,15 @@ void AppendArray(std::string& out, const std::vector<T>* items) {
 
 }  // namespace
 
-net::DataObjectPtr SFSUtil::JsonToSFSObject(std::string_view text) {
+net::DataObjectPtr DataObjectUtil::JsonToDataObject(std::string_view text) {
   if (text.empty()) return nullptr;
-  SFSJsonRead read = ReadSFSJson(text);
+  DataJsonRead read = ReadDataJson(text);
   if (!read.root) {
     engine::Log::Error(
-        fmt::format("SFSUtil.JsonToSFSObject: the text is no JSON: {} at byte {}", read.error, read.offset));
+        fmt::format("DataObjectUtil.JsonToDataObject: the text is no JSON: {} at byte {}", read.error, read.offset));
     return nullptr;
   }
-  net::TypedValue value = JsonToSFSData(&*read.root);
+  net::TypedValue value = JsonToDataValue(&*read.root);
   if (value.IsNull()) return nullptr;
   if (value.type() == net::DataType::DataObject) return *value.Get<net::DataObjectPtr>();
   auto object = net::DataObject::Make();
@@ -183,31 +183,31 @@ net::DataObjectPtr SFSUtil::JsonToSFSObject(std::string_view text) {
   return object;
 }
 
-net::TypedValue SFSUtil::JsonToSFSData(const SFSJsonNode* node) {
+net::TypedValue DataObjectUtil::JsonToDataValue(const DataJsonNode* node) {
   if (!node) return net::TypedValue::Null();
   switch (node->kind) {
     case Kind::Object: {
       if (node->children.empty()) return net::TypedValue::Null();
       auto object = net::DataObject::Make();
       object->Reserve(node->children.size());
-      for (const SFSJsonNode& child : node->children) object->Put(child.name, JsonToSFSData(&child));
+      for (const DataJsonNode& child : node->children) object->Put(child.name, JsonToDataValue(&child));
       return net::TypedValue::Object(std::move(object));
     }
     case Kind::Array: {
       if (node->children.empty()) return net::TypedValue::Null();
       const Kind first = node->children.front().kind;
       bool uniform = first == Kind::Value || first == Kind::String;
-      for (const SFSJsonNode& child : node->children) uniform = uniform && child.kind == first;
+      for (const DataJsonNode& child : node->children) uniform = uniform && child.kind == first;
       if (uniform && first == Kind::String) {
         std::vector<std::string> texts;
         texts.reserve(node->children.size());
-        for (const SFSJsonNode& child : node->children) texts.push_back(child.text);
+        for (const DataJsonNode& child : node->children) texts.push_back(child.text);
         return net::TypedValue::UtfStringArray(std::move(texts));
       }
       if (uniform) return ValueArray(*node);
       auto array = net::DataArray::Make();
       array->Reserve(node->children.size());
-      for (const SFSJsonNode& child : node->children) array->Add(JsonToSFSData(&child));
+      for (const DataJsonNode& child : node->children) array->Add(JsonToDataValue(&child));
       return net::TypedValue::Array(std::move(array));
     }
     case Kind::String: return net::TypedValue::UtfString(node->text);
@@ -234,13 +234,13 @@ void AppendObject(std::string& out, const net::DataObject& object) {
     first = false;
     AppendEscaped(out, entry.key);
     out += ':';
-    SFSUtil::SFSDataToJson(out, &entry.value);
+    DataObjectUtil::DataValueToJson(out, &entry.value);
   }
   out += '}';
 }
 }  // namespace
 
-std::optional<std::string> SFSUtil::SFSObjectToJson(const net::DataObject* object) {
+std::optional<std::string> DataObjectUtil::DataObjectToJson(const net::DataObject* object) {
   if (!object) return std::nullopt;
   std::string builder;
   builder.reserve(256);
@@ -248,7 +248,7 @@ std::optional<std::string> SFSUtil::SFSObjectToJson(const net::DataObject* objec
   return builder;
 }
 
-void SFSUtil::SFSDataToJson(std::string& out, const net::TypedValue* value) {
+void DataObjectUtil::DataValueToJson(std::string& out, const net::TypedValue* value) {
   using net::DataType;
   if (!value) {
     out += "null";
@@ -286,7 +286,7 @@ void SFSUtil::SFSDataToJson(std::string& out, const net::TypedValue* value) {
         for (const auto& item : (*array)->Items()) {
           if (!first) out += ',';
           first = false;
-          SFSDataToJson(out, &item);
+          DataValueToJson(out, &item);
         }
       }
       out += ']';
