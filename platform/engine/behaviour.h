@@ -95,7 +95,7 @@ class ScriptBehaviour : public Behaviour {
   // After the cameras have rendered; immediate drawing belongs here.
   virtual void OnPostRender() {}
   // Immediate GUI; may run several times a frame (Player::guiPassIndex()).
-  virtual void OnGUI() {}
+  virtual void OnDrawGui() {}
   virtual void OnApplicationFocus(bool focus) {}
   virtual void OnApplicationPause(bool pause) {}
   virtual void OnApplicationQuit() {}
@@ -121,7 +121,7 @@ using ScriptHook = F ScriptBehaviour::*;
    ENGINE_DETAIL_OVERRIDES(Class, Update, void (), ::engine::Callback::Update) |                \
    ENGINE_DETAIL_OVERRIDES(Class, LateUpdate, void (), ::engine::Callback::LateUpdate) |        \
    ENGINE_DETAIL_OVERRIDES(Class, OnPostRender, void (), ::engine::Callback::PostRender) |      \
-   ENGINE_DETAIL_OVERRIDES(Class, OnGUI, void (), ::engine::Callback::GUI) |                    \
+   ENGINE_DETAIL_OVERRIDES(Class, OnDrawGui, void (), ::engine::Callback::GUI) |                    \
    ENGINE_DETAIL_OVERRIDES(Class, Start, void (), ::engine::Callback::Start) |                  \
    ENGINE_DETAIL_OVERRIDES(Class, StartRoutine, ::engine::Routine (), ::engine::Callback::StartRoutine) | \
    ENGINE_DETAIL_OVERRIDES(Class, OnApplicationFocus, void (bool), ::engine::Callback::ApplicationFocus) | \

@@ -155,7 +155,7 @@ void Player::Step(float dt) {
   RunPass(detail::kPassPostRender, "OnPostRender", [](ScriptBehaviour& s) { ComponentAccess::PostRender(s); });
   for (guiPass_ = 0; guiPass_ < options_.guiPassCount; ++guiPass_) {
     RunHooks(Stage::Gui);
-    RunPass(detail::kPassGui, "OnGUI", [](ScriptBehaviour& s) { ComponentAccess::Gui(s); });
+    RunPass(detail::kPassGui, "OnDrawGui", [](ScriptBehaviour& s) { ComponentAccess::Gui(s); });
   }
   guiPass_ = -1;
 

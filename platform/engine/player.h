@@ -13,7 +13,7 @@
 //      delayed calls (Invoke) that came due.
 //   6. LateUpdate.
 //   7. PreRender hooks (canvas and widget rebuilds), then OnPostRender.
-//   8. GUI passes (guiPassCount times): the Gui hooks, then OnGUI.
+//   8. GUI passes (guiPassCount times): the Gui hooks, then OnDrawGui.
 //   9. Routines waiting for the end of the frame, then the EndOfFrame hooks.
 //  10. Deferred destructions, the delayed ones that came due, queued scene loads,
 //      then the FrameEnd hooks.

@@ -134,7 +134,7 @@ struct ComponentAccess {
   static void Update(ScriptBehaviour& s) { s.Update(); }
   static void LateUpdate(ScriptBehaviour& s) { s.LateUpdate(); }
   static void PostRender(ScriptBehaviour& s) { s.OnPostRender(); }
-  static void Gui(ScriptBehaviour& s) { s.OnGUI(); }
+  static void Gui(ScriptBehaviour& s) { s.OnDrawGui(); }
   static void Focus(ScriptBehaviour& s, bool v) { s.OnApplicationFocus(v); }
   static void Pause(ScriptBehaviour& s, bool v) { s.OnApplicationPause(v); }
   static void Quit(ScriptBehaviour& s) { s.OnApplicationQuit(); }

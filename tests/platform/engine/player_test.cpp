@@ -42,7 +42,7 @@ class Recorder : public ScriptBehaviour {
   }
   void LateUpdate() override { Note("LateUpdate"); }
   void OnPostRender() override { Note("OnPostRender"); }
-  void OnGUI() override { Note("OnGUI"); }
+  void OnDrawGui() override { Note("OnDrawGui"); }
   void OnDisable() override { Note("OnDisable"); }
   void OnDestroy() override { Note("OnDestroy"); }
   void OnApplicationFocus(bool focus) override { Note(focus ? "Focus(true)" : "Focus(false)"); }
@@ -114,11 +114,11 @@ TEST_F(PlayerTest, FrameOrderOverAFewFrames) {
 
   // First frame: Start before the first Update; no fixed step before Start.
   player.Step(0.02f);
-  EXPECT_EQ(Take(), (std::vector<std::string>{"a:Start", "a:Update", "a:LateUpdate", "a:OnPostRender", "a:OnGUI",
+  EXPECT_EQ(Take(), (std::vector<std::string>{"a:Start", "a:Update", "a:LateUpdate", "a:OnPostRender", "a:OnDrawGui",
                                               "a:EndOfFrame"}));
   player.Step(0.02f);
   std::vector<std::string> frame = {"a:FixedUpdate", "a:Update",  "a:routine",   "a:LateUpdate",
-                                    "a:OnPostRender", "a:OnGUI", "a:EndOfFrame"};
+                                    "a:OnPostRender", "a:OnDrawGui", "a:EndOfFrame"};
   EXPECT_EQ(Take(), frame);
   player.Step(0.02f);
   EXPECT_EQ(Take(), frame);
@@ -131,12 +131,12 @@ TEST_F(PlayerTest, FrameOrderOverAFewFrames) {
   go->SetActive(true);
   player.Step(0.02f);
   EXPECT_EQ(Take(), (std::vector<std::string>{"a:OnEnable", "a:FixedUpdate", "a:Update", "a:LateUpdate",
-                                              "a:OnPostRender", "a:OnGUI"}));
+                                              "a:OnPostRender", "a:OnDrawGui"}));
   Destroy(go);
   EXPECT_TRUE(go.Live());
   player.Step(0.02f);
   EXPECT_EQ(Take(), (std::vector<std::string>{"a:FixedUpdate", "a:Update", "a:LateUpdate", "a:OnPostRender",
-                                              "a:OnGUI", "a:OnDisable", "a:OnDestroy"}));
+                                              "a:OnDrawGui", "a:OnDisable", "a:OnDestroy"}));
   EXPECT_FALSE(go.Live());
 }
 
@@ -308,7 +308,7 @@ TEST_F(PlayerTest, StageHooksRunAtTheirPoint) {
   player.set_guiPassCount(2);
   player.Step(0.02f);
   EXPECT_EQ(Take(), (std::vector<std::string>{"hook0", "a:FixedUpdate", "a:Update", "a:routine", "a:LateUpdate",
-                                              "hook1", "a:OnPostRender", "hook2", "a:OnGUI", "hook2", "a:OnGUI",
+                                              "hook1", "a:OnPostRender", "hook2", "a:OnDrawGui", "hook2", "a:OnDrawGui",
                                               "a:EndOfFrame", "hook3", "hook4"}));
   player.RemoveStageHook(id);
   player.Step(0.02f);
