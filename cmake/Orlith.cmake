@@ -10,10 +10,10 @@ target_compile_options(orlith_options INTERFACE
   -ffp-contract=off -fno-fast-math)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # g++ 12 warns falsely on some std containers and string concatenation under -O2
-  # (PR 105545, 106199, 105329).
+  # (PR 105545, 106199, 105329, 107852).
   # -Wshadow=local is g++ only; clang (the fuzz preset) rejects it.
   target_compile_options(orlith_options INTERFACE -Wshadow=local)
-  target_compile_options(orlith_options INTERFACE -Wno-maybe-uninitialized -Wno-stringop-overflow -Wno-array-bounds -Wno-dangling-reference -Wno-restrict)
+  target_compile_options(orlith_options INTERFACE -Wno-maybe-uninitialized -Wno-stringop-overflow -Wno-array-bounds -Wno-dangling-reference -Wno-restrict -Wno-stringop-overread)
 endif()
 if(ORLITH_WERROR)
   target_compile_options(orlith_options INTERFACE -Werror)
