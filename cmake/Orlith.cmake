@@ -33,6 +33,73 @@ function(orlith_add_layer dir)
   endif()
 endfunction()
 
+# orlith_add_layers(file): adds the layer folders that `file` lists (cmake/layers.txt:
+# lowest first, one rank a line, folders on one line side by side) in their order, and
+# keeps each folder's rank for the link check of orlith_library.
+function(orlith_add_layers file)
+  set_property(GLOBAL PROPERTY ORLITH_LAYERS_FILE ${file})
+  file(STRINGS ${file} lines)
+  set(rank 0)
+  set(folders)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "#.*" "" line "${line}")
+    separate_arguments(line UNIX_COMMAND "${line}")
+    if(NOT line)
+      continue()
+    endif()
+    foreach(folder IN LISTS line)
+      set_property(GLOBAL APPEND PROPERTY ORLITH_LAYERS ${folder})
+      set_property(GLOBAL PROPERTY ORLITH_LAYER_RANK_${folder} ${rank})
+    endforeach()
+    list(APPEND folders ${line})
+    math(EXPR rank "${rank} + 1")
+  endforeach()
+  # Libraries outside every layer (test support) stand above them all.
+  set_property(GLOBAL PROPERTY ORLITH_LAYER_RANK_ ${rank})
+  foreach(folder IN LISTS folders)
+    orlith_add_layer(${folder})
+  endforeach()
+endfunction()
+
+# The layer folder that holds the current source folder, or "" when none does.
+function(_orlith_current_layer out)
+  file(RELATIVE_PATH here ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  get_property(layers GLOBAL PROPERTY ORLITH_LAYERS)
+  set(found "")
+  foreach(folder IN LISTS layers)
+    string(FIND "${here}/" "${folder}/" at)
+    string(LENGTH "${folder}" length)
+    string(LENGTH "${found}" foundLength)
+    if(at EQUAL 0 AND length GREATER foundLength)
+      set(found ${folder})
+    endif()
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# A library links only libraries defined before it in a layer below its own (or its
+# own layer); an outside library is any other target, found before the layers.
+function(_orlith_check_links name layer)
+  get_property(rank GLOBAL PROPERTY ORLITH_LAYER_RANK_${layer})
+  get_property(order GLOBAL PROPERTY ORLITH_LAYERS_FILE)
+  foreach(dep IN LISTS ARGN)
+    if(NOT TARGET ${dep})
+      message(FATAL_ERROR "${name} links ${dep}, which is not defined yet: a library links only "
+        "what stands below it in ${order}, and outside libraries are found before the layers "
+        "(cmake/Dependencies.cmake).")
+    endif()
+    get_target_property(depLayer ${dep} ORLITH_LAYER)
+    if(depLayer STREQUAL "depLayer-NOTFOUND" OR depLayer STREQUAL layer)
+      continue()
+    endif()
+    get_property(depRank GLOBAL PROPERTY ORLITH_LAYER_RANK_${depLayer})
+    if(NOT depRank LESS rank)
+      message(FATAL_ERROR "${name} (${layer}) links ${dep} (${depLayer}), which does not "
+        "stand below it in ${order}.")
+    endif()
+  endforeach()
+endfunction()
+
 # Sources of the current folder: the given files, and every .cpp/.c under the given
 # folders; with neither, every one under the current folder.
 function(_orlith_sources out)
@@ -59,6 +126,8 @@ function(orlith_library name)
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "orlith_library(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
   endif()
+  _orlith_current_layer(layer)
+  _orlith_check_links(${name} "${layer}" ${ARG_DEPS})
   _orlith_sources(sources DIRS ${ARG_DIRS} SOURCES ${ARG_SOURCES})
   if(NOT sources)
     # A folder whose first sources have not landed yet still yields a library.
@@ -67,6 +136,7 @@ function(orlith_library name)
     set(sources ${stub})
   endif()
   add_library(${name} STATIC ${sources})
+  set_target_properties(${name} PROPERTIES ORLITH_LAYER "${layer}")
   target_link_libraries(${name} PUBLIC orlith_options ${ARG_DEPS})
 endfunction()
 
