@@ -13,6 +13,8 @@ find_package(Boost REQUIRED)
 if(ORLITH_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
+  # The include check of the layer order is a script.
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
 endif()
 if(ORLITH_BENCH)
   find_package(benchmark REQUIRED)
