@@ -119,15 +119,18 @@ function(_orlith_sources out)
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()
 
-# orlith_library(name [DIRS dir...] [SOURCES file...] [DEPS target...])
-# A static library of the given sources (see _orlith_sources).
+# orlith_library(name [DIRS dir...] [SOURCES file...] [PUBLIC_DEPS target...] [DEPS target...])
+# A static library of the given sources (see _orlith_sources). PUBLIC_DEPS are what its
+# public headers need, passed on to whoever links it; DEPS are its own. A static
+# library's private links still reach the final link, but their include folders and
+# flags do not: whoever includes an outside header links that library itself.
 function(orlith_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;SOURCES;PUBLIC_DEPS;DEPS" ${ARGN})
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "orlith_library(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
   endif()
   _orlith_current_layer(layer)
-  _orlith_check_links(${name} "${layer}" ${ARG_DEPS})
+  _orlith_check_links(${name} "${layer}" ${ARG_PUBLIC_DEPS} ${ARG_DEPS})
   _orlith_sources(sources DIRS ${ARG_DIRS} SOURCES ${ARG_SOURCES})
   if(NOT sources)
     # A folder whose first sources have not landed yet still yields a library.
@@ -137,7 +140,8 @@ function(orlith_library name)
   endif()
   add_library(${name} STATIC ${sources})
   set_target_properties(${name} PROPERTIES ORLITH_LAYER "${layer}")
-  target_link_libraries(${name} PUBLIC orlith_options ${ARG_DEPS})
+  # orlith_options carries the root include folder that every public header needs.
+  target_link_libraries(${name} PUBLIC orlith_options ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
 endfunction()
 
 # orlith_test(name LABEL label [DIRS dir...] [SOURCES file...] [DEPS target...])

@@ -43,14 +43,14 @@ function(fixture name expected)
 endfunction()
 
 set(base "base:orlith_library(base DEPS Outside::lib)")
-set(left "left:orlith_library(left DEPS base)")
+set(left "left:orlith_library(left PUBLIC_DEPS base)")
 set(right "right:orlith_library(right DEPS base Outside::lib)")
 set(top "top:orlith_library(top DEPS left right base)\norlith_library(top_tools DEPS top Outside::lib)")
 
 fixture(down "" ${base} ${left} ${right} ${top}
         "support:orlith_library(support DEPS top_tools base)")
 fixture(up "base links top, which is not defined yet"
-        "base:orlith_library(base DEPS top)" ${left} ${right} ${top})
+        "base:orlith_library(base PUBLIC_DEPS top)" ${left} ${right} ${top})
 fixture(sideways "right \\(right\\) links left \\(left\\), which does not stand below it"
         ${base} ${left} "right:orlith_library(right DEPS left base)" ${top})
 fixture(unknown_target "top links nosuch, which is not defined yet"
