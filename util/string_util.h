@@ -39,5 +39,8 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
 // Appends the UTF-8 bytes of a code point (at most 0x10FFFF).
 void AppendUtf8(std::string& out, uint32_t cp);
+// Code points of a UTF-8 text; malformed sequences, overlong forms and surrogates
+// give U+FFFD.
+std::u32string DecodeUtf8(std::string_view s);
 
 }  // namespace zorv::util

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
-#include "platform/engine/detail/ascii.h"
 #include "platform/engine/reflection.h"
+#include "util/string_util.h"
 
 namespace engine {
 
@@ -51,7 +51,7 @@ bool EnumInfo::IsDefined(std::string_view name) const { return Find(name) != nul
 
 const EnumInfo::Member* EnumInfo::Find(std::string_view name, bool ignoreCase) const {
   for (const Member& m : members_) {
-    if (ignoreCase ? detail::EqualsIgnoreCase(m.name, name) : m.name == name) return &m;
+    if (ignoreCase ? zorv::util::EqualsIgnoreCase(m.name, name) : m.name == name) return &m;
   }
   return nullptr;
 }

@@ -12,8 +12,8 @@
 
 #include <fmt/format.h>
 
-#include "platform/engine/detail/utf8.h"
 #include "platform/engine/log.h"
+#include "util/string_util.h"
 
 namespace engine {
 
@@ -242,7 +242,7 @@ void Font::RequestCharactersInTexture(std::string_view utf8, int32_t size, FontS
   }
   size_t firstNew = order_.size();
   std::vector<Key> requested;
-  for (char32_t c : detail::DecodeUtf8(utf8)) {
+  for (char32_t c : zorv::util::DecodeUtf8(utf8)) {
     Key key{c, size, static_cast<int32_t>(style)};
     requested.push_back(key);
     if (glyphs_.contains(key)) continue;

@@ -1,13 +1,12 @@
 #include "platform/engine/value.h"
 
-#include "platform/engine/detail/utf8.h"
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/engine/enum_info.h"
+#include "util/string_util.h"
 
 namespace engine {
 
@@ -293,7 +292,7 @@ std::string Value::ToString() const {
       uint32_t cp = std::get<char16_t>(s_);
       if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;  // a lone half of a pair
       std::string out;
-      detail::AppendUtf8(out, cp);
+      zorv::util::AppendUtf8(out, cp);
       return out;
     }
     case TypeCode::SByte:

@@ -177,6 +177,35 @@ TEST(WhiteSpace, TrimsUnicodeSpaces) {
   EXPECT_EQ(TrimWhiteSpace("   "), "");
 }
 
+TEST(Utf8, EncodedCodePointsDecodeBack) {
+  for (uint32_t cp : {0x0u, 0x41u, 0x7Fu, 0x80u, 0x7FFu, 0x800u, 0xFFFDu, 0xFFFFu, 0x10000u, 0x10FFFFu}) {
+    SCOPED_TRACE(cp);
+    std::string bytes;
+    AppendUtf8(bytes, cp);
+    EXPECT_EQ(DecodeUtf8(bytes), std::u32string(1, static_cast<char32_t>(cp)));
+  }
+}
+
+TEST(Utf8, MalformedBytesDecodeToReplacement) {
+  struct Case {
+    std::string_view in;
+    std::u32string out;
+  };
+  const Case cases[] = {
+      {"a\x80" "b", U"a\uFFFDb"},             // a stray continuation byte
+      {"\xC3", U"\uFFFD"},                    // cut short at the end
+      {"\xE2\x82" "x", U"\uFFFDx"},           // cut short before a plain byte, which stays
+      {"\xC0\xAF", U"\uFFFD"},                // overlong
+      {"\xED\xA0\x80", U"\uFFFD"},            // a surrogate
+      {"\xF4\x90\x80\x80", U"\uFFFD"},        // past U+10FFFF
+      {"\xFF" "\xC3\xA9", U"\uFFFD\u00E9"},   // no lead byte of any length
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.in));
+    EXPECT_EQ(DecodeUtf8(c.in), c.out);
+  }
+}
+
 TEST(HashHelpers, PrimesAndGrowth) {
   struct Case { int32_t min, prime; };
   const Case cases[] = {{0, 3}, {1, 3}, {3, 3}, {4, 7}, {32, 37}, {64, 71}, {100, 107},

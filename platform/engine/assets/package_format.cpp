@@ -11,9 +11,9 @@
 #include "platform/engine/assets/sprite.h"
 #include "platform/engine/assets/text_asset.h"
 #include "platform/engine/assets/texture.h"
-#include "platform/engine/detail/ascii.h"
 #include "platform/engine/font.h"
 #include "platform/engine/game_object.h"
+#include "util/string_util.h"
 
 namespace engine {
 
@@ -68,7 +68,7 @@ std::optional<ResourceKind> ResourceKindFromString(std::string_view text) {
 std::optional<ResourceKind> ResourceKindFromExtension(std::string_view extension) {
   for (const KindInfo& k : kKinds) {
     for (std::string_view e : k.extensions) {
-      if (detail::EqualsIgnoreCase(e, extension)) return k.kind;
+      if (zorv::util::EqualsIgnoreCase(e, extension)) return k.kind;
     }
   }
   return std::nullopt;

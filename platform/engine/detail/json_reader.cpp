@@ -1,6 +1,6 @@
 #include "platform/engine/detail/json_reader.h"
 
-#include "platform/engine/detail/utf8.h"
+#include "util/string_util.h"
 
 #include <charconv>
 #include <cmath>
@@ -191,7 +191,7 @@ class Reader {
           } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
             return Fail("lone surrogate");
           }
-          AppendUtf8(out, cp);
+          zorv::util::AppendUtf8(out, cp);
           break;
         }
         default: --pos_; return Fail("bad escape");

@@ -7,10 +7,10 @@
 #include <charconv>
 #include <mutex>
 
-#include "platform/engine/detail/ascii.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
 #include "platform/engine/web/http_status.h"
+#include "util/string_util.h"
 
 namespace engine {
 
@@ -115,7 +115,7 @@ void WebRequest::SetRequestHeader(std::string_view name, std::string_view value)
     return;
   }
   for (auto& [n, v] : requestHeaders_) {
-    if (detail::EqualsIgnoreCase(n, name)) {
+    if (zorv::util::EqualsIgnoreCase(n, name)) {
       v = value;
       return;
     }
@@ -186,7 +186,7 @@ float WebRequest::downloadProgress() const {
 
 std::string WebRequest::GetResponseHeader(std::string_view name) const {
   for (auto it = headers_.rbegin(); it != headers_.rend(); ++it) {
-    if (detail::EqualsIgnoreCase(it->first, name)) return it->second;
+    if (zorv::util::EqualsIgnoreCase(it->first, name)) return it->second;
   }
   return {};
 }
@@ -245,7 +245,7 @@ void WebRequest::OnHeaderLine(std::string_view line) {
   if (colon == std::string_view::npos) return;
   std::string_view name = Trim(trimmed.substr(0, colon));
   std::string_view value = Trim(trimmed.substr(colon + 1));
-  if (detail::EqualsIgnoreCase(name, "Content-Length")) contentLength_ = ParseLength(value);
+  if (zorv::util::EqualsIgnoreCase(name, "Content-Length")) contentLength_ = ParseLength(value);
   headers_.emplace_back(name, value);
 }
 
