@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "platform/engine/behaviour.h"
-#include "platform/engine/detail/json_reader.h"
+#include "platform/engine/detail/json.h"
 #include "platform/engine/detail/world.h"
 #include "platform/engine/layers.h"
 #include "platform/engine/log.h"
@@ -24,7 +24,9 @@ namespace engine {
 
 using detail::ComponentAccess;
 using detail::GameObjectAccess;
-using detail::json::Node;
+using detail::json::Find;
+using detail::json::Text;
+using Node = detail::json::Value;
 
 namespace {
 
@@ -46,12 +48,12 @@ class Loader {
 
   // Builds the trees of `doc` as templates; false when the document is not a scene.
   bool Build(const Node& doc) {
-    const Node* objects = doc.IsObject() ? doc.Find("objects") : nullptr;
+    const Node* objects = Find(doc, "objects");
     if (!objects || !objects->IsArray()) {
       Error("the top level must be an object with an \"objects\" array");
       return false;
     }
-    for (const Node& n : objects->items) {
+    for (const Node& n : objects->GetArray()) {
       if (Ref<GameObject> go = Object(n, nullptr)) roots_.push_back(go);
     }
     ApplyFields();
@@ -64,23 +66,24 @@ class Loader {
   void Error(const std::string& what) const { Log::Error("scene file " + std::string(source_) + ": " + what); }
 
   void Remember(const Node& n, engine::Object* o) {
-    const Node* id = n.Find("id");
+    const Node* id = Find(n, "id");
     if (!id) return;
-    if (!id->IsNumber() || !IsWholeId(id->number)) {
+    if (!id->IsNumber() || !IsWholeId(id->GetDouble())) {
       Error("\"id\" must be a whole number");
       return;
     }
-    auto key = static_cast<int64_t>(id->number);
+    auto key = static_cast<int64_t>(id->GetDouble());
     if (!ids_.emplace(key, o).second) Error("id " + std::to_string(key) + " is used twice");
   }
 
   static std::optional<Vector3> Vec3(const Node* n) {
-    if (!n || !n->IsArray() || n->items.size() != 3) return std::nullopt;
-    for (const Node& i : n->items) {
+    if (!n || !n->IsArray() || n->Size() != 3) return std::nullopt;
+    for (const Node& i : n->GetArray()) {
       if (!i.IsNumber()) return std::nullopt;
     }
-    return Vector3(static_cast<float>(n->items[0].number), static_cast<float>(n->items[1].number),
-                   static_cast<float>(n->items[2].number));
+    const Node& a = *n;
+    return Vector3(static_cast<float>(a[0].GetDouble()), static_cast<float>(a[1].GetDouble()),
+                   static_cast<float>(a[2].GetDouble()));
   }
 
   void ReadTransform(const Node* t, Transform& tr, const std::string& owner) {
@@ -95,7 +98,7 @@ class Loader {
         {"scale", [](Transform& x, Vector3 v) { x.set_localScale(v); }},
     };
     for (const Slot& s : slots) {
-      const Node* n = t->Find(s.key);
+      const Node* n = Find(*t, s.key);
       if (!n) continue;
       if (auto v = Vec3(n)) {
         s.apply(tr, *v);
@@ -106,11 +109,11 @@ class Loader {
   }
 
   const Type* TransformType(const Node* t, const std::string& owner) {
-    const Node* type = t ? t->Find("type") : nullptr;
+    const Node* type = t ? Find(*t, "type") : nullptr;
     if (!type) return nullptr;
-    const Type* found = type->IsString() ? TypeRegistry::FindByName(type->text) : nullptr;
+    const Type* found = type->IsString() ? TypeRegistry::FindByName(Text(*type)) : nullptr;
     if (!found || !found->IsA(Transform::StaticType()) || found->IsAbstract()) {
-      Error("object " + Quote(owner) + ": unknown transform class " + Quote(type->IsString() ? type->text : "?"));
+      Error("object " + Quote(owner) + ": unknown transform class " + Quote(type->IsString() ? Text(*type) : "?"));
       return nullptr;
     }
     return found;
@@ -121,21 +124,22 @@ class Loader {
       Error("an object entry must be a JSON object");
       return {};
     }
-    const Node* nameNode = n.Find("name");
-    std::string name = nameNode && nameNode->IsString() ? nameNode->text : std::string(GameObject::kDefaultName);
-    const Node* t = n.Find("transform");
+    const Node* nameNode = Find(n, "name");
+    std::string name(nameNode && nameNode->IsString() ? Text(*nameNode) : GameObject::kDefaultName);
+    const Node* t = Find(n, "transform");
     Ref<GameObject> go = detail::MakeGameObject(name, detail::TemplateSpace(), TransformType(t, name));
     if (parent) detail::PlaceTree(*go, parent, nullptr);
     go->SetLoadedInstanceID(Object::NewLoadedInstanceID());
     go->transform()->SetLoadedInstanceID(Object::NewLoadedInstanceID());
     Remember(n, go.Get());
 
-    if (const Node* layer = n.Find("layer")) {
+    if (const Node* layer = Find(n, "layer")) {
       int32_t value = -1;
-      if (layer->IsNumber() && std::floor(layer->number) == layer->number) {
-        value = layer->number >= 0 && layer->number <= 31 ? static_cast<int32_t>(layer->number) : -1;
+      if (layer->IsNumber() && std::floor(layer->GetDouble()) == layer->GetDouble()) {
+        const double v = layer->GetDouble();
+        value = v >= 0 && v <= 31 ? static_cast<int32_t>(v) : -1;
       } else if (layer->IsString()) {
-        value = LayerMask::NameToLayer(layer->text);
+        value = LayerMask::NameToLayer(Text(*layer));
       }
       if (value < 0) {
         Error("object " + Quote(name) + ": bad layer");
@@ -143,64 +147,64 @@ class Loader {
         go->set_layer(value);
       }
     }
-    if (const Node* tag = n.Find("tag")) {
+    if (const Node* tag = Find(n, "tag")) {
       if (tag->IsString()) {
-        go->set_tag(tag->text);
+        go->set_tag(std::string(Text(*tag)));
       } else {
         Error("object " + Quote(name) + ": \"tag\" must be a string");
       }
     }
-    if (const Node* active = n.Find("active")) {
+    if (const Node* active = Find(n, "active")) {
       if (active->IsBool()) {
-        GameObjectAccess::SetActiveSelfField(*go, active->boolean);
+        GameObjectAccess::SetActiveSelfField(*go, active->GetBool());
       } else {
         Error("object " + Quote(name) + ": \"active\" must be true or false");
       }
     }
     ReadTransform(t, *go->transform(), name);
 
-    if (const Node* comps = n.Find("components")) {
+    if (const Node* comps = Find(n, "components")) {
       if (!comps->IsArray()) {
         Error("object " + Quote(name) + ": \"components\" must be an array");
       } else {
-        for (const Node& c : comps->items) AddComponent(*go, c);
+        for (const Node& c : comps->GetArray()) AddComponent(*go, c);
       }
     }
-    if (const Node* kids = n.Find("children")) {
+    if (const Node* kids = Find(n, "children")) {
       if (!kids->IsArray()) {
         Error("object " + Quote(name) + ": \"children\" must be an array");
       } else {
-        for (const Node& k : kids->items) Object(k, go->transform());
+        for (const Node& k : kids->GetArray()) Object(k, go->transform());
       }
     }
     return go;
   }
 
   void AddComponent(GameObject& go, const Node& c) {
-    const Node* type = c.IsObject() ? c.Find("type") : nullptr;
+    const Node* type = Find(c, "type");
     if (!type || !type->IsString()) {
       Error("object " + Quote(go.name()) + ": a component needs a \"type\" class name");
       return;
     }
-    const Type* t = TypeRegistry::FindByName(type->text);
+    const Type* t = TypeRegistry::FindByName(Text(*type));
     if (!t || !t->IsA(Component::StaticType()) || t->IsAbstract() || t->IsA(Transform::StaticType())) {
-      Error("object " + Quote(go.name()) + ": unknown component class " + Quote(type->text));
+      Error("object " + Quote(go.name()) + ": unknown component class " + Quote(Text(*type)));
       return;
     }
     engine::Object* raw = t->CreateRaw();
     if (!raw) return;
     Ref<Component> comp(static_cast<Component*>(raw));
     comp->SetLoadedInstanceID(Object::NewLoadedInstanceID());
-    if (const Node* enabled = c.Find("enabled")) {
+    if (const Node* enabled = Find(c, "enabled")) {
       auto* b = Cast<Behaviour>(comp.Get());
       if (b && enabled->IsBool()) {
-        ComponentAccess::SetEnabledField(*b, enabled->boolean);
+        ComponentAccess::SetEnabledField(*b, enabled->GetBool());
       } else {
         Error(std::string(t->Name()) + " on " + Quote(go.name()) + ": \"enabled\" must be true or false on a behaviour");
       }
     }
     Remember(c, comp.Get());
-    if (const Node* fields = c.Find("fields")) {
+    if (const Node* fields = Find(c, "fields")) {
       if (fields->IsObject()) {
         pending_.push_back({comp.Get(), fields});
       } else {
@@ -212,20 +216,21 @@ class Loader {
 
   template <class T>
   static std::optional<Value> Whole(const Node& n) {
-    if (!n.IsNumber() || std::floor(n.number) != n.number) return std::nullopt;
-    if (n.number < static_cast<double>(std::numeric_limits<T>::lowest()) ||
-        n.number > static_cast<double>(std::numeric_limits<T>::max())) {
+    if (!n.IsNumber() || std::floor(n.GetDouble()) != n.GetDouble()) return std::nullopt;
+    const double v = n.GetDouble();
+    if (v < static_cast<double>(std::numeric_limits<T>::lowest()) ||
+        v > static_cast<double>(std::numeric_limits<T>::max())) {
       return std::nullopt;
     }
-    return Value(static_cast<T>(n.number));
+    return Value(static_cast<T>(v));
   }
 
   static std::optional<std::vector<float>> Floats(const Node& n, size_t count) {
-    if (!n.IsArray() || n.items.size() != count) return std::nullopt;
+    if (!n.IsArray() || n.Size() != count) return std::nullopt;
     std::vector<float> out;
-    for (const Node& i : n.items) {
+    for (const Node& i : n.GetArray()) {
       if (!i.IsNumber()) return std::nullopt;
-      out.push_back(static_cast<float>(i.number));
+      out.push_back(static_cast<float>(i.GetDouble()));
     }
     return out;
   }
@@ -234,7 +239,7 @@ class Loader {
   std::optional<Value> Convert(const Node& n, const TypeRef& t) const {
     switch (t.code) {
       case TypeCode::Bool:
-        if (n.IsBool()) return Value(n.boolean);
+        if (n.IsBool()) return Value(n.GetBool());
         return std::nullopt;
       case TypeCode::SByte: return Whole<int8_t>(n);
       case TypeCode::Byte: return Whole<uint8_t>(n);
@@ -245,31 +250,31 @@ class Loader {
       case TypeCode::Int64: return Whole<int64_t>(n);
       case TypeCode::UInt64: return Whole<uint64_t>(n);
       case TypeCode::Single:
-        if (n.IsNumber()) return Value(static_cast<float>(n.number));
+        if (n.IsNumber()) return Value(static_cast<float>(n.GetDouble()));
         return std::nullopt;
       case TypeCode::Double:
-        if (n.IsNumber()) return Value(n.number);
+        if (n.IsNumber()) return Value(n.GetDouble());
         return std::nullopt;
       case TypeCode::String:
-        if (n.IsString()) return Value(n.text);
+        if (n.IsString()) return Value(std::string(Text(n)));
         if (n.IsNull()) return Value();
         return std::nullopt;
       case TypeCode::Enum: {
         const EnumInfo* info = t.Enum();
         if (!info) return std::nullopt;
         if (n.IsString()) {
-          auto parsed = info->Parse(n.text);
+          auto parsed = info->Parse(Text(n));
           if (parsed.value) return Value::Enum(*info, *parsed.value);
           return std::nullopt;
         }
-        if (n.IsNumber() && IsWholeId(n.number)) return Value::Enum(*info, static_cast<int64_t>(n.number));
+        if (n.IsNumber() && IsWholeId(n.GetDouble())) return Value::Enum(*info, static_cast<int64_t>(n.GetDouble()));
         return std::nullopt;
       }
       case TypeCode::Object: {
         if (n.IsNull()) return Value();
-        const Node* ref = n.IsObject() ? n.Find("ref") : nullptr;
-        if (!ref || !ref->IsNumber() || !IsWholeId(ref->number)) return std::nullopt;
-        auto it = ids_.find(static_cast<int64_t>(ref->number));
+        const Node* ref = Find(n, "ref");
+        if (!ref || !ref->IsNumber() || !IsWholeId(ref->GetDouble())) return std::nullopt;
+        auto it = ids_.find(static_cast<int64_t>(ref->GetDouble()));
         if (it == ids_.end()) return std::nullopt;
         return Value(Ref<engine::Object>(it->second));
       }
@@ -295,7 +300,7 @@ class Loader {
       case TypeCode::List: {
         if (!n.IsArray() || !t.element) return std::nullopt;
         std::vector<Value> items;
-        for (const Node& i : n.items) {
+        for (const Node& i : n.GetArray()) {
           auto v = Convert(i, *t.element);
           if (!v) return std::nullopt;
           items.push_back(std::move(*v));
@@ -309,7 +314,9 @@ class Loader {
   void ApplyFields() {
     for (const Pending& p : pending_) {
       const Type& type = p.component->GetType();
-      for (const auto& [key, node] : p.fields->members) {
+      for (const auto& member : p.fields->GetObject()) {
+        const std::string key(Text(member.name));
+        const Node& node = member.value;
         std::string where = std::string(type.Name()) + "." + key + " on " + Quote(p.component->name());
         if (const FieldInfo* f = FindField(type, key, kAllInstance); f && !f->IsStatic()) {
           auto v = Convert(node, f->FieldType());
@@ -339,7 +346,7 @@ class Loader {
   std::vector<Ref<GameObject>> roots_;
 };
 
-bool Parse(std::string_view text, std::string_view source, std::optional<Node>& out) {
+bool Parse(std::string_view text, std::string_view source, std::optional<rapidjson::Document>& out) {
   auto parsed = detail::json::Parse(text);
   if (!parsed.value) {
     Log::Error("scene file " + std::string(source) + ": " + parsed.error + " at byte " + std::to_string(parsed.offset) +
@@ -354,7 +361,7 @@ bool Parse(std::string_view text, std::string_view source, std::optional<Node>& 
 
 bool LoadTemplateText(std::string_view text, std::string_view source, std::vector<Ref<GameObject>>& roots) {
   roots.clear();
-  std::optional<Node> doc;
+  std::optional<rapidjson::Document> doc;
   if (!Parse(text, source, doc)) return false;
   Loader loader(source);
   if (!loader.Build(*doc)) return false;

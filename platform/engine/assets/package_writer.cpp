@@ -15,7 +15,7 @@
 #include "platform/engine/assets/detail/decode.h"
 #include "platform/engine/assets/detail/package_reader.h"
 #include "platform/engine/assets/package.h"
-#include "platform/engine/detail/json_reader.h"
+#include "platform/engine/detail/json.h"
 
 namespace engine {
 

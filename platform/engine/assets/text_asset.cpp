@@ -1,6 +1,6 @@
 #include "platform/engine/assets/text_asset.h"
 
-#include "platform/engine/detail/json_reader.h"
+#include "platform/engine/detail/json.h"
 #include "platform/engine/log.h"
 
 #include <fmt/format.h>

@@ -11,7 +11,7 @@
 #include "platform/engine/assets/mesh.h"
 #include "platform/engine/assets/sprite.h"
 #include "platform/engine/assets/text_asset.h"
-#include "platform/engine/detail/json_reader.h"
+#include "platform/engine/detail/json.h"
 #include "platform/engine/font.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
@@ -21,14 +21,15 @@ namespace engine::detail {
 
 namespace {
 
-using json::Node;
+using Node = json::Value;
+using json::Text;
 
 // A JSON form failed; the message says where.
 struct Bad {
   std::string why;
 };
 
-std::optional<Node> ParseJson(std::string_view text, std::string* error) {
+std::optional<rapidjson::Document> ParseJson(std::string_view text, std::string* error) {
   json::Parsed parsed = json::Parse(text);
   if (!parsed.value) {
     *error = fmt::format("not JSON: {} at byte {}", parsed.error, parsed.offset);
@@ -43,24 +44,24 @@ std::optional<Node> ParseJson(std::string_view text, std::string* error) {
 
 // N finite numbers; throws Bad naming the key.
 std::vector<float> Numbers(const Node& n, size_t count, std::string_view key) {
-  if (!n.IsArray() || n.items.size() != count) throw Bad{fmt::format("\"{}\" must be {} numbers", key, count)};
+  if (!n.IsArray() || n.Size() != count) throw Bad{fmt::format("\"{}\" must be {} numbers", key, count)};
   std::vector<float> out;
-  for (const Node& x : n.items) {
-    if (!x.IsNumber() || !std::isfinite(x.number)) throw Bad{fmt::format("\"{}\" must be {} numbers", key, count)};
-    out.push_back(static_cast<float>(x.number));
+  for (const Node& x : n.GetArray()) {
+    if (!x.IsNumber() || !std::isfinite(x.GetDouble())) throw Bad{fmt::format("\"{}\" must be {} numbers", key, count)};
+    out.push_back(static_cast<float>(x.GetDouble()));
   }
   return out;
 }
 
 const Node* Optional(const Node& o, std::string_view key) {
-  const Node* n = o.Find(key);
+  const Node* n = json::Find(o, key);
   return n && !n->IsNull() ? n : nullptr;
 }
 
 std::string TextureName(const Node& o) {
   const Node* t = Optional(o, "texture");
-  if (!t || !t->IsString() || t->text.empty()) throw Bad{"\"texture\" must name a texture"};
-  return t->text;
+  if (!t || !t->IsString() || Text(*t).empty()) throw Bad{"\"texture\" must name a texture"};
+  return std::string(Text(*t));
 }
 
 Ref<Texture2D> NeedTexture(const TextureLookup& textures, const std::string& name) {
@@ -87,8 +88,10 @@ Ref<Sprite> MakeSprite(const Node& o, Ref<Texture2D> texture, std::string name) 
     border = Vector4(v[0], v[1], v[2], v[3]);
   }
   if (const Node* n = Optional(o, "pixelsPerUnit")) {
-    if (!n->IsNumber() || !(n->number > 0) || !std::isfinite(n->number)) throw Bad{"\"pixelsPerUnit\" must be above 0"};
-    ppu = static_cast<float>(n->number);
+    if (!n->IsNumber() || !(n->GetDouble() > 0) || !std::isfinite(n->GetDouble())) {
+      throw Bad{"\"pixelsPerUnit\" must be above 0"};
+    }
+    ppu = static_cast<float>(n->GetDouble());
   }
   Ref<Sprite> s = Sprite::Create(std::move(texture), rect, pivot, ppu, border);
   if (!s.Live()) throw Bad{fmt::format("sprite '{}' does not fit its texture", name)};
@@ -100,13 +103,13 @@ Ref<Object> DecodeMaterial(const Node& o, const TextureLookup& textures) {
   Ref<Shader> shader;
   if (const Node* s = Optional(o, "shader")) {
     if (!s->IsString()) throw Bad{"\"shader\" must be a name"};
-    shader = Shader::Find(s->text);
-    if (!shader.Live()) throw Bad{fmt::format("unknown shader '{}'", s->text)};
+    shader = Shader::Find(Text(*s));
+    if (!shader.Live()) throw Bad{fmt::format("unknown shader '{}'", Text(*s))};
   }
   Ref<Material> m = Material::Create(shader);
   if (const Node* t = Optional(o, "mainTexture")) {
-    if (!t->IsString() || t->text.empty()) throw Bad{"\"mainTexture\" must name a texture"};
-    m->set_mainTexture(NeedTexture(textures, t->text));
+    if (!t->IsString() || Text(*t).empty()) throw Bad{"\"mainTexture\" must name a texture"};
+    m->set_mainTexture(NeedTexture(textures, std::string(Text(*t))));
   }
   if (const Node* c = Optional(o, "color")) {
     auto v = Numbers(*c, 4, "color");
@@ -120,7 +123,7 @@ Ref<Object> DecodeMesh(const Node& o, const std::string& name) {
   std::vector<Vector3> vertices;
   if (const Node* list = Optional(o, "vertices")) {
     if (!list->IsArray()) throw Bad{"\"vertices\" must be an array"};
-    for (const Node& v : list->items) {
+    for (const Node& v : list->GetArray()) {
       auto x = Numbers(v, 3, "vertices");
       vertices.emplace_back(x[0], x[1], x[2]);
     }
@@ -128,18 +131,18 @@ Ref<Object> DecodeMesh(const Node& o, const std::string& name) {
   size_t count = vertices.size();
   mesh->set_vertices(std::move(vertices));
   if (const Node* list = Optional(o, "uv")) {
-    if (!list->IsArray() || list->items.size() != count) throw Bad{"\"uv\" must hold one pair per vertex"};
+    if (!list->IsArray() || list->Size() != count) throw Bad{"\"uv\" must hold one pair per vertex"};
     std::vector<Vector2> uv;
-    for (const Node& v : list->items) {
+    for (const Node& v : list->GetArray()) {
       auto x = Numbers(v, 2, "uv");
       uv.emplace_back(x[0], x[1]);
     }
     mesh->set_uv(std::move(uv));
   }
   if (const Node* list = Optional(o, "colors")) {
-    if (!list->IsArray() || list->items.size() != count) throw Bad{"\"colors\" must hold one colour per vertex"};
+    if (!list->IsArray() || list->Size() != count) throw Bad{"\"colors\" must hold one colour per vertex"};
     std::vector<Color32> colors;
-    for (const Node& v : list->items) {
+    for (const Node& v : list->GetArray()) {
       auto x = Numbers(v, 4, "colors");
       for (float c : x) {
         if (c < 0 || c > 255) throw Bad{"\"colors\" channels must be 0..255"};
@@ -150,13 +153,14 @@ Ref<Object> DecodeMesh(const Node& o, const std::string& name) {
     mesh->set_colors32(std::move(colors));
   }
   if (const Node* list = Optional(o, "triangles")) {
-    if (!list->IsArray() || list->items.size() % 3 != 0) throw Bad{"\"triangles\" must hold 3 indices per triangle"};
+    if (!list->IsArray() || list->Size() % 3 != 0) throw Bad{"\"triangles\" must hold 3 indices per triangle"};
     std::vector<int32_t> triangles;
-    for (const Node& v : list->items) {
-      if (!v.IsNumber() || v.number < 0 || v.number >= static_cast<double>(count) || v.number != std::floor(v.number)) {
+    for (const Node& v : list->GetArray()) {
+      const double i = v.IsNumber() ? v.GetDouble() : -1;
+      if (i < 0 || i >= static_cast<double>(count) || i != std::floor(i)) {
         throw Bad{fmt::format("\"triangles\" index outside the {} vertices", count)};
       }
-      triangles.push_back(static_cast<int32_t>(v.number));
+      triangles.push_back(static_cast<int32_t>(i));
     }
     mesh->set_triangles(std::move(triangles));
   }
@@ -169,11 +173,12 @@ Ref<Object> DecodeAtlas(const Node& o, const std::string& name, const TextureLoo
   const Node* list = Optional(o, "sprites");
   if (!list || !list->IsArray()) throw Bad{"\"sprites\" must be an array"};
   Ref<SpriteAtlas> atlas = SpriteAtlas::Create(name);
-  for (const Node& s : list->items) {
-    const Node* n = s.IsObject() ? s.Find("name") : nullptr;
-    if (!n || !n->IsString() || n->text.empty()) throw Bad{"every sprite needs a name"};
-    if (atlas->GetSprite(n->text).Live()) throw Bad{fmt::format("sprite '{}' appears twice", n->text)};
-    atlas->Add(MakeSprite(s, texture, n->text));
+  for (const Node& s : list->GetArray()) {
+    const Node* n = json::Find(s, "name");
+    if (!n || !n->IsString() || Text(*n).empty()) throw Bad{"every sprite needs a name"};
+    const std::string spriteName(Text(*n));
+    if (atlas->GetSprite(spriteName).Live()) throw Bad{fmt::format("sprite '{}' appears twice", spriteName)};
+    atlas->Add(MakeSprite(s, texture, spriteName));
   }
   return atlas;
 }
@@ -236,7 +241,7 @@ Ref<Object> DecodeResource(ResourceKind kind, std::string bytes, const std::stri
       case ResourceKind::Sprite:
       case ResourceKind::SpriteAtlas: {
         std::string why;
-        std::optional<Node> o = ParseJson(bytes, &why);
+        std::optional<rapidjson::Document> o = ParseJson(bytes, &why);
         if (!o) return fail(why);
         if (kind == ResourceKind::Material) out = DecodeMaterial(*o, textures);
         if (kind == ResourceKind::Mesh) out = DecodeMesh(*o, name);
@@ -255,13 +260,13 @@ Ref<Object> DecodeResource(ResourceKind kind, std::string bytes, const std::stri
 }
 
 bool TextureReferences(ResourceKind kind, std::string_view text, std::vector<std::string>& names, std::string* error) {
-  std::optional<Node> o = ParseJson(text, error);
+  std::optional<rapidjson::Document> o = ParseJson(text, error);
   if (!o) return false;
   try {
     if (kind == ResourceKind::Material) {
       if (const Node* t = Optional(*o, "mainTexture")) {
-        if (!t->IsString() || t->text.empty()) throw Bad{"\"mainTexture\" must name a texture"};
-        names.push_back(t->text);
+        if (!t->IsString() || Text(*t).empty()) throw Bad{"\"mainTexture\" must name a texture"};
+        names.emplace_back(Text(*t));
       }
     } else if (kind == ResourceKind::Sprite || kind == ResourceKind::SpriteAtlas) {
       names.push_back(TextureName(*o));

@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "platform/engine/detail/json_reader.h"
+#include "platform/engine/detail/json.h"
 
 namespace engine::detail {
 
@@ -289,39 +289,41 @@ std::optional<std::vector<ManifestEntry>> ParseManifest(std::string_view text, s
     *error = fmt::format("not JSON: {} at byte {}", parsed.error, parsed.offset);
     return std::nullopt;
   }
-  const json::Node& root = *parsed.value;
-  const json::Node* format = root.IsObject() ? root.Find("format") : nullptr;
-  if (!format || !format->IsNumber() || format->number != kManifestFormat) {
+  const json::Value& root = *parsed.value;
+  const json::Value* format = json::Find(root, "format");
+  if (!format || !format->IsNumber() || format->GetDouble() != kManifestFormat) {
     *error = fmt::format("not a manifest of format {}", kManifestFormat);
     return std::nullopt;
   }
-  const json::Node* list = root.Find("entries");
+  const json::Value* list = json::Find(root, "entries");
   if (!list || !list->IsArray()) {
     *error = "no \"entries\" array";
     return std::nullopt;
   }
   std::vector<ManifestEntry> out;
   std::set<std::pair<std::string, ResourceKind>> seen;
-  for (size_t i = 0; i < list->items.size(); ++i) {
-    const json::Node& e = list->items[i];
-    const json::Node* name = e.IsObject() ? e.Find("name") : nullptr;
-    const json::Node* kind = e.IsObject() ? e.Find("kind") : nullptr;
-    const json::Node* path = e.IsObject() ? e.Find("path") : nullptr;
-    if (!name || !name->IsString() || name->text.empty() || !kind || !kind->IsString() || !path ||
-        !path->IsString() || path->text.empty()) {
+  for (rapidjson::SizeType i = 0; i < list->Size(); ++i) {
+    const json::Value& e = (*list)[i];
+    const json::Value* nameValue = json::Find(e, "name");
+    const json::Value* kindValue = json::Find(e, "kind");
+    const json::Value* pathValue = json::Find(e, "path");
+    if (!nameValue || !nameValue->IsString() || json::Text(*nameValue).empty() || !kindValue ||
+        !kindValue->IsString() || !pathValue || !pathValue->IsString() || json::Text(*pathValue).empty()) {
       *error = fmt::format("entry {} lacks a name, kind or path", i);
       return std::nullopt;
     }
-    std::optional<ResourceKind> k = ResourceKindFromString(kind->text);
+    const std::string name(json::Text(*nameValue));
+    const std::string kind(json::Text(*kindValue));
+    std::optional<ResourceKind> k = ResourceKindFromString(kind);
     if (!k) {
-      if (skipped) skipped->push_back(name->text + ": " + kind->text);
+      if (skipped) skipped->push_back(name + ": " + kind);
       continue;
     }
-    if (!seen.emplace(LowerAscii(name->text), *k).second) {
-      *error = fmt::format("entry '{}' of kind {} appears twice", name->text, kind->text);
+    if (!seen.emplace(LowerAscii(name), *k).second) {
+      *error = fmt::format("entry '{}' of kind {} appears twice", name, kind);
       return std::nullopt;
     }
-    out.push_back({name->text, *k, path->text});
+    out.push_back({name, *k, std::string(json::Text(*pathValue))});
   }
   return out;
 }
