@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/engine/log.h"
+#include "util/json/json_quote.h"
 #include "util/string_util.h"
 
 namespace orlith {
@@ -103,29 +104,6 @@ net::TypedValue ValueArray(const DataJsonNode& node) {
   return net::TypedValue::UtfStringArray(std::move(texts));
 }
 
-void AppendEscaped(std::string& out, std::string_view text) {
-  out += '"';
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      default:
-        if (c < 0x20) {
-          fmt::format_to(std::back_inserter(out), "\\u{:04x}", c);
-        } else {
-          out += ch;
-        }
-    }
-  }
-  out += '"';
-}
-
 // JSON has no NaN or infinity: such a number is written as null.
 template <class T>
 void AppendFloat(std::string& out, T v) {
@@ -156,7 +134,7 @@ void AppendArray(std::string& out, const std::vector<T>* items) {
       if (!first) out += ',';
       first = false;
       if constexpr (std::is_same_v<T, std::string>) {
-        AppendEscaped(out, v);
+        zorv::json::AppendQuoted(out, v);
       } else {
         AppendNumber<T>(out, v);
       }
@@ -232,7 +210,7 @@ void AppendObject(std::string& out, const net::DataObject& object) {
   for (const auto& entry : object.Entries()) {
     if (!first) out += ',';
     first = false;
-    AppendEscaped(out, entry.key);
+    zorv::json::AppendQuoted(out, entry.key);
     out += ':';
     DataObjectUtil::DataValueToJson(out, &entry.value);
   }
@@ -259,7 +237,7 @@ void DataObjectUtil::DataValueToJson(std::string& out, const net::TypedValue* va
     case DataType::UtfString:
     case DataType::Text:
       if (const auto* s = value->Get<std::string>()) {
-        AppendEscaped(out, *s);
+        zorv::json::AppendQuoted(out, *s);
       } else {
         out += "null";
       }
@@ -305,7 +283,7 @@ void DataObjectUtil::DataValueToJson(std::string& out, const net::TypedValue* va
       // A class object is written as its class name: the JSON side has no class form.
       const auto* c = value->Get<net::ClassObjectPtr>();
       if (c && *c) {
-        AppendEscaped(out, (*c)->className);
+        zorv::json::AppendQuoted(out, (*c)->className);
       } else {
         out += "null";
       }

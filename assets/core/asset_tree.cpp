@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "util/json/json_quote.h"
 #include "util/json/json_table.h"
 
 namespace orlith {
@@ -30,26 +31,7 @@ std::vector<std::string> Texts(const JsonTable& t, std::string_view key) {
 }
 
 void Quote(std::string& out, std::string_view text) {
-  static const char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 15];
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  out += '"';
+  zorv::json::AppendQuoted(out, text, {.shortEscapes = zorv::json::ShortEscapes::Lines});
 }
 
 void TextList(std::string& out, const std::vector<std::string>& items) {

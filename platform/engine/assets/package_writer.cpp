@@ -16,6 +16,7 @@
 #include "platform/engine/assets/detail/package_reader.h"
 #include "platform/engine/assets/package.h"
 #include "platform/engine/detail/json.h"
+#include "util/json/json_quote.h"
 
 namespace engine {
 
@@ -32,19 +33,7 @@ struct Source {
 };
 
 std::string JsonQuote(std::string_view s) {
-  std::string out = "\"";
-  for (char c : s) {
-    auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      out += fmt::format("\\u{:04x}", u);
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
+  return zorv::json::Quoted(s, {.shortEscapes = zorv::json::ShortEscapes::None});
 }
 
 bool ReadFile(const fs::path& path, std::string& out) {
