@@ -92,8 +92,8 @@ struct Fault {
 
 // Forwards the reader's events to the document, making the checks the reader does not:
 // numbers through from_chars (correctly rounded), the nesting limit, and lone low
-// surrogates. It also tracks whether the reader stands where a value goes, so that a
-// fault in a value below the limit reads as the nesting fault it comes after.
+// surrogates. It also tracks whether the reader stands where a value goes: a value past
+// the limit is too deep before it is malformed.
 class Checked {
  public:
   Checked(rapidjson::Document& doc, const rapidjson::MemoryStream& in, std::string_view text)
