@@ -8,6 +8,7 @@
 //   r.Function<script::Bind<&Add>>("Add");                    // exact count
 //   r.Function<script::Overloads<&Scale1, &Scale3>>("Scale");  // by count, then type
 //   r.Function<script::Bind<&Unit::Move>>("Move");            // self: a live Unit
+//   r.Function<script::Bind<[](int a) { return a * 2; }>>("Twice");
 //
 // A wrong count raises "no overload for method takes '{n}' arguments"; a wrong
 // type the type error of the first overload with that count. A member function
@@ -44,6 +45,16 @@ struct Signature<R (C::*)(A...)> {
 
 template <class R, class C, class... A>
 struct Signature<R (C::*)(A...) const> : Signature<R (C::*)(A...)> {};
+
+// A captureless lambda binds as the free function it stands for.
+template <class M>
+struct CallOperator;
+template <class R, class C, class... A>
+struct CallOperator<R (C::*)(A...) const> : Signature<R (*)(A...)> {};
+
+template <class F>
+  requires std::is_class_v<F>
+struct Signature<F> : CallOperator<decltype(&F::operator())> {};
 
 template <class Tuple, size_t... I>
 bool ArgsMatch(lua_State* L, int first, std::index_sequence<I...>) {

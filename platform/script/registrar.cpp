@@ -288,6 +288,18 @@ void Registrar::RawFunction(std::string_view name, lua_CFunction guarded) {
   SetInTable(Current(L_)->tableRef, name, guarded);
 }
 
+void Registrar::TypedProperty(std::string_view name, lua_CFunction guardedGetter, lua_CFunction guardedSetter,
+                              bool isStatic) {
+  ClassInfo* cls = Current(L_);
+  bool& hasGetters = isStatic ? cls->hasStaticGetters : cls->hasGetters;
+  if (!hasGetters) {
+    hasGetters = true;
+    UpdateIndex(L_, cls);
+  }
+  SetInTable(isStatic ? cls->staticGettersRef : cls->gettersRef, name, guardedGetter);
+  if (guardedSetter) SetInTable(isStatic ? cls->staticSettersRef : cls->settersRef, name, guardedSetter);
+}
+
 void Registrar::Function(std::string_view name, lua_CFunction f) { SetGuarded(L_, Current(L_)->tableRef, name, f); }
 
 void Registrar::Property(std::string_view name, lua_CFunction getter, lua_CFunction setter) {

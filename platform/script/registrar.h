@@ -7,6 +7,8 @@
 //   r.BeginClass<Unit>("Game.Unit", "Game.Actor");     // base may come later
 //   r.Function<&UnitMove>("Move");
 //   r.Property("hp", &GetHp, &SetHp);                  // no setter: read-only
+//   r.Property<&Unit::speed>("speed");                 // typed: read and write
+//   r.Property<&Unit::Level, &Unit::SetLevel>("level");
 //   r.EndClass();
 //   r.EndModule();
 //
@@ -21,13 +23,36 @@
 // class that is open ("the current class"), and BeginClass of a name that exists
 // re-opens it. Every function is wrapped so C++ exceptions become Lua errors.
 
+#include <cstddef>
 #include <string_view>
 
 #include "platform/engine/type.h"
+#include "platform/script/detail/registrar_typed.h"
 #include "platform/script/guard.h"
 #include "platform/script/lua.h"
 
 namespace script {
+
+// A string as a template argument, for receiver rules that name their class or
+// member in their messages: Rule<"Asset", "name">.
+template <size_t N>
+struct Literal {
+  char text[N]{};
+  constexpr Literal(const char (&s)[N]) {
+    for (size_t i = 0; i < N; ++i) text[i] = s[i];
+  }
+  constexpr operator std::string_view() const { return {text, N - 1}; }
+};
+
+// How a typed property finds its receiver (argument 1): Get for reads, Set for
+// writes, each returning the object or raising. This is the layer's rule: a live
+// T, else "{Class} expected, got {found}". A binding whose messages differ gives a
+// struct of the same shape (a read-only property needs Get alone).
+template <class T>
+struct CheckedSelf {
+  static T* Get(lua_State* L) { return detail::CheckSelf<T>(L); }
+  static T* Set(lua_State* L) { return detail::CheckSelf<T>(L); }
+};
 
 class Registrar {
  public:
@@ -61,10 +86,33 @@ class Registrar {
 
   // Members of the current class.
   void Function(std::string_view name, lua_CFunction f);
-  template <lua_CFunction F>
-  void Function(std::string_view name) { RawFunction(name, Guarded<F>); }
+  // F: a lua_CFunction as it is; a function, member function or captureless lambda
+  // through the typed binder (bind.h): its count and argument checks, its messages.
+  template <auto F>
+  void Function(std::string_view name) { RawFunction(name, detail::BoundFunction<F>()); }
   void Property(std::string_view name, lua_CFunction getter, lua_CFunction setter = nullptr);
   void StaticProperty(std::string_view name, lua_CFunction getter, lua_CFunction setter = nullptr);
+  // Typed properties: values go through Convert<V> (convert.h) both ways, so a wrong
+  // value raises the layer's type error. Get is a data member (&Unit::hp), a member
+  // function (&Unit::Level) or a callable taking the receiver ([](const Unit& u) {...});
+  // Set a data member, a member function or a callable (receiver, value). Without
+  // Set, a data member that is not const is written too and anything else is
+  // read-only; Set = nullptr makes any property read-only. Self is the receiver rule
+  // (CheckedSelf of the getter's class by default).
+  template <auto Get, auto Set = detail::FromGetter{}>
+  void Property(std::string_view name) {
+    Property<CheckedSelf<typename detail::ReceiverOf<decltype(Get)>::Type>, Get, Set>(name);
+  }
+  template <class Self, auto Get, auto Set = detail::FromGetter{}>
+  void Property(std::string_view name) {
+    TypedProperty(name, &Guarded<detail::GetMember<Self, Get>>, detail::MemberSetter<Self, Get, Set>(), false);
+  }
+  // Static: Get is a variable (&gLevel, written too unless Set says otherwise) or a
+  // function of no arguments; Set a function or callable of the value.
+  template <auto Get, auto Set = detail::FromGetter{}>
+  void StaticProperty(std::string_view name) {
+    TypedProperty(name, &Guarded<detail::GetStatic<Get>>, detail::StaticSetter<Get, Set>(), true);
+  }
   // Members made at run time (bindings read from reflection): each function finds
   // `data` (not null) with lua_touserdata(L, lua_upvalueindex(2)); it must outlive
   // the state.
@@ -90,6 +138,9 @@ class Registrar {
 
  private:
   void RawFunction(std::string_view name, lua_CFunction guarded);
+  // A getter and setter already behind the guard.
+  void TypedProperty(std::string_view name, lua_CFunction guardedGetter, lua_CFunction guardedSetter,
+                     bool isStatic);
   void SetInTable(int ref, std::string_view name, lua_CFunction guarded);
   lua_State* L_;
 };
