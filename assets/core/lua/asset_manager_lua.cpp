@@ -1,0 +1,503 @@
+// Script class AssetManager (class-wide members).
+
+#include "assets/core/lua/asset_lua.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "assets/core/asset.h"
+#include "assets/core/asset_manager.h"
+#include "assets/core/asset_meta.h"
+#include "assets/core/lua/detail/asset_lua_common.h"
+#include "platform/engine/assets/asset_bundle.h"
+#include "platform/engine/assets/audio_clip.h"
+#include "platform/engine/assets/material.h"
+#include "platform/engine/assets/text_asset.h"
+#include "platform/engine/assets/texture.h"
+#include "platform/engine/font.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/transform.h"
+#include "platform/script/array.h"
+#include "platform/script/checks.h"
+#include "platform/script/convert.h"
+#include "platform/script/delegate.h"
+#include "platform/script/objects.h"
+#include "platform/script/registrar.h"
+
+namespace orlith {
+
+namespace {
+
+using namespace detail;
+
+// ---- readers and pushers
+
+void PushOptText(lua_State* L, const std::optional<std::string>& text) {
+  script::Convert<std::optional<std::string>>::Push(L, text);
+}
+
+void PushBytes(lua_State* L, std::optional<std::vector<uint8_t>> bytes) {
+  if (!bytes) {
+    lua_pushnil(L);
+    return;
+  }
+  script::PushArray(L, std::move(*bytes));
+}
+
+template <class T>
+void PushList(lua_State* L, std::vector<Ref<T>> items) {
+  script::PushArray(L, std::move(items));
+}
+
+bool IsList(lua_State* L, int index) { return script::IsArray(L, index) || lua_type(L, index) == LUA_TTABLE; }
+
+// ---- the class
+
+struct LuaReleaseHandler {
+  script::Delegate<void(int32_t)> call;
+  void operator()(int32_t level) const {
+    // A closed state's handler stays quiet.
+    if (call.Function() && call.Function()->IsAlive()) call(level);
+  }
+};
+
+// A property read of a class-wide value.
+template <auto Get>
+int ManagerGet(lua_State* L) {
+  script::Push(L, Get());
+  return 1;
+}
+
+int ManagerGetTimeOut(lua_State* L) {
+  lua_pushnumber(L, AssetManager::TIME_OUT());
+  return 1;
+}
+int ManagerSetTimeOut(lua_State* L) {
+  AssetManager::TIME_OUT() = script::CheckInteger(L, 1);
+  return 0;
+}
+int ManagerGetCheckMem(lua_State* L) {
+  lua_pushnumber(L, AssetManager::checkMemInterval());
+  return 1;
+}
+int ManagerSetCheckMem(lua_State* L) {
+  AssetManager::checkMemInterval() = static_cast<float>(script::CheckNumber(L, 1));
+  return 0;
+}
+int ManagerGetReleaseInterval(lua_State* L) {
+  lua_pushnumber(L, AssetManager::releaseInterval());
+  return 1;
+}
+int ManagerSetReleaseInterval(lua_State* L) {
+  AssetManager::releaseInterval() = static_cast<float>(script::CheckNumber(L, 1));
+  return 0;
+}
+int ManagerGetMaxParallel(lua_State* L) {
+  lua_pushnumber(L, AssetManager::maxParallelCount());
+  return 1;
+}
+int ManagerSetMaxParallel(lua_State* L) {
+  AssetManager::set_maxParallelCount(script::CheckInteger(L, 1));
+  return 0;
+}
+int ManagerSetBlank(lua_State* L) {
+  AssetManager::set_blankTexture(Ref<engine::Texture2D>(script::CheckObject<engine::Texture2D>(L, 1)));
+  return 0;
+}
+int ManagerSetMainFont(lua_State* L) {
+  AssetManager::set_mainFont(Ref<engine::Font>(script::CheckObject<engine::Font>(L, 1)));
+  return 0;
+}
+int ManagerGetGarbageDump(lua_State* L) {
+  script::PushObject(L, AssetManager::garbageDump());
+  return 1;
+}
+int ManagerGetDefaultCallback(lua_State* L) {
+  lua_pushcfunction(L, [](lua_State*) { return 0; });
+  return 1;
+}
+int ManagerGetOnRelease(lua_State* L) {
+  const auto* handler = AssetManager::ScriptReleaseHandler().target<LuaReleaseHandler>();
+  script::Convert<script::LuaFunctionPtr>::Push(L, handler ? handler->call.Function() : nullptr);
+  return 1;
+}
+int ManagerSetOnRelease(lua_State* L) {
+  auto fn = script::Convert<script::LuaFunctionPtr>::Check(L, 1);
+  AssetManager::SetScriptReleaseHandler(
+      fn ? AssetManager::ReleaseHandler(LuaReleaseHandler{script::Delegate<void(int32_t)>(fn)})
+         : AssetManager::ReleaseHandler());
+  return 0;
+}
+
+int ManagerApplyUrl(lua_State* L) {
+  script::CheckArgs(L, 4, "AssetManager", "ApplyUrl");
+  auto part = [&](int i) { return std::string(script::CheckStringOrNil(L, i).value_or(std::string_view())); };
+  AssetManager::ApplyUrl(part(1), part(2), part(3), part(4));
+  return 0;
+}
+
+int ManagerCheckAssetSub(lua_State* L) {
+  script::CheckArgs(L, 0, "AssetManager", "CheckAssetSub");
+  AssetManager::CheckAssetSub();
+  return 0;
+}
+
+int ManagerCreatTexture(lua_State* L) {
+  int n = lua_gettop(L);
+  Ref<engine::Texture2D> texture;
+  if (n == 3) {
+    texture = AssetManager::CreatTexture(script::CheckInteger(L, 1), script::CheckInteger(L, 2),
+                                         static_cast<engine::TextureFormat>(script::CheckEnum(L, 3)));
+  } else if (n == 5) {
+    texture = AssetManager::CreatTexture(script::CheckInteger(L, 1), script::CheckInteger(L, 2),
+                                         script::CheckColor(L, 3),
+                                         static_cast<engine::TextureFormat>(script::CheckEnum(L, 4)),
+                                         script::CheckBoolean(L, 5));
+  } else {
+    script::InvalidArguments(L, "AssetManager", "CreatTexture");
+  }
+  PushRef(L, texture);
+  return 1;
+}
+
+int ManagerDeleteLocalAsset(lua_State* L) {
+  script::CheckArgs(L, 1, "AssetManager", "DeleteLocalAsset");
+  AssetManager::DeleteLocalAsset(script::CheckString(L, 1));
+  return 0;
+}
+
+int ManagerFindAssetBundle(lua_State* L) {
+  script::CheckArgs(L, 1, "AssetManager", "FindAssetBundle");
+  PushRef(L, AssetManager::FindAssetBundle(script::CheckString(L, 1)));
+  return 1;
+}
+
+template <auto F>
+int ManagerFindByTag(lua_State* L) {
+  script::CheckArgs(L, 1, "AssetManager", "FindByTag");
+  PushList(L, F(CheckTag(L, 1)));
+  return 1;
+}
+
+int ManagerFindMetaByMark(lua_State* L) {
+  script::CheckArgs(L, 1, "AssetManager", "FindMetaByMark");
+  PushList(L, AssetManager::FindMetaByMark(script::CheckInteger(L, 1)));
+  return 1;
+}
+
+int ManagerGetAssetCRCAndVer(lua_State* L) {
+  script::CheckArgs(L, 1, "AssetManager", "GetAssetCRCAndVer");
+  int32_t version = 0;
+  int32_t crc = AssetManager::GetAssetCRCAndVer(std::string(script::CheckString(L, 1)), version);
+  lua_pushnumber(L, crc);
+  lua_pushnumber(L, version);
+  return 2;
+}
+
+int ManagerGetAssetCRC(lua_State* L) {
+  script::CheckArgs(L, 1, "AssetManager", "GetAssetCRC");
+  lua_pushnumber(L, AssetManager::GetAssetCRC(std::string(script::CheckString(L, 1))));
+  return 1;
+}
+
+int ManagerGetAssetMeta(lua_State* L) {
+  script::CheckArgs(L, 1, "AssetManager", "GetAssetMeta");
+  PushRef(L, AssetManager::GetAssetMeta(script::CheckString(L, 1)));
+  return 1;
+}
+
+int ManagerGetAsset(lua_State* L) {
+  script::CheckArgs(L, 1, "AssetManager", "GetAsset");
+  PushRef(L, AssetManager::GetAsset(script::CheckString(L, 1)));
+  return 1;
+}
+
+// GetInPath(meta | name | path id).
+int ManagerGetInPath(lua_State* L) {
+  script::CheckArgs(L, 1, "AssetManager", "GetInPath");
+  if (lua_type(L, 1) == LUA_TNUMBER) {
+    PushOptText(L, AssetManager::GetInPath(script::CheckInteger(L, 1)));
+  } else if (lua_type(L, 1) == LUA_TSTRING) {
+    script::PushString(L, AssetManager::GetInPath(script::CheckString(L, 1)));
+  } else if (script::IsObjectUserdata(L, 1) || lua_isnil(L, 1)) {
+    script::PushString(L, AssetManager::GetInPath(script::CheckObject<AssetMeta>(L, 1)));
+  } else {
+    script::InvalidArguments(L, "AssetManager", "GetInPath");
+  }
+  return 1;
+}
+
+// GetLoadingProgress(total) -> number; GetLoadingProgress(assets) -> done, progress.
+int ManagerGetLoadingProgress(lua_State* L) {
+  script::CheckArgs(L, 1, "AssetManager", "GetLoadingProgress");
+  if (lua_type(L, 1) == LUA_TNUMBER) {
+    lua_pushnumber(L, AssetManager::GetLoadingProgress(script::CheckInteger(L, 1)));
+    return 1;
+  }
+  std::vector<Ref<Asset>> assets;
+  if (!lua_isnil(L, 1)) {
+    auto list = ToObjectList<Asset>(L, 1);
+    if (!list) script::InvalidArguments(L, "AssetManager", "GetLoadingProgress");
+    assets = std::move(*list);
+  }
+  float progress = 0;
+  bool done = AssetManager::GetLoadingProgress(assets, progress);
+  lua_pushboolean(L, done);
+  lua_pushnumber(L, progress);
+  return 2;
+}
+
+int ManagerInferInDir(lua_State* L) {
+  script::CheckArgs(L, 1, "AssetManager", "InferInDir");
+  script::PushString(L, AssetManager::InferInDir(script::CheckString(L, 1)));
+  return 1;
+}
+
+// LoadAsset(name [, loader]).
+int ManagerLoadAsset(lua_State* L) {
+  int n = lua_gettop(L);
+  if (n != 1 && n != 2) script::InvalidArguments(L, "AssetManager", "LoadAsset");
+  std::string name(script::CheckString(L, 1));
+  PushRef(L, AssetManager::LoadAsset(name, n == 2 ? CheckLoader(L, 2) : nullptr));
+  return 1;
+}
+
+// LoadAssetAsync(name [, loader | callback]).
+int ManagerLoadAssetAsync(lua_State* L) {
+  int n = lua_gettop(L);
+  if (n != 1 && n != 2) script::InvalidArguments(L, "AssetManager", "LoadAssetAsync");
+  std::string name(script::CheckString(L, 1));
+  Ref<Asset> asset;
+  if (n == 1 || lua_isnil(L, 2)) {
+    asset = AssetManager::LoadAssetAsync(name);
+  } else if (lua_type(L, 2) == LUA_TFUNCTION) {
+    asset = AssetManager::LoadAssetAsync(name, CheckRequest(L, 2));
+  } else {
+    asset = AssetManager::LoadAssetAsync(name, CheckLoader(L, 2));
+  }
+  PushRef(L, asset);
+  return 1;
+}
+
+template <bool Any>
+int ManagerLoadByTag(lua_State* L) {
+  int n = lua_gettop(L);
+  const char* member = Any ? "LoadAssetByAnyTag" : "LoadAssetByTag";
+  if (n != 1 && n != 2) script::InvalidArguments(L, "AssetManager", member);
+  AssetMetaTag tag = CheckTag(L, 1);
+  if (n == 2) {
+    IAssetLoader* loader = CheckLoader(L, 2);
+    Any ? AssetManager::LoadAssetByAnyTag(tag, loader) : AssetManager::LoadAssetByTag(tag, loader);
+    return 0;
+  }
+  auto assets = Any ? AssetManager::LoadAssetByAnyTag(tag) : AssetManager::LoadAssetByTag(tag);
+  if (!assets) {
+    lua_pushnil(L);
+  } else {
+    PushList(L, std::move(*assets));
+  }
+  return 1;
+}
+
+template <class T, Ref<T> (*F)(std::string_view)>
+int ManagerLoadTyped(lua_State* L) {
+  script::CheckArgs(L, 1, "AssetManager", "Load");
+  PushRef(L, F(script::CheckString(L, 1)));
+  return 1;
+}
+
+int ManagerLoadTexture(lua_State* L) {
+  int n = lua_gettop(L);
+  if (n != 1 && n != 2) script::InvalidArguments(L, "AssetManager", "LoadTexture");
+  PushRef(L, AssetManager::LoadTexture(script::CheckString(L, 1), n == 1 || script::CheckBoolean(L, 2)));
+  return 1;
+}
+
+int ManagerLoadText(lua_State* L) {
+  script::CheckArgs(L, 2, "AssetManager", "LoadText");
+  PushOptText(L, AssetManager::LoadText(script::CheckString(L, 1), script::CheckBoolean(L, 2)));
+  return 1;
+}
+
+template <std::optional<std::vector<uint8_t>> (*F)(std::string_view, bool)>
+int ManagerBytes(lua_State* L) {
+  script::CheckArgs(L, 2, "AssetManager", "LoadData");
+  std::string name(script::CheckString(L, 1));
+  PushBytes(L, F(name, script::CheckBoolean(L, 2)));
+  return 1;
+}
+
+// Load(name, type | typeName).
+int ManagerLoad(lua_State* L) {
+  script::CheckArgs(L, 2, "AssetManager", "Load");
+  if (!IsTypeArg(L, 2)) script::InvalidArguments(L, "AssetManager", "Load");
+  std::string name(script::CheckString(L, 1));
+  if (const engine::Type* type = script::ToType(L, 2)) {
+    PushRef(L, AssetManager::Load(name, *type));
+  } else {
+    PushRef(L, AssetManager::Load(name, script::CheckString(L, 2)));
+  }
+  return 1;
+}
+
+// PackTextures(textures, unloadTexs, padding, maxSize) -> rects, material.
+int ManagerPackTextures(lua_State* L) {
+  script::CheckArgs(L, 4, "AssetManager", "PackTextures");
+  auto textures = ToObjectList<engine::Texture2D>(L, 1);
+  if (!textures) script::InvalidArguments(L, "AssetManager", "PackTextures");
+  Ref<engine::Material> material;
+  std::vector<engine::Rect> rects = AssetManager::PackTextures(*textures, material, script::CheckBoolean(L, 2),
+                                                               script::CheckInteger(L, 3), script::CheckInteger(L, 4));
+  script::PushArray(L, std::move(rects));
+  PushRef(L, material);
+  return 2;
+}
+
+int ManagerReleaseAsset(lua_State* L) {
+  script::CheckArgs(L, 1, "AssetManager", "ReleaseAsset");
+  AssetManager::ReleaseAsset(script::CheckInteger(L, 1));
+  return 0;
+}
+
+int ManagerSetAssetMeta(lua_State* L) {
+  script::CheckArgs(L, 7, "AssetManager", "SetAssetMeta");
+  std::string name(script::CheckString(L, 1));
+  int32_t ver = script::CheckInteger(L, 2);
+  std::string crc(script::CheckStringOrNil(L, 3).value_or(std::string_view()));
+  int32_t size = script::CheckInteger(L, 4);
+  AssetMetaTag tag = CheckTag(L, 5);
+  std::string sub(script::CheckStringOrNil(L, 6).value_or(std::string_view()));
+  PushRef(L, AssetManager::SetAssetMeta(name, ver, crc, size, tag, sub, script::CheckInteger(L, 7)));
+  return 1;
+}
+
+int ManagerSetSub(lua_State* L) {
+  script::CheckArgs(L, 1, "AssetManager", "SetSub");
+  AssetManager::SetSub(script::CheckStringOrNil(L, 1).value_or(std::string_view()));
+  return 0;
+}
+
+int ManagerSyncFromJson(lua_State* L) {
+  script::CheckArgs(L, 1, "AssetManager", "SyncFromJson");
+  // A malformed list throws the library's format error; the guard turns it into
+  // a Lua error with its message.
+  AssetManager::SyncFromJson(script::CheckStringOrNil(L, 1).value_or(std::string_view()));
+  return 0;
+}
+
+int ManagerUnLoadAsset(lua_State* L) {
+  int n = lua_gettop(L);
+  if (n != 1 && n != 2) script::InvalidArguments(L, "AssetManager", "UnLoadAsset");
+  AssetManager::UnLoadAsset(script::CheckString(L, 1), n == 2 && script::CheckBoolean(L, 2));
+  return 0;
+}
+
+template <class T, void (*One)(T*), const char* Member>
+int ManagerUnload(lua_State* L) {
+  script::CheckArgs(L, 1, "AssetManager", Member);
+  if (IsList(L, 1)) {
+    auto list = ToObjectList<T>(L, 1);
+    if (!list) script::InvalidArguments(L, "AssetManager", Member);
+    for (const auto& item : *list) One(item.Get());
+    return 0;
+  }
+  One(script::CheckObject<T>(L, 1));
+  return 0;
+}
+
+void UnloadOneTexture(engine::Texture* t) { AssetManager::UnLoadTexture(t); }
+void UnloadOneMaterial(engine::Material* m) { AssetManager::UnLoadMaterial(m); }
+void UnloadOneObject(engine::Object* o) { AssetManager::UnLoadObject(o); }
+constexpr char kUnLoadTexture[] = "UnLoadTexture";
+constexpr char kUnLoadMaterial[] = "UnLoadMaterial";
+constexpr char kUnLoadMaterials[] = "UnLoadMaterials";
+constexpr char kUnLoadObject[] = "UnLoadObject";
+
+}  // namespace
+
+void AssetLua::RegisterAssetManager(lua_State* L) {
+  using M = AssetManager;
+  script::Registrar r(L);
+  r.BeginClass<AssetManager>("AssetManager");
+  r.Function("ApplyUrl", ManagerApplyUrl);
+  r.Function("CheckAssetSub", ManagerCheckAssetSub);
+  r.Function("CreatTexture", ManagerCreatTexture);
+  r.Function("DeleteLocalAsset", ManagerDeleteLocalAsset);
+  r.Function("FindAssetBundle", ManagerFindAssetBundle);
+  r.Function("FindAssetByTag", ManagerFindByTag<&M::FindAssetByTag>);
+  r.Function("FindMetaByAnyTag", ManagerFindByTag<&M::FindMetaByAnyTag>);
+  r.Function("FindMetaByMark", ManagerFindMetaByMark);
+  r.Function("FindMetaByTag", ManagerFindByTag<&M::FindMetaByTag>);
+  r.Function("GetAssetCRCAndVer", ManagerGetAssetCRCAndVer);
+  r.Function("GetAssetCRC", ManagerGetAssetCRC);
+  r.Function("GetAssetMeta", ManagerGetAssetMeta);
+  r.Function("GetAsset", ManagerGetAsset);
+  r.Function("GetInPath", ManagerGetInPath);
+  r.Function("GetLoadingProgress", ManagerGetLoadingProgress);
+  r.Function("InferInDir", ManagerInferInDir);
+  r.Function("LoadAssetAsync", ManagerLoadAssetAsync);
+  r.Function("LoadAssetByAnyTag", ManagerLoadByTag<true>);
+  r.Function("LoadAssetByTag", ManagerLoadByTag<false>);
+  r.Function("LoadAsset", ManagerLoadAsset);
+  r.Function("LoadAudioClip", ManagerLoadTyped<engine::AudioClip, &M::LoadAudioClip>);
+  r.Function("LoadBytes", ManagerBytes<&M::LoadBytes>);
+  r.Function("LoadData", ManagerBytes<&M::LoadData>);
+  r.Function("LoadExtData", ManagerBytes<&M::LoadExtData>);
+  r.Function("LoadInData", ManagerBytes<&M::LoadInData>);
+  r.Function("LoadMaterial", ManagerLoadTyped<engine::Material, &M::LoadMaterial>);
+  r.Function("LoadPrefab", ManagerLoadTyped<engine::GameObject, &M::LoadPrefab>);
+  r.Function("LoadTextAsset", ManagerLoadTyped<engine::TextAsset, &M::LoadTextAsset>);
+  r.Function("LoadText", ManagerLoadText);
+  r.Function("LoadTexture", ManagerLoadTexture);
+  r.Function("Load", ManagerLoad);
+  r.Function("PackTextures", ManagerPackTextures);
+  r.Function("ReleaseAsset", ManagerReleaseAsset);
+  r.Function("SetAssetMeta", ManagerSetAssetMeta);
+  r.Function("SetSub", ManagerSetSub);
+  r.Function("SyncFromJson", ManagerSyncFromJson);
+  r.Function("UnLoadAsset", ManagerUnLoadAsset);
+  r.Function("UnLoadMaterial", ManagerUnload<engine::Material, &UnloadOneMaterial, kUnLoadMaterial>);
+  r.Function("UnLoadMaterials", ManagerUnload<engine::Material, &UnloadOneMaterial, kUnLoadMaterials>);
+  r.Function("UnLoadObject", ManagerUnload<engine::Object, &UnloadOneObject, kUnLoadObject>);
+  r.Function("UnLoadTexture", ManagerUnload<engine::Texture, &UnloadOneTexture, kUnLoadTexture>);
+
+  r.StaticProperty("baseAssetVersion", ManagerGet<&M::baseAssetVersion>);
+  r.StaticProperty("blankTexture", ManagerGet<&M::blankTexture>);
+  r.StaticProperty("commonShader", ManagerGet<&M::commonShader>);
+  r.StaticProperty("datPath", ManagerGet<&M::datPath>);
+  r.StaticProperty("datUrl", ManagerGet<&M::datUrl>);
+  r.StaticProperty("defaultAvatar", ManagerGet<&M::defaultAvatar>);
+  r.StaticProperty("defaultCallback", ManagerGetDefaultCallback);
+  r.StaticProperty("defaultTexture", ManagerGet<&M::defaultTexture>);
+  r.StaticProperty("garbageDump", ManagerGetGarbageDump);
+  r.StaticProperty("hasWebAsset", ManagerGet<&M::hasWebAsset>);
+  r.StaticProperty("isDataNet", ManagerGet<&M::isDataNet>);
+  r.StaticProperty("loadingCount", ManagerGet<&M::loadingCount>);
+  r.StaticProperty("loadingProgress", ManagerGet<&M::loadingProgress>);
+  r.StaticProperty("loadingTexture", ManagerGet<&M::loadingTexture>);
+  r.StaticProperty("resPath", ManagerGet<&M::resPath>);
+  r.StaticProperty("resUrl", ManagerGet<&M::resUrl>);
+  r.StaticProperty("rootPath", ManagerGet<&M::rootPath>);
+  r.StaticProperty("rootUrl", ManagerGet<&M::rootUrl>);
+  r.StaticProperty("streamPath", ManagerGet<&M::streamPath>);
+  r.StaticProperty("subDir", ManagerGet<&M::subDir>);
+  r.StaticProperty("subDirIndex", ManagerGet<&M::subDirIndex>);
+  r.StaticProperty("subName", ManagerGet<&M::subName>);
+  r.StaticProperty("svrPath", ManagerGet<&M::svrPath>);
+  r.StaticProperty("svrUrl", ManagerGet<&M::svrUrl>);
+  r.StaticProperty("tempPath", ManagerGet<&M::tempPath>);
+  r.StaticProperty("userPath", ManagerGet<&M::userPath>);
+  r.StaticProperty("userRecPath", ManagerGet<&M::userRecPath>);
+  r.StaticProperty("voicePath", ManagerGet<&M::voicePath>);
+  r.StaticProperty("TIME_OUT", ManagerGetTimeOut, ManagerSetTimeOut);
+  r.StaticProperty("_blankTexture", ManagerGet<&M::blankTexture>, ManagerSetBlank);
+  r.StaticProperty("checkMemInterval", ManagerGetCheckMem, ManagerSetCheckMem);
+  r.StaticProperty("mainFont", ManagerGet<&M::mainFont>, ManagerSetMainFont);
+  r.StaticProperty("maxParallelCount", ManagerGetMaxParallel, ManagerSetMaxParallel);
+  r.StaticProperty("onReleaseAsset", ManagerGetOnRelease, ManagerSetOnRelease);
+  r.StaticProperty("releaseInterval", ManagerGetReleaseInterval, ManagerSetReleaseInterval);
+  r.EndClass();
+}
+
+}  // namespace orlith
