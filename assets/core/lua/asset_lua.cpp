@@ -2,6 +2,7 @@
 
 #include "assets/core/lua/asset_lua.h"
 
+#include <optional>
 #include <string>
 
 #include "assets/core/asset.h"
@@ -121,37 +122,6 @@ int AssetDoneAndProcess(lua_State* L) {
   return 2;
 }
 
-// Read-only properties.
-template <auto Get>
-int AssetGet(lua_State* L) {
-  Asset* self = Self<Asset>(L, "Asset", "get");
-  script::Push(L, Get(*self));
-  return 1;
-}
-
-int AssetGetProcessMsg(lua_State* L) {
-  script::PushString(L, Self<Asset>(L, "Asset", "processMsg")->processMsg());
-  return 1;
-}
-int AssetSetProcessMsg(lua_State* L) {
-  Asset* self = Self<Asset>(L, "Asset", "processMsg");
-  auto text = script::CheckStringOrNil(L, 2);
-  self->set_processMsg(text ? std::string(*text) : std::string());
-  return 0;
-}
-
-// Class-wide integers.
-template <int32_t* V>
-int GetStaticInt(lua_State* L) {
-  lua_pushnumber(L, *V);
-  return 1;
-}
-template <int32_t* V>
-int SetStaticInt(lua_State* L) {
-  *V = script::CheckInteger(L, 1);
-  return 0;
-}
-
 // Script-set handlers keep their Lua function, so reading the value gives it back.
 struct LuaWeightComp {
   script::Delegate<int32_t(Asset*, Asset*)> call;
@@ -162,28 +132,24 @@ struct LuaDataNetRequest {
   void operator()(Asset* asset) const { call(asset); }
 };
 
-int GetWeightComp(lua_State* L) {
+script::LuaFunctionPtr GetWeightComp() {
   const auto* comp = Asset::weightComp().target<LuaWeightComp>();
-  script::Convert<script::LuaFunctionPtr>::Push(L, comp ? comp->call.Function() : nullptr);
-  return 1;
+  return comp ? comp->call.Function() : nullptr;
 }
-int SetWeightComp(lua_State* L) {
-  auto fn = script::Convert<script::LuaFunctionPtr>::Check(L, 1);
+void SetWeightComp(script::LuaFunctionPtr fn) {
   Asset::weightComp() = fn ? Asset::WeightComp(LuaWeightComp{script::Delegate<int32_t(Asset*, Asset*)>(fn)})
                            : Asset::WeightComp();
-  return 0;
 }
-int GetDataNetPerm(lua_State* L) {
+script::LuaFunctionPtr GetDataNetPerm() {
   const auto* request = Asset::requestDataNetPerm().target<LuaDataNetRequest>();
-  script::Convert<script::LuaFunctionPtr>::Push(L, request ? request->call.Function() : nullptr);
-  return 1;
+  return request ? request->call.Function() : nullptr;
 }
-int SetDataNetPerm(lua_State* L) {
-  auto fn = script::Convert<script::LuaFunctionPtr>::Check(L, 1);
+void SetDataNetPerm(script::LuaFunctionPtr fn) {
   Asset::requestDataNetPerm() = fn ? Asset::DataNetPermRequest(LuaDataNetRequest{script::Delegate<void(Asset*)>(fn)})
                                    : Asset::DataNetPermRequest();
-  return 0;
 }
+
+void SetProcessMsg(Asset& asset, std::optional<std::string> text) { asset.set_processMsg(text.value_or(std::string())); }
 
 }  // namespace
 
@@ -203,34 +169,34 @@ void AssetLua::RegisterAsset(lua_State* L) {
   r.Function("RemoveLoader", AssetRemoveLoader);
   r.Function("SetDataNetPerm", AssetSetDataNetPerm);
   r.Function("doneAndProcess", AssetDoneAndProcess);
-  r.Property("name", AssetGet<[](Asset& a) { return a.mName; }>);
-  r.Property("meta", AssetGet<[](Asset& a) { return a.mMeta; }>);
-  r.Property("size", AssetGet<[](Asset& a) { return a.size(); }>);
-  r.Property("useCount", AssetGet<[](Asset& a) { return a.useCount(); }>);
-  r.Property("process", AssetGet<[](Asset& a) { return a.process(); }>);
-  r.Property("res", AssetGet<[](Asset& a) { return a.res(); }>);
-  r.Property("isDone", AssetGet<[](Asset& a) { return a.isDone(); }>);
-  r.Property("isTimeOut", AssetGet<[](Asset& a) { return a.isTimeOut(); }>);
-  r.Property("isExternal", AssetGet<[](Asset& a) { return a.isExternal(); }>);
-  r.Property("isInvalid", AssetGet<[](Asset& a) { return a.isInvalid(); }>);
-  r.Property("hasLoader", AssetGet<[](Asset& a) { return a.hasLoader(); }>);
-  r.Property("hasCallback", AssetGet<[](Asset& a) { return a.hasCallback(); }>);
-  r.Property("hasRefer", AssetGet<[](Asset& a) { return a.hasRefer(); }>);
-  r.Property("prefab", AssetGet<[](Asset& a) { return a.prefab(); }>);
-  r.Property("texture", AssetGet<[](Asset& a) { return a.texture(); }>);
-  r.Property("material", AssetGet<[](Asset& a) { return a.material(); }>);
-  r.Property("audio", AssetGet<[](Asset& a) { return a.audio(); }>);
-  r.Property("text", AssetGet<[](Asset& a) { return a.text(); }>);
-  r.Property("processMsg", AssetGetProcessMsg, AssetSetProcessMsg);
-  r.StaticProperty("aysncDownSize", GetStaticInt<&Asset::aysncDownSize>, SetStaticInt<&Asset::aysncDownSize>);
-  r.StaticProperty("quickDownSize", GetStaticInt<&Asset::quickDownSize>, SetStaticInt<&Asset::quickDownSize>);
-  r.StaticProperty("dataBlockSize", GetStaticInt<&Asset::dataBlockSize>, SetStaticInt<&Asset::dataBlockSize>);
-  r.StaticProperty("weightComp", GetWeightComp, SetWeightComp);
-  r.StaticProperty("requestDataNetPerm", GetDataNetPerm, SetDataNetPerm);
+  using Reader = Receiver<Asset, "Asset", "get">;
+  r.Property<Reader, &Asset::name>("name");
+  r.Property<Reader, &Asset::mMeta, nullptr>("meta");
+  r.Property<Reader, &Asset::size>("size");
+  r.Property<Reader, &Asset::useCount>("useCount");
+  r.Property<Reader, &Asset::process>("process");
+  r.Property<Reader, &Asset::res>("res");
+  r.Property<Reader, &Asset::isDone>("isDone");
+  r.Property<Reader, &Asset::isTimeOut>("isTimeOut");
+  r.Property<Reader, &Asset::isExternal>("isExternal");
+  r.Property<Reader, &Asset::isInvalid>("isInvalid");
+  r.Property<Reader, &Asset::hasLoader>("hasLoader");
+  r.Property<Reader, &Asset::hasCallback>("hasCallback");
+  r.Property<Reader, &Asset::hasRefer>("hasRefer");
+  r.Property<Reader, &Asset::prefab>("prefab");
+  r.Property<Reader, &Asset::texture>("texture");
+  r.Property<Reader, &Asset::material>("material");
+  r.Property<Reader, &Asset::audio>("audio");
+  r.Property<Reader, &Asset::text>("text");
+  r.Property<Receiver<Asset, "Asset", "processMsg">, &Asset::processMsg, &SetProcessMsg>("processMsg");
+  r.StaticProperty<&Asset::aysncDownSize>("aysncDownSize");
+  r.StaticProperty<&Asset::quickDownSize>("quickDownSize");
+  r.StaticProperty<&Asset::dataBlockSize>("dataBlockSize");
+  r.StaticProperty<&GetWeightComp, &SetWeightComp>("weightComp");
+  r.StaticProperty<&GetDataNetPerm, &SetDataNetPerm>("requestDataNetPerm");
   r.Metamethod("__eq", script::ObjectEquals);
   r.EndClass();
 }
-
 
 void RegisterAssetClasses(lua_State* L) {
   script::Registrar r(L);

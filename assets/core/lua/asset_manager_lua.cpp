@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "assets/core/asset.h"
@@ -62,72 +63,24 @@ struct LuaReleaseHandler {
   }
 };
 
-// A property read of a class-wide value.
-template <auto Get>
-int ManagerGet(lua_State* L) {
-  script::Push(L, Get());
-  return 1;
+// Writes a class-wide setting the manager hands out by reference.
+template <auto Place>
+void SetPlace(std::remove_reference_t<decltype(Place())> value) {
+  Place() = value;
 }
 
-int ManagerGetTimeOut(lua_State* L) {
-  lua_pushnumber(L, AssetManager::TIME_OUT());
-  return 1;
-}
-int ManagerSetTimeOut(lua_State* L) {
-  AssetManager::TIME_OUT() = script::CheckInteger(L, 1);
-  return 0;
-}
-int ManagerGetCheckMem(lua_State* L) {
-  lua_pushnumber(L, AssetManager::checkMemInterval());
-  return 1;
-}
-int ManagerSetCheckMem(lua_State* L) {
-  AssetManager::checkMemInterval() = static_cast<float>(script::CheckNumber(L, 1));
-  return 0;
-}
-int ManagerGetReleaseInterval(lua_State* L) {
-  lua_pushnumber(L, AssetManager::releaseInterval());
-  return 1;
-}
-int ManagerSetReleaseInterval(lua_State* L) {
-  AssetManager::releaseInterval() = static_cast<float>(script::CheckNumber(L, 1));
-  return 0;
-}
-int ManagerGetMaxParallel(lua_State* L) {
-  lua_pushnumber(L, AssetManager::maxParallelCount());
-  return 1;
-}
-int ManagerSetMaxParallel(lua_State* L) {
-  AssetManager::set_maxParallelCount(script::CheckInteger(L, 1));
-  return 0;
-}
-int ManagerSetBlank(lua_State* L) {
-  AssetManager::set_blankTexture(Ref<engine::Texture2D>(script::CheckObject<engine::Texture2D>(L, 1)));
-  return 0;
-}
-int ManagerSetMainFont(lua_State* L) {
-  AssetManager::set_mainFont(Ref<engine::Font>(script::CheckObject<engine::Font>(L, 1)));
-  return 0;
-}
-int ManagerGetGarbageDump(lua_State* L) {
-  script::PushObject(L, AssetManager::garbageDump());
-  return 1;
-}
 int ManagerGetDefaultCallback(lua_State* L) {
   lua_pushcfunction(L, [](lua_State*) { return 0; });
   return 1;
 }
-int ManagerGetOnRelease(lua_State* L) {
+script::LuaFunctionPtr GetOnRelease() {
   const auto* handler = AssetManager::ScriptReleaseHandler().target<LuaReleaseHandler>();
-  script::Convert<script::LuaFunctionPtr>::Push(L, handler ? handler->call.Function() : nullptr);
-  return 1;
+  return handler ? handler->call.Function() : nullptr;
 }
-int ManagerSetOnRelease(lua_State* L) {
-  auto fn = script::Convert<script::LuaFunctionPtr>::Check(L, 1);
+void SetOnRelease(script::LuaFunctionPtr fn) {
   AssetManager::SetScriptReleaseHandler(
       fn ? AssetManager::ReleaseHandler(LuaReleaseHandler{script::Delegate<void(int32_t)>(fn)})
          : AssetManager::ReleaseHandler());
-  return 0;
 }
 
 int ManagerApplyUrl(lua_State* L) {
@@ -462,41 +415,41 @@ void AssetLua::RegisterAssetManager(lua_State* L) {
   r.Function("UnLoadObject", ManagerUnload<engine::Object, &UnloadOneObject, kUnLoadObject>);
   r.Function("UnLoadTexture", ManagerUnload<engine::Texture, &UnloadOneTexture, kUnLoadTexture>);
 
-  r.StaticProperty("baseAssetVersion", ManagerGet<&M::baseAssetVersion>);
-  r.StaticProperty("blankTexture", ManagerGet<&M::blankTexture>);
-  r.StaticProperty("commonShader", ManagerGet<&M::commonShader>);
-  r.StaticProperty("datPath", ManagerGet<&M::datPath>);
-  r.StaticProperty("datUrl", ManagerGet<&M::datUrl>);
-  r.StaticProperty("defaultAvatar", ManagerGet<&M::defaultAvatar>);
+  r.StaticProperty<&M::baseAssetVersion>("baseAssetVersion");
+  r.StaticProperty<&M::blankTexture>("blankTexture");
+  r.StaticProperty<&M::commonShader>("commonShader");
+  r.StaticProperty<&M::datPath>("datPath");
+  r.StaticProperty<&M::datUrl>("datUrl");
+  r.StaticProperty<&M::defaultAvatar>("defaultAvatar");
   r.StaticProperty("defaultCallback", ManagerGetDefaultCallback);
-  r.StaticProperty("defaultTexture", ManagerGet<&M::defaultTexture>);
-  r.StaticProperty("garbageDump", ManagerGetGarbageDump);
-  r.StaticProperty("hasWebAsset", ManagerGet<&M::hasWebAsset>);
-  r.StaticProperty("isDataNet", ManagerGet<&M::isDataNet>);
-  r.StaticProperty("loadingCount", ManagerGet<&M::loadingCount>);
-  r.StaticProperty("loadingProgress", ManagerGet<&M::loadingProgress>);
-  r.StaticProperty("loadingTexture", ManagerGet<&M::loadingTexture>);
-  r.StaticProperty("resPath", ManagerGet<&M::resPath>);
-  r.StaticProperty("resUrl", ManagerGet<&M::resUrl>);
-  r.StaticProperty("rootPath", ManagerGet<&M::rootPath>);
-  r.StaticProperty("rootUrl", ManagerGet<&M::rootUrl>);
-  r.StaticProperty("streamPath", ManagerGet<&M::streamPath>);
-  r.StaticProperty("subDir", ManagerGet<&M::subDir>);
-  r.StaticProperty("subDirIndex", ManagerGet<&M::subDirIndex>);
-  r.StaticProperty("subName", ManagerGet<&M::subName>);
-  r.StaticProperty("svrPath", ManagerGet<&M::svrPath>);
-  r.StaticProperty("svrUrl", ManagerGet<&M::svrUrl>);
-  r.StaticProperty("tempPath", ManagerGet<&M::tempPath>);
-  r.StaticProperty("userPath", ManagerGet<&M::userPath>);
-  r.StaticProperty("userRecPath", ManagerGet<&M::userRecPath>);
-  r.StaticProperty("voicePath", ManagerGet<&M::voicePath>);
-  r.StaticProperty("TIME_OUT", ManagerGetTimeOut, ManagerSetTimeOut);
-  r.StaticProperty("_blankTexture", ManagerGet<&M::blankTexture>, ManagerSetBlank);
-  r.StaticProperty("checkMemInterval", ManagerGetCheckMem, ManagerSetCheckMem);
-  r.StaticProperty("mainFont", ManagerGet<&M::mainFont>, ManagerSetMainFont);
-  r.StaticProperty("maxParallelCount", ManagerGetMaxParallel, ManagerSetMaxParallel);
-  r.StaticProperty("onReleaseAsset", ManagerGetOnRelease, ManagerSetOnRelease);
-  r.StaticProperty("releaseInterval", ManagerGetReleaseInterval, ManagerSetReleaseInterval);
+  r.StaticProperty<&M::defaultTexture>("defaultTexture");
+  r.StaticProperty<&M::garbageDump>("garbageDump");
+  r.StaticProperty<&M::hasWebAsset>("hasWebAsset");
+  r.StaticProperty<&M::isDataNet>("isDataNet");
+  r.StaticProperty<&M::loadingCount>("loadingCount");
+  r.StaticProperty<&M::loadingProgress>("loadingProgress");
+  r.StaticProperty<&M::loadingTexture>("loadingTexture");
+  r.StaticProperty<&M::resPath>("resPath");
+  r.StaticProperty<&M::resUrl>("resUrl");
+  r.StaticProperty<&M::rootPath>("rootPath");
+  r.StaticProperty<&M::rootUrl>("rootUrl");
+  r.StaticProperty<&M::streamPath>("streamPath");
+  r.StaticProperty<&M::subDir>("subDir");
+  r.StaticProperty<&M::subDirIndex>("subDirIndex");
+  r.StaticProperty<&M::subName>("subName");
+  r.StaticProperty<&M::svrPath>("svrPath");
+  r.StaticProperty<&M::svrUrl>("svrUrl");
+  r.StaticProperty<&M::tempPath>("tempPath");
+  r.StaticProperty<&M::userPath>("userPath");
+  r.StaticProperty<&M::userRecPath>("userRecPath");
+  r.StaticProperty<&M::voicePath>("voicePath");
+  r.StaticProperty<&M::TIME_OUT, &SetPlace<&M::TIME_OUT>>("TIME_OUT");
+  r.StaticProperty<&M::blankTexture, &M::set_blankTexture>("_blankTexture");
+  r.StaticProperty<&M::checkMemInterval, &SetPlace<&M::checkMemInterval>>("checkMemInterval");
+  r.StaticProperty<&M::mainFont, &M::set_mainFont>("mainFont");
+  r.StaticProperty<&M::maxParallelCount, &M::set_maxParallelCount>("maxParallelCount");
+  r.StaticProperty<&GetOnRelease, &SetOnRelease>("onReleaseAsset");
+  r.StaticProperty<&M::releaseInterval, &SetPlace<&M::releaseInterval>>("releaseInterval");
   r.EndClass();
 }
 

@@ -16,34 +16,9 @@ namespace {
 
 using namespace detail;
 
-template <int32_t AssetMeta::*F>
-int MetaGetInt(lua_State* L) {
-  lua_pushnumber(L, Self<AssetMeta>(L, "AssetMeta", "get")->*F);
-  return 1;
-}
-template <int32_t AssetMeta::*F>
-int MetaSetInt(lua_State* L) {
-  Self<AssetMeta>(L, "AssetMeta", "set")->*F = script::CheckInteger(L, 2);
-  return 0;
-}
-
-int MetaGetName(lua_State* L) {
-  script::PushString(L, Self<AssetMeta>(L, "AssetMeta", "name")->name);
-  return 1;
-}
-int MetaSetName(lua_State* L) {
-  AssetMeta* meta = Self<AssetMeta>(L, "AssetMeta", "name");
-  meta->name = std::string(script::CheckString(L, 2));
-  meta->set_name(meta->name);
-  return 0;
-}
-int MetaGetTag(lua_State* L) {
-  lua_pushnumber(L, static_cast<int32_t>(Self<AssetMeta>(L, "AssetMeta", "tag")->tag));
-  return 1;
-}
-int MetaSetTag(lua_State* L) {
-  Self<AssetMeta>(L, "AssetMeta", "tag")->tag = CheckTag(L, 2);
-  return 0;
+void SetName(AssetMeta& meta, std::string name) {
+  meta.name = std::move(name);
+  meta.set_name(meta.name);
 }
 
 int MetaNew(lua_State* L) {
@@ -85,15 +60,16 @@ void AssetLua::RegisterAssetMeta(lua_State* L) {
   script::Registrar r(L);
   r.BeginClass<AssetMeta>("AssetMeta");
   r.Function("New", MetaNew);
-  r.Property("name", MetaGetName, MetaSetName);
-  r.Property("path", MetaGetInt<&AssetMeta::path>, MetaSetInt<&AssetMeta::path>);
-  r.Property("size", MetaGetInt<&AssetMeta::size>, MetaSetInt<&AssetMeta::size>);
-  r.Property("ver", MetaGetInt<&AssetMeta::ver>, MetaSetInt<&AssetMeta::ver>);
-  r.Property("crc", MetaGetInt<&AssetMeta::crc>, MetaSetInt<&AssetMeta::crc>);
-  r.Property("tag", MetaGetTag, MetaSetTag);
-  r.Property("sub", MetaGetInt<&AssetMeta::sub>, MetaSetInt<&AssetMeta::sub>);
-  r.Property("bundleSize", MetaGetInt<&AssetMeta::bundleSize>, MetaSetInt<&AssetMeta::bundleSize>);
-  r.Property("mark", MetaGetInt<&AssetMeta::mark>, MetaSetInt<&AssetMeta::mark>);
+  using Field = Receiver<AssetMeta, "AssetMeta", "get", "set">;
+  r.Property<Receiver<AssetMeta, "AssetMeta", "name">, &AssetMeta::name, &SetName>("name");
+  r.Property<Field, &AssetMeta::path>("path");
+  r.Property<Field, &AssetMeta::size>("size");
+  r.Property<Field, &AssetMeta::ver>("ver");
+  r.Property<Field, &AssetMeta::crc>("crc");
+  r.Property<Receiver<AssetMeta, "AssetMeta", "tag">, &AssetMeta::tag>("tag");
+  r.Property<Field, &AssetMeta::sub>("sub");
+  r.Property<Field, &AssetMeta::bundleSize>("bundleSize");
+  r.Property<Field, &AssetMeta::mark>("mark");
   r.Function("AddTag", MetaTagOp<&AssetMeta::AddTag>);
   r.Function("RemoveTag", MetaTagOp<&AssetMeta::RemoveTag>);
   r.Function("SwitchTag", MetaSwitchTag);

@@ -14,6 +14,7 @@
 #include "platform/script/convert.h"
 #include "platform/script/delegate.h"
 #include "platform/script/objects.h"
+#include "platform/script/registrar.h"
 
 namespace orlith::detail {
 
@@ -35,6 +36,14 @@ T* Self(lua_State* L, std::string_view cls, std::string_view member) {
   if (!self) script::InvalidArguments(L, cls, member);
   return self;
 }
+
+// The receiver rule of typed properties (script::Registrar): Self, naming the
+// class and the member (or "get"/"set") in the message.
+template <class T, script::Literal Cls, script::Literal GetMember, script::Literal SetMember = GetMember>
+struct Receiver {
+  static T* Get(lua_State* L) { return Self<T>(L, Cls, GetMember); }
+  static T* Set(lua_State* L) { return Self<T>(L, Cls, SetMember); }
+};
 
 // A loader: any engine object that implements the loader contract, or nil.
 inline IAssetLoader* CheckLoader(lua_State* L, int index) {
