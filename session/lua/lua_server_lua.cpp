@@ -29,29 +29,21 @@ LuaServer* Self(lua_State* L, std::string_view message) {
   return self;
 }
 
-template <size_t N>
-struct Word {
-  char text[N];
-  constexpr Word(const char (&s)[N]) {
-    for (size_t i = 0; i < N; ++i) text[i] = s[i];
-  }
+// The receiver of a property read (count 1, access "get") or write (count 2, "set"):
+// as Self, with "LuaServer.{access}_{member} first arg must LuaServer".
+LuaServer* PropertySelf(lua_State* L, int count, std::string_view access, std::string_view member) {
+  script::CheckCount(L, count);
+  LuaServer* self = script::CheckObject<LuaServer>(L, 1);
+  if (!self) throw std::invalid_argument(fmt::format("LuaServer.{}_{} first arg must LuaServer", access, member));
+  return self;
+}
+
+// The receiver rule of the typed properties; W is the member's name in the texts.
+template <script::Literal W>
+struct Receiver {
+  static LuaServer* Get(lua_State* L) { return PropertySelf(L, 1, "get", W); }
+  static LuaServer* Set(lua_State* L) { return PropertySelf(L, 2, "set", W); }
 };
-
-template <Word W>
-LuaServer* Reader(lua_State* L) {
-  script::CheckCount(L, 1);
-  LuaServer* self = script::CheckObject<LuaServer>(L, 1);
-  if (!self) throw std::invalid_argument(fmt::format("LuaServer.get_{} first arg must LuaServer", W.text));
-  return self;
-}
-
-template <Word W>
-LuaServer* Writer(lua_State* L) {
-  script::CheckCount(L, 2);
-  LuaServer* self = script::CheckObject<LuaServer>(L, 1);
-  if (!self) throw std::invalid_argument(fmt::format("LuaServer.set_{} first arg must LuaServer", W.text));
-  return self;
-}
 
 [[noreturn]] void CountMismatch(std::string_view member, int n) {
   throw std::invalid_argument(fmt::format("LuaServer.{} arg count [{}] not match", member, n));
@@ -271,85 +263,9 @@ int SetLuaTable(lua_State* L) {
 
 // ---- properties
 
-#define LUASERVER_INT_PROPERTY(Fn, WordText, GetExpr, SetStmt)  \
-  int Get_##Fn(lua_State* L) {                                  \
-    LuaServer* self = Reader<WordText>(L);                      \
-    lua_pushinteger(L, (GetExpr));                              \
-    return 1;                                                   \
-  }                                                             \
-  int Set_##Fn(lua_State* L) {                                  \
-    LuaServer* self = Writer<WordText>(L);                      \
-    int32_t v = script::CheckInteger(L, 2);                     \
-    SetStmt;                                                    \
-    return 0;                                                   \
-  }
-
-#define LUASERVER_BOOL_PROPERTY(Fn, WordText, GetExpr, SetStmt) \
-  int Get_##Fn(lua_State* L) {                                  \
-    LuaServer* self = Reader<WordText>(L);                      \
-    lua_pushboolean(L, (GetExpr) ? 1 : 0);                      \
-    return 1;                                                   \
-  }                                                             \
-  int Set_##Fn(lua_State* L) {                                  \
-    LuaServer* self = Writer<WordText>(L);                      \
-    bool v = script::CheckBoolean(L, 2);                        \
-    SetStmt;                                                    \
-    return 0;                                                   \
-  }
-
-#define LUASERVER_TEXT_PROPERTY(Fn, WordText, GetExpr, SetStmt) \
-  int Get_##Fn(lua_State* L) {                                  \
-    LuaServer* self = Reader<WordText>(L);                      \
-    script::PushString(L, (GetExpr));                           \
-    return 1;                                                   \
-  }                                                             \
-  int Set_##Fn(lua_State* L) {                                  \
-    LuaServer* self = Writer<WordText>(L);                      \
-    std::string_view v = script::CheckString(L, 2);             \
-    SetStmt;                                                    \
-    return 0;                                                   \
-  }
-
-#define LUASERVER_READ_ONLY(Fn, WordText, PushStmt) \
-  int Get_##Fn(lua_State* L) {                      \
-    LuaServer* self = Reader<WordText>(L);          \
-    PushStmt;                                       \
-    return 1;                                       \
-  }
-
-LUASERVER_INT_PROPERTY(ver, "version", self->Version(), self->set_Version(v))
-LUASERVER_TEXT_PROPERTY(debugTag, "debugTag", self->debugTag, self->debugTag = std::string(v))
-LUASERVER_BOOL_PROPERTY(useUdp, "useUdp", self->UseUdp(), self->set_UseUdp(v))
-LUASERVER_INT_PROPERTY(stopKeepTime, "stopKeepTime", self->stopKeepTime, self->stopKeepTime = v)
-LUASERVER_INT_PROPERTY(heartBeatInterval, "heartBeatInterval", self->heartBeatInterval, self->heartBeatInterval = v)
-LUASERVER_INT_PROPERTY(reconnectCount, "reconnectCount", self->ReconnectCount(), self->set_ReconnectCount(v))
-LUASERVER_INT_PROPERTY(connectDeltaTime, "connectDeltaTime", self->ConnectDeltaTime(),
-                       self->set_ConnectDeltaTime(v))
-LUASERVER_INT_PROPERTY(requestTimeout, "requestTimeout", self->RequestTimeout(), self->set_RequestTimeout(v))
-LUASERVER_INT_PROPERTY(emergencyInterval, "emergencyInterval", self->EmergencyInterval(),
-                       self->set_EmergencyInterval(v))
-LUASERVER_INT_PROPERTY(emergencyCount, "emergencyCount", self->EmergencyCount(), self->set_EmergencyCount(v))
-LUASERVER_TEXT_PROPERTY(cmdHeartBeat, "cmdHeartBeat", self->CmdHeartBeat(), self->set_CmdHeartBeat(v))
-LUASERVER_TEXT_PROPERTY(cmdCom, "cmdCom", self->cmdCom, self->cmdCom = std::string(v))
-LUASERVER_INT_PROPERTY(compress, "compress", self->Compress(), self->set_Compress(v))
-LUASERVER_BOOL_PROPERTY(encrypt, "encrypt", self->Encrypt(), self->set_Encrypt(v))
-LUASERVER_BOOL_PROPERTY(debug, "debug", self->Debug(), self->set_Debug(v))
-LUASERVER_BOOL_PROPERTY(hasTask, "hasTask", self->mHasTask, self->mHasTask = v)
-LUASERVER_READ_ONLY(isStop, "isStop", lua_pushboolean(L, self->IsStop()))
-LUASERVER_READ_ONLY(isLogined, "isLogined", lua_pushboolean(L, self->Stat() == Server::Status::Logined))
-LUASERVER_READ_ONLY(isBackground, "isBackground", lua_pushboolean(L, self->IsBackground()))
-LUASERVER_READ_ONLY(status, "status", lua_pushinteger(L, static_cast<int>(self->Stat())))
-
-int Get_offlineSleepTime(lua_State* L) {
-  LuaServer* self = Reader<"offlineSleepTime">(L);
-  lua_pushnumber(L, self->offlineSleepTime);
-  return 1;
-}
-int Set_offlineSleepTime(lua_State* L) {
-  LuaServer* self = Writer<"offlineSleepTime">(L);
-  self->offlineSleepTime = static_cast<float>(script::CheckInteger(L, 2));
-  return 0;
-}
+bool IsLogined(const LuaServer& server) { return server.Stat() == Server::Status::Logined; }
+// The setting takes whole seconds: a fraction is cut off.
+void SetOfflineSleepTime(LuaServer& server, int32_t seconds) { server.offlineSleepTime = static_cast<float>(seconds); }
 
 }  // namespace
 
@@ -371,29 +287,28 @@ void LuaServerLua::Register(lua_State* L) {
   r.Function<So2Json>("So2Json");
   r.Function<Table2So>("Table2So");
   r.Property("luaTable", GetLuaTable, SetLuaTable);
-#define LUASERVER_RW(Fn) r.Property(#Fn, Get_##Fn, Set_##Fn)
-  LUASERVER_RW(ver);
-  LUASERVER_RW(debugTag);
-  LUASERVER_RW(useUdp);
-  LUASERVER_RW(stopKeepTime);
-  LUASERVER_RW(heartBeatInterval);
-  LUASERVER_RW(reconnectCount);
-  LUASERVER_RW(connectDeltaTime);
-  LUASERVER_RW(requestTimeout);
-  LUASERVER_RW(emergencyInterval);
-  LUASERVER_RW(emergencyCount);
-  LUASERVER_RW(cmdHeartBeat);
-  LUASERVER_RW(cmdCom);
-  LUASERVER_RW(offlineSleepTime);
-#undef LUASERVER_RW
-  r.Property("isStop", Get_isStop);
-  r.Property("isLogined", Get_isLogined);
-  r.Property("isBackground", Get_isBackground);
-  r.Property("status", Get_status);
-  r.Property("compress", Get_compress, Set_compress);
-  r.Property("encrypt", Get_encrypt, Set_encrypt);
-  r.Property("debug", Get_debug, Set_debug);
-  r.Property("hasTask", Get_hasTask, Set_hasTask);
+  using S = LuaServer;
+  r.Property<Receiver<"version">, &S::Version, &S::set_Version>("ver");
+  r.Property<Receiver<"debugTag">, &S::debugTag>("debugTag");
+  r.Property<Receiver<"useUdp">, &S::UseUdp, &S::set_UseUdp>("useUdp");
+  r.Property<Receiver<"stopKeepTime">, &S::stopKeepTime>("stopKeepTime");
+  r.Property<Receiver<"heartBeatInterval">, &S::heartBeatInterval>("heartBeatInterval");
+  r.Property<Receiver<"reconnectCount">, &S::ReconnectCount, &S::set_ReconnectCount>("reconnectCount");
+  r.Property<Receiver<"connectDeltaTime">, &S::ConnectDeltaTime, &S::set_ConnectDeltaTime>("connectDeltaTime");
+  r.Property<Receiver<"requestTimeout">, &S::RequestTimeout, &S::set_RequestTimeout>("requestTimeout");
+  r.Property<Receiver<"emergencyInterval">, &S::EmergencyInterval, &S::set_EmergencyInterval>("emergencyInterval");
+  r.Property<Receiver<"emergencyCount">, &S::EmergencyCount, &S::set_EmergencyCount>("emergencyCount");
+  r.Property<Receiver<"cmdHeartBeat">, &S::CmdHeartBeat, &S::set_CmdHeartBeat>("cmdHeartBeat");
+  r.Property<Receiver<"cmdCom">, &S::cmdCom>("cmdCom");
+  r.Property<Receiver<"offlineSleepTime">, &S::offlineSleepTime, &SetOfflineSleepTime>("offlineSleepTime");
+  r.Property<Receiver<"isStop">, &S::IsStop>("isStop");
+  r.Property<Receiver<"isLogined">, &IsLogined>("isLogined");
+  r.Property<Receiver<"isBackground">, &S::IsBackground>("isBackground");
+  r.Property<Receiver<"status">, &S::Stat>("status");
+  r.Property<Receiver<"compress">, &S::Compress, &S::set_Compress>("compress");
+  r.Property<Receiver<"encrypt">, &S::Encrypt, &S::set_Encrypt>("encrypt");
+  r.Property<Receiver<"debug">, &S::Debug, &S::set_Debug>("debug");
+  r.Property<Receiver<"hasTask">, &S::mHasTask>("hasTask");
   r.EndClass();
 }
 
