@@ -72,16 +72,6 @@ void PushMemoryInfo(lua_State* L, const ENV::MemoryInfo& info) {
   lua_setmetatable(L, -2);
 }
 
-// Read-only variables: called with no arguments.
-int BundleIdentifier(lua_State* L) { PushText(L, ENV::BundleIdentifier()); return 1; }
-int BundleVersion(lua_State* L) { PushText(L, ENV::BundleVersion()); return 1; }
-int BundleVersionCode(lua_State* L) { lua_pushnumber(L, ENV::BundleVersionCode()); return 1; }
-int GetDownloadPath(lua_State* L) { PushText(L, ENV::GetDownloadPath()); return 1; }
-int DeviceId(lua_State* L) { PushText(L, ENV::DeviceId()); return 1; }
-int GetPhoneNum(lua_State* L) { PushText(L, ENV::GetPhoneNum()); return 1; }
-int WifiEnabled(lua_State* L) { lua_pushboolean(L, ENV::WifiEnabled()); return 1; }
-int DeviceInfo(lua_State* L) { script::PushString(L, ENV::DeviceInfo()); return 1; }
-
 // Pushers for the results of one-text functions.
 void PushInt(lua_State* L, int32_t v) { lua_pushnumber(L, v); }
 void PushFloat(lua_State* L, float v) { lua_pushnumber(L, v); }
@@ -177,17 +167,17 @@ void EnvLua::Register(lua_State* L) {
   script::Registrar r(L);
   r.BeginModule();
   r.BeginStaticLib("ENV");
-  r.StaticProperty("BundleIdentifier", BundleIdentifier);
-  r.StaticProperty("BundleVersion", BundleVersion);
-  r.StaticProperty("BundleVersionCode", BundleVersionCode);
+  r.StaticProperty<&ENV::BundleIdentifier>("BundleIdentifier");
+  r.StaticProperty<&ENV::BundleVersion>("BundleVersion");
+  r.StaticProperty<&ENV::BundleVersionCode>("BundleVersionCode");
   r.Function("GetAppMetaData", TextOfText<&ENV::GetAppMetaData>);
   r.Function("GetActivityMetaData", TextOfText<&ENV::GetActivityMetaData>);
-  r.StaticProperty("GetDownloadPath", GetDownloadPath);
+  r.StaticProperty<&ENV::GetDownloadPath>("GetDownloadPath");
   r.Function("GetCountryCode", TextOfNothing<&ENV::GetCountryCode>);
   r.Function("GetLanguage", TextOfNothing<&ENV::GetLanguage>);
-  r.StaticProperty("DeviceId", DeviceId);
-  r.StaticProperty("GetPhoneNum", GetPhoneNum);
-  r.StaticProperty("WifiEnabled", WifiEnabled);
+  r.StaticProperty<&ENV::DeviceId>("DeviceId");
+  r.StaticProperty<&ENV::GetPhoneNum>("GetPhoneNum");
+  r.StaticProperty<&ENV::WifiEnabled>("WifiEnabled");
   r.Function("GetBatteryLevel", GetBatteryLevel);
   r.Function("GetSystemAvailableMemory", GetSystemAvailableMemory);
   r.Function("GetMemoryInfo", GetMemoryInfo);
@@ -206,7 +196,7 @@ void EnvLua::Register(lua_State* L) {
   r.Function("SetPersistInt", SetPersist<int32_t, &ENV::SetPersistInt, script::CheckInteger>);
   r.Function("SetPersistLong", SetPersist<int64_t, &ENV::SetPersistLong, script::CheckInt64>);
   r.Function("SetPersistFloat", SetPersist<float, &ENV::SetPersistFloat, CheckFloat>);
-  r.StaticProperty("DeviceInfo", DeviceInfo);
+  r.StaticProperty<&ENV::DeviceInfo>("DeviceInfo");
   r.Function("IntPtrToUTF8String", IntPtrToUTF8String);
   r.EndStaticLib();
   r.EndModule();

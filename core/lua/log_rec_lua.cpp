@@ -55,31 +55,6 @@ int GetStream(lua_State* L) {
   return 1;
 }
 
-int GetRecDir(lua_State* L) {
-  script::PushString(L, LogRec::recDir());
-  return 1;
-}
-int SetRecDir(lua_State* L) {
-  LogRec::set_recDir(std::string(script::CheckString(L, 1)));
-  return 0;
-}
-int GetKeepDay(lua_State* L) {
-  lua_pushnumber(L, LogRec::keepDay());
-  return 1;
-}
-int SetKeepDay(lua_State* L) {
-  LogRec::set_keepDay(script::CheckInteger(L, 1));
-  return 0;
-}
-int GetSingleSize(lua_State* L) {
-  lua_pushnumber(L, LogRec::singleSize());
-  return 1;
-}
-int SetSingleSize(lua_State* L) {
-  LogRec::set_singleSize(script::CheckInteger(L, 1));
-  return 0;
-}
-
 }  // namespace
 
 void LogRecLua::Register(lua_State* L) {
@@ -91,9 +66,9 @@ void LogRecLua::Register(lua_State* L) {
   r.Function("Clear", Clear);
   r.Function("Exists", Exists);
   r.Function("GetStream", GetStream);
-  r.StaticProperty("recDir", GetRecDir, SetRecDir);
-  r.StaticProperty("keepDay", GetKeepDay, SetKeepDay);
-  r.StaticProperty("singleSize", GetSingleSize, SetSingleSize);
+  r.StaticProperty<&LogRec::recDir, &LogRec::set_recDir>("recDir");
+  r.StaticProperty<&LogRec::keepDay, &LogRec::set_keepDay>("keepDay");
+  r.StaticProperty<&LogRec::singleSize, &LogRec::set_singleSize>("singleSize");
   r.EndStaticLib();
   r.EndModule();
 }

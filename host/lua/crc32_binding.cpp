@@ -67,30 +67,12 @@ const CRC32& Self(lua_State* L) {
   return *w->worker();
 }
 
-int GetThread(lua_State* L) {
-  lua_pushboolean(L, Self(L).thread().IsAlive());
-  return 1;
-}
-int GetCrc(lua_State* L) {
-  lua_pushnumber(L, Self(L).crc());
-  return 1;
-}
-int GetProcess(lua_State* L) {
-  lua_pushnumber(L, Self(L).process());
-  return 1;
-}
-int GetIsDone(lua_State* L) {
-  lua_pushboolean(L, Self(L).isDone());
-  return 1;
-}
-int GetIsTimeOut(lua_State* L) {
-  lua_pushboolean(L, Self(L).isTimeOut());
-  return 1;
-}
-int GetProcessMsg(lua_State* L) {
-  script::PushString(L, Self(L).processMsg());
-  return 1;
-}
+// The receiver rule of the typed properties (read-only).
+struct Worker {
+  static const CRC32* Get(lua_State* L) { return &Self(L); }
+};
+
+bool ThreadAlive(const CRC32& worker) { return worker.thread().IsAlive(); }
 
 }  // namespace
 
@@ -103,12 +85,12 @@ void RegisterCrc32(lua_State* L) {
   r.Function<&CalcFile>("CalcFile");
   r.Metamethod("__tostring", script::ObjectToString);
   r.StaticProperty("Table", GetTable);
-  r.Property("thread", GetThread);
-  r.Property("crc", GetCrc);
-  r.Property("process", GetProcess);
-  r.Property("isDone", GetIsDone);
-  r.Property("isTimeOut", GetIsTimeOut);
-  r.Property("processMsg", GetProcessMsg);
+  r.Property<Worker, &ThreadAlive>("thread");
+  r.Property<Worker, &CRC32::crc>("crc");
+  r.Property<Worker, &CRC32::process>("process");
+  r.Property<Worker, &CRC32::isDone>("isDone");
+  r.Property<Worker, &CRC32::isTimeOut>("isTimeOut");
+  r.Property<Worker, &CRC32::processMsg>("processMsg");
   r.Constant("TIME_OUT_TICKS", static_cast<double>(CRC32::TIME_OUT_TICKS));
   r.EndClass();
   r.EndModule();
