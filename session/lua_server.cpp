@@ -65,6 +65,27 @@ net::TypedValue UserdataValue(lua_State* L, int index) {
   return net::TypedValue::Null();
 }
 
+// The data form of a table's value when it is no table to descend into: a boolean,
+// number, string, userdata or boxed 64-bit integer. None for a plain table (the
+// caller descends into it) and for values with no data form (functions, threads,
+// light userdata, nil): a map drops those, a sequence holds null for them.
+std::optional<net::TypedValue> ScalarValue(lua_State* L, int index) {
+  switch (lua_type(L, index)) {
+    case LUA_TBOOLEAN: return net::TypedValue::Bool(lua_toboolean(L, index) != 0);
+    case LUA_TNUMBER: return LuaServer::LuaNumber(lua_tonumber(L, index));
+    case LUA_TSTRING: {
+      size_t n = 0;
+      const char* s = lua_tolstring(L, index, &n);
+      return net::TypedValue::UtfString(std::string(s, n));
+    }
+    case LUA_TUSERDATA: return UserdataValue(L, index);
+    case LUA_TTABLE:
+      if (auto bits = BoxedLong(L, index)) return net::TypedValue::Long(*bits);
+      return std::nullopt;
+    default: return std::nullopt;
+  }
+}
+
 // Sequence elements past this count could not travel: each takes at least one byte
 // of a message.
 constexpr double kMaxElements = static_cast<double>(net::kDefaultMaxMessageSize);
@@ -539,35 +560,21 @@ net::DataObjectPtr LuaServer::LuaTableToDataObject(lua_State* L, int index) {
           continue;
         }
         const int v = cur.top + 2;
-        switch (lua_type(L, v)) {
-          case LUA_TBOOLEAN: cur.obj->PutBool(key, lua_toboolean(L, v) != 0); break;
-          case LUA_TNUMBER: cur.obj->Put(key, LuaNumber(lua_tonumber(L, v))); break;
-          case LUA_TSTRING: {
-            size_t n = 0;
-            const char* s = lua_tolstring(L, v, &n);
-            cur.obj->PutUtfString(key, std::string(s, n));
-            break;
-          }
-          case LUA_TUSERDATA: cur.obj->Put(key, UserdataValue(L, v)); break;
-          case LUA_TTABLE: {
-            if (auto bits = BoxedLong(L, v)) {
-              cur.obj->PutLong(key, *bits);
-              break;
-            }
-            if (isOpen(v)) {
-              WarnNested();
-              break;
-            }
-            if (levels.empty()) levels.reserve(16);
-            levels.push_back(cur);
-            net::DataObjectPtr parent = cur.obj;
-            open(v, [&](net::TypedValue value) { parent->Put(key, std::move(value)); });
-            descended = true;
-            break;
-          }
-          default: break;
+        if (auto scalar = ScalarValue(L, v)) {
+          cur.obj->Put(key, std::move(*scalar));
+          continue;
         }
-        if (descended) break;
+        if (lua_type(L, v) != LUA_TTABLE) continue;
+        if (isOpen(v)) {
+          WarnNested();
+          continue;
+        }
+        if (levels.empty()) levels.reserve(16);
+        levels.push_back(cur);
+        net::DataObjectPtr parent = cur.obj;
+        open(v, [&](net::TypedValue value) { parent->Put(key, std::move(value)); });
+        descended = true;
+        break;
       }
     } else {
       while (cur.index < cur.length) {
@@ -577,35 +584,20 @@ net::DataObjectPtr LuaServer::LuaTableToDataObject(lua_State* L, int index) {
         lua_rawgeti(L, cur.top, k);
         const int v = cur.top + 1;
         cur.index = k;
-        switch (lua_type(L, v)) {
-          case LUA_TBOOLEAN: cur.arr->AddBool(lua_toboolean(L, v) != 0); break;
-          case LUA_TNUMBER: cur.arr->Add(LuaNumber(lua_tonumber(L, v))); break;
-          case LUA_TSTRING: {
-            size_t n = 0;
-            const char* s = lua_tolstring(L, v, &n);
-            cur.arr->AddUtfString(std::string(s, n));
-            break;
-          }
-          case LUA_TUSERDATA: cur.arr->Add(UserdataValue(L, v)); break;
-          case LUA_TTABLE: {
-            if (auto bits = BoxedLong(L, v)) {
-              cur.arr->AddLong(*bits);
-              break;
-            }
-            if (isOpen(v)) {
-              WarnNested();
-              break;
-            }
-            if (levels.empty()) levels.reserve(16);
-            levels.push_back(cur);
-            net::DataArrayPtr parent = cur.arr;
-            open(v, [&](net::TypedValue value) { parent->Add(std::move(value)); });
-            descended = true;
-            break;
-          }
-          default: cur.arr->AddNull(); break;
+        if (auto scalar = ScalarValue(L, v)) {
+          cur.arr->Add(std::move(*scalar));
+        } else if (lua_type(L, v) != LUA_TTABLE) {
+          cur.arr->AddNull();
+        } else if (isOpen(v)) {
+          WarnNested();
+        } else {
+          if (levels.empty()) levels.reserve(16);
+          levels.push_back(cur);
+          net::DataArrayPtr parent = cur.arr;
+          open(v, [&](net::TypedValue value) { parent->Add(std::move(value)); });
+          descended = true;
+          break;
         }
-        if (descended) break;
         lua_settop(L, cur.top);
       }
     }
