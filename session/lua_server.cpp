@@ -14,7 +14,6 @@
 #include "platform/net/data_codec.h"
 #include "platform/script/any.h"
 #include "platform/script/checks.h"
-#include "platform/script/detail/state_link.h"
 #include "platform/script/guard.h"
 #include "platform/script/script_error.h"
 #include "platform/script/stack.h"
@@ -144,32 +143,32 @@ LuaServer::~LuaServer() = default;
 
 lua_State* LuaServer::BoundState() const {
   if (!mLuaState || mTableRef <= 0) return nullptr;
-  return mLuaState->L.load();
+  return mLuaState.L();
 }
 
 bool LuaServer::BindTable(lua_State* L) {
   script::LuaState* state = script::LuaState::From(L);
   if (!state || !state->L()) return false;
   OnDispose();
-  mLuaState = state->Link();
+  mLuaState = state->Handle();
   mTableRef = luaL_ref(L, LUA_REGISTRYINDEX);
   return true;
 }
 
 void LuaServer::ReleaseTable() {
   if (mLuaState && mTableRef > 0) {
-    if (lua_State* L = mLuaState->L.load()) luaL_unref(L, LUA_REGISTRYINDEX, mTableRef);
+    if (lua_State* L = mLuaState.L()) luaL_unref(L, LUA_REGISTRYINDEX, mTableRef);
   }
   mTableRef = 0;
-  mLuaState.reset();
+  mLuaState.Reset();
 }
 
 void LuaServer::OnDispose() {
   if (!mLuaState) return;
-  lua_State* L = mLuaState->L.load();
+  lua_State* L = mLuaState.L();
   if (!L || mTableRef <= 0) {
     mTableRef = 0;
-    mLuaState.reset();
+    mLuaState.Reset();
     return;
   }
   TopGuard guard{L, lua_gettop(L)};
@@ -178,7 +177,7 @@ void LuaServer::OnDispose() {
   // table. During the call the table stays on the stack, and a Dispose that binds
   // again starts clean.
   luaL_unref(L, LUA_REGISTRYINDEX, mTableRef);
-  mLuaState.reset();
+  mLuaState.Reset();
   mTableRef = 0;
   if (callable) {
     EndCall(L, guard.top, 0, 0);
@@ -188,7 +187,7 @@ void LuaServer::OnDispose() {
 }
 
 void LuaServer::PushTable(lua_State* L) const {
-  if (mTableRef > 0 && mLuaState && mLuaState->L.load()) {
+  if (mTableRef > 0 && mLuaState && mLuaState.L()) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, mTableRef);
   } else {
     lua_pushnil(L);
@@ -196,7 +195,7 @@ void LuaServer::PushTable(lua_State* L) const {
 }
 
 bool LuaServer::BeginCall(lua_State* L, std::string_view name, int top) {
-  if (!L || mTableRef <= 0 || !mLuaState || !mLuaState->L.load()) {
+  if (!L || mTableRef <= 0 || !mLuaState || !mLuaState.L()) {
     engine::Log::Warning(kNotSet);
     return false;
   }
@@ -227,7 +226,7 @@ lua_State* LuaServer::HookState(bool warn) const {
     if (warn) engine::Log::Warning(kNotSet);
     return nullptr;
   }
-  return mLuaState->L.load();
+  return mLuaState.L();
 }
 
 template <class PushArgs>
@@ -236,7 +235,7 @@ void LuaServer::CallHook(std::string_view name, std::string_view warning, PushAr
     engine::Log::Warning(kNotSet);
     return;
   }
-  lua_State* L = mLuaState->L.load();
+  lua_State* L = mLuaState.L();
   if (!L) {
     BeginCall(nullptr, name, 0);
     engine::Log::Warning(warning);
@@ -257,7 +256,7 @@ net::DataObjectPtr LuaServer::CallDataHook(std::string_view name, std::string_vi
     if (warnUnbound) engine::Log::Warning(kNotSet);
     return nullptr;
   }
-  lua_State* L = mLuaState->L.load();
+  lua_State* L = mLuaState.L();
   TopGuard guard{L, L ? lua_gettop(L) : 0};
   if (!L || !BeginCall(L, name, guard.top)) {
     if (!L) guard.L = nullptr;

@@ -23,10 +23,7 @@
 #include "platform/engine/value.h"
 #include "platform/net/data_object.h"
 #include "platform/script/lua.h"
-
-namespace script::detail {
-struct StateLink;
-}
+#include "platform/script/state_handle.h"
 
 namespace orlith {
 
@@ -143,7 +140,7 @@ class LuaServer : public Server {
   net::DataObjectPtr CallDataHook(std::string_view name, std::string_view warning, bool warnUnbound);
   void ReleaseTable();
 
-  std::shared_ptr<script::detail::StateLink> mLuaState;
+  script::StateHandle mLuaState;
   int mTableRef = 0;
 };
 

@@ -53,6 +53,8 @@ int RefGlobal(lua_State* L, const char* name) {
 
 }  // namespace
 
+lua_State* StateHandle::L() const { return link_ ? link_->L.load() : nullptr; }
+
 LuaState::LuaState() = default;
 
 std::shared_ptr<LuaState> LuaState::Create() {

@@ -23,6 +23,7 @@
 #include "platform/engine/event.h"
 #include "platform/script/reference.h"
 #include "platform/script/stack.h"
+#include "platform/script/state_handle.h"
 
 namespace script {
 
@@ -71,7 +72,8 @@ class LuaState : public LuaStack {
   // Everything at once, then a full garbage collection.
   void Collect();
 
-  std::shared_ptr<detail::StateLink> Link() const { return link_; }
+  // A hold that reads the native handle until the state is disposed.
+  StateHandle Handle() const { return StateHandle(link_); }
 
  private:
   LuaState();

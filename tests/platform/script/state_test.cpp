@@ -23,6 +23,10 @@ TEST_F(StateLifeTest, StartGivesLibrariesJitAndModules) {
 }
 
 TEST_F(StateLifeTest, DisposeRaisesRemovableEventAndReadsAsNone) {
+  StateHandle handle = state->Handle();
+  EXPECT_EQ(handle.L(), state->L());
+  EXPECT_FALSE(StateHandle());
+  EXPECT_EQ(StateHandle().L(), nullptr);
   int raised = 0, removed = 0;
   state->OnDestroyed().Add([&] {
     ++raised;
@@ -36,6 +40,8 @@ TEST_F(StateLifeTest, DisposeRaisesRemovableEventAndReadsAsNone) {
   EXPECT_EQ(removed, 0);
   EXPECT_FALSE(state->IsOpen());
   EXPECT_EQ(state->L(), nullptr);
+  EXPECT_TRUE(handle);  // still held, but it reads the closed state as none
+  EXPECT_EQ(handle.L(), nullptr);
   EXPECT_THROW(state->DoString("x = 1"), ScriptError);
   EXPECT_EQ(state->GetFunction("print"), nullptr);
 }
