@@ -24,11 +24,7 @@ HARNESS_LAYERS = {
 }
 
 # Known violations, allowed until the public way lands; each is still reported.
-ALLOWED = {
-    # The session's Lua server needs the state's link to its owner; the script layer
-    # has no public face for it yet.
-    ("session/lua_server.cpp", "platform/script/detail/state_link.h"),
-}
+ALLOWED: set = set()  # (source, include) pairs excused from the order; none today
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
