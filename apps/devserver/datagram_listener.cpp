@@ -2,7 +2,7 @@
 
 #include "apps/devserver/cipher.h"
 #include "apps/devserver/listener.h"
-#include "platform/net/datagram_server.h"
+#include "platform/net/server/datagram_server.h"
 
 namespace orlith::devserver {
 

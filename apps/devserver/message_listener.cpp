@@ -5,7 +5,7 @@
 
 #include "apps/devserver/cipher.h"
 #include "apps/devserver/listener.h"
-#include "platform/net/server.h"
+#include "platform/net/server/message_server.h"
 
 namespace orlith::devserver {
 

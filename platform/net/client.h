@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "platform/net/data_object.h"
-#include "platform/net/server.h"
+#include "platform/net/protocol.h"
 #include "platform/net/socket_engine.h"
 
 namespace net {

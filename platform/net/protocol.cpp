@@ -74,6 +74,8 @@ DataObjectPtr Masked(const DataObject& object, int depth) {
 
 }  // namespace
 
+std::string_view ToString(Transport transport) { return transport == Transport::Stream ? "tcp" : "ws"; }
+
 std::string_view ToString(MessageKind kind) {
   auto k = static_cast<uint8_t>(kind);
   return k < kMessageKindCount ? kKindNames[k] : "unknown";

@@ -1,8 +1,8 @@
 // platform/net/protocol.h
 #pragma once
-// The protocol messages: an envelope data object {"k": kind, "p": parameters} and the
-// parameters of each kind, with makers for what a side sends and readers for what it
-// receives. Both the client and the server use these, so the two cannot drift. Table
+// The protocol messages: the transports that carry them, an envelope data object
+// {"k": kind, "p": parameters} and the parameters of each kind, with makers for what a
+// side sends and readers for what it receives. Both the client and the server use these, so the two cannot drift. Table
 // of kinds and keys in docs/protocol.md.
 //
 // Readers check the keys and types of outside messages and give a reason text when
@@ -22,6 +22,13 @@
 namespace net {
 
 inline constexpr int32_t kProtocolVersion = 1;
+
+// What carries the messages: packets over a byte stream, or web-socket messages.
+enum class Transport : uint8_t { Stream, WebSocket };
+std::string_view ToString(Transport transport);  // "tcp", "ws"
+
+// The path of the web-socket endpoint.
+inline constexpr std::string_view kWebSocketPath = "/websocket";
 
 enum class MessageKind : uint8_t {
   Handshake = 0,

@@ -22,7 +22,6 @@
 
 #include "platform/net/packet.h"
 #include "platform/net/protocol.h"
-#include "platform/net/server.h"
 #include "platform/net/ws_codec.h"
 
 namespace net {

@@ -5,36 +5,15 @@
 
 namespace net::detail {
 
-namespace {
-
-std::shared_ptr<ssl::context> Base(ssl::context::method method) {
+std::shared_ptr<ssl::context> MakeTls(ssl::context::method method) {
   auto context = std::make_shared<ssl::context>(method);
   SSL_CTX_set_min_proto_version(context->native_handle(), TLS1_2_VERSION);
   context->set_options(ssl::context::default_workarounds | ssl::context::no_compression);
   return context;
 }
 
-}  // namespace
-
-std::shared_ptr<ssl::context> MakeServerTls(const std::string& certificateFile, const std::string& privateKeyFile,
-                                            std::string* error) {
-  auto context = Base(ssl::context::tls_server);
-  error_code ec;
-  context->use_certificate_chain_file(certificateFile, ec);
-  if (ec) {
-    if (error) *error = "certificate " + certificateFile + ": " + ec.message();
-    return nullptr;
-  }
-  context->use_private_key_file(privateKeyFile, ssl::context::pem, ec);
-  if (ec) {
-    if (error) *error = "private key " + privateKeyFile + ": " + ec.message();
-    return nullptr;
-  }
-  return context;
-}
-
 std::shared_ptr<ssl::context> MakeClientTls(bool verifyPeer, const std::string& caFile, std::string* error) {
-  auto context = Base(ssl::context::tls_client);
+  auto context = MakeTls(ssl::context::tls_client);
   error_code ec;
   if (verifyPeer) {
     context->set_verify_mode(ssl::verify_peer, ec);

@@ -1,6 +1,6 @@
 // platform/net/detail/tls.h
 #pragma once
-// TLS contexts for both sides: TLS 1.2 or later. A client checks the server's
+// TLS contexts: TLS 1.2 or later on both sides. A client checks the server's
 // certificate chain and name unless told not to.
 
 #include <memory>
@@ -10,9 +10,8 @@
 
 namespace net::detail {
 
-// From PEM files; nothing, with the reason, when they do not load.
-std::shared_ptr<ssl::context> MakeServerTls(const std::string& certificateFile, const std::string& privateKeyFile,
-                                            std::string* error);
+// A context of either side with what both keep: the protocol floor, no compression.
+std::shared_ptr<ssl::context> MakeTls(ssl::context::method method);
 // Trusts the CA file when given, else the system's roots.
 std::shared_ptr<ssl::context> MakeClientTls(bool verifyPeer, const std::string& caFile, std::string* error);
 // SNI and the name check for one connection.

@@ -11,8 +11,8 @@
 #include <mutex>
 #include <set>
 
-#include "platform/net/datagram_server.h"
-#include "platform/net/server.h"
+#include "platform/net/server/datagram_server.h"
+#include "platform/net/server/message_server.h"
 
 namespace net {
 

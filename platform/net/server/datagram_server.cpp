@@ -1,5 +1,5 @@
-// platform/net/datagram_server.cpp
-#include "platform/net/datagram_server.h"
+// platform/net/server/datagram_server.cpp
+#include "platform/net/server/datagram_server.h"
 
 #include <array>
 #include <atomic>

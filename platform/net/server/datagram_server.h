@@ -1,4 +1,4 @@
-// platform/net/datagram_server.h
+// platform/net/server/datagram_server.h
 #pragma once
 // The server side of the datagram channel: one UDP socket; each datagram is checked
 // (header, length field, size limit), opened (decipher, inflate) and decoded into a

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "platform/engine/log.h"
-#include "platform/net/server.h"
+#include "platform/net/server/message_server.h"
 #include "platform/net/ws_codec.h"
 #include "tests/platform/net/net_test_util.h"
 #include "tests/platform/net/raw_ws.h"

@@ -1,4 +1,4 @@
-// platform/net/server.h
+// platform/net/server/message_server.h
 #pragma once
 // The server side of the stream and web-socket transports, for the local game server:
 // listens on one port, frames each connection's packets (or web-socket messages),
@@ -23,12 +23,6 @@
 #include "platform/net/protocol.h"
 
 namespace net {
-
-enum class Transport : uint8_t { Stream, WebSocket };
-std::string_view ToString(Transport transport);  // "tcp", "ws"
-
-// The path of the web-socket endpoint.
-inline constexpr std::string_view kWebSocketPath = "/websocket";
 
 struct ServerSettings {
   std::string host = "127.0.0.1";

@@ -1,5 +1,5 @@
-// platform/net/server.cpp
-#include "platform/net/server.h"
+// platform/net/server/message_server.cpp
+#include "platform/net/server/message_server.h"
 
 #include <atomic>
 #include <cassert>
@@ -17,11 +17,27 @@ namespace net {
 
 using namespace detail;
 
-std::string_view ToString(Transport transport) { return transport == Transport::Stream ? "tcp" : "ws"; }
-
 namespace {
 
 class Connection;
+
+// From PEM files; nothing, with the reason, when they do not load.
+std::shared_ptr<ssl::context> MakeServerTls(const std::string& certificateFile, const std::string& privateKeyFile,
+                                            std::string* error) {
+  auto context = MakeTls(ssl::context::tls_server);
+  error_code ec;
+  context->use_certificate_chain_file(certificateFile, ec);
+  if (ec) {
+    if (error) *error = "certificate " + certificateFile + ": " + ec.message();
+    return nullptr;
+  }
+  context->use_private_key_file(privateKeyFile, ssl::context::pem, ec);
+  if (ec) {
+    if (error) *error = "private key " + privateKeyFile + ": " + ec.message();
+    return nullptr;
+  }
+  return context;
+}
 
 }  // namespace
 
