@@ -1,0 +1,108 @@
+// platform/net/client_send.cpp
+// The client's sending path: requests from the sending thread pass through the outbox
+// to the I/O thread, or straight into an idle plain socket; the client's own control
+// messages go from the I/O thread to the link. What is sent while reconnecting is held
+// for the resume; what can never be written is kept for the ConnectionLost event.
+#include <utility>
+
+#include "platform/engine/log.h"
+#include "platform/net/detail/client_core.h"
+
+namespace net {
+
+using namespace detail;
+
+// Control messages of the I/O thread go straight to the current link; everything
+// else passes through the outbox so the I/O thread writes it in order.
+// A request on an idle plain connection is written by the sending thread itself,
+// which spares a wake of the I/O thread on every request.
+void Client::Core::Write(std::vector<uint8_t> bytes, bool text) {
+  if (io.InThread()) {
+    if (link && link->IsOpen()) link->Send(std::move(bytes), text);
+    return;
+  }
+  Enqueue({std::move(bytes), text, false, generation.load(), std::exchange(sending, std::nullopt)}, true);
+}
+
+void Client::Core::Enqueue(Outgoing out, bool direct) {
+  bool first = false;
+  {
+    std::lock_guard lock(outMutex);
+    if (out.generation == generation.load() && state.load() == State::Closed) {
+      // The connection ended after the sender checked it (Finish): never written.
+      if (out.request) undelivered.push_back(std::move(*out.request));
+      return;
+    }
+    if (direct && outbox.empty() && directLink && directLink->TryWriteNow(out.bytes)) return;
+    first = outbox.empty();
+    outbox.push_back(std::move(out));
+  }
+  if (first) {
+    auto self = shared_from_this();
+    io.Post([self] { self->Flush(); });
+  }
+}
+
+void Client::Core::SetDirect(std::shared_ptr<Link> l) {
+  std::lock_guard lock(outMutex);
+  directLink = std::move(l);
+}
+
+PacketCipher* Client::Core::SendCipher(std::shared_ptr<PacketCipher>& holder) {
+  if (!hasKey || state.load() == State::Reconnecting) return nullptr;
+  holder = packetHandler.Cipher();
+  if (!holder && !warnedNoCipher.exchange(true)) {
+    engine::Log::Warning("socket client: a key is set but no packet cipher is installed; packets go plain");
+  }
+  return holder.get();
+}
+
+// Frames a message for the stream transport or hands it to the web-socket handler.
+void Client::Core::SendMessage(const Message& message) {
+  if (debug) LogDebug(fmt::format("send {}", Describe(message)));
+  if (settings.transport == Transport::WebSocket) {
+    auto handler = IoHandler();
+    handler->OnDataWrite(message);
+    return;
+  }
+  std::vector<uint8_t> body;
+  DataError error = EncodeMessage(message, body, {.maxBytes = SIZE_MAX});
+  if (error != DataError::None) throw CodecError(std::string(ToString(error)));
+  const size_t limit = MaxMessageSize();
+  if (body.size() > limit) throw CodecError(MessageTooBigError(body.size(), limit));
+  std::shared_ptr<PacketCipher> cipher;
+  FrameSettings framing{.compressionThreshold = threshold.load(), .maxMessageSize = SIZE_MAX,
+                        .cipher = SendCipher(cipher)};
+  std::vector<uint8_t> packet;
+  if (PacketError framed = WriteFrame(body, framing, packet); framed != PacketError::None) {
+    throw CodecError(std::string(ToString(framed)));
+  }
+  Write(std::move(packet), false);
+}
+
+void Client::Core::Flush() {
+  // Handed to the link under the lock, so no direct write overtakes them.
+  std::lock_guard lock(outMutex);
+  std::vector<Outgoing> batch;
+  batch.swap(outbox);
+  const uint64_t gen = generation.load();
+  for (Outgoing& out : batch) {
+    if (out.generation != gen) continue;
+    if (out.datagram) {
+      SendDatagramNow(std::move(out.bytes));
+    } else if (phase == Phase::Ready && link && link->IsOpen()) {
+      link->Send(std::move(out.bytes), out.text);
+    } else if (state.load() == State::Reconnecting) {
+      if (heldBytes + out.bytes.size() > settings.maxPendingBytes) {
+        engine::Log::Error("socket client: output held for the resume is over its limit; a request was dropped");
+        continue;
+      }
+      heldBytes += out.bytes.size();
+      held.push_back(std::move(out));
+    } else if (out.request) {
+      undelivered.push_back(std::move(*out.request));
+    }
+  }
+}
+
+}  // namespace net

@@ -1,0 +1,216 @@
+// platform/net/detail/client_core.h
+#pragma once
+// The inside of the client, shared by its parts: client.cpp (events and the
+// main-thread face), client_send.cpp (the outbox and framing), client_connection.cpp
+// (connecting, the TLS and web-socket layers, handshake and resume) and
+// client_datagram.cpp (the datagram channel).
+//
+// The main-thread side holds the listeners and delivers events; the I/O side connects,
+// handshakes, reads and reconnects. Operations started for one Connect carry its
+// generation; a later Connect or Disconnect makes them stale and they end without
+// events. Each member below is marked with the threads that may touch it.
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/net/client.h"
+#include "platform/net/detail/asio.h"
+#include "platform/net/detail/link.h"
+#include "platform/net/io_thread.h"
+
+namespace net::detail {
+
+using Clock = std::chrono::steady_clock;
+
+enum class State : uint8_t { Idle, Connecting, Connected, Reconnecting, Closed };
+
+// Where the current connection attempt stands (I/O thread).
+enum class Phase : uint8_t { None, Opening, Handshaking, Resuming, Ready };
+
+// The largest datagram a UDP socket takes.
+inline constexpr size_t kMaxDatagram = 65507;
+
+inline Clock::duration Seconds(double s) {
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(0.0, s)));
+}
+
+struct Outgoing {
+  std::vector<uint8_t> bytes;
+  bool text = false;
+  bool datagram = false;
+  uint64_t generation = 0;
+  // The extension request these bytes carry, handed back when they are never written.
+  std::optional<UndeliveredRequest> request;
+};
+
+}  // namespace net::detail
+
+namespace net {
+
+struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
+  using State = detail::State;
+  using Phase = detail::Phase;
+  using Outgoing = detail::Outgoing;
+  using Link = detail::Link;
+
+  Core(bool debugFlag, ClientSettings s) : debug(debugFlag), settings(std::move(s)) {}
+
+  const bool debug;
+  const ClientSettings settings;
+
+  // --- shared between the threads ---
+  std::atomic<State> state{State::Idle};
+  std::atomic<bool> inZone{false};
+  std::atomic<bool> datagramStarted{false};
+  std::atomic<bool> hasKey{false};
+  std::atomic<bool> shutdown{false};
+  std::atomic<bool> warnedNoCipher{false};
+  std::atomic<size_t> threshold{kNoCompressionThreshold};
+  std::atomic<size_t> serverMax{0};
+  std::atomic<uint64_t> generation{0};
+
+  std::mutex eventsMutex;
+  std::vector<ClientEvent> events;
+  std::atomic<bool> hasEvents{false};
+
+  // Recursive: a link that fails while Flush hands it bytes closes at once, and the
+  // close comes back here on the same thread.
+  std::recursive_mutex outMutex;
+  std::vector<Outgoing> outbox;
+  // The ready link, for writes straight from the sending thread (under outMutex).
+  std::shared_ptr<Link> directLink;
+  // Requests that will never be written, until a ConnectionLost event carries them
+  // (under outMutex).
+  std::vector<UndeliveredRequest> undelivered;
+  // The request SendExtension is framing now (main thread): its first write carries it.
+  std::optional<UndeliveredRequest> sending;
+
+  PacketHandler packetHandler;
+  mutable std::mutex engineMutex;
+  std::shared_ptr<WsIoHandler> ioHandler;
+  std::shared_ptr<DatagramManager> datagram;
+
+  // --- main thread ---
+  struct ListenerEntry {
+    int id;
+    ClientEventType type;
+    Listener listener;
+    bool active = true;
+  };
+  std::vector<std::shared_ptr<ListenerEntry>> listeners;
+  int nextListenerId = 1;
+  bool dispatching = false;
+
+  // --- I/O thread ---
+  std::string host;
+  int port = 0;
+  std::shared_ptr<Link> link;
+  Phase phase = Phase::None;
+  bool badData = false;  // the link was dropped for unreadable bytes
+  std::vector<Outgoing> held;  // sent while reconnecting, written after the resume
+  size_t heldBytes = 0;
+  std::string resumeToken;
+  int64_t datagramKey = 0;
+  detail::Clock::time_point graceDeadline;
+  std::unique_ptr<detail::asio::steady_timer> retryTimer;
+  std::unique_ptr<detail::asio::steady_timer> attemptTimer;
+  std::shared_ptr<detail::ssl::context> tlsContext;
+  struct Udp {
+    explicit Udp(detail::asio::io_context& context) : socket(context), initTimer(context) {}
+    detail::udp::socket socket;
+    detail::asio::steady_timer initTimer;
+    std::array<uint8_t, 65536> buffer{};
+    int initTries = 0;
+    bool open = false;
+    std::string where;
+  };
+  std::shared_ptr<Udp> udpSocket;
+
+  IoThread io{"client"};
+
+  // ==== SocketEngine (client.cpp) ===============================================
+
+  Transport transport() const override { return settings.transport; }
+  bool Debug() const override { return debug; }
+  bool IsReconnecting() const override { return state.load() == State::Reconnecting; }
+  size_t CompressionThreshold() const override { return threshold.load(); }
+  size_t MaxMessageSize() const override {
+    size_t server = serverMax.load();
+    return server ? std::min(server, settings.maxMessageSize) : settings.maxMessageSize;
+  }
+  bool UseBinaryProtocol() const override { return settings.wsBinaryProtocol; }
+  PacketHandler* StreamPacketHandler() override {
+    return settings.transport == Transport::Stream ? &packetHandler : nullptr;
+  }
+  std::shared_ptr<WsIoHandler> IoHandler() const override;
+  void SetIoHandler(std::shared_ptr<WsIoHandler> handler) override;
+  bool HasStandardIoHandler() const override;
+  std::shared_ptr<DatagramManager> Datagram() const override;
+  void WriteText(std::string text) override { Write(std::vector<uint8_t>(text.begin(), text.end()), true); }
+  void WriteBinary(std::vector<uint8_t> bytes) override { Write(std::move(bytes), false); }
+  void LogDebug(std::string_view message) override;
+  // A message the web-socket codec read (client_connection.cpp).
+  void ReceiveEnvelope(const DataObject& envelope) override;
+
+  // ==== events (client.cpp) =====================================================
+
+  void Queue(ClientEvent event, uint64_t gen);
+  void QueueAlways(ClientEvent event);
+  void Lost(std::string reason, std::string detail, uint64_t gen, int code = -1);
+  void Deliver(const ClientEvent& event);
+  void Shutdown();
+
+  // ==== sending, any thread (client_send.cpp) ===================================
+
+  void Write(std::vector<uint8_t> bytes, bool text);
+  void Enqueue(Outgoing out, bool direct = false);
+  void SetDirect(std::shared_ptr<Link> l);
+  PacketCipher* SendCipher(std::shared_ptr<PacketCipher>& holder);
+  void SendMessage(const Message& message);
+  void Flush();  // I/O thread
+
+  // ==== the connection, I/O thread (client_connection.cpp) ======================
+
+  void Start(uint64_t gen);
+  void Attempt(uint64_t gen);
+  detail::LinkLimits Limits() const { return {settings.maxMessageSize, settings.maxPendingBytes}; }
+  template <class L>
+  void Open(std::shared_ptr<L> l, uint64_t gen);
+  template <class L>
+  void SecureLayer(std::shared_ptr<L> l, uint64_t gen);
+  template <class L>
+  void WebSocketLayer(std::shared_ptr<L> l, uint64_t gen);
+  bool Current(Link* l, uint64_t gen) const { return gen == generation.load() && link.get() == l; }
+  void OpenFailed(const std::shared_ptr<Link>& l, uint64_t gen, const std::string& reason);
+  void Opened(const std::shared_ptr<Link>& l, uint64_t gen);
+  void SendControl(const Message& message);
+  void DropLink(const std::string& reason);
+  void OnPacket(FrameReader::Frame& frame);
+  void OnWsMessage(std::string& data, bool text);
+  void OnMessage(Message& m);
+  void CloseLink(const std::string& reason);
+  template <class F>
+  void Finish(uint64_t gen, F report);
+  void OnLinkClosed(const std::string& reason, uint64_t gen);
+  void Dropped(const std::string& reason, uint64_t gen);
+  void AttemptFailed(uint64_t gen, const std::string& reason);
+
+  // ==== the datagram channel, I/O thread (client_datagram.cpp) ==================
+
+  void OpenDatagram(uint64_t gen, std::string udpHost, int udpPort);
+  void CloseDatagram();
+  void ReceiveDatagram(const std::shared_ptr<Udp>& u);
+  void OnDatagram(std::vector<uint8_t>& bytes);
+  std::vector<uint8_t> FrameForDatagram(Message message);  // any thread
+  void SendDatagramInit(uint64_t gen);
+  void SendDatagramNow(std::vector<uint8_t> bytes);
+};
+
+}  // namespace net
