@@ -265,8 +265,8 @@ void Client::Disconnect() {
     core->resumeToken.clear();
     core->held.clear();
     core->heldBytes = 0;
-    if (core->retryTimer) core->retryTimer->cancel();
-    if (core->attemptTimer) core->attemptTimer->cancel();
+    if (core->retryTimer) core->retryTimer->Cancel();
+    if (core->attemptTimer) core->attemptTimer->Cancel();
   });
 }
 

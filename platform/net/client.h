@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/net/clock.h"
 #include "platform/net/data_object.h"
 #include "platform/net/protocol.h"
 #include "platform/net/socket_engine.h"
@@ -85,6 +86,9 @@ struct ClientSettings {
   size_t maxMessageSize = kDefaultMaxMessageSize;
   // Output waiting for the socket (or for a resume) beyond this is refused.
   size_t maxPendingBytes = 8 << 20;
+  // What the waits above and the datagram channel's init retries go by; none is the
+  // steady clock.
+  std::shared_ptr<Clock> clock;
 };
 
 // Switches the packet cipher on; the bytes are not used by the library itself (the

@@ -22,8 +22,8 @@ void Client::Core::ReceiveEnvelope(const DataObject& envelope) {
 
 void Client::Core::Start(uint64_t gen) {
   if (gen != generation.load()) return;
-  retryTimer = std::make_unique<asio::steady_timer>(io.Context());
-  attemptTimer = std::make_unique<asio::steady_timer>(io.Context());
+  retryTimer = std::make_unique<ClockTimer>(io.Context().get_executor(), clock);
+  attemptTimer = std::make_unique<ClockTimer>(io.Context().get_executor(), clock);
   if (settings.tls && !tlsContext) {
     std::string error;
     tlsContext = MakeClientTls(settings.verifyPeer, settings.caFile, &error);
@@ -39,7 +39,7 @@ void Client::Core::Attempt(uint64_t gen) {
   if (gen != generation.load()) return;
   double limit = settings.connectTimeoutSeconds;
   if (state.load() == State::Reconnecting) {
-    auto left = std::chrono::duration<double>(graceDeadline - Clock::now()).count();
+    auto left = std::chrono::duration<double>(graceDeadline - clock->Now()).count();
     if (left <= 0) {
       return Finish(gen, [&] { Lost(std::string(kReasonUnknown), "the session could not be resumed in time", gen); });
     }
@@ -47,9 +47,9 @@ void Client::Core::Attempt(uint64_t gen) {
   }
   phase = Phase::Opening;
   badData = false;
-  attemptTimer->expires_after(Seconds(limit));
-  attemptTimer->async_wait([self = shared_from_this(), gen](error_code ec) {
-    if (ec || gen != self->generation.load()) return;
+  attemptTimer->After(Seconds(limit), [weak = weak_from_this(), gen] {
+    auto self = weak.lock();
+    if (!self || gen != self->generation.load()) return;
     if (self->phase == Phase::Ready) return;
     if (self->link) {
       auto l = std::move(self->link);
@@ -225,7 +225,7 @@ void Client::Core::OnMessage(Message& m) {
         SendControl(MakeResume(resumeToken));
         return;
       }
-      attemptTimer->cancel();
+      attemptTimer->Cancel();
       phase = Phase::Ready;
       state = State::Connected;
       SetDirect(link);
@@ -238,7 +238,7 @@ void Client::Core::OnMessage(Message& m) {
     case Phase::Resuming: {
       auto reply = ReadResumeReply(m, &reason);
       if (!reply) return DropLink("bad resume reply: " + reason);
-      attemptTimer->cancel();
+      attemptTimer->Cancel();
       if (!reply->accepted) {
         CloseLink("resume refused");
         return Finish(gen, [&] { Lost(std::string(kReasonUnknown), "the server refused to resume the session", gen); });
@@ -349,8 +349,8 @@ void Client::Core::Finish(uint64_t gen, F report) {
   resumeToken.clear();
   held.clear();
   heldBytes = 0;
-  if (retryTimer) retryTimer->cancel();
-  if (attemptTimer) attemptTimer->cancel();
+  if (retryTimer) retryTimer->Cancel();
+  if (attemptTimer) attemptTimer->Cancel();
   CloseDatagram();
   report();
 }
@@ -372,7 +372,7 @@ void Client::Core::Dropped(const std::string& reason, uint64_t gen) {
   const bool resumable = !std::exchange(badData, false);
   if (resumable && inZone && !resumeToken.empty() && settings.reconnectGraceSeconds > 0) {
     state = State::Reconnecting;
-    graceDeadline = Clock::now() + Seconds(settings.reconnectGraceSeconds);
+    graceDeadline = clock->Now() + Seconds(settings.reconnectGraceSeconds);
     if (debug) LogDebug("connection dropped (" + reason + "), trying to resume");
     ClientEvent e;
     e.type = ClientEventType::ConnectionRetry;
@@ -385,20 +385,19 @@ void Client::Core::Dropped(const std::string& reason, uint64_t gen) {
 
 void Client::Core::AttemptFailed(uint64_t gen, const std::string& reason) {
   if (gen != generation.load()) return;
-  attemptTimer->cancel();
+  attemptTimer->Cancel();
   SetDirect(nullptr);
   link.reset();
   if (state.load() == State::Reconnecting) {
     phase = Phase::None;
-    if (Clock::now() + Seconds(settings.reconnectRetrySeconds) >= graceDeadline) {
+    if (clock->Now() + Seconds(settings.reconnectRetrySeconds) >= graceDeadline) {
       return Finish(gen, [&] {
         Lost(std::string(kReasonUnknown), "the session could not be resumed in time: " + reason, gen);
       });
     }
     if (debug) LogDebug("reconnection failed (" + reason + "), retrying");
-    retryTimer->expires_after(Seconds(settings.reconnectRetrySeconds));
-    retryTimer->async_wait([self = shared_from_this(), gen](error_code ec) {
-      if (!ec) self->Attempt(gen);
+    retryTimer->After(Seconds(settings.reconnectRetrySeconds), [weak = weak_from_this(), gen] {
+      if (auto self = weak.lock()) self->Attempt(gen);
     });
     return;
   }

@@ -21,7 +21,7 @@ constexpr auto kDatagramInitInterval = std::chrono::milliseconds(500);
 void Client::Core::OpenDatagram(uint64_t gen, std::string udpHost, int udpPort) {
   if (gen != generation.load()) return;
   CloseDatagram();
-  auto u = std::make_shared<Udp>(io.Context());
+  auto u = std::make_shared<Udp>(io.Context(), clock);
   u->where = fmt::format("{}:{}", udpHost, udpPort);
   udpSocket = u;
   auto resolver = std::make_shared<udp::resolver>(io.Context());
@@ -48,7 +48,7 @@ void Client::Core::CloseDatagram() {
   datagramStarted = false;
   if (!udpSocket) return;
   error_code ignored;
-  udpSocket->initTimer.cancel();
+  udpSocket->initTimer.Cancel();
   udpSocket->socket.close(ignored);
   udpSocket->open = false;
   udpSocket.reset();
@@ -91,13 +91,13 @@ void Client::Core::OnDatagram(std::vector<uint8_t>& bytes) {
   if (message->kind == MessageKind::DatagramInit) {
     auto ok = ReadDatagramInitReply(*message, &reason);
     if (ok && *ok && !datagramStarted.exchange(true)) {
-      if (udpSocket) udpSocket->initTimer.cancel();
+      if (udpSocket) udpSocket->initTimer.Cancel();
       ClientEvent e;
       e.type = ClientEventType::DatagramStarted;
       Queue(std::move(e), gen);
     } else if (ok && !*ok) {
       engine::Log::Error("socket client: the server refused the datagram channel");
-      if (udpSocket) udpSocket->initTimer.cancel();
+      if (udpSocket) udpSocket->initTimer.Cancel();
     }
     return;
   }
@@ -139,9 +139,8 @@ void Client::Core::SendDatagramInit(uint64_t gen) {
     engine::Log::Error(std::string("socket client: datagram init: ") + e.what());
     return;
   }
-  u->initTimer.expires_after(kDatagramInitInterval);
-  u->initTimer.async_wait([self = shared_from_this(), gen](error_code ec) {
-    if (!ec) self->SendDatagramInit(gen);
+  u->initTimer.After(kDatagramInitInterval, [weak = weak_from_this(), gen] {
+    if (auto self = weak.lock()) self->SendDatagramInit(gen);
   });
 }
 

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,13 +20,13 @@
 #include <vector>
 
 #include "platform/net/client.h"
+#include "platform/net/clock.h"
 #include "platform/net/detail/asio.h"
+#include "platform/net/detail/clock_timer.h"
 #include "platform/net/detail/link.h"
 #include "platform/net/io_thread.h"
 
 namespace net::detail {
-
-using Clock = std::chrono::steady_clock;
 
 enum class State : uint8_t { Idle, Connecting, Connected, Reconnecting, Closed };
 
@@ -37,8 +36,8 @@ enum class Phase : uint8_t { None, Opening, Handshaking, Resuming, Ready };
 // The largest datagram a UDP socket takes.
 inline constexpr size_t kMaxDatagram = 65507;
 
-inline Clock::duration Seconds(double s) {
-  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(0.0, s)));
+inline Clock::Duration Seconds(double s) {
+  return std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(std::max(0.0, s)));
 }
 
 struct Outgoing {
@@ -60,10 +59,12 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
   using Outgoing = detail::Outgoing;
   using Link = detail::Link;
 
-  Core(bool debugFlag, ClientSettings s) : debug(debugFlag), settings(std::move(s)) {}
+  Core(bool debugFlag, ClientSettings s)
+      : debug(debugFlag), settings(std::move(s)), clock(settings.clock ? settings.clock : SteadyClock()) {}
 
   const bool debug;
   const ClientSettings settings;
+  const std::shared_ptr<Clock> clock;
 
   // --- shared between the threads ---
   std::atomic<State> state{State::Idle};
@@ -118,14 +119,15 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
   size_t heldBytes = 0;
   std::string resumeToken;
   int64_t datagramKey = 0;
-  detail::Clock::time_point graceDeadline;
-  std::unique_ptr<detail::asio::steady_timer> retryTimer;
-  std::unique_ptr<detail::asio::steady_timer> attemptTimer;
+  Clock::Duration graceDeadline{};
+  std::unique_ptr<detail::ClockTimer> retryTimer;
+  std::unique_ptr<detail::ClockTimer> attemptTimer;
   std::shared_ptr<detail::ssl::context> tlsContext;
   struct Udp {
-    explicit Udp(detail::asio::io_context& context) : socket(context), initTimer(context) {}
+    Udp(detail::asio::io_context& context, std::shared_ptr<Clock> clock)
+        : socket(context), initTimer(context.get_executor(), std::move(clock)) {}
     detail::udp::socket socket;
-    detail::asio::steady_timer initTimer;
+    detail::ClockTimer initTimer;
     std::array<uint8_t, 65536> buffer{};
     int initTries = 0;
     bool open = false;
