@@ -13,18 +13,18 @@ namespace {
 
 using Type = ClientEventType;
 
-ClientSettings Quick() {
-  ClientSettings s;
-  s.connectTimeoutSeconds = 2;
-  s.reconnectGraceSeconds = 2;
-  s.reconnectRetrySeconds = 0.05;
-  return s;
+int FailedAttempts(const EventRecorder& events) {
+  int n = 0;
+  for (const auto& e : events.events) {
+    n += e.type == Type::DebugLog && e.message.find("reconnection failed") != std::string::npos;
+  }
+  return n;
 }
 
 TEST(Client, ConnectLoginRequestLogout) {
   TestGameServer server;
   ASSERT_TRUE(server.started()) << server.error();
-  Client client(false, Quick());
+  Client client(false, SteppedSettings());
   EventRecorder events(client);
   EXPECT_FALSE(client.IsConnected());
 
@@ -90,7 +90,7 @@ TEST(Client, LargeRequestsAndTheClientsOwnPongsNeverInterleave) {
   // Requests are written by the calling thread while the socket is idle; big ones fill
   // the socket and leave a rest for the I/O thread, which also writes pongs meanwhile.
   TestGameServer server;
-  Client client(false, Quick());
+  Client client(false, SteppedSettings());
   EventRecorder events(client);
   ASSERT_TRUE(ConnectAndLogin(client, events, server.Port()));
   const int kRounds = 12;
@@ -172,7 +172,7 @@ TEST(Client, ASocketThatTakesWritesInPartGetsWholePackets) {
     }
     ::close(c);
   });
-  Client client(false, Quick());
+  Client client(false, SteppedSettings());
   EventRecorder events(client);
   client.Connect("127.0.0.1", listenPort);
   ASSERT_TRUE(events.Next(Type::Connection));
@@ -192,7 +192,7 @@ TEST(Client, ASocketThatTakesWritesInPartGetsWholePackets) {
 
 TEST(Client, LoginRefusedCarriesCodeAndMessage) {
   TestGameServer server;
-  Client client(false, Quick());
+  Client client(false, SteppedSettings());
   EventRecorder events(client);
   client.Connect("127.0.0.1", server.Port());
   ASSERT_TRUE(events.Next(Type::Connection));
@@ -211,7 +211,7 @@ TEST(Client, ConnectFailuresAreReported) {
     TestGameServer gone;
     port = gone.Port();
   }
-  Client client(false, Quick());
+  Client client(false, SteppedSettings());
   EventRecorder events(client);
   client.Connect("127.0.0.1", port);
   const ClientEvent* failed = events.Next(Type::Connection);
@@ -220,6 +220,33 @@ TEST(Client, ConnectFailuresAreReported) {
   EXPECT_NE(failed->errorMessage.find("cannot connect"), std::string::npos) << failed->errorMessage;
   EXPECT_FALSE(client.IsConnected());
   EXPECT_FALSE(client.IsConnecting());
+}
+
+TEST(Client, AnAttemptNobodyAnswersTimesOutByTheClock) {
+  // A listener whose backlog takes the connection and which never answers the handshake.
+  uint16_t listenPort = 0;
+  int listener = orlith::test::ListenOnLoopback(1, listenPort);
+  ASSERT_GE(listener, 0);
+  auto clock = std::make_shared<ManualClock>();
+  ClientSettings settings = SteppedSettings(clock);
+  settings.connectTimeoutSeconds = 3;
+  Client client(false, settings);
+  EventRecorder events(client);
+  client.Connect("127.0.0.1", listenPort);
+  // The socket is connected, so the attempt and its time-out have begun.
+  pollfd pending{listener, POLLIN, 0};
+  ASSERT_EQ(::poll(&pending, 1, 5000), 1);
+  clock->Advance(std::chrono::milliseconds(2999));
+  EXPECT_FALSE(events.Arrives(Type::Connection, 0.1));
+  EXPECT_TRUE(client.IsConnecting());
+  clock->Advance(std::chrono::milliseconds(1));
+  const ClientEvent* failed = events.Next(Type::Connection);
+  ASSERT_TRUE(failed);
+  EXPECT_FALSE(failed->success);
+  EXPECT_EQ(failed->errorMessage, "connection timed out");
+  EXPECT_FALSE(client.IsConnecting());
+  EXPECT_FALSE(client.IsConnected());
+  ::close(listener);
 }
 
 TEST(Client, KickReportsTheReasonTextOfItsCode) {
@@ -245,7 +272,7 @@ TEST(Client, KickReportsTheReasonTextOfItsCode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     Client::SetDisconnectionReasons(c.widen ? widened : saved);
-    Client client(false, Quick());
+    Client client(false, SteppedSettings());
     EventRecorder events(client);
     ASSERT_TRUE(ConnectAndLogin(client, events, server.Port()));
     auto p = DataObject::Make();
@@ -266,7 +293,8 @@ TEST(Client, KickReportsTheReasonTextOfItsCode) {
 
 TEST(Client, DropInsideTheGraceWindowResumesTheSession) {
   TestGameServer server;
-  Client client(false, Quick());
+  auto clock = std::make_shared<ManualClock>();
+  Client client(true, SteppedSettings(clock));
   EventRecorder events(client);
   ASSERT_TRUE(ConnectAndLogin(client, events, server.Port()));
 
@@ -274,6 +302,11 @@ TEST(Client, DropInsideTheGraceWindowResumesTheSession) {
   server.server().StopListening();
   server.DropAll();
   ASSERT_TRUE(events.Next(Type::ConnectionRetry));
+  ASSERT_TRUE(WaitFor([&] {
+    clock->Advance(kStep);
+    client.ProcessEvents();
+    return FailedAttempts(events) >= 2;
+  }));
   ASSERT_TRUE(client.IsReconnecting());
   EXPECT_TRUE(client.IsConnected());
   EXPECT_TRUE(client.InZone());
@@ -284,7 +317,7 @@ TEST(Client, DropInsideTheGraceWindowResumesTheSession) {
     client.SendExtension("echo", p);
   }
   ASSERT_TRUE(server.server().Listen(nullptr));
-  ASSERT_TRUE(events.Next(Type::ConnectionResume));
+  ASSERT_TRUE(events.NextStepping(Type::ConnectionResume, *clock));
   EXPECT_EQ(server.resumes(), 1);
   EXPECT_TRUE(client.IsConnected());
   EXPECT_FALSE(client.IsReconnecting());
@@ -309,7 +342,8 @@ TEST(Client, DropInsideTheGraceWindowResumesTheSession) {
 
 TEST(Client, PastTheGraceWindowTheConnectionIsLost) {
   TestGameServer server;
-  ClientSettings settings = Quick();
+  auto clock = std::make_shared<ManualClock>();
+  ClientSettings settings = SteppedSettings(clock);
   settings.reconnectGraceSeconds = 0.3;
   Client client(false, settings);
   EventRecorder events(client);
@@ -320,9 +354,10 @@ TEST(Client, PastTheGraceWindowTheConnectionIsLost) {
   ASSERT_TRUE(events.Next(Type::ConnectionRetry));
   EXPECT_TRUE(client.IsReconnecting());
   EXPECT_TRUE(client.IsConnected());
-  const ClientEvent* lost = events.Next(Type::ConnectionLost);
+  const ClientEvent* lost = events.NextStepping(Type::ConnectionLost, *clock);
   ASSERT_TRUE(lost);
   EXPECT_EQ(lost->reason, "unknown");
+  EXPECT_NE(lost->detail.find("could not be resumed in time"), std::string::npos) << lost->detail;
   EXPECT_FALSE(client.IsConnected());
   EXPECT_FALSE(client.IsReconnecting());
   EXPECT_EQ(events.Count(Type::ConnectionResume), 0);
@@ -331,7 +366,7 @@ TEST(Client, PastTheGraceWindowTheConnectionIsLost) {
 TEST(Client, ResumeRefusedAndDropsOutsideASessionAreLost) {
   TestGameServer server;
   {
-    Client client(false, Quick());
+    Client client(false, SteppedSettings());
     EventRecorder events(client);
     ASSERT_TRUE(ConnectAndLogin(client, events, server.Port()));
     server.ForgetSessions();
@@ -344,7 +379,7 @@ TEST(Client, ResumeRefusedAndDropsOutsideASessionAreLost) {
   }
   {
     // Connected but never logged in: nothing to resume.
-    Client client(false, Quick());
+    Client client(false, SteppedSettings());
     EventRecorder events(client);
     client.Connect("127.0.0.1", server.Port());
     ASSERT_TRUE(events.Next(Type::Connection));
@@ -364,12 +399,15 @@ TEST(Client, RequestsHeldForAResumeThatFailsComeBackWithTheLoss) {
     const char* name;
     bool forget;  // listen again, without the session
     double grace;
+    const char* detail;
   };
-  const Case cases[] = {{"refused", true, 2}, {"too late", false, 0.3}};
+  const Case cases[] = {{"refused", true, 60, "the server refused to resume the session"},
+                        {"too late", false, 0.3, "the session could not be resumed in time"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestGameServer server;
-    ClientSettings settings = Quick();
+    auto clock = std::make_shared<ManualClock>();
+    ClientSettings settings = SteppedSettings(clock);
     settings.reconnectGraceSeconds = c.grace;
     Client client(false, settings);
     EventRecorder events(client);
@@ -386,9 +424,10 @@ TEST(Client, RequestsHeldForAResumeThatFailsComeBackWithTheLoss) {
       server.ForgetSessions();
       ASSERT_TRUE(server.server().Listen(nullptr));
     }
-    const ClientEvent* lost = events.Next(Type::ConnectionLost);
+    const ClientEvent* lost = events.NextStepping(Type::ConnectionLost, *clock);
     ASSERT_TRUE(lost);
     EXPECT_EQ(lost->reason, "unknown");
+    EXPECT_NE(lost->detail.find(c.detail), std::string::npos) << lost->detail;
     std::vector<int> order;
     for (const UndeliveredRequest& r : lost->undelivered) {
       EXPECT_EQ(r.command, "echo");
@@ -404,7 +443,7 @@ TEST(Client, UnreadableBytesInASessionEndItWithoutAResume) {
   engine::LogCapture log;
   // Plain TCP in front of the test server: after login it starts sending junk.
   TestGameServer server;
-  Client client(false, Quick());
+  Client client(false, SteppedSettings());
   EventRecorder events(client);
   ASSERT_TRUE(ConnectAndLogin(client, events, server.Port()));
   auto p = DataObject::Make();
@@ -420,7 +459,8 @@ TEST(Client, UnreadableBytesInASessionEndItWithoutAResume) {
 
 TEST(Client, ManualDisconnect) {
   TestGameServer server;
-  Client client(false, Quick());
+  auto clock = std::make_shared<ManualClock>();
+  Client client(false, SteppedSettings(clock));
   EventRecorder events(client);
   ASSERT_TRUE(ConnectAndLogin(client, events, server.Port()));
   client.Disconnect();
@@ -429,13 +469,14 @@ TEST(Client, ManualDisconnect) {
   const ClientEvent* lost = events.Next(Type::ConnectionLost);
   ASSERT_TRUE(lost);
   EXPECT_EQ(lost->reason, "manual");
-  // Nothing else follows: no retry of a connection the client closed itself.
+  // Nothing else follows, however long: no retry of a connection the client closed itself.
+  clock->Advance(std::chrono::minutes(5));
   EXPECT_FALSE(events.Arrives(Type::ConnectionRetry, 0.2));
 }
 
 TEST(Client, AnswersServerPings) {
   TestGameServer server;
-  Client client(false, Quick());
+  Client client(false, SteppedSettings());
   EventRecorder events(client);
   ASSERT_TRUE(ConnectAndLogin(client, events, server.Port()));
   client.SendExtension("ping", nullptr);
@@ -445,7 +486,7 @@ TEST(Client, AnswersServerPings) {
 TEST(Client, DebugEventsNeverShowThePasswordOrTheToken) {
   engine::LogCapture log;
   TestGameServer server;
-  Client client(true, Quick());
+  Client client(true, SteppedSettings());
   EventRecorder events(client);
   client.Connect("127.0.0.1", server.Port());
   ASSERT_TRUE(events.Next(Type::Connection));
@@ -470,7 +511,7 @@ TEST(Client, DebugEventsNeverShowThePasswordOrTheToken) {
 
 TEST(Client, RequestsOverTheServersLimitThrowBeforeSending) {
   TestGameServer server({.maxMessageSize = 4096});
-  Client client(false, Quick());
+  Client client(false, SteppedSettings());
   EventRecorder events(client);
   ASSERT_TRUE(ConnectAndLogin(client, events, server.Port()));
   auto big = DataObject::Make();
@@ -491,7 +532,7 @@ TEST(Client, EnciphersWithTheInstalledCipherOnceAKeyIsSet) {
   auto serverCipher = std::make_shared<XorCipher>();
   auto clientCipher = std::make_shared<XorCipher>();
   TestGameServer server({.cipher = serverCipher});
-  Client client(false, Quick());
+  Client client(false, SteppedSettings());
   EventRecorder events(client);
   ASSERT_NE(client.Engine().StreamPacketHandler(), nullptr);
   EXPECT_EQ(client.Engine().IoHandler(), nullptr);
@@ -541,7 +582,7 @@ TEST(Client, GarbageFromTheServerIsALostConnectionNotACrash) {
     }
     ::close(c);
   });
-  Client client(false, Quick());
+  Client client(false, SteppedSettings());
   EventRecorder events(client);
   client.Connect("127.0.0.1", listenPort);
   const ClientEvent* failed = events.Next(Type::Connection);
@@ -554,7 +595,7 @@ TEST(Client, GarbageFromTheServerIsALostConnectionNotACrash) {
 
 TEST(Client, ListenersMayRemoveListenersOrDropTheClient) {
   TestGameServer server;
-  auto client = std::make_unique<Client>(false, Quick());
+  auto client = std::make_unique<Client>(false, SteppedSettings());
   int calls = 0;
   client->AddEventListener(Type::Connection, [&](const ClientEvent&) {
     ++calls;
@@ -584,7 +625,7 @@ TEST(Client, ListenersMayRemoveListenersOrDropTheClient) {
 
 TEST(Client, AThrowingListenerKeepsTheRestOfTheQueue) {
   // Two cancelled connects queue two events on this thread, so one batch holds both.
-  Client client(false, Quick());
+  Client client(false, SteppedSettings());
   EventRecorder events(client);
   bool thrown = false;
   client.AddEventListener(Type::Connection, [&](const ClientEvent&) {

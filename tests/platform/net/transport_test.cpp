@@ -16,14 +16,6 @@ const TestCertificate& Certificate() {
   return certificate;
 }
 
-ClientSettings Quick() {
-  ClientSettings s;
-  s.connectTimeoutSeconds = 3;
-  s.reconnectGraceSeconds = 3;
-  s.reconnectRetrySeconds = 0.05;
-  return s;
-}
-
 DataObjectPtr Payload() {
   auto p = DataObject::Make();
   p->PutInt("tid", 3);
@@ -58,7 +50,7 @@ TEST(Transports, EveryTransportCarriesTheSessionAndResumesIt) {
                            .certificateFile = Certificate().certificate,
                            .privateKeyFile = Certificate().key});
     ASSERT_TRUE(server.started()) << server.error();
-    ClientSettings settings = Quick();
+    ClientSettings settings = SteppedSettings();
     settings.transport = c.transport;
     settings.tls = c.tls;
     settings.caFile = Certificate().certificate;
@@ -117,7 +109,7 @@ TEST(Transports, TlsChecksTheCertificate) {
                            .tls = c.serverTls,
                            .certificateFile = Certificate().certificate,
                            .privateKeyFile = Certificate().key});
-    ClientSettings settings = Quick();
+    ClientSettings settings = SteppedSettings();
     settings.transport = c.transport;
     settings.tls = true;
     settings.caFile = c.caFile;
@@ -139,7 +131,7 @@ TEST(Transports, PlainClientAgainstATlsServerFailsCleanly) {
   engine::LogCapture log;
   TestGameServer server(
       {.tls = true, .certificateFile = Certificate().certificate, .privateKeyFile = Certificate().key});
-  Client client(false, Quick());
+  Client client(false, SteppedSettings());
   EventRecorder events(client);
   client.Connect("127.0.0.1", server.Port());
   const ClientEvent* connected = events.Next(Type::Connection);
@@ -183,7 +175,7 @@ class CountingIoHandler final : public WsIoHandler {
 
 TEST(Transports, TheWebSocketIoHandlerCanBeReplaced) {
   TestGameServer server({.transport = Transport::WebSocket});
-  ClientSettings settings = Quick();
+  ClientSettings settings = SteppedSettings();
   settings.transport = Transport::WebSocket;
   Client client(false, settings);
   EventRecorder events(client);
@@ -275,14 +267,17 @@ TEST(StandardWsIoHandler, BinaryProtocolFramesAndReadsPackets) {
 TEST(Datagrams, ChannelStartsCarriesRequestsAndStops) {
   TestGameServer server({.datagrams = true});
   ASSERT_TRUE(server.started()) << server.error();
-  Client client(false, Quick());
+  Client client(false, SteppedSettings());
   EventRecorder events(client);
   EXPECT_FALSE(client.DatagramAvailable());
-  ASSERT_TRUE(ConnectAndLogin(client, events, server.Port()));
+  client.Connect("127.0.0.1", server.Port());
+  ASSERT_TRUE(events.Next(Type::Connection));
   EXPECT_TRUE(client.DatagramAvailable());
   EXPECT_FALSE(client.DatagramStarted());
   EXPECT_EQ(client.Engine().Datagram(), nullptr);
 
+  // Started before the login, so that the init, which waits for the login's datagram
+  // key, cannot pass before the filter below is in place.
   client.StartDatagram("127.0.0.1", server.DatagramPort());
   auto manager = client.Engine().Datagram();
   ASSERT_NE(manager, nullptr);
@@ -293,6 +288,8 @@ TEST(Datagrams, ChannelStartsCarriesRequestsAndStops) {
     ++filtered;
     original(datagram);
   });
+  client.Login("zone", "ann", "secret", nullptr);
+  ASSERT_TRUE(events.Next(Type::Login));
   ASSERT_TRUE(events.Next(Type::DatagramStarted));
   EXPECT_TRUE(client.DatagramStarted());
 
@@ -317,7 +314,7 @@ TEST(Datagrams, ChannelStartsCarriesRequestsAndStops) {
 
 TEST(Datagrams, AChannelStartedBeforeLoginOpensOnceLoggedIn) {
   TestGameServer server({.datagrams = true});
-  Client client(false, Quick());
+  Client client(false, SteppedSettings());
   EventRecorder events(client);
   client.Connect("127.0.0.1", server.Port());
   ASSERT_TRUE(events.Next(Type::Connection));
@@ -332,7 +329,7 @@ TEST(Datagrams, AChannelStartedBeforeLoginOpensOnceLoggedIn) {
 TEST(Datagrams, BadDatagramsAreDroppedWithAReason) {
   engine::LogCapture log;
   TestGameServer server({.datagrams = true});
-  Client client(false, Quick());
+  Client client(false, SteppedSettings());
   EventRecorder events(client);
   ASSERT_TRUE(ConnectAndLogin(client, events, server.Port()));
   client.StartDatagram("127.0.0.1", server.DatagramPort());
