@@ -12,6 +12,7 @@
 #include "platform/engine/main_thread.h"
 #include "platform/engine/player.h"
 #include "tests/host/host_fixture.h"
+#include "tests/support/poll.h"
 
 namespace orlith {
 namespace {
@@ -268,8 +269,7 @@ TEST_F(FileLoader, WorkerThreadReadsBuiltinThroughTheMainThread) {
     done = true;
   });
   // The built-in read waits for the main thread's queue, drained each frame.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!done && std::chrono::steady_clock::now() < deadline) player.Step(0.01f);
+  EXPECT_TRUE(done || test::PollUntil([&] { return done.load(); }, [&] { player.Step(0.01f); }));
   worker.join();
   ThreadManager::Reset();
   EXPECT_EQ(got, "builtin");

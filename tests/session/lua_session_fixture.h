@@ -11,13 +11,11 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "session/lua/lua_server_lua.h"
 #include "session/lua_server.h"
@@ -32,6 +30,7 @@
 #include "platform/script/state.h"
 #include "tests/apps/devserver/devserver_process.h"
 #include "tests/support/lua_state.h"
+#include "tests/support/poll.h"
 
 namespace orlith::testing {
 
@@ -101,13 +100,7 @@ class LuaSessionTest : public ::testing::Test {
   // Frames with real I/O in between, session time standing still. Exceptions that
   // hooks throw into the frame are logged by the player, as in the client.
   bool Pump(const std::function<bool()>& done, double seconds = 5) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-      player.Step(0);
-      if (done()) return true;
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    return test::PollUntil(done, [&] { player.Step(0); }, {.seconds = seconds});
   }
   bool PumpLua(const std::string& condition, double seconds = 5) {
     return Pump([&] { return Eval(condition); }, seconds);

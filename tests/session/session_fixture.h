@@ -3,20 +3,18 @@
 // A Server with recording hooks, on a Player with the wall clock held still, against
 // the devserver binary started as a child process on free loopback ports. Session
 // time is the frame clock and moves only through Advance; real I/O is awaited by
-// Pump, a bounded poll loop.
+// Pump, a bounded poll.
 
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "session/server.h"
@@ -26,6 +24,7 @@
 #include "platform/engine/ticks.h"
 #include "tests/apps/devserver/devserver_process.h"
 #include "tests/platform/net/test_certificate.h"
+#include "tests/support/poll.h"
 
 namespace orlith::testing {
 
@@ -134,13 +133,7 @@ class SessionTest : public ::testing::Test {
 
   // Frames with real I/O in between, session time standing still.
   bool Pump(const std::function<bool()>& done, double seconds = 5) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-      player.Step(0);
-      if (done()) return true;
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    return test::PollUntil(done, [&] { player.Step(0); }, {.seconds = seconds});
   }
   // Moves session time in frames of `dt`: the session runs on the frame clock, and
   // the wall clock stands still.
@@ -150,12 +143,8 @@ class SessionTest : public ::testing::Test {
   // Real I/O with session time moving too (`dt` per poll): reconnects wait out the
   // connect pacing.
   bool PumpWithTime(const std::function<bool()>& done, double seconds = 10, double dt = 0.25) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-      if (Pump(done, 0.01)) return true;
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      Advance(dt, dt);
-    }
+    auto pumped = [&] { return Pump(done, 0.01); };
+    return pumped() || test::PollUntil(pumped, [&] { Advance(dt, dt); }, {.seconds = seconds, .pause = {}});
   }
   bool Is(Server::Status s) const { return server->Stat() == s; }
 

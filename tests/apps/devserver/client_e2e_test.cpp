@@ -1,5 +1,5 @@
 // The net client against the real devserver binary on loopback: every path the
-// session will take. Real I/O is awaited in bounded poll loops.
+// session will take. Real I/O is awaited by bounded polls.
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -7,16 +7,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <thread>
 
 #include "apps/devserver/cipher.h"
 #include "platform/net/client.h"
 #include "tests/apps/devserver/devserver_process.h"
 #include "tests/apps/devserver/raw_peer.h"
+#include "tests/support/poll.h"
 
 namespace orlith::devserver {
 namespace {
@@ -34,13 +33,7 @@ class Recorder {
   }
   // Pumps the client until `done` holds; false after `seconds`.
   bool Until(const std::function<bool()>& done, double seconds = 5) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-      client_.ProcessEvents();
-      if (done()) return true;
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    return test::PollUntil(done, [&] { client_.ProcessEvents(); }, {.seconds = seconds});
   }
   const ClientEvent* Last(ClientEventType type) const {
     for (auto it = events.rbegin(); it != events.rend(); ++it)

@@ -7,13 +7,13 @@
 #include <chrono>
 #include <map>
 #include <string>
-#include <thread>
 
 #include "assets/web/package_download.h"
 #include "platform/engine/assets/text_asset.h"
 #include "platform/engine/web/web_request.h"
 #include "tests/assets/core/asset_fixture.h"
 #include "tests/platform/engine/web/raw_http_server.h"
+#include "tests/support/poll.h"
 
 namespace orlith::test {
 
@@ -55,12 +55,10 @@ class DownloadTest : public AssetTest {
   // Loads "hero" with a referrer until done, then one more frame (the pump drops it).
   engine::Ref<Asset> Load(double seconds = 20) {
     auto asset = AssetManager::LoadAssetAsync("hero", Asset::AssetRequest([](Asset*) {}));
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!asset->isDone() && std::chrono::steady_clock::now() < end) {
-      Step(0.001f);
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    EXPECT_TRUE(asset->isDone()) << "the load did not finish";
+    auto done = [&] { return asset->isDone(); };
+    EXPECT_TRUE(done() || PollUntil(done, [&] { Step(0.001f); },
+                                    {.seconds = seconds, .pause = std::chrono::microseconds(200)}))
+        << "the load did not finish";
     Step(0.001f);
     return asset;
   }

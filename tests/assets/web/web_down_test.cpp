@@ -5,11 +5,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
+#include <functional>
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/player.h"
 #include "tests/platform/engine/web/test_http_server.h"
+#include "tests/support/poll.h"
 #include "tests/support/temp_dir.h"
 
 namespace orlith {
@@ -35,13 +36,8 @@ class WebDownHostTest : public testing::Test {
   }
   // Frames with real I/O between them, until `done` or a few seconds passed.
   bool StepUntil(const std::function<bool()>& done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      player_.Step(0.016f);
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
+    return done() || test::PollUntil(done, [&] { player_.Step(0.016f); },
+                                     {.seconds = 10, .pause = std::chrono::microseconds(200)});
   }
   size_t Listed() {
     WebDown* host = WebDown::_Instance().Get();

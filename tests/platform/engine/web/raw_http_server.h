@@ -17,22 +17,18 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/poll.h"
 #include "tests/support/ports.h"
 
 #include "platform/engine/web/web_request.h"
 
 namespace engine::test {
 
-// Pumps the web layer until done() holds; false after `seconds`.
+// Pumps the web layer until done() holds; false after `seconds`. No pump when it
+// holds already.
 inline bool PumpUntil(const std::function<bool()>& done, double seconds = 10) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    WebRequest::PumpAll();
-    if (done()) break;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return true;
+  return done() || orlith::test::PollUntil(done, [] { WebRequest::PumpAll(); },
+                                           {.seconds = seconds, .pause = std::chrono::microseconds(200)});
 }
 
 inline bool WaitDone(const std::shared_ptr<WebRequest>& r, double seconds = 10) {
