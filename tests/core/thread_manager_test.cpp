@@ -14,6 +14,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
 #include "platform/engine/ticks.h"
+#include "tests/support/poll.h"
 
 namespace orlith {
 namespace {
@@ -50,9 +51,8 @@ class ThreadManagerTest : public ::testing::Test {
 
   // Steps frames until the future is ready (the worker waits on the main thread).
   template <class T>
-  T StepUntil(std::future<T>& f) {
-    while (!Ready(f)) player.Step(0.02f);
-    return f.get();
+  bool StepUntil(const std::future<T>& f) {
+    return Ready(f) || test::PollUntil([&] { return Ready(f); }, [&] { player.Step(0.02f); });
   }
   static ThreadManager::Delegate Counting(std::atomic<int>& calls, Value result = Value()) {
     return [&calls, result](std::span<const Value>) {
@@ -117,7 +117,8 @@ TEST_F(ThreadManagerTest, FromAPoolThreadTheResultComesAfterTheNextDrain) {
         },
         2, 3));
   }));
-  EXPECT_EQ(StepUntil(got), 5);
+  ASSERT_TRUE(StepUntil(got));
+  EXPECT_EQ(got.get(), 5);
   EXPECT_TRUE(ranOnMain);
 
   // The non-blocking form hands back a pending task.
@@ -222,13 +223,15 @@ TEST_F(ThreadManagerTest, ConcurrentProducersLoseNothingAndKeepTheirOrder) {
       }
     });
   }
-  size_t total = 0;
-  while (total < static_cast<size_t>(kThreads * kEach)) {
-    player.Step(0.02f);
-    total = 0;
-    for (auto& v : seen) total += v.size();
-  }
+  const bool drained = test::PollUntil(
+      [&] {
+        size_t total = 0;
+        for (auto& v : seen) total += v.size();
+        return total >= static_cast<size_t>(kThreads * kEach);
+      },
+      [&] { player.Step(0.02f); });
   for (auto& th : producers) th.join();
+  ASSERT_TRUE(drained);
   player.Step(0.02f);
   for (int t = 0; t < kThreads; ++t) {
     ASSERT_EQ(seen[t].size(), static_cast<size_t>(kEach)) << "producer " << t;
@@ -278,11 +281,11 @@ TEST_F(ThreadManagerTest, PoolRuns) {
       },
       3, "x");
   entered.get();
-  while (!task->isDone()) std::this_thread::yield();
+  ASSERT_TRUE(test::PollUntil([&] { return task->isDone(); }));
   EXPECT_EQ(task->returnObject(), Value("x3 pool"));
 
   TaskPtr fails = ThreadManager::Call([]() -> int { throw std::runtime_error("pool boom"); });
-  while (!fails->isDone()) std::this_thread::yield();
+  ASSERT_TRUE(test::PollUntil([&] { return fails->isDone(); }));
   EXPECT_TRUE(fails->returnObject().IsNone());
   EXPECT_TRUE(log.Contains(engine::LogType::Exception, "pool boom"));
 

@@ -8,12 +8,14 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <chrono>
 #include <map>
 #include <set>
 
 #include "host/localization.h"
 #include "platform/engine/application.h"
 #include "tests/session/session_fixture.h"
+#include "tests/support/poll.h"
 #include "tests/support/ports.h"
 
 namespace orlith::testing {
@@ -462,13 +464,10 @@ TEST_F(SessionTest, ServerKilledAndRestartedEveryRequestEndsOnce) {
   send("echo");
   send("delay", Params({{"ms", 100}}));
 
-  // Real time for the reconnect, session time for the time-outs.
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (outcomes.size() < tasks.size() && std::chrono::steady_clock::now() < until) {
-    // Slow enough that the client's own resume (real seconds) beats the time-outs.
-    Advance(0.02, 0.02);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  // Real time for the reconnect, session time for the time-outs: slow enough that
+  // the client's own resume (real seconds) beats the time-outs.
+  EXPECT_TRUE(test::PollUntil([&] { return outcomes.size() >= tasks.size(); }, [&] { Advance(0.02, 0.02); },
+                              {.seconds = 20, .pause = std::chrono::milliseconds(5)}));
   ASSERT_EQ(outcomes.size(), tasks.size());
   for (const auto& t : tasks) {
     ASSERT_EQ(outcomes[t->sn].size(), 1u) << t->sn;
@@ -549,10 +548,7 @@ TEST_F(SessionTest, RequestsHeldForARefusedResumeGoOutAfterTheNewLogin) {
       ASSERT_TRUE(Pump([&] { return Is(Status::ReadyToConnect); }));
     } else {
       net::Client* client = server->client();
-      auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-      while (client->IsConnected() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      ASSERT_FALSE(client->IsConnected());
+      ASSERT_TRUE(test::PollUntil([&] { return !client->IsConnected(); }));
     }
     ASSERT_NE(server->Send("echo", Params({{"n", 3}}), record), nullptr);
     ASSERT_TRUE(PumpWithTime([&] { return replies.size() + timeouts == 3; }));

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
 
@@ -16,6 +17,7 @@
 #include "platform/engine/assets/package.h"
 #include "tests/assets/web/download_fixture.h"
 #include "tests/assets/web/nginx_server.h"
+#include "tests/support/poll.h"
 
 extern char** environ;
 
@@ -59,17 +61,15 @@ pid_t SpawnDownloader(const std::vector<std::pair<std::string, std::string>>& or
 // Waits until the file has at least `bytes`, then kills the child. False when the
 // child ended first or nothing came in time.
 bool KillWhenPartial(pid_t child, const std::string& file, uintmax_t bytes) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  bool caught = false;
-  while (std::chrono::steady_clock::now() < end) {
-    if (::waitpid(child, nullptr, WNOHANG) == child) return false;
-    std::error_code ec;
-    if (std::filesystem::file_size(file, ec) >= bytes && !ec) {
-      caught = true;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  bool ended = false;
+  const bool caught = PollUntil(
+      [&] {
+        ended = ::waitpid(child, nullptr, WNOHANG) == child;
+        std::error_code ec;
+        return ended || (std::filesystem::file_size(file, ec) >= bytes && !ec);
+      },
+      nullptr, {.seconds = 20, .pause = std::chrono::milliseconds(2)});
+  if (ended) return false;
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
   return caught;

@@ -20,10 +20,10 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/platform/engine/web/raw_http_server.h"
+#include "tests/support/poll.h"
 
 namespace orlith::test {
 
@@ -71,6 +71,16 @@ class NginxServer {
     s << in.rdbuf();
     return s.str();
   }
+  static bool Accepts(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool up = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return up;
+  }
 
   void Start(const std::filesystem::path& root, const std::string& slowRate) {
     int port = engine::test::ClosedPort();
@@ -108,23 +118,18 @@ class NginxServer {
     }
     if (pid < 0) return;
     // Ready once it accepts a connection; gone early means the port was taken.
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < end) {
-      int status = 0;
-      if (::waitpid(pid, &status, WNOHANG) == pid) return;
-      int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-      sockaddr_in addr{};
-      addr.sin_family = AF_INET;
-      addr.sin_port = htons(static_cast<uint16_t>(port));
-      addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      bool up = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-      ::close(fd);
-      if (up) {
-        pid_ = pid;
-        port_ = port;
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    bool gone = false;
+    const bool up = PollUntil(
+        [&] {
+          gone = ::waitpid(pid, nullptr, WNOHANG) == pid;
+          return gone || Accepts(port);
+        },
+        nullptr, {.seconds = 5, .pause = std::chrono::milliseconds(5)});
+    if (gone) return;
+    if (up) {
+      pid_ = pid;
+      port_ = port;
+      return;
     }
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);

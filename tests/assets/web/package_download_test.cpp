@@ -4,12 +4,12 @@
 #include "assets/web/package_download.h"
 
 #include <chrono>
-#include <thread>
 
 #include "platform/engine/assets/asset_bundle.h"
 #include "platform/engine/assets/text_asset.h"
 #include "tests/assets/web/download_fixture.h"
 #include "tests/platform/engine/web/test_http_server.h"
+#include "tests/support/poll.h"
 
 namespace orlith::test {
 namespace {
@@ -234,11 +234,7 @@ TEST_F(PackageDownloadTest, AQuestionWithoutAnAnswerWaitsUntilTheLoadTimesOut) {
   std::string bytes = RealPackage("x", 1500000);
   Serve(bytes, crc_);
   auto asset = AssetManager::LoadAssetAsync("hero", Asset::AssetRequest([](Asset*) {}));
-  for (int i = 0; i < 20000 && !asked; ++i) {
-    Step(0.001f);
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  ASSERT_TRUE(asked);
+  ASSERT_TRUE(PollUntil([&] { return asked; }, [&] { Step(0.001f); }, {.pause = std::chrono::microseconds(200)}));
   Step(10.0f);
   EXPECT_FALSE(asset->isDone()) << "waiting does not renew, but 15 s have not passed";
   Step(6.0f);

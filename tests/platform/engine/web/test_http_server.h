@@ -7,6 +7,7 @@
 // ignored, cut in the middle of the body, paced slowly, chunked without a length,
 // a lying length); every request is recorded (method, path, Range header).
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <atomic>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "tests/platform/engine/web/raw_http_server.h"
+#include "tests/support/poll.h"
 
 namespace engine::test {
 
@@ -60,7 +62,8 @@ class TestHttpServer {
   }
   ~TestHttpServer() {
     // listen_after_bind may not have begun yet; stop() before it would be lost.
-    while (!server_.is_running()) std::this_thread::yield();
+    EXPECT_TRUE(orlith::test::PollUntil([&] { return server_.is_running(); }, nullptr, {.pause = {}}))
+        << "the server never listened";
     server_.stop();
     if (thread_.joinable()) thread_.join();
   }

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
 #include "tests/platform/engine/web/test_http_server.h"
+#include "tests/support/poll.h"
 #include "tests/support/temp_dir.h"
 
 namespace engine {
@@ -296,11 +298,8 @@ TEST(WebRequestPlayerTest, EachPlayersFramesMoveRequestsOn) {
     Player player;
     auto r = WebRequest::Get(server.FileUrl("a"));
     r->Send();
-    for (int frame = 0; frame < 20000 && !r->isDone(); ++frame) {
-      player.Step(0.016f);
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    ASSERT_TRUE(r->isDone());
+    ASSERT_TRUE(orlith::test::PollUntil([&] { return r->isDone(); }, [&] { player.Step(0.016f); },
+                                        {.pause = std::chrono::microseconds(200)}));
     EXPECT_EQ(r->text(), "abc");
   }
 }
