@@ -6,8 +6,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +15,9 @@
 #include "tests/support/temp_dir.h"
 
 namespace orlith::test {
+
+inline std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+inline std::string Text(std::span<const uint8_t> b) { return {b.begin(), b.end()}; }
 
 class TempFolder {
  public:
@@ -30,24 +31,16 @@ class TempFolder {
   const std::filesystem::path& dir() const { return dir_.root(); }
   std::string Path(std::string_view name) const { return dir_.Path(name); }
 
-  static std::vector<uint8_t> Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  // The file helpers of every test, over bytes.
+  static std::vector<uint8_t> Read(const std::string& path) { return Bytes(ReadFile(path)); }
   static void Write(const std::string& path, std::span<const uint8_t> bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    WriteFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   }
-  static void Write(const std::string& path, std::string_view text) {
-    Write(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-  }
+  static void Write(const std::string& path, std::string_view text) { WriteFile(path, text); }
 
  private:
   TempDir dir_;
   std::string saved_;
 };
-
-inline std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
-inline std::string Text(std::span<const uint8_t> b) { return {b.begin(), b.end()}; }
 
 }  // namespace orlith::test

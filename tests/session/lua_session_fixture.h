@@ -9,10 +9,7 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +28,7 @@
 #include "tests/apps/devserver/devserver_process.h"
 #include "tests/support/lua_state.h"
 #include "tests/support/poll.h"
+#include "tests/support/temp_dir.h"
 
 namespace orlith::testing {
 
@@ -53,7 +51,6 @@ class LuaSessionTest : public ::testing::Test {
     if (server.Live()) server->gameObject()->DestroyImmediate();
     state_->Dispose();
     if (devserver_.Running()) devserver_.Stop(SIGTERM);
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
 
   void Run(const std::string& code) { state_->DoString(code, "test"); }
@@ -84,16 +81,11 @@ class LuaSessionTest : public ::testing::Test {
 
   // The devserver with the test's handlers (Lua source), on free ports.
   void StartServer(const std::string& handlers) {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("luasession_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_ / "lua");
-    std::ofstream(dir_ / "lua" / "handlers.lua") << handlers;
-    std::ofstream(dir_ / "devserver.json") << R"({"listen": {"tcp": 0}, "handlers": "lua",
-        "zones": [{"name": "game", "userKey": "uid"}]})";
+    temp_.Write("lua/handlers.lua", handlers);
+    temp_.Write("devserver.json", R"({"listen": {"tcp": 0}, "handlers": "lua",
+        "zones": [{"name": "game", "userKey": "uid"}]})");
     std::string error;
-    ASSERT_TRUE(devserver_.Start(dir_ / "devserver.json", 1, error)) << error;
+    ASSERT_TRUE(devserver_.Start(temp_.root() / "devserver.json", 1, error)) << error;
   }
   uint16_t Port() const { return devserver_.Port("tcp"); }
 
@@ -121,7 +113,7 @@ class LuaSessionTest : public ::testing::Test {
   std::shared_ptr<script::LuaState> state_;
   lua_State* L = nullptr;
   engine::Ref<LuaServer> server;
-  std::filesystem::path dir_;
+  test::TempDir temp_{"luasession"};  // before devserver_, so removed after the server has stopped
   devserver::testing::DevserverProcess devserver_;
 };
 

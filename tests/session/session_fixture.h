@@ -8,10 +8,8 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -25,6 +23,7 @@
 #include "tests/apps/devserver/devserver_process.h"
 #include "tests/platform/net/test_certificate.h"
 #include "tests/support/poll.h"
+#include "tests/support/temp_dir.h"
 
 namespace orlith::testing {
 
@@ -74,12 +73,7 @@ inline net::DataObjectPtr UserParams(const std::string& uid = "alice") {
 class SessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("session_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_ / "lua");
-    std::ofstream(dir_ / "lua" / "test.lua") << R"(
+    temp_.Write("lua/test.lua", R"(
       devserver.on('notify', function(cmd, p, user)
         devserver.push(user.name, 'note', {text = 'pushed'})
         return {ok = true}
@@ -90,7 +84,7 @@ class SessionTest : public ::testing::Test {
       devserver.on('badret_double', function(cmd, p) return {ret = 1.5} end)
       devserver.on('badtid_text', function(cmd, p) return {tid = tostring(p.tid)} end)
       devserver.on('badtid_fraction', function(cmd, p) return {tid = p.tid + 0.5} end)
-    )";
+    )");
     auto go = engine::GameObject::Create("session");
     server = go->AddComponent<RecordingServer>();
     server->loginData = UserParams();
@@ -98,7 +92,6 @@ class SessionTest : public ::testing::Test {
   void TearDown() override {
     if (server.Live()) server->Close(true);
     if (devserver_.Running()) devserver_.Stop(SIGTERM);
-    std::filesystem::remove_all(dir_);
   }
 
   // Starts the devserver; `ports` fixes the ports of a restart. With a certificate
@@ -119,7 +112,7 @@ class SessionTest : public ::testing::Test {
             "zones": [{{"name": "game", "userKey": "uid",
                         "rules": [{{"params": {{"ver": 0}}, "refuse": 3, "message": "update the client"}}]}}]}})",
         port("tcp"), port("ws"), port("udp"), tls ? fmt::format(R"(, "tls": {})", port("tls")) : "", withTls);
-    std::ofstream(dir_ / "devserver.json") << config;
+    temp_.Write("devserver.json", config);
     std::string error;
     ASSERT_TRUE(devserver_.Start(dir_ / "devserver.json", tls ? 4 : 3, error)) << error;
   }
@@ -161,7 +154,8 @@ class SessionTest : public ::testing::Test {
   engine::ScopedTickSource tickScope{ticks};
   engine::LogCapture log;
   engine::Ref<RecordingServer> server;
-  std::filesystem::path dir_;
+  test::TempDir temp_{"session"};  // before devserver_, so removed after the server has stopped
+  const std::filesystem::path dir_ = temp_.root();
   devserver::testing::DevserverProcess devserver_;
 };
 

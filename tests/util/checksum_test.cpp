@@ -6,9 +6,10 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
+#include <string_view>
 
+#include "tests/support/temp_dir.h"
 #include "tests/util/test_support.h"
 #include "util/errors.h"
 #include "util/security/crc16.h"
@@ -91,24 +92,14 @@ TEST(Crc32, KernelsMatchZlib) {
             static_cast<uint32_t>(crc32(0, data.data(), 5000)));
 }
 
-class TempDir : public ::testing::Test {
+class Crc32File : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("util_test_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string Path(const std::string& name) const { return temp_.Path(name); }
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    std::ofstream(Path(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                      static_cast<std::streamsize>(bytes.size()));
+    temp_.Write(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   }
-  std::filesystem::path dir_;
+  orlith::test::TempDir temp_{"util_crc"};
 };
-
-using Crc32File = TempDir;
 
 TEST_F(Crc32File, WholeFileAndMissingFile) {
   const auto data = RandomBytes(200000, 3);

@@ -3,9 +3,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 
+#include "tests/support/temp_dir.h"
 #include "tests/util/test_support.h"
 #include "util/security/crc16.h"
 #include "util/security/detail/scramble.h"
@@ -240,8 +240,8 @@ TEST(Gzip, PythonReadsOurMember) {
   if (std::system("python3 -c 'import gzip' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not available";
   const auto plain = ScriptText(20000);
   const auto member = Encryption::Compress(plain, 0, 0);
-  const auto dir = std::filesystem::temp_directory_path();
-  const std::string in = (dir / ("util_gz_" + std::to_string(::getpid()) + ".gz")).string();
+  const orlith::test::TempDir dir("util_gz");
+  const std::string in = dir.Path("member.gz");
   const std::string out = in + ".out";
   std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(member.data()),
                                            static_cast<std::streamsize>(member.size()));
@@ -251,8 +251,6 @@ TEST(Gzip, PythonReadsOurMember) {
   std::ifstream f(out, std::ios::binary);
   const std::vector<uint8_t> got((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   EXPECT_EQ(got, plain);
-  std::filesystem::remove(in);
-  std::filesystem::remove(out);
 }
 
 }  // namespace

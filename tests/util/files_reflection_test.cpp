@@ -9,6 +9,7 @@
 #include <fstream>
 #include <optional>
 
+#include "tests/support/temp_dir.h"
 #include "tests/util/test_support.h"
 #include "util/io/kfile.h"
 #include "util/io/kpath.h"
@@ -24,15 +25,8 @@ using test::Bytes;
 
 class Files : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("util_files_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  fs::path dir_;
+  std::string Path(const std::string& name) const { return temp_.Path(name); }
+  orlith::test::TempDir temp_{"util_files"};
 };
 
 TEST_F(Files, WriteCreatesFoldersReadGivesBytesBack) {
@@ -44,7 +38,7 @@ TEST_F(Files, WriteCreatesFoldersReadGivesBytesBack) {
   EXPECT_TRUE(KFile::WriteFile(path, std::span<const uint8_t>(Bytes("short"))));  // replaces
   EXPECT_EQ(KFile::ReadFile(path), Bytes("short"));
   // Nothing but the file is left in its folder: the temporary went by rename.
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "one/two"), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp_.root() / "one/two"), fs::directory_iterator()), 1);
 }
 
 TEST_F(Files, AbsentBytesAndMissingFiles) {
@@ -104,7 +98,7 @@ TEST_F(Files, FailedWriteKeepsWhatWasThere) {
     }
   }
   // The cut-short temporaries are gone too.
-  for (const auto& entry : fs::directory_iterator(dir_)) {
+  for (const auto& entry : fs::directory_iterator(temp_.root())) {
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
   }
 }
@@ -121,7 +115,7 @@ TEST_F(Files, FailedWriteLeavesNoFile) {
   fs::create_directories(target);
   EXPECT_FALSE(KFile::WriteFile(target, std::span<const uint8_t>(Bytes("x"))));
   EXPECT_EQ(log.Count(), 2u);
-  for (const auto& entry : fs::directory_iterator(dir_)) {
+  for (const auto& entry : fs::directory_iterator(temp_.root())) {
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
   }
 }

@@ -6,11 +6,11 @@
 #include <signal.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "tests/apps/devserver/devserver_process.h"
 #include "tests/apps/devserver/raw_peer.h"
 #include "tests/platform/net/raw_ws.h"
+#include "tests/support/temp_dir.h"
 
 namespace orlith::devserver {
 namespace {
@@ -20,20 +20,11 @@ using testing::RawPeer;
 
 class BinaryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("devserver_bin_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_ / "www");
-    std::ofstream(dir_ / "www" / "pkg.respk", std::ios::binary) << "0123456789";
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override { temp_.Write("www/pkg.respk", "0123456789"); }
 
   std::filesystem::path Config(const std::string& text) {
-    std::filesystem::path path = dir_ / "devserver.json";
-    std::ofstream(path) << text;
-    return path;
+    temp_.Write("devserver.json", text);
+    return dir_ / "devserver.json";
   }
 
   void StartDefault() {
@@ -66,7 +57,8 @@ class BinaryTest : public ::testing::Test {
            reply->params->GetDataObject("p")->GetInt("tid") == 5;
   }
 
-  std::filesystem::path dir_;
+  test::TempDir temp_{"devserver_bin"};  // before server_, so removed after the server has stopped
+  const std::filesystem::path dir_ = temp_.root();
   DevserverProcess server_;
 };
 

@@ -8,14 +8,15 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <memory>
 
 #include "apps/devserver/cipher.h"
 #include "platform/net/client.h"
 #include "tests/apps/devserver/devserver_process.h"
 #include "tests/apps/devserver/raw_peer.h"
 #include "tests/support/poll.h"
+#include "tests/support/temp_dir.h"
 
 namespace orlith::devserver {
 namespace {
@@ -75,8 +76,8 @@ class Recorder {
 class ClientE2E : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    certDir_ = std::filesystem::temp_directory_path() / ("devserver_cert_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(certDir_);
+    certs_ = std::make_unique<test::TempDir>("devserver_cert");
+    certDir_ = certs_->root();
     // A self-signed certificate for localhost and 127.0.0.1, for the TLS listeners.
     std::string command = fmt::format(
         "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost "
@@ -85,25 +86,19 @@ class ClientE2E : public ::testing::Test {
         certDir_.string());
     ASSERT_EQ(std::system(command.c_str()), 0) << "openssl could not make a certificate";
   }
-  static void TearDownTestSuite() { std::filesystem::remove_all(certDir_); }
+  static void TearDownTestSuite() { certs_.reset(); }
 
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("devserver_e2e_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_ / "lua");
-    std::ofstream(dir_ / "lua" / "test.lua") << R"(
+    temp_.Write("lua/test.lua", R"(
       devserver.on('whoami', function(cmd, p, user) return {name = user.name, id = user.id, zone = user.zone} end)
       devserver.on('tell', function(cmd, p, user)
         return {delivered = devserver.push(p.to, 'note', {from = user.name, text = p.text})}
       end)
       devserver.on('fail', function() error('handler broke') end)
-    )";
+    )");
   }
   void TearDown() override {
     if (server_.Running()) server_.Stop(SIGTERM);
-    std::filesystem::remove_all(dir_);
   }
 
   // Starts the devserver; `ports` fixes the ports of a restart (kind -> port).
@@ -121,7 +116,7 @@ class ClientE2E : public ::testing::Test {
                         "rules": [{{"params": {{"ver": 0}}, "refuse": 3, "message": "update the client"}}]}}]}})",
         port("tcp"), port("tls"), port("ws"), port("wss"), port("udp"), (certDir_ / "server.crt").string(),
         (certDir_ / "server.key").string(), handlers);
-    std::ofstream(dir_ / "devserver.json") << config;
+    temp_.Write("devserver.json", config);
     std::string error;
     ASSERT_TRUE(server_.Start(dir_ / "devserver.json", 5, error)) << error;
   }
@@ -154,12 +149,12 @@ class ClientE2E : public ::testing::Test {
     return rec.Last(ClientEventType::Login);
   }
 
-  static std::filesystem::path certDir_;
-  std::filesystem::path dir_;
+  static inline std::unique_ptr<test::TempDir> certs_;  // one certificate for the suite
+  static inline std::filesystem::path certDir_;
+  test::TempDir temp_{"devserver_e2e"};  // before server_, so removed after the server has stopped
+  const std::filesystem::path dir_ = temp_.root();
   DevserverProcess server_;
 };
-
-std::filesystem::path ClientE2E::certDir_;
 
 TEST_F(ClientE2E, LoginIsAcceptedOrRefusedByTheZoneRules) {
   StartServer();

@@ -5,20 +5,21 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/temp_dir.h"
+
 namespace orlith::devserver {
 namespace {
 
 class ConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("devserver_config_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_ / "www");
     std::filesystem::create_directories(dir_ / "lua");
-    std::ofstream(dir_ / "cert.pem") << "x";
-    std::ofstream(dir_ / "key.pem") << "x";
+    temp_.Write("cert.pem", "x");
+    temp_.Write("key.pem", "x");
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::filesystem::path dir_;
+  test::TempDir temp_{"devserver_config"};
+  const std::filesystem::path dir_ = temp_.root();
 };
 
 TEST_F(ConfigTest, ReadsEveryPartAndResolvesPathsFromTheFileFolder) {

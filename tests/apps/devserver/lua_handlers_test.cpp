@@ -4,7 +4,8 @@
 #include <lua.hpp>
 
 #include <filesystem>
-#include <fstream>
+
+#include "tests/support/temp_dir.h"
 
 namespace orlith::devserver {
 namespace {
@@ -156,13 +157,7 @@ TEST_F(LuaState, RefusesWhatHasNoDataForm) {
 
 class HandlersTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("devserver_lua_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  void Write(const char* name, const char* text) { std::ofstream(dir_ / name) << text; }
+  void Write(const char* name, const char* text) { temp_.Write(name, text); }
 
   ScriptActions Recording() {
     ScriptActions a;
@@ -183,7 +178,8 @@ class HandlersTest : public ::testing::Test {
     std::string command;
     net::DataObjectPtr params;
   };
-  std::filesystem::path dir_;
+  test::TempDir temp_{"devserver_lua"};
+  const std::filesystem::path dir_ = temp_.root();
   std::vector<Push> pushes_;
   std::vector<std::pair<UserRef, int>> kicks_;
 };

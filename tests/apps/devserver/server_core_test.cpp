@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/engine/log.h"
+#include "tests/support/temp_dir.h"
 
 namespace orlith::devserver {
 namespace {
@@ -60,16 +61,11 @@ net::DataObjectPtr Params(std::initializer_list<std::pair<const char*, net::Type
 
 class CoreTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("devserver_core_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_ / "lua");
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override { std::filesystem::create_directories(dir_ / "lua"); }
 
   // A core over this configuration text (zones and rules), on the stepped clock.
   void Make(const std::string& sessions = R"({"graceSeconds": 5})", const char* lua = nullptr) {
-    if (lua) std::ofstream(dir_ / "lua" / "h.lua") << lua;
+    if (lua) temp_.Write("lua/h.lua", lua);
     std::string text = R"({"listen": {"tcp": 0}, "limits": {"maxConnections": 3}, "sessions": )" + sessions + "," +
                        std::string(lua ? R"("handlers": "lua",)" : "") +
                        R"("zones": [{"name": "game", "userKey": "uid", "loginData": {"motd": "hello"},
@@ -114,7 +110,8 @@ class CoreTest : public ::testing::Test {
     return reply ? reply->params : nullptr;
   }
 
-  std::filesystem::path dir_;
+  test::TempDir temp_{"devserver_core"};
+  const std::filesystem::path dir_ = temp_.root();
   double now_ = 1000;
   std::unique_ptr<ServerCore> core_;
 };

@@ -4,27 +4,17 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include "tests/support/temp_dir.h"
 
 namespace orlith::devserver {
 namespace {
 
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class SessionsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("devserver_sessions_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    file_ = dir_ / "sessions.json";
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::filesystem::path dir_, file_;
+  test::TempDir temp_{"devserver_sessions"};
+  const std::filesystem::path dir_ = temp_.root();
+  const std::filesystem::path file_ = dir_ / "sessions.json";
 };
 
 TEST(SessionToken, IsLongRandomAndHashedOneWay) {
@@ -83,7 +73,7 @@ TEST_F(SessionsTest, FileCarriesSessionsAcrossARestartWithoutTheToken) {
     id = store.Create("dave", "game", 50, token).id;
     store.Tick(52, true);  // the server was last seen alive at 52
   }
-  EXPECT_EQ(ReadAll(file_).find(token), std::string::npos);
+  EXPECT_EQ(test::ReadFile(file_).find(token), std::string::npos);
   {
     // Restarted inside the grace of the last save.
     SessionStore store(file_, 10);

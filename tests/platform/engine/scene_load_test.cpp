@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "platform/engine/scene_file.h"
 #include "platform/engine/time.h"
 #include "platform/engine/transform.h"
+#include "tests/support/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -250,11 +250,9 @@ TEST_F(SceneLoadTest, BadSceneFilesAreLoggedAndLoadWhatTheyCan) {
 }
 
 TEST_F(SceneLoadTest, RegisteredSceneFileAndTemplates) {
-  std::string path = ::testing::TempDir() + "scene_load_test.scene";
-  {
-    std::ofstream out(path);
-    out << kScene;
-  }
+  const orlith::test::TempDir temp("scene_load");
+  const std::string path = temp.Path("level.scene");
+  temp.Write("level.scene", kScene);
   SceneManager::RegisterSceneFile("Level", path);
   SceneManager::LoadScene("Level");
   EXPECT_EQ(SceneManager::GetActiveScene()->path(), path);
@@ -267,7 +265,6 @@ TEST_F(SceneLoadTest, RegisteredSceneFileAndTemplates) {
   ASSERT_EQ(roots.size(), 2u);
   EXPECT_TRUE(roots[1]->isTemplate());
   EXPECT_TRUE(gEvents.empty());  // templates never wake
-  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -2,10 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
+#include <string>
 
 #include "platform/script/loader.h"
 #include "tests/platform/script/fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace script::test {
 namespace {
@@ -13,14 +14,12 @@ namespace {
 class LoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("script_loader_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir / "ui");
     Write("ui/main.lua", "return { name = 'main ui' }");
     Write("entry.lua", "entered = (entered or 0) + 1");
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  void Write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
-  std::filesystem::path dir;
+  void Write(const std::string& name, const std::string& text) { temp_.Write(name, text); }
+  orlith::test::TempDir temp_{"script_loader"};
+  const std::filesystem::path dir = temp_.root();
 };
 
 TEST_F(LoaderTest, ConstructingMakesCurrentAndStateMovesItsPath) {
