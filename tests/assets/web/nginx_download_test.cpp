@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
+#include <string_view>
 
 #include "assets/web/web_down_task.h"
 #include "platform/engine/assets/package.h"
@@ -34,13 +35,21 @@ std::string Env(const char* name) {
   return v ? v : "";
 }
 
-// Starts this binary as a child that downloads until it is killed.
-pid_t SpawnDownloader(const std::vector<std::pair<std::string, std::string>>& orders) {
+// Starts this binary as a child that downloads until it is killed. A killed child
+// removes nothing, so its own temporary folders go under `scratch`, which the parent
+// removes.
+pid_t SpawnDownloader(const std::filesystem::path& scratch,
+                      const std::vector<std::pair<std::string, std::string>>& orders) {
   std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   std::vector<std::string> args{self, "--gtest_filter=NginxChildTest.DISABLED_Download",
                                 "--gtest_also_run_disabled_tests"};
+  std::filesystem::create_directories(scratch);
   std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  for (char** e = environ; *e; ++e) {
+    std::string_view entry(*e);
+    if (!entry.starts_with("TMPDIR=") && !entry.starts_with("TEST_TMPDIR=")) env.emplace_back(entry);
+  }
+  for (const char* name : {"TMPDIR", "TEST_TMPDIR"}) env.push_back(std::string(name) + "=" + scratch.string() + "/");
   for (const auto& [k, v] : orders) env.push_back(k + "=" + v);
   std::vector<char*> argv, envp;
   for (auto& a : args) argv.push_back(a.data());
@@ -127,10 +136,10 @@ TEST_F(NginxDownloadTest, APackageComesInRangesAndOpens) {
 }
 
 TEST_F(NginxDownloadTest, AKilledDownloadResumesInTheNextRun) {
-  pid_t child = SpawnDownloader({{kMode, "package"},
-                                 {kUrl, nginx_->Url("/slow/")},
-                                 {kDir, Dir("data")},
-                                 {kCrc, std::to_string(crc_)}});
+  pid_t child = SpawnDownloader(Dir("child"), {{kMode, "package"},
+                                               {kUrl, nginx_->Url("/slow/")},
+                                               {kDir, Dir("data")},
+                                               {kCrc, std::to_string(crc_)}});
   ASSERT_GT(child, 0);
   ASSERT_TRUE(KillWhenPartial(child, Local(), 400000)) << "the first run was not caught half-way";
   uintmax_t partial = std::filesystem::file_size(Local());
@@ -148,7 +157,8 @@ TEST_F(NginxDownloadTest, AKilledDownloadResumesInTheNextRun) {
 
 TEST_F(NginxDownloadTest, AKilledTaskResumesWithANewTask) {
   std::string path = Dir("data/app.respk");
-  pid_t child = SpawnDownloader({{kMode, "task"}, {kUrl, nginx_->Url("/slow/pkgs/hero.respk")}, {kDir, path}});
+  pid_t child =
+      SpawnDownloader(Dir("child"), {{kMode, "task"}, {kUrl, nginx_->Url("/slow/pkgs/hero.respk")}, {kDir, path}});
   ASSERT_GT(child, 0);
   ASSERT_TRUE(KillWhenPartial(child, path, 400000)) << "the first run was not caught half-way";
   uintmax_t partial = std::filesystem::file_size(path);
@@ -183,7 +193,8 @@ TEST_F(NginxDownloadTest, ATaskOnAFileReplacedSinceTheKilledRunGetsTheNewVersion
     Write("www/pkgs/hero.respk", bytes_);
     std::filesystem::last_write_time(served, then);
     std::string path = Dir(std::string("data/app-") + c.what);
-    pid_t child = SpawnDownloader({{kMode, "task"}, {kUrl, nginx_->Url("/slow/pkgs/hero.respk")}, {kDir, path}});
+    pid_t child =
+      SpawnDownloader(Dir("child"), {{kMode, "task"}, {kUrl, nginx_->Url("/slow/pkgs/hero.respk")}, {kDir, path}});
     ASSERT_GT(child, 0);
     ASSERT_TRUE(KillWhenPartial(child, path, 400000)) << "the first run was not caught half-way";
     ASSERT_LT(std::filesystem::file_size(path), bytes_.size());
