@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/apps/devserver/devserver_process.h"
 #include "tests/platform/net/test_certificate.h"
 #include "tests/support/command.h"
+#include "tests/support/devserver_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

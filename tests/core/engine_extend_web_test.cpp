@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/engine_extend.h"
-#include "tests/platform/engine/web/raw_http_server.h"
+#include "tests/support/raw_http_server.h"
 
 namespace orlith {
 namespace {

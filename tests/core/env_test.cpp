@@ -9,7 +9,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
 #include "platform/engine/native_sdk_fake.h"
-#include "tests/core/script_fixture.h"
+#include "tests/support/script_fixture.h"
 
 namespace orlith {
 namespace {

@@ -9,7 +9,7 @@
 #include "util/security/scramble_step.h"
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
-#include "tests/core/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "util/security/crc16.h"
 #include "util/security/encryption.h"
 

@@ -15,8 +15,8 @@
 #include "platform/engine/player.h"
 #include "platform/engine/thread_pool.h"
 #include "platform/engine/ticks.h"
-#include "tests/core/script_fixture.h"
-#include "tests/core/temp_folder.h"
+#include "tests/support/script_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace orlith {
 namespace {

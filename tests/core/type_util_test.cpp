@@ -10,7 +10,7 @@
 #include "core/lua/type_util_lua.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
-#include "tests/core/script_fixture.h"
+#include "tests/support/script_fixture.h"
 
 namespace orlith {
 namespace {

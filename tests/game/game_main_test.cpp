@@ -18,7 +18,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
 #include "platform/script/loader.h"
-#include "tests/host/host_fixture.h"
+#include "tests/support/host_fixture.h"
 #include "tests/support/ports.h"
 #include "tests/support/rect_module.h"
 

@@ -9,7 +9,7 @@
 
 #include "platform/engine/preferences.h"
 #include "platform/engine/reflection.h"
-#include "tests/core/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "util/errors.h"
 
 namespace orlith {

@@ -11,7 +11,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/main_thread.h"
 #include "platform/engine/player.h"
-#include "tests/host/host_fixture.h"
+#include "tests/support/host_fixture.h"
 #include "tests/support/poll.h"
 
 namespace orlith {

@@ -22,7 +22,7 @@
 #include "platform/script/registrar.h"
 #include "platform/script/script_error.h"
 #include "platform/script/stack.h"
-#include "tests/host/host_fixture.h"
+#include "tests/support/host_fixture.h"
 #include "util/reflection/type_info.h"
 
 namespace orlith {

@@ -14,7 +14,7 @@
 #include "platform/engine/math/gradient.h"
 #include "platform/script/any.h"
 #include "platform/script/objects.h"
-#include "tests/core/script_fixture.h"
+#include "tests/support/script_fixture.h"
 
 namespace orlith {
 namespace {

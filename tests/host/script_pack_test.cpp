@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "util/security/scramble_step.h"
-#include "tests/host/host_fixture.h"
+#include "tests/support/host_fixture.h"
 #include "util/security/encryption.h"
 #include "util/security/md5.h"
 

@@ -25,7 +25,7 @@
 #include "platform/script/script_error.h"
 #include "platform/script/stack.h"
 #include "platform/script/state.h"
-#include "tests/apps/devserver/devserver_process.h"
+#include "tests/support/devserver_process.h"
 #include "tests/support/lua_state.h"
 #include "tests/support/poll.h"
 #include "tests/support/temp_dir.h"

@@ -20,8 +20,8 @@
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
 #include "platform/engine/ticks.h"
-#include "tests/apps/devserver/devserver_process.h"
 #include "tests/platform/net/test_certificate.h"
+#include "tests/support/devserver_process.h"
 #include "tests/support/poll.h"
 #include "tests/support/temp_dir.h"
 

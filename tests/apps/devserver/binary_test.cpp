@@ -7,9 +7,9 @@
 
 #include <filesystem>
 
-#include "tests/apps/devserver/devserver_process.h"
 #include "tests/apps/devserver/raw_peer.h"
 #include "tests/platform/net/raw_ws.h"
+#include "tests/support/devserver_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace orlith::devserver {

@@ -13,8 +13,8 @@
 
 #include "apps/devserver/cipher.h"
 #include "platform/net/client.h"
-#include "tests/apps/devserver/devserver_process.h"
 #include "tests/apps/devserver/raw_peer.h"
+#include "tests/support/devserver_process.h"
 #include "tests/support/poll.h"
 #include "tests/support/temp_dir.h"
 

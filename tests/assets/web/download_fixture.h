@@ -12,8 +12,8 @@
 #include "platform/engine/assets/text_asset.h"
 #include "platform/engine/web/web_request.h"
 #include "tests/assets/core/asset_fixture.h"
-#include "tests/platform/engine/web/raw_http_server.h"
 #include "tests/support/poll.h"
+#include "tests/support/raw_http_server.h"
 
 namespace orlith::test {
 

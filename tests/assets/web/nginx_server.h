@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/engine/web/raw_http_server.h"
 #include "tests/support/poll.h"
+#include "tests/support/raw_http_server.h"
 
 namespace orlith::test {
 

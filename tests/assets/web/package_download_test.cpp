@@ -8,8 +8,8 @@
 #include "platform/engine/assets/asset_bundle.h"
 #include "platform/engine/assets/text_asset.h"
 #include "tests/assets/web/download_fixture.h"
-#include "tests/platform/engine/web/test_http_server.h"
 #include "tests/support/poll.h"
+#include "tests/support/test_http_server.h"
 
 namespace orlith::test {
 namespace {

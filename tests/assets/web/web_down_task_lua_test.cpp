@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "platform/script/value_types.h"
-#include "tests/core/script_fixture.h"
-#include "tests/platform/engine/web/test_http_server.h"
+#include "tests/support/script_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_http_server.h"
 
 namespace orlith {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "assets/web/download_record.h"
 #include "platform/engine/log.h"
-#include "tests/platform/engine/web/test_http_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_http_server.h"
 
 namespace orlith {
 namespace {

@@ -9,9 +9,9 @@
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/player.h"
-#include "tests/platform/engine/web/test_http_server.h"
 #include "tests/support/poll.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_http_server.h"
 
 namespace orlith {
 namespace {

@@ -19,7 +19,7 @@
 #include "platform/script/objects.h"
 #include "platform/script/registrar.h"
 #include "tests/host/bind_fixture.h"
-#include "tests/host/host_fixture.h"
+#include "tests/support/host_fixture.h"
 #include "util/reflection/reflect_helper.h"
 #include "util/reflection/type_info.h"
 

@@ -13,7 +13,7 @@
 #include "platform/script/value_types.h"
 #include "platform/script/loader.h"
 #include "tests/host/bind_fixture.h"
-#include "tests/host/host_fixture.h"
+#include "tests/support/host_fixture.h"
 
 namespace orlith {
 namespace {

@@ -10,8 +10,8 @@
 #include "platform/engine/assets/text_asset.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
-#include "tests/platform/engine/web/test_http_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_http_server.h"
 
 namespace engine {
 namespace {

@@ -1,4 +1,4 @@
-// tests/core/temp_folder.h
+// tests/support/temp_folder.h
 #pragma once
 // A fresh folder per test, used as the persistent data folder while it lives.
 

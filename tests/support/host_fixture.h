@@ -1,7 +1,8 @@
-// tests/host/host_fixture.h
+// tests/support/host_fixture.h
 #pragma once
-// Shared pieces of the script host tests: a temporary folder tree, Ed25519 keys made
-// in the test, and packing of Lua sources through the packer's own functions.
+// Shared pieces of the script host tests and the layers above them: a temporary
+// folder tree, Ed25519 keys made in the test, and packing of Lua sources through the
+// packer's own functions.
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>

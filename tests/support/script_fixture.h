@@ -1,7 +1,7 @@
-// tests/core/script_fixture.h
+// tests/support/script_fixture.h
 #pragma once
-// A started bare Lua state of the binding layer, with helpers to run real Lua
-// against the script tables of core/.
+// A started bare Lua state of the binding layer, one per test, with helpers to run
+// real Lua against the script tables a layer registers.
 
 #include <gtest/gtest.h>
 

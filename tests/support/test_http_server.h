@@ -1,4 +1,4 @@
-// tests/platform/engine/web/test_http_server.h
+// tests/support/test_http_server.h
 #pragma once
 // Servers for web tests, on free loopback ports, stopped by their destructors.
 //
@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/platform/engine/web/raw_http_server.h"
 #include "tests/support/poll.h"
+#include "tests/support/raw_http_server.h"
 
 namespace engine::test {
 

@@ -1,4 +1,4 @@
-#include "tests/apps/devserver/devserver_process.h"
+#include "tests/support/devserver_process.h"
 
 #include <fcntl.h>
 #include <poll.h>

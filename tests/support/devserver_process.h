@@ -1,4 +1,4 @@
-// tests/apps/devserver/devserver_process.h
+// tests/support/devserver_process.h
 #pragma once
 // The devserver binary as a child process of a test: started on a config file, its
 // "listening" lines read, control lines written to its standard input and their

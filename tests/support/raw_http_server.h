@@ -1,9 +1,9 @@
-// tests/platform/engine/web/raw_http_server.h
+// tests/support/raw_http_server.h
 #pragma once
 // RawHttpServer answers each connection on a free loopback port with one canned
-// byte string (or one made from the request head), for status lines and lengths no HTTP library would send. PumpUntil
-// drives the web pump until a condition holds, waiting a moment between passes,
-// and gives up after a few seconds.
+// byte string (or one made from the request head), for status lines and lengths no
+// HTTP library would send. PumpUntil drives the web pump until a condition holds,
+// waiting a moment between passes, and gives up after a few seconds.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
