@@ -164,7 +164,7 @@ TEST_F(SessionTest, LoginRefusedOrUnansweredGivesError1002) {
   {
     SCOPED_TRACE("refused");
     server->loginData = Params({{"ver", 0}});
-    ASSERT_TRUE(LogIn() == false);
+    ASSERT_FALSE(LogIn());
     ASSERT_TRUE(Pump([&] { return !server->errors.empty(); }));
     EXPECT_EQ(server->errors[0], (std::pair<int32_t, std::string>{1002, "update the client"}));
     EXPECT_TRUE(Is(Status::LoginFailed));

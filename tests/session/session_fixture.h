@@ -141,10 +141,13 @@ class SessionTest : public ::testing::Test {
   }
   bool Is(Server::Status s) const { return server->Stat() == s; }
 
+  // Starts the session and waits for the login's answer: true once logged in, false
+  // as soon as the login is refused (or after the time bound).
   bool LogIn(const std::string& kind = "tcp", int32_t compress = 0, bool encrypt = false, bool debug = false) {
     Configure(kind, compress, encrypt, debug);
     server->Startup();
-    return PumpWithTime([&] { return Is(Server::Status::Logined); });
+    return PumpWithTime([&] { return Is(Server::Status::Logined) || Is(Server::Status::LoginFailed); }) &&
+           Is(Server::Status::Logined);
   }
 
   // A Player first: components need it. The wall clock is held still, so a session
