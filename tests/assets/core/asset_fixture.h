@@ -82,10 +82,7 @@ class AssetTest : public ::testing::Test {
     return Write(rel, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   }
   bool Exists(std::string_view rel) const { return std::filesystem::exists(root_ / rel); }
-  static std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  static std::string ReadAll(const std::string& path) { return ReadFile(path); }
 
   // A package at rel (under the temp root) made from files (name -> bytes) by the
   // engine's writer; returns its trailer.
