@@ -13,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/poll.h"
+
 namespace orlith::devserver::testing {
 
 namespace {
@@ -104,13 +106,9 @@ int DevserverProcess::Stop(int signal) {
   kill(pid_, signal);
   int status = 0;
   // Bounded: a clean shutdown that hangs is a failure, not a stuck test.
-  double deadline = Seconds() + 10;
   pid_t done = 0;
-  while ((done = waitpid(pid_, &status, WNOHANG)) == 0 && Seconds() < deadline) {
-    pollfd none{-1, 0, 0};
-    poll(&none, 0, 10);
-  }
-  if (done == 0) {
+  if (!test::PollUntil([&] { return (done = waitpid(pid_, &status, WNOHANG)) != 0; }, nullptr,
+                       {.seconds = 10, .pause = std::chrono::milliseconds(10)})) {
     kill(pid_, SIGKILL);
     waitpid(pid_, &status, 0);
     status = -1000;
