@@ -14,6 +14,29 @@ Ref<Mesh> Mesh::Create(std::string name) {
   return m;
 }
 
+void Mesh::set_uv(std::vector<Vector2> uv) {
+  uvs_[0].resize(uv.size());
+  for (size_t i = 0; i < uv.size(); ++i) uvs_[0][i] = Vector4(uv[i].x, uv[i].y, 0.0f, 0.0f);
+  uv_ = std::move(uv);
+}
+
+const std::vector<Vector4>& Mesh::GetUVs(int channel) const {
+  static const std::vector<Vector4> kNone;
+  return channel >= 0 && channel < 4 ? uvs_[channel] : kNone;
+}
+
+void Mesh::SetUVs(int channel, std::vector<Vector4> uvs) {
+  if (channel < 0 || channel >= 4) {
+    Log::Error(fmt::format("Mesh '{}': uv channel {} is outside 0..3", name(), channel));
+    return;
+  }
+  if (channel == 0) {
+    uv_.resize(uvs.size());
+    for (size_t i = 0; i < uvs.size(); ++i) uv_[i] = Vector2(uvs[i].x, uvs[i].y);
+  }
+  uvs_[channel] = std::move(uvs);
+}
+
 bool Mesh::set_triangles(std::vector<int32_t> t) {
   if (t.size() % 3 != 0) {
     Log::Error(fmt::format("Mesh '{}': {} triangle indices is not a multiple of 3", name(), t.size()));
@@ -32,6 +55,7 @@ bool Mesh::set_triangles(std::vector<int32_t> t) {
 void Mesh::Clear() {
   vertices_.clear();
   uv_.clear();
+  for (auto& u : uvs_) u.clear();
   colors_.clear();
   triangles_.clear();
 }
@@ -40,6 +64,7 @@ void Mesh::ReleaseHeld() {
   Clear();
   vertices_.shrink_to_fit();
   uv_.shrink_to_fit();
+  for (auto& u : uvs_) u.shrink_to_fit();
   colors_.shrink_to_fit();
   triangles_.shrink_to_fit();
   Object::ReleaseHeld();

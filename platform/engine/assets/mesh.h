@@ -21,9 +21,14 @@ class Mesh final : public Object {
 
   const std::vector<Vector3>& vertices() const { return vertices_; }
   void set_vertices(std::vector<Vector3> v) { vertices_ = std::move(v); }
-  // Empty, or one per vertex.
+  // Empty, or one per vertex. The same channel as uv 0 below, seen as 2-vectors.
   const std::vector<Vector2>& uv() const { return uv_; }
-  void set_uv(std::vector<Vector2> uv) { uv_ = std::move(uv); }
+  void set_uv(std::vector<Vector2> uv);
+  // Texture coordinate channels 0..3 as 4-vectors (z and w carry extra data, as the
+  // rich canvas channels do). Empty, or one per vertex. Channels outside 0..3 read
+  // empty and are not written (logged).
+  const std::vector<Vector4>& GetUVs(int channel) const;
+  void SetUVs(int channel, std::vector<Vector4> uvs);
   const std::vector<Color32>& colors32() const { return colors_; }
   void set_colors32(std::vector<Color32> c) { colors_ = std::move(c); }
   // Three vertex indices per triangle. False (logged, unchanged) when the count is
@@ -40,6 +45,7 @@ class Mesh final : public Object {
   Mesh() = default;
   std::vector<Vector3> vertices_;
   std::vector<Vector2> uv_;
+  std::vector<Vector4> uvs_[4];
   std::vector<Color32> colors_;
   std::vector<int32_t> triangles_;
 };

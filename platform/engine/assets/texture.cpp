@@ -10,7 +10,9 @@
 #include <fmt/format.h>
 
 #include "platform/engine/assets/detail/builtin.h"
+#include "platform/engine/assets/detail/png_encode.h"
 #include "platform/engine/log.h"
+#include "platform/engine/render/texture_sampling.h"
 
 namespace engine {
 
@@ -40,16 +42,13 @@ Color32 Normalize(Color32 c, TextureFormat f) {
   return c;
 }
 
-int32_t Wrap(int32_t v, int32_t size, TextureWrapMode mode) {
-  if (v >= 0 && v < size) return v;
-  if (mode == TextureWrapMode::Clamp) return std::clamp(v, 0, size - 1);
-  int32_t m = v % size;
-  return m < 0 ? m + size : m;
-}
-
 std::string Label(const Object& o) { return o.name().empty() ? std::string("(unnamed)") : o.name(); }
 
 }  // namespace
+
+Vector2 Texture::texelSize() const {
+  return {1.0f / static_cast<float>(width_), 1.0f / static_cast<float>(height_)};
+}
 
 void Texture::set_anisoLevel(int32_t level) { anisoLevel_ = std::clamp(level, 0, 16); }
 
@@ -89,8 +88,8 @@ bool Texture2D::CheckReadable(const char* what) const {
 }
 
 size_t Texture2D::Index(int32_t x, int32_t y) const {
-  x = Wrap(x, width_, wrapMode());
-  y = Wrap(y, height_, wrapMode());
+  x = detail::WrapTexel(x, width_, wrapMode());
+  y = detail::WrapTexel(y, height_, wrapMode());
   return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
 }
 
@@ -101,6 +100,12 @@ Color Texture2D::GetPixel(int32_t x, int32_t y) const { return GetPixel32(x, y);
 Color32 Texture2D::GetPixel32(int32_t x, int32_t y) const {
   if (!CheckReadable("GetPixel") || pixels_.empty()) return Color32(0, 0, 0, 0);
   return pixels_[Index(x, y)];
+}
+
+Color Texture2D::GetPixelBilinear(float u, float v) const {
+  if (!CheckReadable("GetPixelBilinear") || pixels_.empty()) return Color::clear;
+  detail::Texel t = detail::SampleBilinear({pixels_.data(), width_, height_, wrapMode(), FilterMode::Bilinear}, u, v);
+  return {t.r / 255.0f, t.g / 255.0f, t.b / 255.0f, t.a / 255.0f};
 }
 
 void Texture2D::SetPixel(int32_t x, int32_t y, Color color) {
@@ -191,35 +196,9 @@ bool Texture2D::LoadImage(std::span<const uint8_t> data, bool markNonReadable) {
 
 std::vector<uint8_t> Texture2D::EncodeToPNG() const {
   if (!CheckReadable("EncodeToPNG") || pixels_.empty()) return {};
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width_);
-  image.height = static_cast<png_uint_32>(height_);
-  const void* buffer = pixels_.data();
-  std::vector<uint8_t> rgb;
-  int32_t stride = width_ * 4;
-  if (format_ == TextureFormat::RGB24) {
-    image.format = PNG_FORMAT_RGB;
-    rgb.resize(pixels_.size() * 3);
-    for (size_t i = 0; i < pixels_.size(); ++i) {
-      rgb[i * 3] = pixels_[i].r;
-      rgb[i * 3 + 1] = pixels_[i].g;
-      rgb[i * 3 + 2] = pixels_[i].b;
-    }
-    buffer = rgb.data();
-    stride = width_ * 3;
-  } else {
-    image.format = PNG_FORMAT_RGBA;
-  }
-  std::vector<uint8_t> out(PNG_IMAGE_PNG_SIZE_MAX(image));
-  png_alloc_size_t size = out.size();
-  if (!png_image_write_to_memory(&image, out.data(), &size, 0, buffer, -stride, nullptr)) {
-    Log::Error(fmt::format("Texture2D.EncodeToPNG: '{}': {}", Label(*this), image.message));
-    png_image_free(&image);
-    return {};
-  }
-  png_image_free(&image);
-  out.resize(size);
+  std::string why;
+  std::vector<uint8_t> out = detail::EncodePng(pixels_, width_, height_, format_ != TextureFormat::RGB24, &why);
+  if (out.empty()) Log::Error(fmt::format("Texture2D.EncodeToPNG: '{}': {}", Label(*this), why));
   return out;
 }
 

@@ -26,7 +26,8 @@ bool LoadImageQuiet(Texture2D& texture, std::span<const uint8_t> data, std::stri
 
 // The engine's format codes.
 enum class TextureFormat : int32_t { Alpha8 = 1, RGB24 = 3, RGBA32 = 4, ARGB32 = 5 };
-enum class TextureWrapMode : int32_t { Repeat = 0, Clamp = 1 };
+// Mirror reflects at every edge; MirrorOnce reflects once around 0, then clamps.
+enum class TextureWrapMode : int32_t { Repeat = 0, Clamp = 1, Mirror = 2, MirrorOnce = 3 };
 enum class FilterMode : int32_t { Point = 0, Bilinear = 1, Trilinear = 2 };
 
 // What every texture kind shares: size and sampling settings.
@@ -36,6 +37,8 @@ class Texture : public Object {
  public:
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
+  // One texel in texture coordinates: (1 / width, 1 / height).
+  Vector2 texelSize() const;
   TextureWrapMode wrapMode() const { return wrapMode_; }
   void set_wrapMode(TextureWrapMode mode) { wrapMode_ = mode; }
   FilterMode filterMode() const { return filterMode_; }
@@ -71,10 +74,13 @@ class Texture2D final : public Texture {
   bool isReadable() const { return readable_; }
 
   // Pixel access (x right, y up from the bottom row). Outside the texture the
-  // wrap mode applies (Repeat wraps, Clamp clamps). Refused with a logged error
+  // wrap mode applies (Repeat wraps, Clamp clamps, Mirror and MirrorOnce reflect). Refused with a logged error
   // when the texture is not readable (reads give clear).
   Color GetPixel(int32_t x, int32_t y) const;
   Color32 GetPixel32(int32_t x, int32_t y) const;
+  // The colour at texture coordinates (u, v), filtered between the four nearest
+  // texel centres (at +0.5) and wrapped by the wrap mode; refused as GetPixel is.
+  Color GetPixelBilinear(float u, float v) const;
   void SetPixel(int32_t x, int32_t y, Color color);
   // Every pixel to one colour.
   void SetPixels(Color color);

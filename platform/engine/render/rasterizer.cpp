@@ -1,0 +1,422 @@
+#include "platform/engine/render/rasterizer.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "platform/engine/render/rich_encoding.h"
+#include "platform/engine/render/texture_sampling.h"
+
+namespace engine {
+
+uint8_t detail::RoundToByte(float value) {
+  float c = value > 0.0f ? (value < 255.0f ? value : 255.0f) : 0.0f;
+  // Adding 2^23 leaves no fraction bits, so the add itself rounds halves to even
+  // and the low mantissa bits hold the result.
+  return static_cast<uint8_t>(std::bit_cast<uint32_t>(c + 8388608.0f) - 0x4B000000u);
+}
+
+namespace {
+
+using detail::RoundToByte;
+using detail::Texel;
+using detail::TexelSource;
+
+// Corners snap to 1/256 pixel, so edge tests are exact integer sums: triangles
+// that share an edge cover each pixel on it exactly once.
+constexpr int64_t kSub = 256;
+constexpr double kMaxCoord = 1048576.0;  // 2^20: edge products stay inside int64
+constexpr float kInv255 = 1.0f / 255.0f;
+
+int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
+  int64_t q = a / b;
+  return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
+// A sampled texture, or none (white).
+struct Slot {
+  bool live = false;
+  TexelSource source{};
+};
+
+Slot SlotOf(const Ref<Texture>& t) {
+  Slot s;
+  if (!t.Live()) return s;
+  const auto* t2 = dynamic_cast<const Texture2D*>(t.Raw());
+  if (!t2 || t2->rawPixels().empty()) return s;
+  s.live = true;
+  s.source = {t2->rawPixels().data(), t2->width(), t2->height(), t2->wrapMode(), t2->filterMode()};
+  return s;
+}
+
+struct PropertyIds {
+  int32_t srcBlend = Shader::PropertyToID("_SrcBlend");
+  int32_t dstBlend = Shader::PropertyToID("_DstBlend");
+  int32_t pack[4] = {Shader::PropertyToID("_PackTex1"), Shader::PropertyToID("_PackTex2"),
+                     Shader::PropertyToID("_PackTex3"), Shader::PropertyToID("_PackTex4")};
+  int32_t font = Shader::PropertyToID("_FontTex");
+};
+const PropertyIds& Ids() {
+  static const PropertyIds ids;
+  return ids;
+}
+
+// What an item's material and texture settle once for all its triangles.
+struct ItemState {
+  bool additive = false;
+  bool rich = false;
+  Slot slots[10];
+  Color tint = Color::white;
+  float alpha = 1.0f;
+};
+
+ItemState PrepareItem(const DrawItem& item) {
+  ItemState st;
+  const Material* m = item.material.Live() ? item.material.Get() : nullptr;
+  st.slots[0] = SlotOf(item.texture.Live() ? item.texture : (m ? m->mainTexture() : Ref<Texture>()));
+  if (m) {
+    const PropertyIds& ids = Ids();
+    st.additive = m->GetInt(ids.srcBlend) == 5 && m->GetInt(ids.dstBlend) == 1;
+    st.rich = m->shader().Raw() == Shader::Find(Shader::kUIRichName).Raw();
+    st.tint = m->color();
+    if (st.rich) {
+      for (int i = 0; i < 4; ++i) st.slots[i + 1] = SlotOf(m->GetTexture(ids.pack[i]));
+      st.slots[rich::kFontSlot] = SlotOf(m->GetTexture(ids.font));
+    }
+  }
+  float a = item.alpha;
+  st.alpha = a > 0.0f ? (a < 1.0f ? a : 1.0f) : 0.0f;
+  return st;
+}
+
+// A value linear over the triangle: at pixel centre (xc, yc) it is
+// base + dy * (yc - y0) + dx * (xc - x0), in that order.
+struct Plane {
+  float base = 0, dx = 0, dy = 0;
+  bool flat = true;
+};
+
+struct Corner {
+  double x, y;  // snapped, in pixels
+};
+
+Plane MakePlane(float a0, float a1, float a2, const Corner (&c)[3], double det) {
+  Plane p;
+  p.base = a0;
+  if (a0 == a1 && a0 == a2) return p;
+  p.flat = false;
+  double d1 = static_cast<double>(a1) - a0, d2 = static_cast<double>(a2) - a0;
+  double x10 = c[1].x - c[0].x, y10 = c[1].y - c[0].y, x20 = c[2].x - c[0].x, y20 = c[2].y - c[0].y;
+  p.dx = static_cast<float>((d1 * y20 - d2 * y10) / det);
+  p.dy = static_cast<float>((d2 * x10 - d1 * x20) / det);
+  return p;
+}
+
+// The rich channels of a triangle, read flat from its first vertex.
+struct RichState {
+  const Slot* slot = nullptr;
+  float gray = 0;
+  rich::UVWrap wrap = rich::UVWrap::None;
+  float rx = 0, ry = 0, rw = 0, rh = 0, invRw = 0, invRh = 0;
+  float radius = 0;                       // rounding, pixels; 0 none
+  float pxPerU = 0, pxPerV = 0, wp = 0, hp = 0;  // the region in pixels
+};
+
+// t in region units (0..1 across it) wrapped back inside, kept below 1 so point
+// sampling at the far edge stays on the region's last texel.
+float WrapLocal(float t, rich::UVWrap mode) {
+  constexpr float kBelowOne = 0.99999994f;
+  switch (mode) {
+    case rich::UVWrap::Repeat:
+      t = t - std::floor(t);
+      break;
+    case rich::UVWrap::Mirror: {
+      float m = t - 2.0f * std::floor(t * 0.5f);
+      t = m > 1.0f ? 2.0f - m : m;
+      break;
+    }
+    case rich::UVWrap::MirrorOnce:
+      t = std::fabs(t);
+      break;
+    case rich::UVWrap::Clamp:
+    case rich::UVWrap::None:
+      break;
+  }
+  return t > 0.0f ? (t < kBelowOne ? t : kBelowOne) : 0.0f;
+}
+
+// Coverage of a rounded corner: 1 inside the region's rounded rectangle, fading
+// over one pixel across the arc.
+float RoundFactor(const RichState& r, float u, float v) {
+  float qx = (u - r.rx) * r.pxPerU, qy = (v - r.ry) * r.pxPerV;
+  qx = Mathf::Min(qx, r.wp - qx);
+  qy = Mathf::Min(qy, r.hp - qy);
+  float rad = r.radius;
+  if (qx >= rad || qy >= rad) return 1.0f;
+  float ex = rad - qx, ey = rad - qy;
+  float d = std::sqrt(ex * ex + ey * ey);
+  return Mathf::Clamp01(rad - d + 0.5f);
+}
+
+struct PixelSpan {
+  int32_t x0, y0, x1, y1;  // half-open
+};
+
+struct Triangle {
+  int64_t X[3], Y[3];  // snapped corners
+  Corner c[3];
+  Plane u, v, r, g, b, a;
+  RichState rich;
+  bool useRich = false;
+};
+
+void DrawTriangle(const DrawItem& item, const ItemState& st, const Triangle& t, const PixelSpan& bounds,
+                  RenderTarget& target) {
+  // Pixel range of the corners' box: centres (px + 0.5) inside it.
+  int64_t minX = std::min({t.X[0], t.X[1], t.X[2]}), maxX = std::max({t.X[0], t.X[1], t.X[2]});
+  int64_t minY = std::min({t.Y[0], t.Y[1], t.Y[2]}), maxY = std::max({t.Y[0], t.Y[1], t.Y[2]});
+  int64_t px0 = std::max<int64_t>(CeilDiv(minX - kSub / 2, kSub), bounds.x0);
+  int64_t px1 = std::min<int64_t>(FloorDiv(maxX - kSub / 2, kSub), bounds.x1 - 1);
+  int64_t py0 = std::max<int64_t>(CeilDiv(minY - kSub / 2, kSub), bounds.y0);
+  int64_t py1 = std::min<int64_t>(FloorDiv(maxY - kSub / 2, kSub), bounds.y1 - 1);
+  if (px0 > px1 || py0 > py1) return;
+
+  // Edge k runs from corner k+1 to corner k+2; inside is E >= 0 with the
+  // top-left rule: a centre exactly on an edge belongs to the triangle when the
+  // edge is a left edge (running down) or a top edge (horizontal, running left).
+  struct Edge {
+    int64_t ax, ay, dx, dy, bias;
+  } edges[3];
+  for (int k = 0; k < 3; ++k) {
+    int i = (k + 1) % 3, j = (k + 2) % 3;
+    Edge& e = edges[k];
+    e.ax = t.X[i];
+    e.ay = t.Y[i];
+    e.dx = t.X[j] - t.X[i];
+    e.dy = t.Y[j] - t.Y[i];
+    bool topLeft = e.dy < 0 || (e.dy == 0 && e.dx < 0);
+    e.bias = topLeft ? 0 : -1;
+  }
+
+  const bool soft = item.clip && (item.clipSoftness.x > 0.0f || item.clipSoftness.y > 0.0f);
+  const float cxMin = item.clipRect.xMin(), cxMax = item.clipRect.xMax();
+  const float cyMin = item.clipRect.yMin(), cyMax = item.clipRect.yMax();
+  const float invSoftX = item.clipSoftness.x > 0.0f ? 1.0f / item.clipSoftness.x : 0.0f;
+  const float invSoftY = item.clipSoftness.y > 0.0f ? 1.0f / item.clipSoftness.y : 0.0f;
+
+  const Slot& slot = t.useRich ? *t.rich.slot : st.slots[0];
+  const bool rich = t.useRich;
+  const bool wrapRegion = rich && t.rich.wrap != rich::UVWrap::None && t.rich.rw != 0.0f && t.rich.rh != 0.0f;
+  const bool rounded = rich && t.rich.radius > 0.0f;
+  const float gray = rich ? t.rich.gray : 0.0f;
+  const float x0 = static_cast<float>(t.c[0].x), y0 = static_cast<float>(t.c[0].y);
+  const StencilMode sm = item.stencil;
+  const uint8_t level = item.stencilLevel;
+  const uint8_t below = static_cast<uint8_t>(level - 1);
+  const bool additive = st.additive;
+
+  const int32_t width = target.width;
+  for (int64_t py = py0; py <= py1; ++py) {
+    // The span of this row inside all three edges.
+    int64_t lo = px0, hi = px1;
+    int64_t Py = py * kSub + kSub / 2;
+    for (const Edge& e : edges) {
+      // E(px) = r + s * px; inside when E + bias >= 0.
+      int64_t r = e.dx * (Py - e.ay) - e.dy * (kSub / 2 - e.ax) + e.bias;
+      int64_t s = -e.dy * kSub;
+      if (s > 0) {
+        lo = std::max(lo, CeilDiv(-r, s));
+      } else if (s < 0) {
+        hi = std::min(hi, FloorDiv(r, -s));
+      } else if (r < 0) {
+        hi = lo - 1;
+      }
+    }
+    if (lo > hi) continue;
+
+    const float yc = static_cast<float>(py) + 0.5f;
+    const float ry = yc - y0;
+    const float uRow = t.u.base + t.u.dy * ry, vRow = t.v.base + t.v.dy * ry;
+    const float rRow = t.r.base + t.r.dy * ry, gRow = t.g.base + t.g.dy * ry;
+    const float bRow = t.b.base + t.b.dy * ry, aRow = t.a.base + t.a.dy * ry;
+    float clipY = 1.0f;
+    if (soft) clipY = invSoftY > 0.0f ? Mathf::Clamp01(Mathf::Min(yc - cyMin, cyMax - yc) * invSoftY) : 1.0f;
+
+    size_t rowStart = static_cast<size_t>(py) * static_cast<size_t>(width);
+    Color32* dst = target.color.data() + rowStart;
+    uint8_t* sten = target.stencil.data() + rowStart;
+    for (int64_t px = lo; px <= hi; ++px) {
+      if (sm == StencilMode::Test && sten[px] != level) continue;
+      if (sm == StencilMode::Write && sten[px] != below) continue;
+      if (sm == StencilMode::Erase && sten[px] != level) continue;
+
+      const float xc = static_cast<float>(px) + 0.5f;
+      const float rx = xc - x0;
+      float u = t.u.flat ? uRow : uRow + t.u.dx * rx;
+      float v = t.v.flat ? vRow : vRow + t.v.dx * rx;
+      float cr = t.r.flat ? rRow : rRow + t.r.dx * rx;
+      float cg = t.g.flat ? gRow : gRow + t.g.dx * rx;
+      float cb = t.b.flat ? bRow : bRow + t.b.dx * rx;
+      float ca = t.a.flat ? aRow : aRow + t.a.dx * rx;
+
+      float coverage = 1.0f;
+      if (rounded) coverage = RoundFactor(t.rich, u, v);
+      if (wrapRegion) {
+        u = t.rich.rx + WrapLocal((u - t.rich.rx) * t.rich.invRw, t.rich.wrap) * t.rich.rw;
+        v = t.rich.ry + WrapLocal((v - t.rich.ry) * t.rich.invRh, t.rich.wrap) * t.rich.rh;
+      }
+      float sr = cr, sg = cg, sb = cb, sa = ca;
+      if (slot.live) {
+        Texel tx = detail::Sample(slot.source, u, v);
+        sr = tx.r * cr * kInv255;
+        sg = tx.g * cg * kInv255;
+        sb = tx.b * cb * kInv255;
+        sa = tx.a * ca * kInv255;
+      }
+      if (gray > 0.0f) {
+        float y = 0.299f * sr + 0.587f * sg + 0.114f * sb;
+        sr = sr + (y - sr) * gray;
+        sg = sg + (y - sg) * gray;
+        sb = sb + (y - sb) * gray;
+      }
+      if (soft) {
+        float clipX = invSoftX > 0.0f ? Mathf::Clamp01(Mathf::Min(xc - cxMin, cxMax - xc) * invSoftX) : 1.0f;
+        coverage = coverage * clipX * clipY;
+      }
+      if (coverage != 1.0f) sa = sa * coverage;
+      if (!(sa > 0.0f)) continue;
+
+      if (sm == StencilMode::Erase) {
+        sten[px] = below;
+        continue;
+      }
+      if (sm == StencilMode::Write) {
+        sten[px] = level;
+        if (!item.colorWrite) continue;
+      }
+      Color32& d = dst[px];
+      const float k = (sa < 255.0f ? sa : 255.0f) * kInv255;
+      const float dr = d.r, dg = d.g, db = d.b, da = d.a;
+      if (additive) {
+        d = Color32(RoundToByte(dr + sr * k), RoundToByte(dg + sg * k), RoundToByte(db + sb * k),
+                    RoundToByte(da + sa * k));
+      } else {
+        d = Color32(RoundToByte(dr + (sr - dr) * k), RoundToByte(dg + (sg - dg) * k),
+                    RoundToByte(db + (sb - db) * k), RoundToByte(sa + (da - da * k)));
+      }
+    }
+  }
+}
+
+bool Usable(const Vector3& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) <= kMaxCoord && std::fabs(p.y) <= kMaxCoord;
+}
+
+}  // namespace
+
+void Rasterize(const DrawItem& item, RenderTarget& target) {
+  Rasterize(item, target, RectInt(0, 0, target.width, target.height));
+}
+
+void Rasterize(const DrawItem& item, RenderTarget& target, const RectInt& area) {
+  if (target.width <= 0 || target.height <= 0) return;
+  if (target.color.size() != static_cast<size_t>(target.width) * target.height) return;
+  PixelSpan bounds{std::max(area.xMin(), 0), std::max(area.yMin(), 0), std::min(area.xMax(), target.width),
+                std::min(area.yMax(), target.height)};
+  if (item.clip) {
+    // Centres inside [min, max): px >= ceil(min - 0.5) and px < ceil(max - 0.5).
+    auto first = [](float edge) {
+      double v = std::ceil(static_cast<double>(edge) - 0.5);
+      return static_cast<int32_t>(std::clamp(v, -1.0, 2147483647.0));
+    };
+    if (!std::isfinite(item.clipRect.x) || !std::isfinite(item.clipRect.y) || !std::isfinite(item.clipRect.width) ||
+        !std::isfinite(item.clipRect.height)) {
+      return;
+    }
+    bounds.x0 = std::max(bounds.x0, first(item.clipRect.xMin()));
+    bounds.x1 = std::min(bounds.x1, first(item.clipRect.xMax()));
+    bounds.y0 = std::max(bounds.y0, first(item.clipRect.yMin()));
+    bounds.y1 = std::min(bounds.y1, first(item.clipRect.yMax()));
+  }
+  if (bounds.x0 >= bounds.x1 || bounds.y0 >= bounds.y1) return;
+  if ((item.stencil == StencilMode::Write || item.stencil == StencilMode::Erase) && item.stencilLevel == 0) return;
+
+  const ItemState st = PrepareItem(item);
+  const size_t n = item.vertices.size();
+  const bool hasUv0 = item.uv0.size() == n, hasUv1 = item.uv1.size() == n, hasColors = item.colors.size() == n;
+  const size_t triCount = item.indices.size() / 3;
+  for (size_t tri = 0; tri < triCount; ++tri) {
+    int32_t idx[3] = {item.indices[tri * 3], item.indices[tri * 3 + 1], item.indices[tri * 3 + 2]};
+    bool ok = true;
+    for (int32_t i : idx) ok = ok && i >= 0 && static_cast<size_t>(i) < n && Usable(item.vertices[i]);
+    if (!ok) continue;
+    const int32_t first = idx[0];
+
+    Triangle t;
+    for (int k = 0; k < 3; ++k) {
+      const Vector3& p = item.vertices[idx[k]];
+      t.X[k] = static_cast<int64_t>(std::nearbyint(static_cast<double>(p.x) * kSub));
+      t.Y[k] = static_cast<int64_t>(std::nearbyint(static_cast<double>(p.y) * kSub));
+    }
+    int64_t twiceArea = (t.X[1] - t.X[0]) * (t.Y[2] - t.Y[0]) - (t.X[2] - t.X[0]) * (t.Y[1] - t.Y[0]);
+    if (twiceArea == 0) continue;
+    if (twiceArea < 0) {  // both windings draw; keep the corners counter-clockwise
+      std::swap(idx[1], idx[2]);
+      std::swap(t.X[1], t.X[2]);
+      std::swap(t.Y[1], t.Y[2]);
+    }
+    for (int k = 0; k < 3; ++k) t.c[k] = {static_cast<double>(t.X[k]) / kSub, static_cast<double>(t.Y[k]) / kSub};
+    const double det = (t.c[1].x - t.c[0].x) * (t.c[2].y - t.c[0].y) - (t.c[2].x - t.c[0].x) * (t.c[1].y - t.c[0].y);
+
+    auto uvAt = [&](int k) { return hasUv0 ? item.uv0[idx[k]] : Vector4(); };
+    t.u = MakePlane(uvAt(0).x, uvAt(1).x, uvAt(2).x, t.c, det);
+    t.v = MakePlane(uvAt(0).y, uvAt(1).y, uvAt(2).y, t.c, det);
+    // Vertex colours on the 0..255 scale, tinted by the material colour and the
+    // item's alpha before they are interpolated.
+    float ch[4][3];
+    for (int k = 0; k < 3; ++k) {
+      Color32 c = hasColors ? item.colors[idx[k]] : Color32(255, 255, 255, 255);
+      ch[0][k] = static_cast<float>(c.r) * st.tint.r;
+      ch[1][k] = static_cast<float>(c.g) * st.tint.g;
+      ch[2][k] = static_cast<float>(c.b) * st.tint.b;
+      ch[3][k] = static_cast<float>(c.a) * st.tint.a * st.alpha;
+    }
+    t.r = MakePlane(ch[0][0], ch[0][1], ch[0][2], t.c, det);
+    t.g = MakePlane(ch[1][0], ch[1][1], ch[1][2], t.c, det);
+    t.b = MakePlane(ch[2][0], ch[2][1], ch[2][2], t.c, det);
+    t.a = MakePlane(ch[3][0], ch[3][1], ch[3][2], t.c, det);
+
+    if (st.rich) {
+      t.useRich = true;
+      Vector4 z = hasUv0 ? item.uv0[first] : Vector4();
+      rich::Decoded d = rich::DecodeSliceAndGray(z.z);
+      RichState& r = t.rich;
+      r.slot = &st.slots[d.slot];
+      r.gray = d.gray;
+      r.wrap = d.wrap;
+      Vector4 region = hasUv1 ? item.uv1[first] : Vector4(0, 0, 1, 1);
+      r.rx = region.x;
+      r.ry = region.y;
+      r.rw = region.z;
+      r.rh = region.w;
+      r.invRw = r.rw != 0.0f ? 1.0f / r.rw : 0.0f;
+      r.invRh = r.rh != 0.0f ? 1.0f / r.rh : 0.0f;
+      // The region's size in pixels follows from how fast u and v change on screen.
+      float gu = std::sqrt(t.u.dx * t.u.dx + t.u.dy * t.u.dy);
+      float gv = std::sqrt(t.v.dx * t.v.dx + t.v.dy * t.v.dy);
+      if (z.w > 0.0f && std::isfinite(z.w) && gu > 0.0f && gv > 0.0f && r.rw != 0.0f && r.rh != 0.0f) {
+        r.pxPerU = (r.rw > 0.0f ? 1.0f : -1.0f) / gu;
+        r.pxPerV = (r.rh > 0.0f ? 1.0f : -1.0f) / gv;
+        r.wp = r.rw * r.pxPerU;
+        r.hp = r.rh * r.pxPerV;
+        r.radius = Mathf::Min(z.w, Mathf::Min(r.wp, r.hp) * 0.5f);
+      }
+    }
+    DrawTriangle(item, st, t, bounds, target);
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,153 @@
+// Materials as the rasteriser and the canvas graphics read them: properties by id,
+// shader defaults, render queues and copies; meshes' 4-vector uv channels.
+#include "platform/engine/assets/material.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/engine/assets/mesh.h"
+#include "platform/engine/player.h"
+#include "platform/engine/render/draw_item.h"
+
+namespace engine {
+namespace {
+
+class MaterialTest : public ::testing::Test {
+ protected:
+  Player player;
+};
+
+TEST_F(MaterialTest, ShadersByNameWithQueuesAndDeclaredProperties) {
+  struct Case {
+    std::string_view name;
+    int32_t queue;
+    bool packPages;  // declares "_PackTex1".."_PackTex4" and "_FontTex"
+    bool blend;      // declares "_SrcBlend" and "_DstBlend"
+  };
+  const Case cases[] = {
+      {"Orlith/Default", 2000, false, false},
+      {"Orlith/Texture Pack", 2000, false, false},
+      {"Orlith/UI/Default", 3000, false, true},
+      {"Orlith/UI/Rich", 3000, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ref<Shader> s = Shader::Find(c.name);
+    ASSERT_TRUE(s.Live());
+    EXPECT_EQ(s, Shader::Find(c.name));
+    EXPECT_EQ(s->renderQueue(), c.queue);
+    EXPECT_TRUE(s->HasProperty(Shader::PropertyToID("_MainTex")));
+    EXPECT_EQ(s->HasProperty(Shader::PropertyToID("_PackTex3")), c.packPages);
+    EXPECT_EQ(s->HasProperty(Shader::PropertyToID("_FontTex")), c.packPages);
+    EXPECT_EQ(s->HasProperty(Shader::PropertyToID("_SrcBlend")), c.blend);
+  }
+  EXPECT_FALSE(Shader::Find("Orlith/UI/Nothing").Live());
+}
+
+TEST_F(MaterialTest, PropertyIdsAreStablePerName) {
+  int32_t a = Shader::PropertyToID("_Glow"), b = Shader::PropertyToID("_Glow2");
+  EXPECT_NE(a, 0);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(Shader::PropertyToID("_Glow"), a);
+  EXPECT_EQ(Shader::PropertyName(a), "_Glow");
+  EXPECT_EQ(Shader::PropertyName(0), "");
+  EXPECT_EQ(Shader::PropertyName(1 << 30), "");
+}
+
+TEST_F(MaterialTest, PropertiesByIdOrNameWithShaderDefaults) {
+  Ref<Material> m = Material::Create(Shader::Find(Shader::kUIRichName));
+  Ref<Texture2D> page = Texture2D::Create(2, 2);
+  // Blend factors start as the shader's alpha blending.
+  EXPECT_EQ(m->GetInt("_SrcBlend"), 5);
+  EXPECT_EQ(m->GetInt("_DstBlend"), 10);
+  m->SetInt(Shader::PropertyToID("_DstBlend"), 1);
+  EXPECT_EQ(m->GetInt("_DstBlend"), 1);
+  EXPECT_EQ(m->GetFloat("_DstBlend"), 1.0f);  // ints are numbers
+  m->SetFloat("_Cut", 2.75f);
+  EXPECT_EQ(m->GetInt("_Cut"), 2);
+  EXPECT_TRUE(m->HasProperty("_Cut"));
+  EXPECT_FALSE(m->HasProperty("_Never"));
+  EXPECT_EQ(m->GetFloat("_Never"), 0.0f);
+
+  EXPECT_FALSE(m->GetTexture("_PackTex2").Live());
+  m->SetTexture("_PackTex2", page);
+  EXPECT_EQ(m->GetTexture(Shader::PropertyToID("_PackTex2")), page);
+  // "_MainTex" and "_Color" are the main texture and the colour.
+  m->SetTexture("_MainTex", page);
+  EXPECT_EQ(m->mainTexture(), page);
+  m->set_color(Color::red);
+  EXPECT_EQ(m->GetColor("_Color"), Color::red);
+  m->SetColor("_Tint", Color::blue);
+  EXPECT_EQ(m->GetColor("_Tint"), Color::blue);
+  EXPECT_EQ(m->GetColor("_Other"), Color::clear);
+}
+
+TEST_F(MaterialTest, RenderQueueFollowsTheShaderUnlessSet) {
+  Ref<Material> m = Material::Create(Shader::Find(Shader::kUIDefaultName));
+  EXPECT_EQ(m->renderQueue(), 3000);
+  m->set_renderQueue(3100);
+  EXPECT_EQ(m->renderQueue(), 3100);
+  m->set_renderQueue(-5);
+  EXPECT_EQ(m->renderQueue(), 3000);
+  EXPECT_EQ(Material::Create()->renderQueue(), 2000);
+}
+
+TEST_F(MaterialTest, CopyTakesEverythingAndStaysApart) {
+  Ref<Material> source = Material::Create(Shader::Find(Shader::kUIRichName));
+  Ref<Texture2D> page = Texture2D::Create(2, 2);
+  source->set_name("rich");
+  source->SetTexture("_PackTex1", page);
+  source->SetInt("_SrcBlend", 1);
+  source->SetColor("_Tint", Color::green);
+  source->set_renderQueue(3005);
+  source->set_mainTexture(page);
+  Ref<Material> copy = Material::Create(source.Get());
+  EXPECT_NE(copy, source);
+  EXPECT_EQ(copy->name(), "rich");
+  EXPECT_EQ(copy->shader(), source->shader());
+  EXPECT_EQ(copy->GetTexture("_PackTex1"), page);
+  EXPECT_EQ(copy->mainTexture(), page);
+  EXPECT_EQ(copy->GetInt("_SrcBlend"), 1);
+  EXPECT_EQ(copy->GetColor("_Tint"), Color::green);
+  EXPECT_EQ(copy->renderQueue(), 3005);
+  copy->SetInt("_SrcBlend", 5);
+  EXPECT_EQ(source->GetInt("_SrcBlend"), 1);
+  EXPECT_EQ(Material::Create(static_cast<const Material*>(nullptr))->shader(), Shader::Find(Shader::kDefaultName));
+}
+
+TEST_F(MaterialTest, MeshUvChannelsAreFourVectorsAndFillDrawItems) {
+  Ref<Mesh> mesh = Mesh::Create("quad");
+  mesh->set_vertices({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}});
+  mesh->set_uv({{0.5f, 0.25f}, {1, 1}, {0, 0}});
+  EXPECT_EQ(mesh->GetUVs(0)[0], Vector4(0.5f, 0.25f, 0, 0));
+  mesh->SetUVs(0, {{1, 2, 3, 4}, {0, 0, 0, 0}, {0, 0, 0, 0}});
+  EXPECT_EQ(mesh->uv()[0], Vector2(1, 2));
+  mesh->SetUVs(1, {{0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 1, 1}});
+  mesh->SetUVs(7, {{9, 9, 9, 9}});  // refused
+  EXPECT_TRUE(mesh->GetUVs(7).empty());
+  ASSERT_TRUE(mesh->set_triangles({0, 1, 2}));
+  DrawItem item;
+  item.SetGeometry(*mesh);
+  EXPECT_EQ(item.vertices.size(), 3u);
+  EXPECT_EQ(item.indices, (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(item.uv0[0], Vector4(1, 2, 3, 4));
+  EXPECT_EQ(item.uv1[2], Vector4(0, 0, 1, 1));
+  mesh->Clear();
+  EXPECT_TRUE(mesh->GetUVs(1).empty());
+}
+
+TEST_F(MaterialTest, TexelSizeAndBilinearPixelReads) {
+  Ref<Texture2D> t = Texture2D::Create(2, 4);
+  EXPECT_EQ(t->texelSize(), Vector2(0.5f, 0.25f));
+  t->SetPixels32(std::vector<Color32>(8, Color32(0, 0, 0, 255)));
+  t->SetPixel(1, 0, Color::white);
+  t->set_wrapMode(TextureWrapMode::Clamp);
+  // Halfway between the centres of (0, 0) and (1, 0).
+  Color c = t->GetPixelBilinear(0.5f, 0.125f);
+  EXPECT_FLOAT_EQ(c.r, 0.5f);
+  EXPECT_FLOAT_EQ(t->GetPixelBilinear(0.75f, 0.125f).r, 1.0f);
+  t->Apply(true, true);
+  EXPECT_EQ(t->GetPixelBilinear(0.5f, 0.5f), Color::clear);  // not readable: refused
+}
+
+}  // namespace
+}  // namespace engine
