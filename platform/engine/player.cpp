@@ -12,6 +12,7 @@
 #include "platform/engine/input.h"
 #include "platform/engine/log.h"
 #include "platform/engine/main_thread.h"
+#include "platform/engine/render/render_frame.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/time.h"
 
@@ -95,6 +96,7 @@ Player::Player(const Options& options) : options_(options) {
   SetMainThread();
   detail::DropQueuedSceneLoads();
   detail::ClearWorld();
+  detail::ResetRenderFrame();
   detail::TimeState& t = detail::MutableTime();
   t = detail::TimeState{};
   if (options_.fixedDeltaTime > 0) t.fixedDeltaTime = options_.fixedDeltaTime;
@@ -158,6 +160,8 @@ void Player::Step(float dt) {
     RunPass(detail::kPassGui, "OnDrawGui", [](ScriptBehaviour& s) { ComponentAccess::Gui(s); });
   }
   guiPass_ = -1;
+  RunHooks(Stage::Render);
+  detail::Guard([] { detail::RunRenderStage(); }, nullptr, "Render");
 
   w.endOfFramePass++;
   detail::ResumeRoutines(Wait::Kind::EndOfFrame);
@@ -258,6 +262,7 @@ void Player::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   detail::DropQueuedSceneLoads();
+  detail::ResetRenderFrame();
   detail::ClearWorld();
 }
 

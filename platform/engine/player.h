@@ -14,8 +14,11 @@
 //   6. LateUpdate.
 //   7. PreRender hooks (canvas and widget rebuilds), then OnPostRender.
 //   8. GUI passes (guiPassCount times): the Gui hooks, then OnDrawGui.
-//   9. Routines waiting for the end of the frame, then the EndOfFrame hooks.
-//  10. Deferred destructions, the delayed ones that came due, queued scene loads,
+//   9. Render: the Render hooks, then the rasteriser draws the frame's items when
+//      a capture asked for this frame (render/render_frame.h); the items are
+//      dropped either way.
+//  10. Routines waiting for the end of the frame, then the EndOfFrame hooks.
+//  11. Deferred destructions, the delayed ones that came due, queued scene loads,
 //      then the FrameEnd hooks.
 // Per-frame hooks run only for enabled, started components on objects active in
 // the hierarchy; the application notices (focus, pause, quit) reach every awake
@@ -41,7 +44,9 @@ class Player {
     int guiPassCount = 1;
   };
 
-  enum class Stage { Input, PreRender, Gui, EndOfFrame, FrameEnd };
+  // Render runs between Gui and EndOfFrame; it is listed last so the older stages
+  // keep their codes.
+  enum class Stage { Input, PreRender, Gui, EndOfFrame, FrameEnd, Render };
 
   Player();
   explicit Player(const Options& options);

@@ -1,0 +1,70 @@
+#include "platform/engine/render/render_frame.h"
+
+#include <exception>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/log.h"
+#include "platform/engine/render/draw_order.h"
+#include "platform/engine/screen.h"
+
+namespace engine {
+
+namespace {
+
+struct FrameState {
+  std::vector<DrawItem> items;
+  std::vector<RenderFrame::FrameHandler> handlers;
+  Color32 clear{0, 0, 0, 255};
+  RenderTarget target;  // kept between frames so its memory is reused
+};
+
+FrameState& State() {
+  static auto* state = new FrameState();
+  return *state;
+}
+
+}  // namespace
+
+void RenderFrame::Submit(DrawItem item) { State().items.push_back(std::move(item)); }
+
+size_t RenderFrame::pendingCount() { return State().items.size(); }
+
+void RenderFrame::RequestCapture(FrameHandler onFrame) {
+  if (onFrame) State().handlers.push_back(std::move(onFrame));
+}
+
+bool RenderFrame::captureRequested() { return !State().handlers.empty(); }
+
+Color32 RenderFrame::clearColor() { return State().clear; }
+
+void RenderFrame::set_clearColor(Color32 color) { State().clear = color; }
+
+void detail::RunRenderStage() {
+  FrameState& s = State();
+  std::vector<DrawItem> items;
+  items.swap(s.items);
+  std::vector<RenderFrame::FrameHandler> handlers;
+  handlers.swap(s.handlers);
+  if (handlers.empty()) return;
+  s.target.Reset(Screen::width(), Screen::height(), s.clear);
+  DrawFrame(items, s.target);
+  for (auto& handler : handlers) {
+    try {
+      handler(s.target);
+    } catch (const std::exception& e) {
+      Log::Exception(e);
+    } catch (...) {
+      Log::Error("RenderFrame: a frame handler threw a non-standard exception");
+    }
+  }
+}
+
+void detail::ResetRenderFrame() {
+  FrameState& s = State();
+  s.items.clear();
+  s.handlers.clear();
+  s.clear = Color32(0, 0, 0, 255);
+}
+
+}  // namespace engine
