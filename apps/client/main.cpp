@@ -4,13 +4,17 @@
 // interrupted. A fixed delta is paced to wall time unless --fast; --server-tls puts
 // every game-server session the scripts make on TLS. Script output and errors go to
 // the console; warnings and errors also go to the daily log files under DATA/ulog/.
+// --png-every N --png-dir DIR rasterises every Nth frame to DIR/frame-NNNNNN.png at
+// the --screen size.
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <csignal>
 #include <exception>
 #include <filesystem>
 #include <fmt/core.h>
+#include <cstdio>
 #include <map>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -24,6 +28,8 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
+#include "platform/engine/render/png_frames.h"
+#include "platform/engine/screen.h"
 
 namespace {
 
@@ -90,6 +96,24 @@ int main(int argc, char** argv) {
       ->needs(tlsFlag);
   app.add_option("--log-level", level, "Console log level")
       ->check(CLI::IsMember({"off", "error", "warning", "info"}));
+  int32_t pngEvery = 0;
+  std::string pngDir;
+  std::string screen;
+  auto* pngEveryOption =
+      app.add_option("--png-every", pngEvery, "Rasterise every Nth frame to a PNG file")->check(CLI::PositiveNumber);
+  auto* pngDirOption = app.add_option("--png-dir", pngDir, "With --png-every: folder of the frame-NNNNNN.png files");
+  pngEveryOption->needs(pngDirOption);
+  pngDirOption->needs(pngEveryOption);
+  app.add_option("--screen", screen, "Screen size in pixels, WIDTHxHEIGHT (default 1280x720)")
+      ->check([](const std::string& text) -> std::string {
+        int w = 0, h = 0;
+        char x = 0, extra = 0;
+        if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 1 || h < 1 ||
+            w > 16384 || h > 16384) {
+          return "expected WIDTHxHEIGHT, each 1..16384";
+        }
+        return {};
+      });
   CLI11_PARSE(app, argc, argv);
 
   const std::map<std::string, engine::Log::Level> levels = {
@@ -125,6 +149,17 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, OnSignal);
 
   engine::Player player;
+  if (!screen.empty()) {
+    int w = 0, h = 0;
+    std::sscanf(screen.c_str(), "%dx%d", &w, &h);
+    engine::Screen::SetSize(w, h);
+  }
+  // Declared after the player so it goes first.
+  std::optional<engine::PngFrameWriter> pngFrames;
+  if (pngEvery > 0) {
+    pngFrames.emplace(std::filesystem::absolute(pngDir), pngEvery);
+    pngFrames->Start(player);
+  }
   try {
     orlith::LogRec::Start();
   } catch (const std::exception& e) {

@@ -276,4 +276,40 @@ TEST_F(ClientTest, StartUpFailuresExitNonZeroWithAMessage) {
   }
 }
 
+// Frames rasterised to PNG at the screen size, every Nth frame; an unwritable
+// folder is said once and the run goes on.
+TEST_F(ClientTest, WritesPngFramesEveryNthFrame) {
+  const fs::path out = dir_ / "frames";
+  Outcome run = RunClient("--data " + Data() + " --dt 0.02 --fast --frames 6 --png-every 2 --png-dir " +
+                          out.string() + " --screen 64x32");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  for (int n = 1; n <= 6; ++n) {
+    const fs::path frame = out / ("frame-00000" + std::to_string(n) + ".png");
+    EXPECT_EQ(fs::exists(frame), n % 2 == 0) << frame;
+  }
+  // The PNG header's size fields, big-endian at bytes 16..23.
+  std::ifstream png(out / "frame-000004.png", std::ios::binary);
+  std::vector<unsigned char> head(24);
+  png.read(reinterpret_cast<char*>(head.data()), 24);
+  ASSERT_TRUE(png) << run.output;
+  EXPECT_EQ(std::string(head.begin() + 1, head.begin() + 4), "PNG");
+  auto be32 = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
+  EXPECT_EQ(be32(16), 64);
+  EXPECT_EQ(be32(20), 32);
+
+  std::ofstream(dir_ / "blocked") << "x";
+  Outcome blocked = RunClient("--data " + Data() + " --dt 0.02 --fast --frames 4 --png-every 1 --png-dir " +
+                              (dir_ / "blocked").string());
+  EXPECT_EQ(blocked.exitCode, 0) << blocked.output;
+  size_t first = blocked.At("frame capture stops");
+  ASSERT_NE(first, std::string::npos) << blocked.output;
+  EXPECT_EQ(blocked.output.find("frame capture stops", first + 1), std::string::npos) << blocked.output;
+  EXPECT_TRUE(blocked.Has("client: ran 4 frames")) << blocked.output;
+
+  for (const char* bad : {" --screen 64", " --screen 0x10", " --png-every 2", " --png-every 0 --png-dir x"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_NE(RunClient("--data " + Data() + " --frames 1" + bad).exitCode, 0);
+  }
+}
+
 }  // namespace
