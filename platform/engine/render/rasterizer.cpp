@@ -173,6 +173,9 @@ struct Triangle {
   bool useRich = false;
 };
 
+// kPlain: no stencil, soft clip or rich channels; the same arithmetic with the
+// per-pixel checks for them compiled out.
+template <bool kPlain>
 void DrawTriangle(const DrawItem& item, const ItemState& st, const Triangle& t, const PixelSpan& bounds,
                   RenderTarget& target) {
   // Pixel range of the corners' box: centres (px + 0.5) inside it.
@@ -201,19 +204,19 @@ void DrawTriangle(const DrawItem& item, const ItemState& st, const Triangle& t, 
     e.bias = topLeft ? 0 : -1;
   }
 
-  const bool soft = item.clip && (item.clipSoftness.x > 0.0f || item.clipSoftness.y > 0.0f);
+  const bool soft = !kPlain && item.clip && (item.clipSoftness.x > 0.0f || item.clipSoftness.y > 0.0f);
   const float cxMin = item.clipRect.xMin(), cxMax = item.clipRect.xMax();
   const float cyMin = item.clipRect.yMin(), cyMax = item.clipRect.yMax();
   const float invSoftX = item.clipSoftness.x > 0.0f ? 1.0f / item.clipSoftness.x : 0.0f;
   const float invSoftY = item.clipSoftness.y > 0.0f ? 1.0f / item.clipSoftness.y : 0.0f;
 
   const Slot& slot = t.useRich ? *t.rich.slot : st.slots[0];
-  const bool rich = t.useRich;
+  const bool rich = !kPlain && t.useRich;
   const bool wrapRegion = rich && t.rich.wrap != rich::UVWrap::None && t.rich.rw != 0.0f && t.rich.rh != 0.0f;
   const bool rounded = rich && t.rich.radius > 0.0f;
   const float gray = rich ? t.rich.gray : 0.0f;
   const float x0 = static_cast<float>(t.c[0].x), y0 = static_cast<float>(t.c[0].y);
-  const StencilMode sm = item.stencil;
+  const StencilMode sm = kPlain ? StencilMode::Off : item.stencil;
   const uint8_t level = item.stencilLevel;
   const uint8_t below = static_cast<uint8_t>(level - 1);
   const bool additive = st.additive;
@@ -415,7 +418,13 @@ void Rasterize(const DrawItem& item, RenderTarget& target, const RectInt& area) 
         r.radius = Mathf::Min(z.w, Mathf::Min(r.wp, r.hp) * 0.5f);
       }
     }
-    DrawTriangle(item, st, t, bounds, target);
+    const bool plain = item.stencil == StencilMode::Off && !t.useRich &&
+                       !(item.clip && (item.clipSoftness.x > 0.0f || item.clipSoftness.y > 0.0f));
+    if (plain) {
+      DrawTriangle<true>(item, st, t, bounds, target);
+    } else {
+      DrawTriangle<false>(item, st, t, bounds, target);
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 // on any thread while nobody writes the pixels.
 
 #include <cstdint>
+#include <climits>
 
 #include "platform/engine/assets/texture.h"
 #include "platform/engine/math/color.h"
@@ -51,6 +52,14 @@ struct TexelSource {
   FilterMode filter;
 };
 
+// Mathf::FloorToInt without the library call: the same result for every input
+// (NaN and values outside the int range give the minimum int).
+inline int32_t FloorToInt(float x) {
+  if (!(x >= -2147483648.0f && x < 2147483648.0f)) return INT32_MIN;
+  int32_t i = static_cast<int32_t>(x);
+  return i - (x < static_cast<float>(i) ? 1 : 0);
+}
+
 inline Texel ToTexel(Color32 c) {
   return {static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b), static_cast<float>(c.a)};
 }
@@ -64,7 +73,7 @@ inline Color32 FetchTexel(const TexelSource& s, int32_t x, int32_t y) {
 inline Texel SamplePoint(const TexelSource& s, float u, float v) {
   float x = u * static_cast<float>(s.width);
   float y = v * static_cast<float>(s.height);
-  return ToTexel(FetchTexel(s, Mathf::FloorToInt(x), Mathf::FloorToInt(y)));
+  return ToTexel(FetchTexel(s, FloorToInt(x), FloorToInt(y)));
 }
 
 // The four texels around (u, v), weighted by where the point lies between their
@@ -72,11 +81,10 @@ inline Texel SamplePoint(const TexelSource& s, float u, float v) {
 inline Texel SampleBilinear(const TexelSource& s, float u, float v) {
   float x = u * static_cast<float>(s.width) - 0.5f;
   float y = v * static_cast<float>(s.height) - 0.5f;
-  float fx0 = Mathf::Floor(x), fy0 = Mathf::Floor(y);
-  float fx = x - fx0, fy = y - fy0;
-  if (!(fx >= 0.0f && fx < 1.0f)) fx = 0.0f;  // non-finite coordinates
+  int32_t x0 = FloorToInt(x), y0 = FloorToInt(y);
+  float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+  if (!(fx >= 0.0f && fx < 1.0f)) fx = 0.0f;  // non-finite or out-of-range coordinates
   if (!(fy >= 0.0f && fy < 1.0f)) fy = 0.0f;
-  int32_t x0 = Mathf::FloatToInt(fx0), y0 = Mathf::FloatToInt(fy0);
   int32_t x1 = x0 == INT32_MAX ? x0 : x0 + 1, y1 = y0 == INT32_MAX ? y0 : y0 + 1;
   Texel a = ToTexel(FetchTexel(s, x0, y0)), b = ToTexel(FetchTexel(s, x1, y0));
   Texel c = ToTexel(FetchTexel(s, x0, y1)), d = ToTexel(FetchTexel(s, x1, y1));
