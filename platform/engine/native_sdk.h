@@ -32,6 +32,9 @@ namespace engine {
 
 // The native SDK's tool class: device queries and the settings it keeps.
 inline constexpr std::string_view kNativeToolClass = "com.orlith.sdk.Tool";
+// The native SDK's main class: accounts, payment, sharing, permissions; it answers
+// through PostAnswer to the scene object named in its "Init".
+inline constexpr std::string_view kNativeMainClass = "com.orlith.sdk.Main";
 
 class NativeCallError : public std::runtime_error {
  public:

@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "platform/engine/application.h"
+#include "platform/engine/detail/native_sdk_desktop_main.h"
 #include "platform/engine/log.h"
 #include "platform/engine/native_sdk_store.h"
 
@@ -515,12 +516,14 @@ NativeResult DesktopNativeSdk::Tool::CallStatic(std::string_view method, std::sp
   throw NativeCallError(fmt::format("{} has no method {}({})", name(), method, shape));
 }
 
-DesktopNativeSdk::DesktopNativeSdk(DesktopSdkOptions options) : tool_(std::make_shared<Tool>(std::move(options))) {}
+DesktopNativeSdk::DesktopNativeSdk(DesktopSdkOptions options)
+    : tool_(std::make_shared<Tool>(std::move(options))), main_(detail::MakeDesktopMainClass()) {}
 
 DesktopNativeSdk::~DesktopNativeSdk() = default;
 
 std::shared_ptr<NativeClass> DesktopNativeSdk::FindClass(std::string_view name) {
   if (name == kNativeToolClass) return tool_;
+  if (name == kNativeMainClass) return main_;
   return nullptr;
 }
 

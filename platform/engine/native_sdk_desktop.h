@@ -15,7 +15,10 @@
 //   clipboard                          in memory
 // Calls without meaning here (installing a package, the phone number, Wi-Fi, a
 // battery the machine lacks) are logged once per method and answer as a refusal:
-// none, false, -1 or nothing is done; never as a success. Any thread.
+// none, false, -1 or nothing is done; never as a success. The main class
+// (kNativeMainClass) refuses every call so: a desktop has no channel SDK, accounts,
+// payments, sharing or permissions, and its "Init" answers "OnSdkInit" with a
+// failure at the next frame. Any thread.
 
 #include <memory>
 #include <string>
@@ -49,6 +52,7 @@ class DesktopNativeSdk final : public NativeBridge {
  private:
   class Tool;
   std::shared_ptr<Tool> tool_;
+  std::shared_ptr<NativeClass> main_;  // detail/native_sdk_desktop_main.h
 };
 
 }  // namespace engine
