@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/lua/engine_reflect_bind.h"
+#include "host/lua/sdk_lua.h"
 #include "host/lua/transform_extend.h"
 #include "platform/canvas/canvas_types.h"
 #include "platform/canvas/rect_transform.h"
@@ -89,6 +90,9 @@ void LuaBinder::Bind(lua_State* L) {
     BeginReflectedStatics(r, *type);
     r.EndStaticLib();
   }
+
+  // Hand-written classes of framework modules that come with the engine classes.
+  RegisterSdk(L);
 
   r.EndModule();
   lua_settop(L, top);

@@ -10,6 +10,8 @@
 //   Engine.PlayerPrefs, Engine.Log                       static tables
 //   Engine.KeyCode, Engine.ScreenOrientation, Engine.DeviceOrientation,
 //   Engine.NetworkReachability                           enum tables
+//   CoreModule_SDK, SDK                                  the platform-SDK module
+//                                                        (sdk_lua.h)
 //
 // The value types (Vector3, Quaternion, Color, ...) are the binding layer's own,
 // made when the state starts; the rectangle comes with LuaValueTypeExtend.
