@@ -2,6 +2,7 @@
 
 #include "session/lua_server.h"
 #include "host/lua_manager.h"
+#include "host/lua_sdk.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/transform.h"
 
@@ -14,11 +15,6 @@ void GameMain::OnLuaStatePerStart(script::LuaState& state) {
   if (!L) return;
   lua_pushboolean(L, 1);
   lua_setglobal(L, "E2022");
-}
-
-std::function<void()>& GameMain::SdkModuleInit() {
-  static std::function<void()> hook;
-  return hook;
 }
 
 std::function<void()>& GameMain::FormatterInstall() {
@@ -42,7 +38,8 @@ void GameMain::OnInit() {
       if (s && s->BoundState() == state.L()) s->Shutdown();
     });
   }
-  if (SdkModuleInit()) SdkModuleInit()();
+  // The platform-SDK bridge as its script-facing class: the scene object "LuaSDK".
+  CoreModule<SDK>::Init<LuaSDK>();
   if (FormatterInstall()) FormatterInstall()();
 }
 

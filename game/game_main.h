@@ -7,8 +7,9 @@
 // it holds before the entry script's first line), the game-server session (the
 // scene object "LuaServer"; the host's teardown ends it first, so its table's
 // "OnClearTask" and "Dispose" run while the state still does), the platform-SDK
-// module and the script-side formatter of localised texts. The last two are hooks,
-// run in their place when set. Main thread only.
+// module as LuaSDK (the scene object "LuaSDK", off until the scripts switch it on)
+// and the script-side formatter of localised texts, a hook run in its place when
+// set. Main thread only.
 
 #include <functional>
 
@@ -26,8 +27,6 @@ class GameMain : public Main {
   // The state-start handler: the global "E2022" becomes true in that state.
   static void OnLuaStatePerStart(script::LuaState& state);
 
-  // Step 6: brings up the platform-SDK module with its script-facing class.
-  static std::function<void()>& SdkModuleInit();
   // Step 7: installs the script-side formatter of localised texts.
   static std::function<void()>& FormatterInstall();
 

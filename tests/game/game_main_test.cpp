@@ -12,6 +12,7 @@
 #include "game/game_startup.h"
 #include "host/lua_file_loader.h"
 #include "host/lua_manager.h"
+#include "host/lua_sdk.h"
 #include "host/script_pack.h"
 #include "platform/engine/application.h"
 #include "platform/engine/game_object.h"
@@ -36,12 +37,14 @@ class GameStart : public ::testing::Test {
     engine::Application::set_streamingAssetsPath(tree_.Path("builtin"));
     script::Loader::Install(std::make_unique<script::Loader>());
     LuaFileLoader::AllowUnsignedScripts(true);  // the scripts written here are unsigned
-    GameMain::SdkModuleInit() = [] { gOrder.push_back(LuaManager::Instance() ? "sdk after host" : "sdk"); };
-    GameMain::FormatterInstall() = [] { gOrder.push_back("formatter"); };
+    GameMain::FormatterInstall() = [] {
+      SDK* sdk = SDK::Instance();
+      if (sdk && engine::Cast<LuaSDK>(sdk)) gOrder.push_back(LuaManager::Instance() ? "sdk after host" : "sdk");
+      gOrder.push_back("formatter");
+    };
   }
   void TearDown() override {
     LuaFileLoader::AllowUnsignedScripts(false);
-    GameMain::SdkModuleInit() = nullptr;
     GameMain::FormatterInstall() = nullptr;
   }
 
@@ -86,6 +89,10 @@ TEST_F(GameStart, TheHostStartsWithE2022SetBeforeTheEntryRuns) {
   EXPECT_EQ(gOrder, (std::vector<std::string>{"sdk after host", "formatter"}));
   ASSERT_NE(LuaManager::Instance(), nullptr);
   EXPECT_EQ(LuaManager::Instance()->transform()->parent(), game->transform());
+  ASSERT_NE(SDK::Instance(), nullptr);
+  EXPECT_EQ(SDK::Instance()->gameObject()->name(), "LuaSDK");
+  EXPECT_EQ(SDK::Instance()->transform()->parent(), game->transform());
+  EXPECT_FALSE(SDK::isEnabled());  // the bridge starts off
   EXPECT_EQ(Global("E2022"), "<no state>");  // the host waits one frame
   for (int i = 0; i < 3; ++i) player_.Step(0.02f);
   EXPECT_EQ(Global("SeenE2022"), "true");
