@@ -207,6 +207,70 @@ TEST_F(DesktopSdkTest, RefusalsAreLoggedOnceAndNeverSucceed) {
   EXPECT_EQ(sdk_->Clipboard(), "copied");
 }
 
+// A desktop has no channel SDK, accounts, payments, sharing or permissions: every
+// call of the main class is a refusal, logged once per method, never a success.
+TEST_F(DesktopSdkTest, TheMainClassRefusesEverythingOnce) {
+  auto main = sdk_->FindClass(kNativeMainClass);
+  ASSERT_NE(main, nullptr);
+  const NativeArg none = NativeArg::None();
+  LogCapture log;
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(main->Call<Text>("GetAllSdk"), "");
+    EXPECT_EQ(main->Call<int32_t>("getSdkId", "any"), 0);
+    EXPECT_EQ(main->Call<Text>("GetPermissions"), std::nullopt);
+    EXPECT_EQ(main->Call<Text>("SdkConfig", int32_t{1}, none), std::nullopt);
+    EXPECT_EQ(main->Call<Text>("SdkConfig", int32_t{1}, "set"), std::nullopt);
+    EXPECT_EQ(main->Call<Text>("GetChannel", int32_t{1}, none), std::nullopt);
+    EXPECT_EQ(main->Call<Text>("Invoke", int32_t{1}, "fn", none), std::nullopt);
+    EXPECT_FALSE(main->Call<bool>("CheckPermission", "camera"));
+    for (const char* method : {"Login", "Logout", "Pay", "ShowAccountCenter", "ShowExitView"}) {
+      EXPECT_FALSE(main->Call<bool>(method, int32_t{1}, "arg")) << method;
+    }
+    main->Call<void>("RequestPermissions", "camera");
+    main->Call<void>("Share", int32_t{1}, "x");
+    main->Call<void>("Invite", int32_t{1}, "x");
+  }
+  EXPECT_EQ(NativeSdk::PendingAnswers(), 0u);  // none of these answers later
+  const char* methods[] = {"GetAllSdk", "getSdkId", "GetPermissions", "SdkConfig", "GetChannel", "Invoke",
+                           "CheckPermission", "Login", "Logout", "Pay", "ShowAccountCenter", "ShowExitView",
+                           "RequestPermissions", "Share", "Invite"};
+  for (const char* method : methods) {
+    int lines = 0;
+    for (const auto& e : log.Entries()) {
+      lines += e.type == LogType::Warning && e.message.find(std::string(method) + " refused") != std::string::npos;
+    }
+    EXPECT_EQ(lines, 1) << method;
+  }
+
+  // Other shapes fail as in the tool class.
+  EXPECT_THROW(main->Call<bool>("Login", "1", none), NativeCallError);
+  EXPECT_THROW(main->Call<Text>("Login", int32_t{1}, none), NativeCallError);
+  EXPECT_THROW(main->Call<void>("Init", none, none), NativeCallError);
+  EXPECT_THROW(main->Call<Text>("Login"), NativeCallError);
+}
+
+std::vector<std::string> gMainAnswers;
+
+class MainAnswerReceiver : public ScriptBehaviour {
+  ENGINE_SCRIPT(MainAnswerReceiver, ScriptBehaviour)
+ public:
+  void OnSdkInit(std::string text) { gMainAnswers.push_back(text); }
+};
+ENGINE_DEFINE_TYPE(MainAnswerReceiver, "Test.NativeSdk.MainAnswerReceiver", "Test.NativeSdkModule")
+ENGINE_REFLECT(MainAnswerReceiver) { r.Method("OnSdkInit", &MainAnswerReceiver::OnSdkInit); }
+
+TEST_F(DesktopSdkTest, TheMainClassInitAnswersOnceAtTheNextFrame) {
+  Player player;
+  gMainAnswers.clear();
+  GameObject::Create("bridge")->AddComponent<MainAnswerReceiver>();
+  auto main = sdk_->FindClass(kNativeMainClass);
+  main->Call<void>("Init", "bridge", NativeArg::None());
+  EXPECT_TRUE(gMainAnswers.empty());
+  player.Step(0.02f);
+  player.Step(0.02f);
+  EXPECT_EQ(gMainAnswers, std::vector<std::string>{"-1: no platform SDK on a desktop"});
+}
+
 TEST_F(DesktopSdkTest, LocaleAndDeviceId) {
   const char* saved = std::getenv("LC_ALL");
   std::string keep = saved ? saved : "";
