@@ -149,6 +149,18 @@ TEST_F(LuaSdk, SetExtChecksItsArgumentsAndReleasesTheOldTable) {
     collectgarbage()
   )");
   EXPECT_EQ(Value("next(kept)"), "nil");  // no reference left behind
+
+  // Another state's table cannot be kept in the main state's registry, and the main
+  // state's reference means nothing in another one.
+  auto other = script::LuaState::Create();
+  LuaBinder::Bind(other->L());
+  other->Start();
+  EXPECT_EQ(test::ScriptErrorOf(*other, "SDK.SetExt({})"),
+            "SDK.SetLuaExt(LuaTable table = null), the table is not of the main state");
+  Run("mine = {}; SDK.SetExt(mine)");
+  other->DoString("assert(SDK.GetExt() == nil)", "test");
+  other->Dispose();
+  EXPECT_EQ(Value("SDK.GetExt() == mine"), "true");
 }
 
 TEST_F(LuaSdk, HandlersAreMethodsAndTheScriptDecidesTheInitStatus) {
