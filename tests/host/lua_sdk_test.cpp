@@ -16,7 +16,7 @@
 #include "platform/engine/player.h"
 #include "platform/script/loader.h"
 #include "platform/script/script_error.h"
-#include "tests/host/host_fixture.h"
+#include "tests/support/host_fixture.h"
 #include "tests/support/lua_state.h"
 
 namespace orlith {
