@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/net/test_certificate.h"
+#include "tests/support/test_certificate.h"
 #include "tests/support/command.h"
 #include "tests/support/devserver_process.h"
 #include "tests/support/temp_dir.h"

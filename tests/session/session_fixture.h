@@ -20,7 +20,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
 #include "platform/engine/ticks.h"
-#include "tests/platform/net/test_certificate.h"
+#include "tests/support/test_certificate.h"
 #include "tests/support/devserver_process.h"
 #include "tests/support/poll.h"
 #include "tests/support/temp_dir.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/net/packet.h"
+#include "tests/support/poll.h"
 
 namespace net {
 
@@ -55,12 +56,7 @@ namespace net {
 
 // Waits for real loopback I/O: checks, waits a millisecond, gives up after `seconds`.
 inline bool WaitFor(const std::function<bool()>& done, double seconds = 5) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return done() || orlith::test::PollUntil(done, nullptr, {.seconds = seconds});
 }
 
 // A plain blocking TCP socket for feeding a server raw bytes.

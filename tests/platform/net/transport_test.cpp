@@ -3,7 +3,7 @@
 #include "platform/engine/log.h"
 #include "platform/net/client.h"
 #include "tests/platform/net/client_harness.h"
-#include "tests/platform/net/test_certificate.h"
+#include "tests/support/test_certificate.h"
 #include "tests/platform/net/test_server.h"
 
 namespace net {

@@ -1,7 +1,7 @@
-// tests/platform/net/test_certificate.h
+// tests/support/test_certificate.h
 #pragma once
 // A self-signed certificate for 127.0.0.1 and localhost, made with OpenSSL's API and
-// written as PEM files into a fresh temporary folder. It is its own CA, so a client
+// written as PEM files into a fresh test folder. It is its own CA, so a client
 // trusts it by taking the certificate file as its CA file.
 
 #include <openssl/ec.h>
@@ -13,16 +13,15 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/temp_dir.h"
+
 namespace net {
 
 class TestCertificate {
  public:
   TestCertificate() {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("net-tls-" + std::to_string(::getpid()) + "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
-    std::filesystem::create_directories(dir_);
-    certificate = (dir_ / "cert.pem").string();
-    key = (dir_ / "key.pem").string();
+    certificate = dir_.Path("cert.pem");
+    key = dir_.Path("key.pem");
 
     EVP_PKEY* pkey = EVP_EC_gen("P-256");
     X509* x = X509_new();
@@ -48,10 +47,6 @@ class TestCertificate {
     X509_free(x);
     EVP_PKEY_free(pkey);
   }
-  ~TestCertificate() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
   TestCertificate(const TestCertificate&) = delete;
   TestCertificate& operator=(const TestCertificate&) = delete;
 
@@ -68,7 +63,7 @@ class TestCertificate {
     X509_EXTENSION_free(ext);
   }
 
-  std::filesystem::path dir_;
+  orlith::test::TempDir dir_{"net-tls"};
 };
 
 }  // namespace net
