@@ -146,7 +146,11 @@ class SessionTest : public ::testing::Test {
   bool LogIn(const std::string& kind = "tcp", int32_t compress = 0, bool encrypt = false, bool debug = false) {
     Configure(kind, compress, encrypt, debug);
     server->Startup();
-    return PumpWithTime([&] { return Is(Server::Status::Logined) || Is(Server::Status::LoginFailed); }) &&
+    auto answered = [&] { return Is(Server::Status::Logined) || Is(Server::Status::LoginFailed); };
+    // The login's deadline runs in session time: while the login is out, 0.25 s of it
+    // per 50 ms of wall time leaves a loaded machine's devserver two seconds to answer.
+    auto pumped = [&] { return Pump(answered, Is(Server::Status::Login) ? 0.05 : 0.01); };
+    return (pumped() || test::PollUntil(pumped, [&] { Advance(0.25); }, {.seconds = 10, .pause = {}})) &&
            Is(Server::Status::Logined);
   }
 
