@@ -10,6 +10,7 @@
 #include "assets/core/url.h"
 #include "assets/web/download_file.h"
 #include "assets/web/range_answer.h"
+#include "assets/web/ranged_fetch.h"
 #include "core/engine_extend.h"
 #include "platform/engine/assets/asset_bundle.h"
 #include "platform/engine/assets/package.h"
@@ -167,51 +168,30 @@ LoadRoutine Large(LoadContext& ctx, int64_t size, std::string validator) {
     }
   }
 
-  while (offset < size && !ctx.interrupt) {
-    int64_t end = offset == 0 ? 0 : std::min<int64_t>(offset + Asset::dataBlockSize, size - 1);
-    Log::Info(fmt::format("big res loading {}-{}", offset, end));
-    auto request = WebRequest::Get(Url::Dynamic(ctx.url));
-    request->SetRequestHeader("Range", fmt::format("bytes={}-{}", offset, end));
-    // A file changed since the size query comes back whole instead of as a part.
-    if (!validator.empty()) request->SetRequestHeader("If-Range", validator);
-    request->Send();
-    co_await Await(asset, request, [&](float p) {
-      double done = p * static_cast<double>(end - offset) + static_cast<double>(offset);
-      return static_cast<float>(done / static_cast<double>(size));
-    });
-    if (request->error()) {
+  if (offset < size && !ctx.interrupt) {
+    RangedFetch fetch{.url = ctx.url,
+                      .size = size,
+                      .validator = validator,
+                      .block = Asset::dataBlockSize,
+                      .where = fmt::format("dl [{}]", name),
+                      .chunkLog = "big res loading {}-{}",
+                      .progress = [asset](float share, bool grew) {
+                        if (grew) asset->ResetExpiredTime();
+                        asset->mPercent = std::max(asset->mPercent, share);
+                      }};
+    bool failed = false;
+    co_await FetchRanges(file, std::move(fetch), failed);
+    if (failed) {
       ctx.interrupt = true;
-      Log::Warning(fmt::format("dl [{}] {}", name, *request->error()));
-      break;
+    } else {
+      asset->mPercent = 1;
     }
-    std::span<const uint8_t> body = request->data();
-    if (body.empty()) break;
-    const std::string replyValidator =
-        PickValidator(request->GetResponseHeader("ETag"), request->GetResponseHeader("Last-Modified"));
-    const std::string contentRange = request->GetResponseHeader("Content-Range");
-    RangeAnswer answer = JudgeRangeAnswer({.offset = offset, .end = end, .total = size, .validator = validator},
-                                          {.status = request->responseCode(),
-                                           .bodySize = body.size(),
-                                           .contentRange = contentRange,
-                                           .validator = replyValidator});
-    if (answer.kind == RangeAnswer::Kind::Refuse) {
-      ctx.interrupt = true;
-      Log::Warning(fmt::format("dl [{}] {}", name, answer.why));
-      break;
-    }
-    if ((answer.kind == RangeAnswer::Kind::Replace && !file.Truncate(0, &why)) || !file.Write(body, &why)) {
-      ctx.interrupt = true;
-      Log::Error(fmt::format("dl [{}] {}", name, why));
-      break;
-    }
-    offset = file.position();
-    if (offset >= size) asset->mPercent = 1;
   }
+  offset = file.position();
   file.Close();
 
   if (offset < size) {
     // Not all there: file and record stay for the next load to resume.
-    if (!ctx.interrupt) Log::Warning(fmt::format("dl [{}] ended at {} of {} bytes", name, offset, size));
     ctx.interrupt = true;
     co_return;
   }

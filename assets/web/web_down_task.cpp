@@ -10,6 +10,7 @@
 #include "assets/web/download_file.h"
 #include "assets/web/download_record.h"
 #include "assets/web/range_answer.h"
+#include "assets/web/ranged_fetch.h"
 #include "platform/engine/log.h"
 #include "platform/engine/web/web_request.h"
 
@@ -144,62 +145,26 @@ LoadRoutine WebDownTask::Download() {
   mPro = static_cast<float>(static_cast<double>(position) / static_cast<double>(mSize));
 
   request.reset();
-  while (!mErr) {
-    int64_t end = position < 1 ? 0 : std::min(position + mBlock, mSize - 1);
-    Log::Info(fmt::format("download app bytes={}-{}", position, end));
-    request = WebRequest::Get(Url::Dynamic(mUrl));
-    request->SetRequestHeader("Range", fmt::format("bytes={}-{}", position, end));
-    // A file changed since the size query comes back whole instead of as a part.
-    if (!validator.empty()) request->SetRequestHeader("If-Range", validator);
-    request->Send();
-    while (!request->isDone()) {
-      double share = request->downloadProgress() * static_cast<double>(end - position) + static_cast<double>(position);
-      mPro = std::max(mPro, static_cast<float>(share / static_cast<double>(mSize)));
-      co_await NextStep{};
-      Log::Info(fmt::format("{}", mPro));
-    }
-    if (request->error()) {
-      mErr = true;
-      Log::Warning(fmt::format("download {}: {}", mUrl, *request->error()));
-      break;
-    }
-    std::span<const uint8_t> bytes = request->data();
-    if (bytes.empty()) break;
-    const std::string replyValidator =
-        PickValidator(request->GetResponseHeader("ETag"), request->GetResponseHeader("Last-Modified"));
-    const std::string contentRange = request->GetResponseHeader("Content-Range");
-    RangeAnswer answer = JudgeRangeAnswer({.offset = position, .end = end, .total = mSize, .validator = validator},
-                                          {.status = request->responseCode(),
-                                           .bodySize = bytes.size(),
-                                           .contentRange = contentRange,
-                                           .validator = replyValidator});
-    if (answer.kind == RangeAnswer::Kind::Refuse) {
-      mErr = true;
-      Log::Warning(fmt::format("download {}: {}", mUrl, answer.why));
-      break;
-    }
-    if ((answer.kind == RangeAnswer::Kind::Replace && !file.Truncate(0, &why)) || !file.Write(bytes, &why)) {
-      mErr = true;
-      Log::Error(fmt::format("download {}: {}", mUrl, why));
-      break;
-    }
-    // A whole answer may be a newer version of the same size: the record follows it.
-    if (answer.kind == RangeAnswer::Kind::Replace && !replyValidator.empty() && replyValidator != validator) {
-      WriteDownloadRecord(mPath, {mSize, replyValidator});
-    }
-    position = file.position();
-    if (position < mSize) {
-      request->Release();
-      continue;
-    }
-    mPro = 1;
-    break;
-  }
-  if (request) request->Release();
-  if (!mErr && position < mSize) {
-    // The server stopped answering with bytes before the end.
+  RangedFetch fetch{.url = mUrl,
+                    .size = mSize,
+                    .validator = validator,
+                    .block = mBlock,
+                    .where = fmt::format("download {}:", mUrl),
+                    .chunkLog = "download app bytes={}-{}",
+                    .progress = [this](float share, bool) { mPro = std::max(mPro, share); },
+                    .resumed = [this] { Log::Info(fmt::format("{}", mPro)); },
+                    // A whole answer may be a newer version of the same size: the record follows it.
+                    .replaced = [this, &validator](const std::string& replyValidator) {
+                      if (!replyValidator.empty() && replyValidator != validator) {
+                        WriteDownloadRecord(mPath, {mSize, replyValidator});
+                      }
+                    }};
+  bool failed = false;
+  co_await FetchRanges(file, std::move(fetch), failed);
+  if (failed) {
     mErr = true;
-    Log::Warning(fmt::format("download {}: ended at {} of {} bytes", mUrl, position, mSize));
+  } else {
+    mPro = 1;
   }
 }
 
