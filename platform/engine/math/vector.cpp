@@ -2,6 +2,7 @@
 #include "platform/engine/math/vector.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <stdexcept>
 
@@ -13,22 +14,35 @@ namespace detail {
 void ThrowVectorIndex(const char* type) {
   throw std::out_of_range(fmt::format("Invalid {} index!", type));
 }
-}  // namespace detail
 
-// --- Vector2 -----------------------------------------------------------------
+// --- Shared by the dimensions --------------------------------------------------
 
-Vector2 Vector2::normalized() const {
-  float mag = magnitude();
-  if (mag > detail::kNormalizeMin) return *this / mag;
-  return zero;
+template <class V, class T, size_t N>
+std::string VectorOps<V, T, N>::ToString() const {
+  std::array<T, N> parts{};
+  for (size_t i = 0; i < N; ++i) parts[i] = Get(Self(), i);
+  if constexpr (kFloat) {
+    return fmt::format("({:.2f})", fmt::join(parts, ", "));
+  } else {
+    return fmt::format("({})", fmt::join(parts, ", "));
+  }
 }
 
-std::string Vector2::ToString() const { return fmt::format("({:.2f}, {:.2f})", x, y); }
+template <class V, class T, size_t N>
+V VectorOps<V, T, N>::normalized() const requires kFloat {
+  float mag = magnitude();
+  if (mag > kNormalizeMin) return Self() / mag;
+  return V::zero;
+}
 
-float Vector2::Distance(Vector2 a, Vector2 b) { return (a - b).magnitude(); }
+template <class V, class T, size_t N>
+float VectorOps<V, T, N>::Distance(V a, V b) requires kFloat {
+  return (a - b).magnitude();
+}
 
-Vector2 Vector2::MoveTowards(Vector2 current, Vector2 target, float maxDistanceDelta) {
-  Vector2 to = target - current;
+template <class V, class T, size_t N>
+V VectorOps<V, T, N>::MoveTowards(V current, V target, float maxDistanceDelta) requires kFloat {
+  V to = target - current;
   float sqrDist = to.sqrMagnitude();
   if (sqrDist == 0.0f || (maxDistanceDelta >= 0.0f && sqrDist <= maxDistanceDelta * maxDistanceDelta))
     return target;
@@ -36,17 +50,29 @@ Vector2 Vector2::MoveTowards(Vector2 current, Vector2 target, float maxDistanceD
   return current + to / dist * maxDistanceDelta;
 }
 
-Vector2 Vector2::ClampMagnitude(Vector2 v, float maxLength) {
+template <class V, class T, size_t N>
+V VectorOps<V, T, N>::ClampMagnitude(V v, float maxLength) requires(kFloat && N < 4) {
   if (v.sqrMagnitude() > maxLength * maxLength) return v.normalized() * maxLength;
   return v;
 }
 
-float Vector2::Angle(Vector2 from, Vector2 to) {
+template <class V, class T, size_t N>
+float VectorOps<V, T, N>::Angle(V from, V to) requires(kFloat && N < 4) {
   float denominator = std::sqrt(from.sqrMagnitude() * to.sqrMagnitude());
-  if (denominator < detail::kAngleMinSqr) return 0.0f;
+  if (denominator < kAngleMinSqr) return 0.0f;
   float dot = Mathf::Clamp(Dot(from, to) / denominator, -1.0f, 1.0f);
   return std::acos(dot) * Mathf::Rad2Deg;
 }
+
+template class VectorOps<Vector2, float, 2>;
+template class VectorOps<Vector3, float, 3>;
+template class VectorOps<Vector4, float, 4>;
+template class VectorOps<Vector2Int, int32_t, 2>;
+template class VectorOps<Vector3Int, int32_t, 3>;
+
+}  // namespace detail
+
+// --- Vector2 -----------------------------------------------------------------
 
 float Vector2::SignedAngle(Vector2 from, Vector2 to) {
   return Angle(from, to) * Mathf::Sign(from.x * to.y - from.y * to.x);
@@ -66,18 +92,6 @@ Vector2 Vector2::SmoothDamp(Vector2 current, Vector2 target, Vector2& currentVel
 }
 
 // --- Vector3 -----------------------------------------------------------------
-
-Vector3 Vector3::normalized() const {
-  float mag = magnitude();
-  if (mag > detail::kNormalizeMin) return *this / mag;
-  return zero;
-}
-
-std::string Vector3::ToString() const {
-  return fmt::format("({:.2f}, {:.2f}, {:.2f})", x, y, z);
-}
-
-float Vector3::Distance(Vector3 a, Vector3 b) { return (a - b).magnitude(); }
 
 Vector3 Vector3::SlerpUnclamped(Vector3 a, Vector3 b, float t) {
   float lenA = a.magnitude();
@@ -110,20 +124,6 @@ Vector3 Vector3::Slerp(Vector3 a, Vector3 b, float t) {
   return SlerpUnclamped(a, b, Mathf::Clamp01(t));
 }
 
-Vector3 Vector3::MoveTowards(Vector3 current, Vector3 target, float maxDistanceDelta) {
-  Vector3 to = target - current;
-  float sqrDist = to.sqrMagnitude();
-  if (sqrDist == 0.0f || (maxDistanceDelta >= 0.0f && sqrDist <= maxDistanceDelta * maxDistanceDelta))
-    return target;
-  float dist = std::sqrt(sqrDist);
-  return current + to / dist * maxDistanceDelta;
-}
-
-Vector3 Vector3::ClampMagnitude(Vector3 v, float maxLength) {
-  if (v.sqrMagnitude() > maxLength * maxLength) return v.normalized() * maxLength;
-  return v;
-}
-
 Vector3 Vector3::Project(Vector3 v, Vector3 onNormal) {
   float sqrMag = Dot(onNormal, onNormal);
   if (sqrMag < Mathf::Epsilon) return zero;
@@ -132,13 +132,6 @@ Vector3 Vector3::Project(Vector3 v, Vector3 onNormal) {
 
 Vector3 Vector3::ProjectOnPlane(Vector3 v, Vector3 planeNormal) {
   return v - Project(v, planeNormal);
-}
-
-float Vector3::Angle(Vector3 from, Vector3 to) {
-  float denominator = std::sqrt(from.sqrMagnitude() * to.sqrMagnitude());
-  if (denominator < detail::kAngleMinSqr) return 0.0f;
-  float dot = Mathf::Clamp(Dot(from, to) / denominator, -1.0f, 1.0f);
-  return std::acos(dot) * Mathf::Rad2Deg;
 }
 
 float Vector3::SignedAngle(Vector3 from, Vector3 to, Vector3 axis) {
@@ -183,27 +176,6 @@ Vector3 Vector3::SmoothDamp(Vector3 current, Vector3 target, Vector3& currentVel
 
 // --- Vector4 -----------------------------------------------------------------
 
-Vector4 Vector4::normalized() const {
-  float mag = magnitude();
-  if (mag > detail::kNormalizeMin) return *this / mag;
-  return zero;
-}
-
-std::string Vector4::ToString() const {
-  return fmt::format("({:.2f}, {:.2f}, {:.2f}, {:.2f})", x, y, z, w);
-}
-
-float Vector4::Distance(Vector4 a, Vector4 b) { return (a - b).magnitude(); }
-
-Vector4 Vector4::MoveTowards(Vector4 current, Vector4 target, float maxDistanceDelta) {
-  Vector4 to = target - current;
-  float sqrDist = to.sqrMagnitude();
-  if (sqrDist == 0.0f || (maxDistanceDelta >= 0.0f && sqrDist <= maxDistanceDelta * maxDistanceDelta))
-    return target;
-  float dist = std::sqrt(sqrDist);
-  return current + to / dist * maxDistanceDelta;
-}
-
 Vector4 Vector4::Project(Vector4 a, Vector4 b) {
   float sqrMag = Dot(b, b);
   if (sqrMag < Mathf::Epsilon) return zero;
@@ -212,14 +184,9 @@ Vector4 Vector4::Project(Vector4 a, Vector4 b) {
 
 // --- Int vectors ---------------------------------------------------------------
 
-std::string Vector2Int::ToString() const { return fmt::format("({}, {})", x, y); }
-
 float Vector2Int::Distance(Vector2Int a, Vector2Int b) {
-  // In float, so far-apart points do not overflow the int difference.
   return Vector2::Distance(Vector2(a), Vector2(b));
 }
-
-std::string Vector3Int::ToString() const { return fmt::format("({}, {}, {})", x, y, z); }
 
 float Vector3Int::Distance(Vector3Int a, Vector3Int b) {
   return Vector3::Distance(Vector3(a), Vector3(b));
