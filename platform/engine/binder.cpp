@@ -1,7 +1,7 @@
 // Overload choice and calls by name.
 
 #include "platform/engine/reflection.h"
-#include "platform/engine/reflection_detail.h"
+#include "platform/engine/detail/reflection_helpers.h"
 
 namespace engine {
 

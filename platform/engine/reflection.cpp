@@ -3,7 +3,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "platform/engine/reflection_detail.h"
+#include "platform/engine/detail/reflection_helpers.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-// platform/engine/reflection_detail.h
+// platform/engine/detail/reflection_helpers.h
 #pragma once
 // Helpers shared by the registry's source files. Not for other callers.
 
