@@ -27,7 +27,7 @@ class GameMain : public Main {
   // The state-start handler: the global "E2022" becomes true in that state.
   static void OnLuaStatePerStart(script::LuaState& state);
 
-  // Step 7: installs the script-side formatter of localised texts.
+  // Run by OnInit last: installs the script-side formatter of localised texts.
   static std::function<void()>& FormatterInstall();
 
  protected:

@@ -27,8 +27,8 @@ struct Entry {
   LuaBindCustom::Register slot = {};
 };
 
-// The registration order. Slots are the classes of later pieces and of layers above
-// the host; they keep their place here when they are filled.
+// The registration order. Slots are the classes of layers above the host (or not
+// linked at all); they keep their place here when they are filled.
 std::vector<Entry>& Entries() {
   static std::vector<Entry> entries = {
       {"LuaManager", &LuaManager::Register},

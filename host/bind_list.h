@@ -4,10 +4,10 @@
 // at each start (LuaManager's OnBind). The order is fixed: later registrations may
 // add members to classes registered earlier, and bases are linked as they appear.
 //
-// Entries whose code lives in the host or below are called directly. A class that
-// comes with a later piece, or lives above the host (the session's LuaServer, the
-// script components, the widget toolkit), has a named slot at its place that its
-// code fills with SetSlot before the host starts; an empty slot is skipped.
+// Entries whose code lives in the host or below are called directly. A class whose
+// code lives above the host (the session's LuaServer, the script components, the
+// widget toolkit) has a named slot at its place that its code fills with SetSlot
+// before the host starts; an empty slot is skipped.
 //
 // After the fixed list, three registrations are looked up by type name in the
 // reflection registry of util/reflection (zorv::reflection::TypeRegistry) and run

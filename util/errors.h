@@ -1,9 +1,10 @@
 // util/errors.h
 #pragma once
-// The errors the library raises for misuse and for the few format faults its Parts
-// name (a bad \u escape, JSON nested too deeply). Outside input otherwise never
-// raises: it is logged and gives an absent result. Each error keeps the parameter
-// or text its Part names, so bindings can pass the message on unchanged.
+// The errors the library raises for misuse and for the few format faults that
+// callers must see as errors (a bad \u escape, JSON nested too deeply). Outside
+// input otherwise never raises: it is logged and gives an absent result. Each error
+// carries its fixed message and the name of the parameter it is about, so bindings
+// can pass the message on unchanged.
 
 #include <stdexcept>
 #include <string>

@@ -1,8 +1,8 @@
 // assets/core/asset_hooks.h
 #pragma once
-// Slots through which the asset core calls pieces that later parts of the asset
-// system provide; each is empty (and skipped) until its owner fills it at start-up.
-// Main thread only.
+// Slots through which the asset core calls the code that builds on it (the asset
+// stripper, the texture packer); each is empty (and skipped) until its owner fills
+// it at start-up. Main thread only.
 
 #include <functional>
 

@@ -109,7 +109,7 @@ LoadRoutine Large(LoadContext& ctx, int64_t size, std::string validator) {
   Asset* asset = ctx.asset;
   AssetMeta& meta = *asset->mMeta;
   const std::string& name = asset->name();
-  // Sizes travel as 32-bit values in the side record; packages stay below 2 GiB.
+  // The side record holds the size in 32 bits: 2 GiB and more are kept as INT32_MAX.
   auto size32 = static_cast<int32_t>(std::min<int64_t>(size, INT32_MAX));
   if (!asset->CheckUnFinishedInfo(ctx.localPath, size32)) {
     // Another version's partial file is gone with its record: start a new one.
@@ -119,8 +119,8 @@ LoadRoutine Large(LoadContext& ctx, int64_t size, std::string validator) {
     std::string kept;
     Asset::ReadUnFinishedInfo(ctx.localPath, recSize, recVer, recCrc, &kept);
     if (kept.empty()) {
-      // A record written before validators were kept: its bytes are resumed as they
-      // always were, guarded by the version, the CRC and the trailer check.
+      // A record without a validator: its bytes are resumed without If-Range, guarded
+      // by the version, the CRC and the trailer check.
       validator.clear();
     } else if (kept != validator) {
       // The server's file changed under the same record: its bytes are not a part of it.

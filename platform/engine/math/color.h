@@ -88,7 +88,8 @@ struct Color32 {
   // Clamp to 0..1, times 255, halves to even. Explicit so that mixed comparisons
   // go through the exact Color32 -> Color direction.
   explicit Color32(Color c);
-  constexpr operator Color() const {  // NOLINT: implicit, as the engine's
+  // Implicit, so 8-bit colours pass where float ones are asked.
+  constexpr operator Color() const {  // NOLINT
     return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
   }
 

@@ -75,7 +75,7 @@ struct Vector3 : detail::VectorOps<Vector3, float, 3> {
 
   constexpr Vector3() = default;
   constexpr Vector3(float x_, float y_, float z_ = 0.0f) : x(x_), y(y_), z(z_) {}
-  // z = 0; implicit as the engine's 2-D values pass where 3-D ones are asked.
+  // z = 0; implicit, so 2-D values pass where 3-D ones are asked.
   constexpr Vector3(const Vector2& v) : x(v.x), y(v.y), z(0.0f) {}  // NOLINT
   explicit constexpr Vector3(const Vector4& v);  // drops w
 
@@ -175,7 +175,8 @@ struct Vector2Int : detail::VectorOps<Vector2Int, int32_t, 2> {
   constexpr Vector2Int(int32_t x_, int32_t y_) : x(x_), y(y_) {}
 
   void Set(int32_t newX, int32_t newY) { x = newX; y = newY; }
-  constexpr operator Vector2() const {  // NOLINT: implicit, as the engine's
+  // Implicit, so int vectors pass where float ones are asked.
+  constexpr operator Vector2() const {  // NOLINT
     return {static_cast<float>(x), static_cast<float>(y)};
   }
 
@@ -209,7 +210,8 @@ struct Vector3Int : detail::VectorOps<Vector3Int, int32_t, 3> {
   constexpr Vector3Int(int32_t x_, int32_t y_, int32_t z_ = 0) : x(x_), y(y_), z(z_) {}
 
   void Set(int32_t newX, int32_t newY, int32_t newZ) { x = newX; y = newY; z = newZ; }
-  constexpr operator Vector3() const {  // NOLINT: implicit, as the engine's
+  // Implicit, so int vectors pass where float ones are asked.
+  constexpr operator Vector3() const {  // NOLINT
     return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
   }
 
