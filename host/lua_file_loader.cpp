@@ -173,7 +173,6 @@ void SetKey(std::optional<Ed25519Key> key) {
 }  // namespace
 
 std::string LuaConst::luaDir() { return engine::Application::dataPath() + "/Lua"; }
-std::string LuaConst::bindingLuaDir() { return engine::Application::dataPath() + "/Binding/Lua"; }
 std::string LuaConst::luaResDir() { return engine::Application::persistentDataPath() + "/crc/"; }
 std::string LuaConst::zbsDir() { return luaResDir() + "/mobdebug/"; }
 

@@ -44,8 +44,6 @@ namespace orlith {
 struct LuaConst {
   // The application data folder and the project's Lua source folder.
   static std::string luaDir();
-  // The application data folder and the binding package's own script folder.
-  static std::string bindingLuaDir();
   // The folder of downloaded scripts: the persistent data folder and "/crc/".
   static std::string luaResDir();
   // The resource folder of built-in packed scripts.

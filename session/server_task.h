@@ -56,7 +56,6 @@ class SvrTask final : public IProgress {
   const engine::Value& Data() const { return mData; }
   const net::DataObjectPtr& DataObj() const { return mDataObj; }
   int32_t Status() const { return mStatus; }
-  float ExpTime() const { return mExpTime; }
 
   // IProgress
   float process() const override { return 0; }

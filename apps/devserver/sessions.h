@@ -56,7 +56,6 @@ class SessionStore {
   Session* Find(int64_t id);
   Session* FindUser(const std::string& zone, const std::string& user);
   std::vector<const Session*> All() const;
-  double GraceSeconds() const { return grace_; }
 
  private:
   void Save(double now);

@@ -449,8 +449,6 @@ engine::Ref<Asset> AssetManager::GetAsset(std::string_view name) {
   return it == s.assetDic.end() ? engine::Ref<Asset>() : it->second;
 }
 
-std::vector<engine::Ref<Asset>> AssetManager::AllAssets() { return State().assetOrder; }
-
 // ---- searches
 
 std::vector<engine::Ref<AssetMeta>> AssetManager::FindMetaByTag(AssetMetaTag tag) {

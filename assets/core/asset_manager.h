@@ -173,8 +173,6 @@ class AssetManager final : public CoreModule<AssetManager> {
   static engine::Ref<Asset> CreateAsset(std::string_view name);
   // The existing Asset, or none.
   static engine::Ref<Asset> GetAsset(std::string_view name);
-  // Every Asset made so far, in the order made.
-  static std::vector<engine::Ref<Asset>> AllAssets();
 
   static std::vector<engine::Ref<AssetMeta>> FindMetaByTag(AssetMetaTag tag);
   static std::vector<engine::Ref<AssetMeta>> FindMetaByAnyTag(AssetMetaTag tag);

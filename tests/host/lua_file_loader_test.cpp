@@ -109,7 +109,6 @@ TEST(LuaConstFields, FollowTheApplicationFolders) {
   engine::Application::set_persistentDataPath("/keep");
   const std::pair<std::string, std::string> cases[] = {
       {LuaConst::luaDir(), "/app/data/Lua"},
-      {LuaConst::bindingLuaDir(), "/app/data/Binding/Lua"},
       {LuaConst::luaResDir(), "/keep/crc/"},
       {LuaConst::zbsDir(), "/keep/crc//mobdebug/"},
       {std::string(LuaConst::luaInDir), "Lua"},

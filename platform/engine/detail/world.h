@@ -121,7 +121,6 @@ struct ComponentAccess {
   static void CallAwake(Component& c) { c.Awake(); }
   static void CallOnEnable(Component& c) { c.OnEnable(); }
   static void CallOnDisable(Component& c) { c.OnDisable(); }
-  static void CallOnDestroy(Component& c) { c.OnDestroy(); }
   static uint32_t Callbacks(const Component& c) { return c.callbacks_; }
   static uint32_t& Slot(Component& c) { return c.slot_; }
   static void SetCallbacks(Component& c, uint32_t m) { c.callbacks_ = m; }
