@@ -283,7 +283,6 @@ void Font::RequestCharactersInTexture(std::string_view utf8, int32_t size, FontS
       SetUv(g);
       Blit(g);
     }
-    ++version_;
     return;
   }
 
@@ -322,7 +321,6 @@ void Font::RequestCharactersInTexture(std::string_view utf8, int32_t size, FontS
     SetUv(g);
     Blit(g);
   }
-  ++version_;
   textureRebuilt().Raise(Ref<Font>(this));
 }
 

@@ -75,8 +75,6 @@ class Font : public Object {
   int32_t textureWidth() const { return width_; }
   int32_t textureHeight() const { return height_; }
   const std::vector<uint8_t>& textureAlpha() const { return pixels_; }
-  // Changes whenever the texture's pixels change (a renderer re-uploads then).
-  uint32_t textureVersion() const { return version_; }
 
   static Event<Ref<Font>>& textureRebuilt();
 
@@ -103,7 +101,6 @@ class Font : public Object {
   std::vector<Key> order_;  // insertion order, for packing
   int32_t width_ = 0, height_ = 0;
   std::vector<uint8_t> pixels_;
-  uint32_t version_ = 0;
   // Shelf packer state.
   int32_t shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
 };

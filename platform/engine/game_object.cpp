@@ -97,13 +97,6 @@ GameObject* FirstActive(const GameObject& go, const F& match) {
   return nullptr;
 }
 
-template <class F>
-void AllActive(const GameObject& go, const F& match, std::vector<Ref<GameObject>>& out) {
-  if (!go.activeInHierarchy()) return;
-  if (match(go)) out.emplace_back(const_cast<GameObject*>(&go));
-  for (Transform* child : go.transform()->children()) AllActive(*child->gameObject(), match, out);
-}
-
 // Loaded scenes in load order, then the survivors' scene.
 template <class F>
 void ForEachLoadedRoot(const F& fn) {
@@ -309,14 +302,6 @@ Ref<GameObject> GameObject::FindWithTag(std::string_view tag) {
     return found != nullptr;
   });
   return Ref<GameObject>(found);
-}
-
-void GameObject::FindGameObjectsWithTag(std::string_view tag, std::vector<Ref<GameObject>>& out) {
-  out.clear();
-  ForEachLoadedRoot([&](GameObject& root) {
-    AllActive(root, [tag](const GameObject& go) { return go.tag() == tag; }, out);
-    return false;
-  });
 }
 
 namespace {

@@ -133,7 +133,6 @@ class GameObject final : public Object {
   // from a root object.
   static Ref<GameObject> Find(std::string_view name);
   static Ref<GameObject> FindWithTag(std::string_view tag);
-  static void FindGameObjectsWithTag(std::string_view tag, std::vector<Ref<GameObject>>& out);
 
  protected:
   void OnDestroyObject() override;

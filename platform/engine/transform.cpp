@@ -212,12 +212,6 @@ void Transform::set_localScale(Vector3 s) {
   Changed();
 }
 
-void Transform::SetLocalPositionAndRotation(Vector3 p, Quaternion q) {
-  localPosition_ = p;
-  localRotation_ = q.normalized();
-  Changed();
-}
-
 // ---- world values
 
 const Matrix4x4& Transform::localToWorldMatrix() const {

@@ -62,7 +62,6 @@ class Transform : public Component {
   // 0..360 on each axis.
   Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
   void set_localEulerAngles(Vector3 euler) { set_localRotation(Quaternion::Euler(euler)); }
-  void SetLocalPositionAndRotation(Vector3 p, Quaternion q);
 
   // ---- world values
   Vector3 position() const;

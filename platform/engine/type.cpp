@@ -67,12 +67,6 @@ void TypeRegistry::Register(const Type& type) {
   }
 }
 
-void TypeRegistry::DeclareModule(std::string_view name) {
-  Registry& r = GetRegistry();
-  std::lock_guard lock(r.mutex);
-  ModuleLocked(r, name);
-}
-
 const Type* TypeRegistry::Find(std::string_view name) {
   Registry& r = GetRegistry();
   std::lock_guard lock(r.mutex);

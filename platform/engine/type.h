@@ -93,8 +93,6 @@ class TypeRegistry {
  public:
   // Adds a type to its module (creating the module at the end of the order).
   static void Register(const Type& type);
-  // Fixes a module's place in the order before any of its types arrive.
-  static void DeclareModule(std::string_view name);
   // By full name in any module, or by qualified "Full.Name, Module"; nullptr when absent.
   static const Type* Find(std::string_view name);
   // By short or full name, first match in module order; nullptr when absent.

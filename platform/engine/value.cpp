@@ -276,11 +276,6 @@ Object* Value::object() const {
   return p ? p->Raw() : nullptr;
 }
 
-const void* Value::structData() const {
-  if (code_ != TypeCode::Struct) return nullptr;
-  return std::get<BoxPtr>(s_).get();
-}
-
 std::string Value::ToString() const {
   switch (code_) {
     case TypeCode::None:

@@ -149,7 +149,6 @@ class Value {
   const Type* structType() const {
     return code_ == TypeCode::Struct ? static_cast<const Type*>(meta_) : nullptr;
   }
-  const void* structData() const;
   const PointerTag* pointerTag() const {
     return code_ == TypeCode::Pointer ? static_cast<const PointerTag*>(meta_) : nullptr;
   }

@@ -48,7 +48,6 @@ class Delegate<R(A...)> {
   explicit operator bool() const { return function_ != nullptr; }
   const LuaFunctionPtr& Function() const { return function_; }
   const LuaTablePtr& Self() const { return self_; }
-  bool WithSelf() const { return withSelf_; }
 
   R operator()(A... args) const {
     if (!function_) {

@@ -32,7 +32,6 @@ class LuaStack {
   virtual void Close();
 
   int Top() const { return lua_gettop(L_); }
-  void SetTop(int top) const { lua_settop(L_, top); }
 
   // Loads and runs text under the traceback handler; a ScriptError on failure.
   // The stack top is restored on every path.
@@ -76,7 +75,5 @@ bool PushDotted(lua_State* L, std::string_view path);
 
 // "LUA_TNIL", "LUA_TNUMBER", ... for a lua_type code; "LUA_TNONE" for -1.
 std::string_view TypeCodeName(int type);
-// "LUA_YIELD", "LUA_ERRRUN", ... for a status code; empty for 0 and unknown codes.
-std::string_view StatusName(int status);
 
 }  // namespace script

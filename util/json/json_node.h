@@ -98,7 +98,6 @@ class JsonValue final : public JsonNode {
   KValueType CheckValueType() const;
   bool CheckValueType(KValueType kind) const { return CheckValueType() == kind; }
   KValueType type() const { return mType; }
-  const util::UnionValue& unionValue() const { return mValue; }
 
   std::optional<std::string_view> value() const override {
     return hasString_ ? std::optional<std::string_view>(mString.view()) : std::nullopt;

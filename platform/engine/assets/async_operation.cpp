@@ -1,7 +1,6 @@
 #include "platform/engine/assets/async_operation.h"
 
 #include <exception>
-#include <utility>
 #include <vector>
 
 #include "platform/engine/assets/detail/session.h"
@@ -18,14 +17,6 @@ std::vector<std::shared_ptr<AsyncOperation>>& Pending() {
 
 }  // namespace
 
-void AsyncOperation::set_completed(std::function<void(AsyncOperation&)> handler) {
-  if (done_) {
-    if (handler) handler(*this);
-    return;
-  }
-  completed_ = std::move(handler);
-}
-
 void AsyncOperation::Start() {
   if (queued_ || done_) return;
   queued_ = true;
@@ -36,13 +27,6 @@ void AsyncOperation::Start() {
 void AsyncOperation::Finish() {
   done_ = true;
   progress_ = 1.0f;
-  if (auto handler = std::exchange(completed_, nullptr)) {
-    try {
-      handler(*this);
-    } catch (const std::exception& e) {
-      Log::Exception(e);
-    }
-  }
 }
 
 void AsyncOperation::StepAll() {
@@ -58,8 +42,6 @@ void AsyncOperation::StepAll() {
     op->Finish();
   }
 }
-
-size_t AsyncOperation::PendingCount() { return Pending().size(); }
 
 void detail::DropPendingOperationsAtSessionEnd() { Pending().clear(); }
 

@@ -8,7 +8,6 @@
 // it; requests still pending when the Player ends are dropped and never finish.
 // Main thread only.
 
-#include <functional>
 #include <memory>
 
 namespace engine {
@@ -22,14 +21,10 @@ class AsyncOperation : public std::enable_shared_from_this<AsyncOperation> {
   bool isDone() const { return done_; }
   // 0 until done, then 1.
   float progress() const { return done_ ? 1.0f : progress_; }
-  // Called once, right after the operation is done (also when set after that: at once).
-  void set_completed(std::function<void(AsyncOperation&)> handler);
 
   // Runs the work of every pending operation once; operations queued meanwhile
   // wait for the next call. The Player's input stage calls this.
   static void StepAll();
-  // Pending operations (not yet done).
-  static size_t PendingCount();
 
  protected:
   AsyncOperation() = default;
@@ -43,7 +38,6 @@ class AsyncOperation : public std::enable_shared_from_this<AsyncOperation> {
   void Finish();
   bool done_ = false;
   bool queued_ = false;
-  std::function<void(AsyncOperation&)> completed_;
 };
 
 }  // namespace engine

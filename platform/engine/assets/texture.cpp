@@ -136,7 +136,6 @@ bool Texture2D::SetPixels32(std::span<const Color32> pixels) {
 
 void Texture2D::Apply(bool /*updateMipmaps*/, bool makeNoLongerReadable) {
   if (!CheckReadable("Apply")) return;
-  ++contentVersion_;
   if (makeNoLongerReadable) readable_ = false;
 }
 
@@ -152,7 +151,6 @@ bool Texture2D::Reinitialize(int32_t width, int32_t height, TextureFormat format
   format_ = format;
   mipChain_ = mipChain;
   Fill(Normalize(Color32(0, 0, 0, 0), format));
-  ++contentVersion_;
   return true;
 }
 
@@ -180,7 +178,6 @@ bool detail::LoadImageQuiet(Texture2D& texture, std::span<const uint8_t> data, s
   texture.height_ = h;
   texture.format_ = alpha ? TextureFormat::RGBA32 : TextureFormat::RGB24;
   texture.pixels_ = std::move(pixels);
-  ++texture.contentVersion_;
   return true;
 }
 
@@ -329,7 +326,6 @@ std::vector<Rect> Texture2D::PackTextures(std::span<Texture2D* const> textures, 
   height_ = layout->height;
   format_ = TextureFormat::RGBA32;
   pixels_ = std::move(atlas);
-  ++contentVersion_;
   if (makeNoLongerReadable) readable_ = false;
   return rects;
 }

@@ -111,9 +111,8 @@ class Texture2D final : public Texture {
                                  bool makeNoLongerReadable = false);
 
   // For renderers: the pixels (width * height, rows from the bottom) whatever the
-  // readable flag, and a number that changes at every Apply, load or pack.
+  // readable flag.
   const std::vector<Color32>& rawPixels() const { return pixels_; }
-  uint32_t contentVersion() const { return contentVersion_; }
 
   // Built-in 4 x 4 textures; made again if someone destroyed them.
   static Ref<Texture2D> blackTexture();
@@ -132,7 +131,6 @@ class Texture2D final : public Texture {
   TextureFormat format_ = TextureFormat::RGBA32;
   bool mipChain_ = false;
   bool readable_ = true;
-  uint32_t contentVersion_ = 0;
   std::vector<Color32> pixels_;
 };
 

@@ -83,7 +83,6 @@ class AnimationCurve {
   int MoveKey(int index, const Keyframe& key);
   // A bad index is ignored.
   void RemoveKey(int index);
-  void ClearKeys() { keys_.clear(); }
 
   WrapMode preWrapMode() const { return preWrapMode_; }
   void set_preWrapMode(WrapMode mode) { preWrapMode_ = mode; }

@@ -36,8 +36,6 @@ struct Quaternion {
   void Normalize() { *this = normalized(); }
   // Angle in degrees and unit axis; a (nearly) identity rotation gives 0 about x.
   void ToAngleAxis(float& angle, Vector3& axis) const;
-  void SetLookRotation(Vector3 view, Vector3 up = Vector3::up) { *this = LookRotation(view, up); }
-  void SetFromToRotation(Vector3 from, Vector3 to) { *this = FromToRotation(from, to); }
   std::string ToString() const;  // "(0.00000, 0.00000, 0.00000, 1.00000)"
 
   static constexpr float Dot(Quaternion a, Quaternion b) {

@@ -15,7 +15,6 @@ class Ray {
   Ray(Vector3 origin, Vector3 direction) : origin_(origin), direction_(direction.normalized()) {}
 
   Vector3 origin() const { return origin_; }
-  void set_origin(Vector3 value) { origin_ = value; }
   Vector3 direction() const { return direction_; }
   void set_direction(Vector3 value) { direction_ = value.normalized(); }
 

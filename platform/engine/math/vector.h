@@ -38,8 +38,6 @@ struct Vector2 : detail::VectorOps<Vector2, float, 2> {
 
   static const Vector2 zero, one, up, down, left, right, positiveInfinity, negativeInfinity;
 
-  // Turned 90 degrees counter-clockwise.
-  static constexpr Vector2 Perpendicular(Vector2 v) { return {-v.y, v.x}; }
   // Positive when to is counter-clockwise from from.
   static float SignedAngle(Vector2 from, Vector2 to);
   static Vector2 SmoothDamp(Vector2 current, Vector2 target, Vector2& currentVelocity,
