@@ -91,12 +91,6 @@ AnimationCurve AnimationCurve::Constant(float timeStart, float timeEnd, float va
   return Linear(timeStart, value, timeEnd, value);
 }
 
-AnimationCurve AnimationCurve::EaseInOut(float timeStart, float valueStart, float timeEnd,
-                                         float valueEnd) {
-  if (timeStart == timeEnd) return AnimationCurve{Keyframe(timeStart, valueStart)};
-  return AnimationCurve{Keyframe(timeStart, valueStart), Keyframe(timeEnd, valueEnd)};
-}
-
 float AnimationCurve::Evaluate(float time) const {
   if (keys_.empty()) return 0.0f;
   if (std::isnan(time)) return time;
@@ -127,26 +121,6 @@ int AnimationCurve::AddKey(const Keyframe& key) {
   if (at != keys_.end() && at->time == key.time) return -1;
   at = keys_.insert(at, key);
   return static_cast<int>(at - keys_.begin());
-}
-
-int AnimationCurve::MoveKey(int index, const Keyframe& key) {
-  if (index < 0 || index >= length()) return -1;
-  Keyframe moved = key;
-  for (int i = 0; i < length(); ++i) {
-    if (i != index && keys_[static_cast<size_t>(i)].time == key.time) {
-      moved.time = keys_[static_cast<size_t>(index)].time;
-      break;
-    }
-  }
-  keys_.erase(keys_.begin() + index);
-  auto at = std::upper_bound(keys_.begin(), keys_.end(), moved, ByTime);
-  at = keys_.insert(at, moved);
-  return static_cast<int>(at - keys_.begin());
-}
-
-void AnimationCurve::RemoveKey(int index) {
-  if (index < 0 || index >= length()) return;
-  keys_.erase(keys_.begin() + index);
 }
 
 ENGINE_REFLECT_PLAIN(AnimationCurve, "Engine.AnimationCurve", "Engine.CoreModule") {

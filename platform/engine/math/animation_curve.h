@@ -62,8 +62,6 @@ class AnimationCurve {
   static AnimationCurve Linear(float timeStart, float valueStart, float timeEnd, float valueEnd);
   // Flat value between the two times.
   static AnimationCurve Constant(float timeStart, float timeEnd, float value);
-  // Flat tangents at both ends: ease in and out.
-  static AnimationCurve EaseInOut(float timeStart, float valueStart, float timeEnd, float valueEnd);
 
   // No keys: 0. One key: its value.
   [[nodiscard]] float Evaluate(float time) const;
@@ -78,11 +76,6 @@ class AnimationCurve {
   // key already has that time. The (time, value) form gives flat tangents.
   int AddKey(float time, float value) { return AddKey(Keyframe(time, value)); }
   int AddKey(const Keyframe& key);
-  // Replaces the key at index and re-sorts; returns its new index. When another key
-  // already has the new time, the key keeps its old time. -1 for a bad index.
-  int MoveKey(int index, const Keyframe& key);
-  // A bad index is ignored.
-  void RemoveKey(int index);
 
   WrapMode preWrapMode() const { return preWrapMode_; }
   void set_preWrapMode(WrapMode mode) { preWrapMode_ = mode; }

@@ -32,7 +32,6 @@ struct Color {
 
   // Perceived brightness of the rgb channels.
   constexpr float grayscale() const { return 0.299f * r + 0.587f * g + 0.114f * b; }
-  constexpr float maxColorComponent() const { return Mathf::Max(Mathf::Max(r, g), b); }
   // rgb through the sRGB curves; alpha unchanged.
   Color linear() const;
   Color gamma() const;

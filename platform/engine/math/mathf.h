@@ -66,10 +66,6 @@ inline bool Approximately(float a, float b) {
 
 constexpr float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
 constexpr float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-// Where value lies between a and b, clamped to 0..1; 0 when a == b.
-constexpr float InverseLerp(float a, float b, float value) {
-  return a != b ? Clamp01((value - a) / (b - a)) : 0.0f;
-}
 
 // t wrapped into 0..length (never above length, never below 0).
 inline float Repeat(float t, float length) {
@@ -86,26 +82,9 @@ inline float DeltaAngle(float current, float target) {
   if (delta > 180.0f) delta -= 360.0f;
   return delta;
 }
-// Lerp along the shorter way round; t is clamped.
-inline float LerpAngle(float a, float b, float t) {
-  float delta = Repeat(b - a, 360.0f);
-  if (delta > 180.0f) delta -= 360.0f;
-  return a + delta * Clamp01(t);
-}
 inline float MoveTowards(float current, float target, float maxDelta) {
   if (Abs(target - current) <= maxDelta) return target;
   return current + Sign(target - current) * maxDelta;
-}
-inline float MoveTowardsAngle(float current, float target, float maxDelta) {
-  float delta = DeltaAngle(current, target);
-  if (-maxDelta < delta && delta < maxDelta) return target;
-  return MoveTowards(current, current + delta, maxDelta);
-}
-// Hermite ease between from and to; t is clamped.
-constexpr float SmoothStep(float from, float to, float t) {
-  t = Clamp01(t);
-  t = -2.0f * t * t * t + 3.0f * t * t;
-  return to * t + from * (1.0f - t);
 }
 
 // Critically damped spring towards target. currentVelocity carries state between

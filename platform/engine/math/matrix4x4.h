@@ -48,7 +48,6 @@ struct Matrix4x4 {
   // read as a negative x scale.
   Quaternion rotation() const;
   Vector3 lossyScale() const;
-  Vector3 GetPosition() const { return {m03, m13, m23}; }
   void SetTRS(Vector3 position, Quaternion q, Vector3 scale) { *this = TRS(position, q, scale); }
 
   // With the projective divide by w.

@@ -114,19 +114,6 @@ Quaternion Quaternion::normalized() const {
   return {x / mag, y / mag, z / mag, w / mag};
 }
 
-void Quaternion::ToAngleAxis(float& angle, Vector3& axis) const {
-  Quaternion q = normalized();
-  float qw = Mathf::Clamp(q.w, -1.0f, 1.0f);
-  angle = 2.0f * std::acos(qw) * Mathf::Rad2Deg;
-  float den = std::sqrt(1.0f - qw * qw);
-  if (den > 1e-6f) {
-    axis = Vector3(q.x / den, q.y / den, q.z / den);
-  } else {
-    angle = 0.0f;
-    axis = Vector3::right;
-  }
-}
-
 std::string Quaternion::ToString() const {
   return fmt::format("({:.5f}, {:.5f}, {:.5f}, {:.5f})", x, y, z, w);
 }
@@ -199,12 +186,6 @@ Quaternion Quaternion::LerpUnclamped(Quaternion a, Quaternion b, float t) {
 
 Quaternion Quaternion::Lerp(Quaternion a, Quaternion b, float t) {
   return LerpUnclamped(a, b, Mathf::Clamp01(t));
-}
-
-Quaternion Quaternion::RotateTowards(Quaternion from, Quaternion to, float maxDegreesDelta) {
-  float angle = Angle(from, to);
-  if (angle == 0.0f) return to;
-  return SlerpUnclamped(from, to, Mathf::Min(1.0f, maxDegreesDelta / angle));
 }
 
 }  // namespace engine

@@ -35,7 +35,6 @@ struct Quaternion {
   Quaternion normalized() const;
   void Normalize() { *this = normalized(); }
   // Angle in degrees and unit axis; a (nearly) identity rotation gives 0 about x.
-  void ToAngleAxis(float& angle, Vector3& axis) const;
   std::string ToString() const;  // "(0.00000, 0.00000, 0.00000, 1.00000)"
 
   static constexpr float Dot(Quaternion a, Quaternion b) {
@@ -63,7 +62,6 @@ struct Quaternion {
   static Quaternion Lerp(Quaternion a, Quaternion b, float t);
   static Quaternion LerpUnclamped(Quaternion a, Quaternion b, float t);
   // Turns from towards to by at most maxDegreesDelta (negative turns away).
-  static Quaternion RotateTowards(Quaternion from, Quaternion to, float maxDegreesDelta);
 };
 
 inline constexpr Quaternion Quaternion::identity{0.0f, 0.0f, 0.0f, 1.0f};

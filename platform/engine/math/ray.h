@@ -16,7 +16,6 @@ class Ray {
 
   Vector3 origin() const { return origin_; }
   Vector3 direction() const { return direction_; }
-  void set_direction(Vector3 value) { direction_ = value.normalized(); }
 
   Vector3 GetPoint(float distance) const { return origin_ + direction_ * distance; }
   std::string ToString() const;  // "Origin: (0.00, 0.00, 0.00), Dir: (0.00, 0.00, 1.00)"

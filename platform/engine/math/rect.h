@@ -47,7 +47,6 @@ struct Rect {
   constexpr Vector2 size() const { return {width, height}; }
   void set_size(Vector2 value) { width = value.x; height = value.y; }
   constexpr Vector2 center() const { return {x + width / 2.0f, y + height / 2.0f}; }
-  void set_center(Vector2 value) { x = value.x - width / 2.0f; y = value.y - height / 2.0f; }
   constexpr Vector2 min() const { return {xMin(), yMin()}; }
   void set_min(Vector2 value) { set_xMin(value.x); set_yMin(value.y); }
   constexpr Vector2 max() const { return {xMax(), yMax()}; }

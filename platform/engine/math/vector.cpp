@@ -130,10 +130,6 @@ Vector3 Vector3::Project(Vector3 v, Vector3 onNormal) {
   return onNormal * Dot(v, onNormal) / sqrMag;
 }
 
-Vector3 Vector3::ProjectOnPlane(Vector3 v, Vector3 planeNormal) {
-  return v - Project(v, planeNormal);
-}
-
 float Vector3::SignedAngle(Vector3 from, Vector3 to, Vector3 axis) {
   float unsignedAngle = Angle(from, to);
   return unsignedAngle * Mathf::Sign(Dot(axis, Cross(from, to)));

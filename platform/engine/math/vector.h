@@ -92,7 +92,6 @@ struct Vector3 : detail::VectorOps<Vector3, float, 3> {
   static Vector3 SlerpUnclamped(Vector3 a, Vector3 b, float t);
   // Zero when onNormal is (nearly) zero.
   static Vector3 Project(Vector3 v, Vector3 onNormal);
-  static Vector3 ProjectOnPlane(Vector3 v, Vector3 planeNormal);
   // Angle with the sign of the turn about axis.
   static float SignedAngle(Vector3 from, Vector3 to, Vector3 axis);
   static Vector3 SmoothDamp(Vector3 current, Vector3 target, Vector3& currentVelocity,

@@ -59,7 +59,6 @@ TEST(MathColor, ArithmeticEqualityAndHelpers) {
   EXPECT_TRUE(Color::Lerp(Color::black, Color::white, 2.0f) == Color::white);
   EXPECT_TRUE(Color::LerpUnclamped(Color::clear, Color::white, 0.5f) == Color(0.5f, 0.5f, 0.5f, 0.5f));
   EXPECT_FLOAT_EQ(Color(1, 0, 0, 1).grayscale(), 0.299f);
-  EXPECT_EQ(Color(0.2f, 0.9f, 0.4f, 1).maxColorComponent(), 0.9f);
   Color32 mid = Color32::Lerp({0, 0, 0, 0}, {255, 100, 10, 1}, 0.5f);
   EXPECT_EQ(mid, Color32(127, 50, 5, 0));  // truncated
   EXPECT_EQ(Color32::LerpUnclamped({0, 0, 0, 0}, {200, 200, 200, 200}, 2.0f),
@@ -80,9 +79,6 @@ TEST(MathRect, EdgesCornersAndSetters) {
   EXPECT_EQ(r.width, 8.0f);
   r.set_yMax(12);  // keeps yMin
   EXPECT_EQ(r.height, 10.0f);
-  r.set_center({0, 0});
-  EXPECT_EQ(r.x, -4.0f);
-  EXPECT_EQ(r.y, -5.0f);
   EXPECT_EQ(Rect::MinMaxRect(1, 2, 4, 8), Rect(1, 2, 3, 6));
   EXPECT_EQ(Rect::zero, Rect());
   EXPECT_EQ(Rect(1, 2, 3, 4.5f).ToString(), "(x:1.00, y:2.00, width:3.00, height:4.50)");

@@ -32,7 +32,7 @@ TEST(MathCurve, LinearKeysGiveAStraightLineAndEndsHold) {
 }
 
 TEST(MathCurve, HermiteUsesTangentsScaledByKeyDistance) {
-  AnimationCurve ease = AnimationCurve::EaseInOut(0.0f, 0.0f, 2.0f, 1.0f);
+  AnimationCurve ease{Keyframe(0.0f, 0.0f), Keyframe(2.0f, 1.0f)};  // flat tangents: ease in and out
   EXPECT_NEAR(ease.Evaluate(1.0f), 0.5f, 1e-6f);
   EXPECT_NEAR(ease.Evaluate(0.5f), 0.15625f, 1e-6f);  // smooth step at a quarter
   // Tangent 1 out of a flat key over a 2-second segment: h10(s) * 2.
@@ -121,21 +121,6 @@ TEST(MathCurve, KeyEditsKeepTimeOrder) {
   EXPECT_EQ(curve.AddKey(2.0f, 99.0f), -1);  // duplicate time: refused, unchanged
   ASSERT_EQ(curve.length(), 3);
   EXPECT_EQ(curve[1].value, 20.0f);
-
-  EXPECT_EQ(curve.MoveKey(0, Keyframe(5.0f, 50.0f)), 2);
-  EXPECT_EQ(curve[2].time, 5.0f);
-  EXPECT_EQ(curve[0].time, 2.0f);
-  // Moving onto another key's time keeps the key's own time.
-  EXPECT_EQ(curve.MoveKey(0, Keyframe(3.0f, 21.0f)), 0);
-  EXPECT_EQ(curve[0].time, 2.0f);
-  EXPECT_EQ(curve[0].value, 21.0f);
-  EXPECT_EQ(curve.MoveKey(7, Keyframe()), -1);
-
-  curve.RemoveKey(1);
-  curve.RemoveKey(-1);  // ignored
-  curve.RemoveKey(9);   // ignored
-  ASSERT_EQ(curve.length(), 2);
-  EXPECT_EQ(curve[1].time, 5.0f);
 
   AnimationCurve unsorted{Keyframe(3, 0), Keyframe(1, 0), Keyframe(2, 0)};
   EXPECT_EQ(unsorted[0].time, 1.0f);

@@ -15,9 +15,9 @@ TEST(MathGeometry, RayKeepsAUnitDirection) {
   Ray ray({1, 2, 3}, {0, 0, 5});
   ExpectNear(ray.direction(), Vector3::forward);
   ExpectNear(ray.GetPoint(2.0f), {1, 2, 5});
-  ray.set_direction({3, 4, 0});
-  ExpectNear(ray.direction(), {0.6f, 0.8f, 0});
-  EXPECT_EQ(ray.ToString(), "Origin: (1.00, 2.00, 3.00), Dir: (0.60, 0.80, 0.00)");
+  Ray slanted({1, 2, 3}, {3, 4, 0});
+  ExpectNear(slanted.direction(), {0.6f, 0.8f, 0});
+  EXPECT_EQ(slanted.ToString(), "Origin: (1.00, 2.00, 3.00), Dir: (0.60, 0.80, 0.00)");
 }
 
 TEST(MathGeometry, PlaneSidesDistancesAndConstruction) {

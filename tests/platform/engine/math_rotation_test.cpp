@@ -99,17 +99,10 @@ TEST(MathRotation, EqualityIsByDotProductAndInverseUndoes) {
   ExpectNear((a * b) * Vector3::forward, a * (b * Vector3::forward));
 }
 
-TEST(MathRotation, AngleAxisRoundTripsAndRejectsAZeroAxis) {
+TEST(MathRotation, AngleAxisTurnsByTheAngleAndRejectsAZeroAxis) {
   Quaternion q = Quaternion::AngleAxis(120.0f, Vector3(0, 2, 0));
-  float angle = 0;
-  Vector3 axis;
-  q.ToAngleAxis(angle, axis);
-  EXPECT_NEAR(angle, 120.0f, 1e-3f);
-  ExpectNear(axis, Vector3::up);
+  ExpectNear(q * Vector3::forward, Quaternion::Euler(0, 120, 0) * Vector3::forward);
   EXPECT_TRUE(Quaternion::AngleAxis(45.0f, Vector3::zero) == Quaternion::identity);
-  Quaternion::identity.ToAngleAxis(angle, axis);
-  EXPECT_EQ(angle, 0.0f);
-  EXPECT_FALSE(std::isnan(axis.x));
   EXPECT_NEAR(Quaternion::Angle(Quaternion::identity, Quaternion::Euler(0, 90, 0)), 90.0f, 1e-3f);
   EXPECT_EQ(Quaternion::Angle(q, q), 0.0f);
 }
@@ -125,9 +118,6 @@ TEST(MathRotation, SlerpAndLerpFollowTheShorterArc) {
   EXPECT_NEAR(std::sqrt(Quaternion::Dot(l, l)), 1.0f, 1e-6f);
   ExpectSameRotation(l, Quaternion::Euler(0, 45, 0));
   ExpectSameRotation(Quaternion::Slerp(b, b, 0.3f), b);
-  // Capped turn, and reaching the end when the cap allows.
-  EXPECT_NEAR(Quaternion::Angle(a, Quaternion::RotateTowards(a, b, 30.0f)), 30.0f, 1e-2f);
-  ExpectSameRotation(Quaternion::RotateTowards(a, b, 200.0f), b);
 }
 
 TEST(MathRotation, LookAndFromToRotations) {
@@ -183,7 +173,7 @@ TEST(MathMatrix, TrsComposesAndDecomposes) {
   Matrix4x4 product = Matrix4x4::Translate(position) * Matrix4x4::Rotate(rotation) *
                       Matrix4x4::Scale(scale);
   EXPECT_TRUE(product == m);
-  ExpectNear(m.GetPosition(), position);
+  ExpectNear(Vector3(m.GetColumn(3)), position);
   ExpectNear(m.lossyScale(), scale);
   ExpectSameRotation(m.rotation(), rotation);
   EXPECT_NEAR(m.determinant(), 3.0f, 1e-5f);

@@ -83,12 +83,6 @@ TEST(MathScalar, InterpolationAndWrapHelpers) {
   EXPECT_EQ(Mathf::Lerp(10.0f, 20.0f, 1.5f), 20.0f);
   EXPECT_EQ(Mathf::Lerp(10.0f, 20.0f, -1.0f), 10.0f);
   EXPECT_EQ(Mathf::LerpUnclamped(10.0f, 20.0f, 1.5f), 25.0f);
-  EXPECT_EQ(Mathf::InverseLerp(10.0f, 20.0f, 15.0f), 0.5f);
-  EXPECT_EQ(Mathf::InverseLerp(10.0f, 20.0f, 30.0f), 1.0f);
-  EXPECT_EQ(Mathf::InverseLerp(5.0f, 5.0f, 5.0f), 0.0f);
-  EXPECT_EQ(Mathf::SmoothStep(0.0f, 10.0f, 0.5f), 5.0f);
-  EXPECT_EQ(Mathf::SmoothStep(0.0f, 10.0f, 2.0f), 10.0f);
-  EXPECT_FLOAT_EQ(Mathf::SmoothStep(0.0f, 1.0f, 0.25f), 0.15625f);
 
   struct Case { float t, length, repeat, pingPong; };
   const Case cases[] = {
@@ -119,13 +113,9 @@ TEST(MathScalar, AngleHelpersTakeTheShorterWay) {
     SCOPED_TRACE(testing::Message() << c.current << " -> " << c.target);
     EXPECT_FLOAT_EQ(Mathf::DeltaAngle(c.current, c.target), c.delta);
   }
-  EXPECT_FLOAT_EQ(Mathf::LerpAngle(350.0f, 10.0f, 0.5f), 360.0f);
-  EXPECT_FLOAT_EQ(Mathf::LerpAngle(10.0f, 350.0f, 2.0f), -10.0f);  // t clamped
   EXPECT_FLOAT_EQ(Mathf::MoveTowards(0.0f, 10.0f, 3.0f), 3.0f);
   EXPECT_FLOAT_EQ(Mathf::MoveTowards(0.0f, 2.0f, 3.0f), 2.0f);
   EXPECT_FLOAT_EQ(Mathf::MoveTowards(5.0f, 0.0f, 3.0f), 2.0f);
-  EXPECT_FLOAT_EQ(Mathf::MoveTowardsAngle(350.0f, 10.0f, 5.0f), 355.0f);
-  EXPECT_FLOAT_EQ(Mathf::MoveTowardsAngle(350.0f, 10.0f, 50.0f), 10.0f);
 }
 
 TEST(MathScalar, SmoothDampConvergesWithoutOvershoot) {

@@ -71,13 +71,9 @@ TEST(MathVector, AnglesAreInDegreesAndSignedByTheAxis) {
   EXPECT_NEAR(Vector2::SignedAngle(Vector2::up, Vector2::right), -90.0f, 1e-4f);
 }
 
-TEST(MathVector, ProjectionsAndReflection) {
+TEST(MathVector, ProjectionsClampsAndScales) {
   ExpectNear(Vector3::Project({3, 4, 5}, {0, 2, 0}), {0, 4, 0});
   ExpectNear(Vector3::Project({3, 4, 5}, Vector3::zero), Vector3::zero);
-  ExpectNear(Vector3::ProjectOnPlane({3, 4, 5}, Vector3::up), {3, 0, 5});
-  ExpectNear(Vector3::Reflect({1, -1, 0}, Vector3::up), {1, 1, 0});
-  Vector2 r = Vector2::Reflect({1, -1}, Vector2::up);
-  EXPECT_FLOAT_EQ(r.y, 1.0f);
   ExpectNear(Vector3::ClampMagnitude({0, 0, 10}, 2.0f), {0, 0, 2});
   ExpectNear(Vector3::ClampMagnitude({0, 0, 1}, 2.0f), {0, 0, 1});
   ExpectNear(Vector3::Scale({1, 2, 3}, {2, 3, 4}), {2, 6, 12});

@@ -99,10 +99,6 @@ class VectorOps {
 
   // Vector2 and Vector3 only.
   static V ClampMagnitude(V v, float maxLength) requires(kFloat && N < 4);
-  static constexpr V Reflect(V direction, V normal) requires(kFloat && N < 4) {
-    float factor = -2.0f * Dot(normal, direction);
-    return Make([&](size_t i) { return factor * Get(normal, i) + Get(direction, i); });
-  }
   // Unsigned angle in degrees, 0..180; 0 when either vector is (nearly) zero.
   static float Angle(V from, V to) requires(kFloat && N < 4);
 
