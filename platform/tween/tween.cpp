@@ -67,7 +67,7 @@ Ref<Tween> Tween::Begin(GameObject* target, Spec spec) {
   return t;
 }
 
-Ref<Tween> Tween::Start(std::string_view name, GameObject* target, const Options& options) {
+Ref<Tween> Tween::StartNamed(std::string_view name, GameObject* target, const Options& options) {
   if (!target || target->destroyed()) return {};
   std::optional<Spec> spec = ReadOptions(name, options);
   if (!spec) return {};

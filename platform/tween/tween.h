@@ -36,8 +36,9 @@ class Tween final : public engine::ScriptBehaviour {
   // colour tween on an object without a registered colour, a refused component.
   // A missing or destroyed target gives none silently.
   static engine::Ref<Tween> Begin(engine::GameObject* target, Spec spec);
-  // By one of the ten names of options.h and an option table.
-  static engine::Ref<Tween> Start(std::string_view name, engine::GameObject* target, const Options& options);
+  // By one of the ten names of options.h and an option table. (Not "Start": that
+  // is the engine's start hook of every behaviour.)
+  static engine::Ref<Tween> StartNamed(std::string_view name, engine::GameObject* target, const Options& options);
 
   // Tweens on the object that have not finished, in attach order.
   static void Running(const engine::GameObject* target, std::vector<engine::Ref<Tween>>& out);

@@ -129,8 +129,8 @@ TEST_F(TweenTest, UnknownKeysAreLoggedOnceAndIgnored) {
   Ref<GameObject> go = Object("typo");
   for (int i = 0; i < 3; ++i) {
     // "relative" is known to To tweens only, "x" is no colour channel.
-    EXPECT_TRUE(Tween::Start("MoveTo", go.Get(), {{"x", Value(1)}, {"durashun", Value(2)}}));
-    EXPECT_TRUE(Tween::Start("ScaleFrom", go.Get(), {{"scale", Value(2)}, {"relative", Value(true)}}));
+    EXPECT_TRUE(Tween::StartNamed("MoveTo", go.Get(), {{"x", Value(1)}, {"durashun", Value(2)}}));
+    EXPECT_TRUE(Tween::StartNamed("ScaleFrom", go.Get(), {{"scale", Value(2)}, {"relative", Value(true)}}));
   }
   EXPECT_EQ(log.Count(LogType::Warning), 2);
   EXPECT_TRUE(log.Contains(LogType::Warning, "tween MoveTo: unknown option \"durashun\" ignored"));
@@ -144,7 +144,7 @@ TEST_F(TweenTest, NonFiniteOrNegativeTimesCountAsZero) {
     SCOPED_TRACE(bad);
     Ref<GameObject> go = Object("instant");
     int completes = 0;
-    Ref<Tween> t = Tween::Start("MoveTo", go.Get(),
+    Ref<Tween> t = Tween::StartNamed("MoveTo", go.Get(),
                                 {{"x", Value(3)}, {"duration", Value(bad)}, {"delay", Value(bad)},
                                  {"onComplete", OptionValue([&](Tween&) { ++completes; })}});
     ASSERT_TRUE(t);
@@ -157,7 +157,7 @@ TEST_F(TweenTest, NonFiniteOrNegativeTimesCountAsZero) {
   }
   // A missing or destroyed target starts nothing and logs nothing.
   LogCapture log;
-  EXPECT_FALSE(Tween::Start("MoveTo", nullptr, {{"x", Value(1)}}));
+  EXPECT_FALSE(Tween::StartNamed("MoveTo", nullptr, {{"x", Value(1)}}));
   EXPECT_EQ(log.Entries().size(), 0u);
 }
 

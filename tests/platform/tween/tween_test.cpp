@@ -71,7 +71,7 @@ TEST_F(TweenTest, ScaleFromPopAndElasticRiseThatIsStoppedByLookup) {
   word->transform()->set_localScale({2, 2, 2});
   parent->transform()->set_localPosition({100, 0, 0});
 
-  Ref<Tween> pop = Tween::Start("ScaleFrom", word.Get(), {{"scale", Value(Vector3(3, 3, 3))}, {"duration", Value(0.3)}});
+  Ref<Tween> pop = Tween::StartNamed("ScaleFrom", word.Get(), {{"scale", Value(Vector3(3, 3, 3))}, {"duration", Value(0.3)}});
   ASSERT_TRUE(pop);
   EXPECT_EQ(pop->spec().ease, kDefaultEase);
   EXPECT_EQ(word->transform()->localScale(), Vector3(3, 3, 3));  // 1.5 times at once
@@ -84,7 +84,7 @@ TEST_F(TweenTest, ScaleFromPopAndElasticRiseThatIsStoppedByLookup) {
 
   Ref<GameObject> tip = Object("tip", {7, -300, 3});
   tip->transform()->SetParent(parent->transform(), false);
-  Ref<Tween> rise = Tween::Start("MoveTo", tip.Get(),
+  Ref<Tween> rise = Tween::StartNamed("MoveTo", tip.Get(),
                                  {{"y", Value(0.0)}, {"local", Value(true)}, {"duration", Value(0.7)},
                                   {"ease", Value("outElastic")}});
   ASSERT_TRUE(rise);
@@ -266,14 +266,14 @@ TEST_F(TweenTest, MethodCallbacksReachTheReceiverByName) {
   Ref<Receiver> elsewhere = other->AddComponent<Receiver>();
   elsewhere->set_enabled(false);  // disabled receivers still get messages
 
-  Ref<Tween> t = Tween::Start("MoveTo", go.Get(),
+  Ref<Tween> t = Tween::StartNamed("MoveTo", go.Get(),
                               {{"x", Value(2)}, {"duration", Value(0.5)}, {"onStart", Value("Began")},
                                {"onComplete", Value("Ended")}});
   ASSERT_TRUE(t);
   Frames(2, 0.25f);
   EXPECT_EQ(own->calls, (std::vector<std::string>{"target Began", "target Ended"}));
 
-  Ref<Tween> moved = Tween::Start("MoveTo", go.Get(),
+  Ref<Tween> moved = Tween::StartNamed("MoveTo", go.Get(),
                                   {{"x", Value(0)}, {"duration", Value(0.25)}, {"onComplete", Value("Ended")},
                                    {"receiver", Value(elsewhere)}});
   ASSERT_TRUE(moved);
@@ -298,25 +298,25 @@ TEST_F(TweenTest, ColoursGoThroughTheRegisteredAccessor) {
   Ref<GameObject> go = Object("tinted");
   Ref<Tinted> tint = go->AddComponent<Tinted>();
   tint->color = {1, 0.5f, 0, 1};
-  ASSERT_TRUE(Tween::Start("ColorTo", go.Get(), {{"a", Value(0)}, {"duration", Value(1)}, {"ease", Value("linear")}}));
+  ASSERT_TRUE(Tween::StartNamed("ColorTo", go.Get(), {{"a", Value(0)}, {"duration", Value(1)}, {"ease", Value("linear")}}));
   Frames(2, 0.25f);
   EXPECT_EQ(tint->color, engine::Color(1, 0.5f, 0, 0.5f));
   Frames(2, 0.25f);
   EXPECT_EQ(tint->color, engine::Color(1, 0.5f, 0, 0));
 
-  ASSERT_TRUE(Tween::Start("ColorFrom", go.Get(), {{"color", Value(engine::Color::blue)}, {"duration", Value(0.5)}}));
+  ASSERT_TRUE(Tween::StartNamed("ColorFrom", go.Get(), {{"color", Value(engine::Color::blue)}, {"duration", Value(0.5)}}));
   EXPECT_EQ(tint->color, engine::Color::blue);
   Frames(2, 0.25f);
   EXPECT_EQ(tint->color, engine::Color(1, 0.5f, 0, 0));
 
   engine::LogCapture log;
   Ref<GameObject> plain = Object("plain");
-  EXPECT_FALSE(Tween::Start("ColorTo", plain.Get(), {{"a", Value(0)}}));
+  EXPECT_FALSE(Tween::StartNamed("ColorTo", plain.Get(), {{"a", Value(0)}}));
   EXPECT_TRUE(log.Contains(engine::LogType::Error, "plain has no colour"));
   EXPECT_EQ(plain->componentCount(), 1);
 
   // A colour component destroyed mid-run ends its tween.
-  Ref<Tween> t = Tween::Start("ColorTo", go.Get(), {{"r", Value(0)}});
+  Ref<Tween> t = Tween::StartNamed("ColorTo", go.Get(), {{"r", Value(0)}});
   player.Step(0.25f);
   engine::Destroy(tint);
   Frames(2, 0.25f);
@@ -326,7 +326,7 @@ TEST_F(TweenTest, ColoursGoThroughTheRegisteredAccessor) {
 TEST_F(TweenTest, RotationsTakeTheShortWayUnlessRelative) {
   Ref<GameObject> go = Object("turner");
   go->transform()->set_eulerAngles({0, 0, 350});
-  ASSERT_TRUE(Tween::Start("RotateTo", go.Get(), {{"z", Value(10)}, {"duration", Value(1)}, {"ease", Value("linear")}}));
+  ASSERT_TRUE(Tween::StartNamed("RotateTo", go.Get(), {{"z", Value(10)}, {"duration", Value(1)}, {"ease", Value("linear")}}));
   auto expectZ = [&](float got, float want) { EXPECT_NEAR(engine::Mathf::DeltaAngle(got, want), 0, 1e-3f) << got; };
   Frames(2, 0.25f);
   expectZ(go->transform()->eulerAngles().z, 0);  // through 0, not through 180
@@ -334,7 +334,7 @@ TEST_F(TweenTest, RotationsTakeTheShortWayUnlessRelative) {
   expectZ(go->transform()->eulerAngles().z, 10);
 
   std::vector<float> zs;
-  Tween::Start("RotateTo", go.Get(),
+  Tween::StartNamed("RotateTo", go.Get(),
                {{"z", Value(360)}, {"relative", Value(true)}, {"duration", Value(1)}, {"ease", Value("linear")}});
   for (int i = 0; i < 4; ++i) {
     player.Step(0.25f);
@@ -349,7 +349,7 @@ TEST_F(TweenTest, RotationsTakeTheShortWayUnlessRelative) {
 TEST_F(TweenTest, ShakesStayWithinTheAmountAndEndWhereTheyStarted) {
   engine::Random::InitState(7);
   Ref<GameObject> go = Object("shaker", {1, 2, 3});
-  ASSERT_TRUE(Tween::Start("ShakePosition", go.Get(), {{"amount", Value(Vector3(0.5f, 0, 2))}, {"duration", Value(1)}}));
+  ASSERT_TRUE(Tween::StartNamed("ShakePosition", go.Get(), {{"amount", Value(Vector3(0.5f, 0, 2))}, {"duration", Value(1)}}));
   bool moved = false;
   for (int i = 0; i < 7; ++i) {
     player.Step(0.125f);
@@ -364,7 +364,7 @@ TEST_F(TweenTest, ShakesStayWithinTheAmountAndEndWhereTheyStarted) {
   EXPECT_EQ(go->transform()->localPosition(), Vector3(1, 2, 3));
 
   go->transform()->set_localScale({2, 2, 2});
-  ASSERT_TRUE(Tween::Start("ShakeScale", go.Get(), {{"amount", Value(0.25)}, {"duration", Value(0.5)}}));
+  ASSERT_TRUE(Tween::StartNamed("ShakeScale", go.Get(), {{"amount", Value(0.25)}, {"duration", Value(0.5)}}));
   player.Step(0.25f);
   EXPECT_NE(go->transform()->localScale(), Vector3(2, 2, 2));
   player.Step(0.25f);
@@ -376,7 +376,7 @@ TEST_F(TweenTest, LookupsPauseAndKillEveryTweenOnAnObject) {
   Spec named = MoveX(4, 1);
   named.name = "slide";
   Ref<Tween> a = Tween::Begin(go.Get(), named);
-  Ref<Tween> b = Tween::Start("ScaleTo", go.Get(), {{"scale", Value(2)}});
+  Ref<Tween> b = Tween::StartNamed("ScaleTo", go.Get(), {{"scale", Value(2)}});
   std::vector<Ref<Tween>> running;
   Tween::Running(go.Get(), running);
   EXPECT_EQ(running, (std::vector<Ref<Tween>>{a, b}));
