@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/engine/log.h"
 #include "tests/platform/tween/tween_fixture.h"
 
 namespace tween::testing {
@@ -100,6 +102,20 @@ TEST_F(SequenceTest, StepsWhoseTargetsAreGoneAreSkipped) {
   player.Step(0.25f);
   EXPECT_EQ(events, (std::vector<std::string>{"called"}));
   EXPECT_FALSE(Sequence::Create(gone.Raw()));
+}
+
+TEST_F(SequenceTest, AThrowingCallIsLoggedAndTheSequenceGoesOn) {
+  engine::LogCapture log;
+  host = Object("host");
+  Ref<Sequence> s = Sequence::Create(host.Get());
+  s->AppendCallback([] { throw std::runtime_error("call broke"); });
+  s->AppendCallback([this] { events.push_back("after"); });
+  s->set_onComplete([] { throw std::runtime_error("end broke"); });
+  player.Step(0.25f);
+  EXPECT_EQ(events, (std::vector<std::string>{"after"}));
+  EXPECT_TRUE(log.Contains(engine::LogType::Exception, "call broke"));
+  EXPECT_TRUE(log.Contains(engine::LogType::Exception, "end broke"));
+  EXPECT_FALSE(s.Live());
 }
 
 TEST_F(SequenceTest, KillCompletesEveryStepLeftOrStopsWhereItIs) {
