@@ -68,14 +68,27 @@ class Reader {
   bool Read(const Option& option) {
     const std::string& key = option.key;
     if (const auto* fn = std::get_if<std::function<void(Tween&)>>(&option.value)) {
-      Callback* cb = CallbackSlot(key);
-      if (!cb) return Unknown(key);
-      if (!*fn) return WrongText(key, "a function or a method name", "an empty function");
-      cb->function = *fn;
-      cb->method.clear();
-      return true;
+      if (Callback* cb = CallbackSlot(key)) {
+        if (!*fn) return WrongText(key, "a function or a method name", "an empty function");
+        cb->function = *fn;
+        cb->method.clear();
+        return true;
+      }
+      // A function for a data key: read as a value that fits no kind, so the key is
+      // still told apart from an unknown one.
+      got_ = "Function";
+      bool ok = ReadValue(key, Value());
+      got_ = {};
+      return ok;
     }
-    const Value& v = std::get<Value>(option.value);
+    return ReadValue(key, std::get<Value>(option.value));
+  }
+
+  bool given() const { return given_ != 0; }
+  uint8_t axes() const { return given_; }
+
+ private:
+  bool ReadValue(const std::string& key, const Value& v) {
     if (Callback* cb = CallbackSlot(key)) {
       const std::string* method = v.String();
       if (!method || method->empty()) return Wrong(key, "a function or a method name", v);
@@ -127,10 +140,6 @@ class Reader {
     return Unknown(key);
   }
 
-  bool given() const { return given_ != 0; }
-  uint8_t axes() const { return given_; }
-
- private:
   bool IsShakeKind() const { return kind_.kind == Kind::ShakePosition || kind_.kind == Kind::ShakeScale; }
 
   Callback* CallbackSlot(const std::string& key) {
@@ -236,7 +245,7 @@ class Reader {
   }
 
   bool Wrong(const std::string& key, std::string_view wants, const Value& got) {
-    std::string kind = got.IsNone() ? "nil" : std::string(engine::ToString(got.code()));
+    std::string kind = !got_.empty() ? std::string(got_) : got.IsNone() ? "nil" : std::string(engine::ToString(got.code()));
     return WrongText(key, wants, kind);
   }
   bool WrongText(const std::string& key, std::string_view wants, std::string_view got) {
@@ -249,6 +258,7 @@ class Reader {
   const Name& kind_;
   Spec& spec_;
   uint8_t given_ = 0;
+  std::string_view got_;  // the kind to report when it is no Value's
 };
 
 }  // namespace

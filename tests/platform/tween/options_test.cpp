@@ -113,6 +113,8 @@ TEST(TweenOptions, BadValuesStopTheStartAndSayWhich) {
       {"MoveTo", {{"x", Value(1)}, {"onComplete", Value(3)}}, "option \"onComplete\" wants a function or a method name"},
       {"MoveTo", {{"x", Value(1)}, {"onComplete", Value()}}, "got nil"},
       {"MoveTo", {{"x", Value(1)}, {"receiver", Value("me")}}, "option \"receiver\" wants a scene object or component"},
+      {"MoveTo", {{"x", Value(1)}, {"delay", OptionValue([](Tween&) {})}}, "option \"delay\" wants a number, got Function"},
+      {"MoveTo", {{"x", Value(1)}, {"onUpdate", OptionValue(std::function<void(Tween&)>())}}, "got an empty function"},
       {"MoveTo", {{"duration", Value(1)}}, "MoveTo: no \"position\" nor single axes given"},
       {"FadeTo", {{"x", Value(1)}}, "unknown tween \"FadeTo\""},
   };
@@ -128,11 +130,13 @@ TEST_F(TweenTest, UnknownKeysAreLoggedOnceAndIgnored) {
   LogCapture log;
   Ref<GameObject> go = Object("typo");
   for (int i = 0; i < 3; ++i) {
-    // "relative" is known to To tweens only, "x" is no colour channel.
+    // "relative" is known to To tweens only; a function for an unknown key is ignored too.
     EXPECT_TRUE(Tween::StartNamed("MoveTo", go.Get(), {{"x", Value(1)}, {"durashun", Value(2)}}));
-    EXPECT_TRUE(Tween::StartNamed("ScaleFrom", go.Get(), {{"scale", Value(2)}, {"relative", Value(true)}}));
+    EXPECT_TRUE(Tween::StartNamed("ScaleFrom", go.Get(),
+                                  {{"scale", Value(2)}, {"relative", Value(true)}, {"onEnd", OptionValue([](Tween&) {})}}));
   }
-  EXPECT_EQ(log.Count(LogType::Warning), 2);
+  EXPECT_EQ(log.Count(LogType::Warning), 3);
+  EXPECT_TRUE(log.Contains(LogType::Warning, "unknown option \"onEnd\" ignored"));
   EXPECT_TRUE(log.Contains(LogType::Warning, "tween MoveTo: unknown option \"durashun\" ignored"));
   EXPECT_TRUE(log.Contains(LogType::Warning, "tween ScaleFrom: unknown option \"relative\" ignored"));
   EXPECT_EQ(log.Count(LogType::Error), 0);
