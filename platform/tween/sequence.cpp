@@ -56,7 +56,6 @@ void Sequence::Resume() {
 }
 
 void Sequence::Update() {
-  Ref<Sequence> self(this);
   if (done_ || paused_) return;
   if (waiting_) {
     waited_ += unscaledTime_ ? engine::Time::unscaledDeltaTime() : engine::Time::deltaTime();

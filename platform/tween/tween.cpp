@@ -195,7 +195,8 @@ void Tween::Apply(float eased) {
 // ---- stepping
 
 void Tween::Update() {
-  Ref<Tween> self(this);  // callbacks may destroy it immediately
+  // A callback below may destroy this tween at once; the engine keeps destroyed
+  // components' memory to the end of the frame, so no handle is taken here.
   if (!configured_) {
     done_ = true;
     engine::Destroy(this);
@@ -232,7 +233,7 @@ void Tween::Update() {
   runs_ = whole < 2147483647.0 ? static_cast<int32_t>(whole) : 2147483647;
   bool backward = spec_.loop == Loop::PingPong && (runs_ % 2) == 1;
   Apply(Evaluate(spec_.ease, backward ? 1.0f - t : t));
-  Call(spec_.onUpdate, spec_.kind == Kind::Value ? engine::Value(current_) : engine::Value());
+  if (spec_.onUpdate) Call(spec_.onUpdate, spec_.kind == Kind::Value ? engine::Value(current_) : engine::Value());
 }
 
 void Tween::Kill(bool complete) {
