@@ -1,8 +1,10 @@
 #include "platform/canvas/rect_transform.h"
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
+#include "platform/engine/math/ray.h"
 #include "platform/engine/reflection.h"
 
 namespace canvas {
@@ -27,6 +29,8 @@ ENGINE_REFLECT(RectTransform) {
   r.Property("sizeDelta", &RectTransform::sizeDelta, &RectTransform::set_sizeDelta);
   r.Property("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::set_anchoredPosition);
   r.Property("rect", &RectTransform::rect);
+  r.Property("offsetMin", &RectTransform::offsetMin, &RectTransform::set_offsetMin);
+  r.Property("offsetMax", &RectTransform::offsetMax, &RectTransform::set_offsetMax);
 }
 
 namespace {
@@ -96,5 +100,69 @@ void RectTransform::set_pivot(Vector2 v) {
 void RectTransform::set_sizeDelta(Vector2 v) {
   KeepAnchored([&] { sizeDelta_ = v; });
 }
+
+Vector2 RectTransform::offsetMin() const { return anchoredPosition() - sizeDelta_ * pivot_; }
+
+Vector2 RectTransform::offsetMax() const {
+  return anchoredPosition() + sizeDelta_ * (Vector2(1, 1) - pivot_);
+}
+
+void RectTransform::set_offsetMin(Vector2 v) {
+  Vector2 offset = v - offsetMin();
+  Vector2 anchored = anchoredPosition() + offset * (Vector2(1, 1) - pivot_);
+  set_sizeDelta(sizeDelta_ - offset);
+  set_anchoredPosition(anchored);
+}
+
+void RectTransform::set_offsetMax(Vector2 v) {
+  Vector2 offset = v - offsetMax();
+  Vector2 anchored = anchoredPosition() + offset * pivot_;
+  set_sizeDelta(sizeDelta_ + offset);
+  set_anchoredPosition(anchored);
+}
+
+std::array<Vector3, 4> RectTransform::GetLocalCorners() const {
+  Rect r = rect();
+  return {Vector3(r.xMin(), r.yMin(), 0), Vector3(r.xMin(), r.yMax(), 0), Vector3(r.xMax(), r.yMax(), 0),
+          Vector3(r.xMax(), r.yMin(), 0)};
+}
+
+std::array<Vector3, 4> RectTransform::GetWorldCorners() const {
+  std::array<Vector3, 4> corners = GetLocalCorners();
+  for (Vector3& c : corners) c = TransformPoint(c);
+  return corners;
+}
+
+namespace RectTransformUtility {
+
+bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vector2 screenPoint, const engine::Camera* camera,
+                                        Vector2& localPoint) {
+  Vector3 screen(screenPoint.x, screenPoint.y, 0);
+  Vector3 normal = rect.rotation() * Vector3::back;
+  Vector3 onPlane = rect.position();
+  Vector3 origin = screen, direction = Vector3::forward;
+  if (camera) {
+    engine::Ray ray = camera->ScreenPointToRay(screen);
+    origin = ray.origin();
+    direction = ray.direction();
+  }
+  float facing = Vector3::Dot(direction, normal);
+  if (!(std::fabs(facing) > 1e-6f)) return false;
+  float enter = Vector3::Dot(onPlane - origin, normal) / facing;
+  // The overlay's screen point is a line through the plane; a camera sees ahead only.
+  if (!std::isfinite(enter) || (camera && enter < 0)) return false;
+  Vector3 local = rect.InverseTransformPoint(origin + direction * enter);
+  localPoint = Vector2(local.x, local.y);
+  return true;
+}
+
+bool RectangleContainsScreenPoint(const RectTransform& rect, Vector2 screenPoint, const engine::Camera* camera) {
+  Vector2 local;
+  if (!ScreenPointToLocalPointInRectangle(rect, screenPoint, camera, local)) return false;
+  Rect r = rect.rect();
+  return local.x >= r.xMin() && local.x <= r.xMax() && local.y >= r.yMin() && local.y <= r.yMax();
+}
+
+}  // namespace RectTransformUtility
 
 }  // namespace canvas

@@ -18,6 +18,9 @@
 // position of this transform and of every RectTransform laid out inside it, so
 // children follow their anchors when a parent resizes. Main thread only.
 
+#include <array>
+
+#include "platform/engine/camera.h"
 #include "platform/engine/math/rect.h"
 #include "platform/engine/math/vector.h"
 #include "platform/engine/transform.h"
@@ -46,6 +49,18 @@ class RectTransform : public engine::Transform {
   // size = parent's size * (anchorMax - anchorMin) + sizeDelta, position = -pivot * size.
   engine::Rect rect() const;
 
+  // The rectangle's edges from the anchors' corners: offsetMin is the bottom-left
+  // corner's, offsetMax the top-right's. Setting one keeps the other corner.
+  engine::Vector2 offsetMin() const;
+  void set_offsetMin(engine::Vector2 v);
+  engine::Vector2 offsetMax() const;
+  void set_offsetMax(engine::Vector2 v);
+
+  // The rectangle's corners, bottom-left, top-left, top-right, bottom-right: in
+  // this transform's space, and through the hierarchy in world space.
+  std::array<engine::Vector3, 4> GetLocalCorners() const;
+  std::array<engine::Vector3, 4> GetWorldCorners() const;
+
  private:
   // The anchor reference point in the parent's space.
   engine::Vector2 AnchorReference() const;
@@ -60,5 +75,20 @@ class RectTransform : public engine::Transform {
   engine::Vector2 pivot_{0.5f, 0.5f};
   engine::Vector2 sizeDelta_{100.0f, 100.0f};
 };
+
+// Screen points against rect transforms. A null camera is the overlay: screen
+// points are world points on the z = 0 plane.
+namespace RectTransformUtility {
+
+// The point where the camera's ray through `screenPoint` meets the rectangle's
+// plane, in `rect`'s space. False (localPoint untouched) when the ray misses the
+// plane (parallel to it, or the plane behind the camera).
+bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, engine::Vector2 screenPoint,
+                                        const engine::Camera* camera, engine::Vector2& localPoint);
+// Whether the screen point falls inside the rectangle (edges included).
+bool RectangleContainsScreenPoint(const RectTransform& rect, engine::Vector2 screenPoint,
+                                  const engine::Camera* camera);
+
+}  // namespace RectTransformUtility
 
 }  // namespace canvas

@@ -8,6 +8,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/player.h"
 #include "platform/engine/reflection.h"
+#include "platform/engine/screen.h"
 #include "platform/engine/template.h"
 
 namespace canvas {
@@ -220,6 +221,127 @@ TEST_F(RectTransformTest, ReflectionSetsThroughTheProperties) {
   ASSERT_NE(rect, nullptr);
   EXPECT_FALSE(rect->CanWrite());
   EXPECT_EQ(*rect->Get(*parent).value.To<Rect>(), Rect(-50, -25, 100, 50));
+}
+
+void ExpectVec3(Vector3 got, Vector3 want) {
+  EXPECT_NEAR(got.x, want.x, 1e-4f);
+  EXPECT_NEAR(got.y, want.y, 1e-4f);
+  EXPECT_NEAR(got.z, want.z, 1e-4f);
+}
+
+TEST_F(RectTransformTest, CornersRunFromBottomLeftClockwiseLocallyAndInTheWorld) {
+  RectTransform* parent = Parent();
+  parent->set_localPosition({10, 20, 5});
+  parent->set_localScale({2, 2, 1});
+  RectTransform* child = Anchored("child", parent, {0, 0}, {1, 1}, {0.5f, 0.5f});
+  child->set_sizeDelta({-20, -10});  // 180 x 90 inside the 200 x 100 parent
+  const Vector3 local[] = {{-90, -45, 0}, {-90, 45, 0}, {90, 45, 0}, {90, -45, 0}};
+  auto gotLocal = child->GetLocalCorners();
+  auto gotWorld = child->GetWorldCorners();
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    ExpectVec3(gotLocal[i], local[i]);
+    ExpectVec3(gotWorld[i], Vector3(10 + 2 * local[i].x, 20 + 2 * local[i].y, 5));
+  }
+}
+
+TEST_F(RectTransformTest, OffsetsMoveOneEdgeAndKeepTheOther) {
+  struct Case {
+    const char* name;
+    bool setMin;
+    Vector2 value;
+    Rect parentSpace;  // the child's rectangle in the parent's space afterwards
+  };
+  // The child starts stretched over the parent with a 10-pixel margin: offsetMin
+  // (10, 10), offsetMax (-10, -10), so (-90, -40)..(90, 40) in the parent.
+  const Case cases[] = {
+      {"min", true, {30, 0}, Rect::MinMaxRect(-70, -50, 90, 40)},
+      {"max", false, {0, 5}, Rect::MinMaxRect(-90, -40, 100, 55)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RectTransform* parent = Parent();
+    RectTransform* child = Anchored("child", parent, {0, 0}, {1, 1}, {0.25f, 0.75f});
+    child->set_offsetMin({10, 10});
+    child->set_offsetMax({-10, -10});
+    ExpectVec(child->sizeDelta(), {-20, -20});
+    ExpectVec(child->offsetMin(), {10, 10});
+    ExpectVec(child->offsetMax(), {-10, -10});
+    if (c.setMin) {
+      child->set_offsetMin(c.value);
+      ExpectVec(child->offsetMin(), c.value);
+      ExpectVec(child->offsetMax(), {-10, -10});
+    } else {
+      child->set_offsetMax(c.value);
+      ExpectVec(child->offsetMax(), c.value);
+      ExpectVec(child->offsetMin(), {10, 10});
+    }
+    auto corners = child->GetWorldCorners();
+    ExpectVec3(corners[0], Vector3(c.parentSpace.xMin(), c.parentSpace.yMin(), 0));
+    ExpectVec3(corners[2], Vector3(c.parentSpace.xMax(), c.parentSpace.yMax(), 0));
+  }
+}
+
+class ScreenPointTest : public RectTransformTest {
+ protected:
+  void SetUp() override {
+    RectTransformTest::SetUp();
+    engine::Screen::SetSize(200, 100);
+  }
+  void TearDown() override { engine::Screen::Reset(); }
+
+  engine::Camera* MakeCamera(Vector3 at, bool orthographic) {
+    Ref<GameObject> go = GameObject::Create("camera");
+    go->transform()->set_position(at);
+    auto* cam = go->AddComponent<engine::Camera>().Get();
+    cam->set_orthographic(orthographic);
+    cam->set_orthographicSize(50);  // one world unit per pixel on a 100-pixel-high screen
+    return cam;
+  }
+};
+
+TEST_F(ScreenPointTest, OverlayPointsAreWorldPoints) {
+  RectTransform* rt = Make("ui");
+  rt->set_position({100, 50, 0});
+  rt->set_sizeDelta({40, 20});
+  Vector2 local;
+  ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(*rt, {110, 45}, nullptr, local));
+  ExpectVec(local, {10, -5});
+  struct Case {
+    Vector2 screen;
+    bool inside;
+  };
+  const Case cases[] = {{{100, 50}, true}, {{120, 60}, true}, {{80, 40}, true}, {{121, 50}, false}, {{100, 39}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.screen.x << "," << c.screen.y);
+    EXPECT_EQ(RectTransformUtility::RectangleContainsScreenPoint(*rt, c.screen, nullptr), c.inside);
+  }
+}
+
+TEST_F(ScreenPointTest, CameraRaysMeetTheRectanglesPlaneOrMiss) {
+  // A rect in front of a camera at z = -100 looking along +z, so the screen
+  // centre sees the world origin and the screen's corner lies outside the rect.
+  RectTransform* rt = Make("ui");
+  rt->set_sizeDelta({40, 20});
+  for (bool orthographic : {true, false}) {
+    SCOPED_TRACE(orthographic ? "orthographic" : "perspective");
+    engine::Camera* cam = MakeCamera({0, 0, -100}, orthographic);
+    Vector2 local(99, 99);
+    ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(*rt, {100, 50}, cam, local));
+    ExpectVec(local, {0, 0});
+    EXPECT_TRUE(RectTransformUtility::RectangleContainsScreenPoint(*rt, {100, 50}, cam));
+    EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(*rt, {199, 99}, cam));
+    cam->gameObject()->DestroyImmediate();
+  }
+  // Behind the camera, and edge-on to it: the ray misses, the point is untouched.
+  engine::Camera* cam = MakeCamera({0, 0, -10}, false);
+  rt->set_position({0, 0, -20});
+  Vector2 local(7, 7);
+  EXPECT_FALSE(RectTransformUtility::ScreenPointToLocalPointInRectangle(*rt, {100, 50}, cam, local));
+  rt->set_position({0, 0, 0});
+  rt->set_rotation(engine::Quaternion::Euler(0, 90, 0));
+  EXPECT_FALSE(RectTransformUtility::ScreenPointToLocalPointInRectangle(*rt, {100, 50}, cam, local));
+  ExpectVec(local, {7, 7});
 }
 
 }  // namespace
