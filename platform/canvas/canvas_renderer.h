@@ -1,0 +1,71 @@
+// platform/canvas/canvas_renderer.h
+#pragma once
+// CanvasRenderer: what a canvas graphic hands to drawing — its mesh (copied, so
+// the graphics' shared worker mesh can be reused), materials, texture, alpha
+// texture, colour and alpha. The alpha is kept as set, even beyond 0..1, so a fade
+// can be read back; drawing clamps it. A culled renderer draws nothing. Main
+// thread only.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/engine/assets/material.h"
+#include "platform/engine/assets/mesh.h"
+#include "platform/engine/assets/texture.h"
+#include "platform/engine/component.h"
+#include "platform/engine/math/color.h"
+
+namespace canvas {
+
+class CanvasRenderer : public engine::Component {
+  ENGINE_OBJECT(CanvasRenderer, engine::Component)
+
+ public:
+  CanvasRenderer() = default;
+
+  int32_t materialCount() const { return static_cast<int32_t>(materials_.size()); }
+  void set_materialCount(int32_t count);
+  // Out of range: set grows the list, get reads none.
+  void SetMaterial(engine::Ref<engine::Material> material, int32_t index);
+  engine::Ref<engine::Material> GetMaterial(int32_t index = 0) const;
+  void SetTexture(engine::Ref<engine::Texture> texture) { texture_ = std::move(texture); }
+  const engine::Ref<engine::Texture>& texture() const { return texture_; }
+  void SetAlphaTexture(engine::Ref<engine::Texture> texture) { alphaTexture_ = std::move(texture); }
+  const engine::Ref<engine::Texture>& alphaTexture() const { return alphaTexture_; }
+
+  // Copies the mesh's geometry (none: no geometry).
+  void SetMesh(const engine::Mesh* mesh);
+  const engine::Mesh* mesh() const { return mesh_.Get(); }
+  bool hasGeometry() const { return mesh_.Live() && mesh_->vertexCount() > 0; }
+  // Drops geometry, materials and textures.
+  void Clear();
+
+  engine::Color color() const { return color_; }
+  void SetColor(engine::Color c) { color_ = c; }
+  engine::Color GetColor() const { return color_; }
+  float GetAlpha() const { return alpha_; }
+  void SetAlpha(float alpha) { alpha_ = alpha; }
+
+  bool cull() const { return cull_; }
+  void set_cull(bool cull) { cull_ = cull; }
+
+  // The place in its canvas's drawing order, from the last drawing pass (-1:
+  // not drawn).
+  int32_t absoluteDepth() const { return absoluteDepth_; }
+  void set_absoluteDepth(int32_t depth) { absoluteDepth_ = depth; }
+
+ protected:
+  void ReleaseHeld() override;
+
+ private:
+  std::vector<engine::Ref<engine::Material>> materials_;
+  engine::Ref<engine::Texture> texture_;
+  engine::Ref<engine::Texture> alphaTexture_;
+  engine::Ref<engine::Mesh> mesh_;
+  engine::Color color_ = engine::Color::white;
+  float alpha_ = 1.0f;
+  bool cull_ = false;
+  int32_t absoluteDepth_ = -1;
+};
+
+}  // namespace canvas

@@ -1,0 +1,76 @@
+#include "platform/canvas/vertex_helper.h"
+
+#include "platform/engine/log.h"
+
+namespace canvas {
+
+void VertexHelper::Clear() {
+  vertices_.clear();
+  indices_.clear();
+}
+
+void VertexHelper::AddVert(engine::Vector3 position, engine::Color32 color, engine::Vector4 uv0) {
+  UIVertex v;
+  v.position = position;
+  v.color = color;
+  v.uv0 = uv0;
+  vertices_.push_back(v);
+}
+
+void VertexHelper::AddTriangle(int i0, int i1, int i2) { indices_.insert(indices_.end(), {i0, i1, i2}); }
+
+void VertexHelper::AddUIVertexQuad(std::span<const UIVertex, 4> quad) {
+  int base = currentVertCount();
+  vertices_.insert(vertices_.end(), quad.begin(), quad.end());
+  AddTriangle(base, base + 1, base + 2);
+  AddTriangle(base + 2, base + 3, base);
+}
+
+void VertexHelper::AddUIVertexStream(std::span<const UIVertex> vertices, std::span<const int32_t> indices) {
+  int base = currentVertCount();
+  vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
+  for (int32_t i : indices) indices_.push_back(base + i);
+}
+
+void VertexHelper::AddUIVertexTriangleStream(std::span<const UIVertex> stream) {
+  size_t whole = stream.size() - stream.size() % 3;
+  int base = currentVertCount();
+  vertices_.insert(vertices_.end(), stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(whole));
+  for (size_t i = 0; i < whole; ++i) indices_.push_back(base + static_cast<int32_t>(i));
+}
+
+void VertexHelper::GetUIVertexStream(std::vector<UIVertex>& out) const {
+  out.clear();
+  out.reserve(indices_.size());
+  for (int32_t i : indices_) {
+    if (i >= 0 && i < currentVertCount()) out.push_back(vertices_[static_cast<size_t>(i)]);
+  }
+}
+
+void VertexHelper::FillMesh(engine::Mesh& mesh) const {
+  mesh.Clear();
+  if (vertices_.size() > static_cast<size_t>(kMaxVertices)) {
+    engine::Log::Error("Mesh can not have more than 65000 vertices");
+    return;
+  }
+  size_t n = vertices_.size();
+  std::vector<engine::Vector3> positions(n);
+  std::vector<engine::Color32> colors(n);
+  std::vector<engine::Vector4> uvs[4];
+  for (auto& uv : uvs) uv.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const UIVertex& v = vertices_[i];
+    positions[i] = v.position;
+    colors[i] = v.color;
+    uvs[0][i] = v.uv0;
+    uvs[1][i] = v.uv1;
+    uvs[2][i] = v.uv2;
+    uvs[3][i] = v.uv3;
+  }
+  mesh.set_vertices(std::move(positions));
+  mesh.set_colors32(std::move(colors));
+  for (int c = 0; c < 4; ++c) mesh.SetUVs(c, std::move(uvs[c]));
+  if (!mesh.set_triangles(indices_)) mesh.Clear();
+}
+
+}  // namespace canvas
