@@ -1,10 +1,18 @@
 #include "platform/canvas/canvas_types.h"
 
+#include "platform/canvas/canvas.h"
+#include "platform/canvas/canvas_renderer.h"
+#include "platform/canvas/graphic.h"
 #include "platform/canvas/rect_transform.h"
 #include "platform/engine/type.h"
 
 namespace canvas {
 
-void EnsureCanvasTypes() { engine::EnsureRegistered<RectTransform>(); }
+void EnsureCanvasTypes() {
+  engine::EnsureRegistered<RectTransform>();
+  engine::EnsureRegistered<Canvas>();
+  engine::EnsureRegistered<CanvasRenderer>();
+  engine::EnsureRegistered<Graphic>();
+}
 
 }  // namespace canvas

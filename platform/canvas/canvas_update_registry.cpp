@@ -1,0 +1,144 @@
+#include "platform/canvas/canvas_update_registry.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "platform/engine/log.h"
+#include "platform/engine/transform.h"
+
+namespace canvas {
+
+ENGINE_DEFINE_ENUM(CanvasUpdate, "Engine.UI.CanvasUpdate", "Engine.UIModule",
+                   {"Prelayout", CanvasUpdate::Prelayout}, {"Layout", CanvasUpdate::Layout},
+                   {"PostLayout", CanvasUpdate::PostLayout}, {"PreRender", CanvasUpdate::PreRender},
+                   {"LatePreRender", CanvasUpdate::LatePreRender},
+                   {"MaxUpdateValue", CanvasUpdate::MaxUpdateValue})
+
+namespace {
+
+struct Entry {
+  ICanvasElement* element;
+  engine::Ref<engine::Component> owner;  // keeps the address; the element is used only while live
+};
+
+struct Registry {
+  std::vector<Entry> layout, graphic;
+  bool performing = false;
+  bool layoutStages = false;
+  bool graphicStages = false;
+  std::vector<std::pair<int, std::function<void()>>> clippers;
+  int nextClipper = 1;
+};
+
+Registry& R() {
+  static Registry r;
+  return r;
+}
+
+bool Queue(std::vector<Entry>& queue, ICanvasElement& element) {
+  for (const Entry& e : queue) {
+    if (e.element == &element) return false;
+  }
+  queue.push_back({&element, engine::Ref<engine::Component>(&element.elementComponent())});
+  return true;
+}
+
+bool Usable(const Entry& e) { return e.owner.Live() && e.owner->isActiveAndEnabled(); }
+
+int ParentCount(const Entry& e) {
+  int n = 0;
+  for (engine::Transform* t = e.owner->transform(); t && t->parent(); t = t->parent()) ++n;
+  return n;
+}
+
+template <class F>
+void Guarded(F&& call, const char* what) {
+  try {
+    call();
+  } catch (const std::exception& ex) {
+    engine::Log::Exception(ex);
+  } catch (...) {
+    engine::Log::Error(std::string("CanvasUpdateRegistry: ") + what + " threw a non-standard exception");
+  }
+}
+
+}  // namespace
+
+bool CanvasUpdateRegistry::TryRegisterCanvasElementForLayoutRebuild(ICanvasElement& element) {
+  return Queue(R().layout, element);
+}
+
+bool CanvasUpdateRegistry::TryRegisterCanvasElementForGraphicRebuild(ICanvasElement& element) {
+  return Queue(R().graphic, element);
+}
+
+void CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(ICanvasElement& element) {
+  std::erase_if(R().layout, [&](const Entry& e) { return e.element == &element; });
+  std::erase_if(R().graphic, [&](const Entry& e) { return e.element == &element; });
+}
+
+bool CanvasUpdateRegistry::IsRebuildingLayout() { return R().layoutStages; }
+bool CanvasUpdateRegistry::IsRebuildingGraphics() { return R().graphicStages; }
+
+void CanvasUpdateRegistry::PerformUpdate() {
+  Registry& r = R();
+  if (r.performing) {
+    engine::Log::Error("CanvasUpdateRegistry: an update was asked for while one runs");
+    return;
+  }
+  r.performing = true;
+
+  // Marks made from here on go to the fresh queues and wait for the next pass.
+  std::vector<Entry> layout = std::exchange(r.layout, {});
+  std::erase_if(layout, [](const Entry& e) { return !Usable(e); });
+  std::vector<std::pair<int, size_t>> order;  // parents first, ties in mark order
+  order.reserve(layout.size());
+  for (size_t i = 0; i < layout.size(); ++i) order.emplace_back(ParentCount(layout[i]), i);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  r.layoutStages = true;
+  for (int stage = 0; stage <= static_cast<int>(CanvasUpdate::PostLayout); ++stage) {
+    for (const auto& [depth, i] : order) {
+      const Entry& e = layout[i];
+      if (Usable(e)) Guarded([&] { e.element->Rebuild(static_cast<CanvasUpdate>(stage)); }, "a layout rebuild");
+    }
+  }
+  r.layoutStages = false;
+
+  auto clippers = r.clippers;
+  for (auto& [id, pass] : clippers) Guarded(pass, "a clipping pass");
+
+  std::vector<Entry> graphic = std::exchange(r.graphic, {});
+  r.graphicStages = true;
+  for (int stage = static_cast<int>(CanvasUpdate::PreRender); stage <= static_cast<int>(CanvasUpdate::LatePreRender);
+       ++stage) {
+    for (const Entry& e : graphic) {
+      if (Usable(e)) Guarded([&] { e.element->Rebuild(static_cast<CanvasUpdate>(stage)); }, "a graphic rebuild");
+    }
+  }
+  r.graphicStages = false;
+
+  for (const auto& [depth, i] : order) {
+    const Entry& e = layout[i];
+    if (e.owner.Live()) Guarded([&] { e.element->LayoutComplete(); }, "LayoutComplete");
+  }
+  for (const Entry& e : graphic) {
+    if (e.owner.Live()) Guarded([&] { e.element->GraphicUpdateComplete(); }, "GraphicUpdateComplete");
+  }
+  r.performing = false;
+}
+
+int CanvasUpdateRegistry::AddClippingPass(std::function<void()> pass) {
+  Registry& r = R();
+  int id = r.nextClipper++;
+  r.clippers.emplace_back(id, std::move(pass));
+  return id;
+}
+
+void CanvasUpdateRegistry::RemoveClippingPass(int id) {
+  std::erase_if(R().clippers, [id](const auto& c) { return c.first == id; });
+}
+
+}  // namespace canvas

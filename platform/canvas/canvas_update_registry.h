@@ -1,0 +1,69 @@
+// platform/canvas/canvas_update_registry.h
+#pragma once
+// The canvas update registry: elements marked for a layout or graphic rebuild are
+// rebuilt once per frame, in the PreRender stage (or by a forced update):
+//
+//   layout stages Prelayout 0, Layout 1, PostLayout 2 (parents before children),
+//   clipping, graphic stages PreRender 3 and LatePreRender 4, then LayoutComplete
+//   and GraphicUpdateComplete of every element rebuilt.
+//
+// Marks made while the pass runs wait for the next pass, except graphic marks made
+// by the layout stages, which this pass's graphic stages take. Destroyed elements
+// and elements not active and enabled drop out. A throw from an element is logged
+// per call and the pass goes on. Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/enum_info.h"
+
+namespace canvas {
+
+enum class CanvasUpdate : int32_t {
+  Prelayout = 0,
+  Layout = 1,
+  PostLayout = 2,
+  PreRender = 3,
+  LatePreRender = 4,
+  MaxUpdateValue = 5,
+};
+ENGINE_DECLARE_ENUM(CanvasUpdate);
+
+// An element the registry rebuilds; implemented by components.
+class ICanvasElement {
+ public:
+  virtual ~ICanvasElement() = default;
+  virtual void Rebuild(CanvasUpdate executing) = 0;
+  virtual void LayoutComplete() {}
+  virtual void GraphicUpdateComplete() {}
+  // The component behind the element (its liveness and activity decide).
+  virtual engine::Component& elementComponent() = 0;
+};
+
+class CanvasUpdateRegistry {
+ public:
+  // False when the element is already queued.
+  static bool TryRegisterCanvasElementForLayoutRebuild(ICanvasElement& element);
+  static bool TryRegisterCanvasElementForGraphicRebuild(ICanvasElement& element);
+  static void RegisterCanvasElementForLayoutRebuild(ICanvasElement& element) {
+    (void)TryRegisterCanvasElementForLayoutRebuild(element);
+  }
+  static void RegisterCanvasElementForGraphicRebuild(ICanvasElement& element) {
+    (void)TryRegisterCanvasElementForGraphicRebuild(element);
+  }
+  static void UnRegisterCanvasElementForRebuild(ICanvasElement& element);
+
+  static bool IsRebuildingLayout();
+  static bool IsRebuildingGraphics();
+
+  // Runs the whole pass now. Asked from inside a pass it does nothing (logged).
+  static void PerformUpdate();
+
+  // The clipping stage: called between the layout and the graphic stages.
+  static int AddClippingPass(std::function<void()> pass);
+  static void RemoveClippingPass(int id);
+};
+
+}  // namespace canvas

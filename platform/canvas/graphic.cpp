@@ -1,0 +1,197 @@
+#include "platform/canvas/graphic.h"
+
+#include <exception>
+#include <vector>
+
+#include "platform/canvas/canvas.h"
+#include "platform/canvas/rect_transform.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/reflection.h"
+
+namespace canvas {
+
+using engine::Ref;
+
+ENGINE_DEFINE_ABSTRACT_TYPE(Graphic, "Engine.UI.Graphic", "Engine.UIModule")
+
+ENGINE_REFLECT(Graphic) {
+  using engine::Visibility;
+  r.Field("m_Material", &Graphic::material_, Visibility::Private);
+  r.Field("m_Color", &Graphic::color_, Visibility::Private);
+  r.Field("m_RaycastTarget", &Graphic::raycastTarget_, Visibility::Private);
+  r.Property("color", &Graphic::color, &Graphic::set_color);
+  r.Property("material", &Graphic::material, &Graphic::set_material);
+  r.Property("raycastTarget", &Graphic::raycastTarget, &Graphic::set_raycastTarget);
+  r.Property("mainTexture", &Graphic::mainTexture);
+  r.Property("depth", &Graphic::depth);
+  r.Method("SetAllDirty", &Graphic::SetAllDirty);
+  r.Method("SetLayoutDirty", &Graphic::SetLayoutDirty);
+  r.Method("SetVerticesDirty", &Graphic::SetVerticesDirty);
+  r.Method("SetMaterialDirty", &Graphic::SetMaterialDirty);
+  r.Method("GetPixelAdjustedRect", &Graphic::GetPixelAdjustedRect);
+}
+
+Ref<engine::Material> Graphic::defaultGraphicMaterial() {
+  static Ref<engine::Material> material;  // lives for the run once made
+  if (!material.Live()) material = engine::Material::Create(engine::Shader::Find(engine::Shader::kUIDefaultName));
+  return material;
+}
+
+VertexHelper& Graphic::workerVertexHelper() {
+  static VertexHelper vh;
+  return vh;
+}
+
+void Graphic::set_color(engine::Color c) {
+  if (color_ == c) return;
+  color_ = c;
+  SetVerticesDirty();
+}
+
+Ref<engine::Material> Graphic::material() const { return material_.Live() ? material_ : defaultMaterial(); }
+
+void Graphic::set_material(Ref<engine::Material> material) {
+  if (material_ == material) return;
+  material_ = std::move(material);
+  SetMaterialDirty();
+}
+
+Ref<engine::Texture> Graphic::mainTexture() const { return engine::Texture2D::whiteTexture(); }
+
+int32_t Graphic::depth() const { return renderer_.Live() ? renderer_->absoluteDepth() : -1; }
+
+RectTransform* Graphic::rectTransform() const { return engine::Cast<RectTransform>(transform()); }
+
+Canvas* Graphic::canvas() const { return Canvas::Of(transform()); }
+
+CanvasRenderer* Graphic::canvasRenderer() {
+  if (!renderer_.Live()) {
+    renderer_ = gameObject()->GetComponent<CanvasRenderer>();
+    if (!renderer_.Live()) renderer_ = gameObject()->AddComponent<CanvasRenderer>();
+  }
+  return renderer_.Get();
+}
+
+engine::Rect Graphic::GetPixelAdjustedRect() const {
+  const RectTransform* rt = rectTransform();
+  return rt ? rt->rect() : engine::Rect();
+}
+
+void Graphic::SetAllDirty() {
+  if (skipLayout_) {
+    skipLayout_ = false;
+  } else {
+    SetLayoutDirty();
+  }
+  if (skipMaterial_) {
+    skipMaterial_ = false;
+  } else {
+    SetMaterialDirty();
+  }
+  SetVerticesDirty();
+}
+
+void Graphic::SetLayoutDirty() {
+  if (isActiveAndEnabled()) OnLayoutDirty();
+}
+
+void Graphic::SetVerticesDirty() {
+  if (!isActiveAndEnabled()) return;
+  vertsDirty_ = true;
+  CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(*this);
+}
+
+void Graphic::SetMaterialDirty() {
+  if (!isActiveAndEnabled()) return;
+  materialDirty_ = true;
+  CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(*this);
+}
+
+void Graphic::CheckDimensions() {
+  const RectTransform* rt = rectTransform();
+  if (!rt || !hasPopulatedRect_) return;
+  engine::Rect now = rt->rect();
+  if (now != populatedRect_) SetVerticesDirty();
+}
+
+void Graphic::Rebuild(CanvasUpdate update) {
+  if (update != CanvasUpdate::PreRender) return;
+  if (vertsDirty_) {
+    vertsDirty_ = false;
+    UpdateGeometry();
+  }
+  if (materialDirty_) {
+    materialDirty_ = false;
+    UpdateMaterial();
+  }
+}
+
+void Graphic::UpdateGeometry() {
+  CanvasRenderer* renderer = canvasRenderer();
+  VertexHelper& vh = workerVertexHelper();
+  vh.Clear();
+  if (const RectTransform* rt = rectTransform()) {
+    populatedRect_ = rt->rect();
+    hasPopulatedRect_ = true;
+  }
+  try {
+    engine::Rect r = GetPixelAdjustedRect();
+    if (r.width >= 0 && r.height >= 0) OnPopulateMesh(vh);
+    std::vector<Ref<engine::Component>> components;
+    gameObject()->GetComponents(engine::Component::StaticType(), components);
+    for (const Ref<engine::Component>& c : components) {
+      auto* modifier = dynamic_cast<IMeshModifier*>(c.Get());
+      if (modifier && c->isActiveAndEnabled()) modifier->ModifyMesh(vh);
+    }
+  } catch (const std::exception& e) {
+    engine::Log::Exception(e);
+    vh.Clear();
+  } catch (...) {
+    engine::Log::Error("Graphic: populating threw a non-standard exception");
+    vh.Clear();
+  }
+  static Ref<engine::Mesh> worker;  // shared by every graphic, one rebuild at a time
+  if (!worker.Live()) worker = engine::Mesh::Create("Shared UI Mesh");
+  vh.FillMesh(*worker);
+  renderer->SetMesh(worker.Get());
+  vh.Clear();
+}
+
+void Graphic::UpdateMaterial() {
+  CanvasRenderer* renderer = canvasRenderer();
+  renderer->set_materialCount(1);
+  renderer->SetMaterial(materialForRendering(), 0);
+  renderer->SetTexture(mainTexture());
+}
+
+void Graphic::OnPopulateMesh(VertexHelper& vh) {
+  engine::Rect r = GetPixelAdjustedRect();
+  engine::Color32 c(color_);
+  vh.Clear();
+  vh.AddVert({r.xMin(), r.yMin(), 0}, c, {0, 0, 0, 0});
+  vh.AddVert({r.xMin(), r.yMax(), 0}, c, {0, 1, 0, 0});
+  vh.AddVert({r.xMax(), r.yMax(), 0}, c, {1, 1, 0, 0});
+  vh.AddVert({r.xMax(), r.yMin(), 0}, c, {1, 0, 0, 0});
+  vh.AddTriangle(0, 1, 2);
+  vh.AddTriangle(2, 3, 0);
+}
+
+void Graphic::OnEnable() {
+  canvasRenderer();
+  SetAllDirty();
+}
+
+void Graphic::OnDisable() {
+  CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(*this);
+  if (renderer_.Live()) renderer_->Clear();
+  vertsDirty_ = materialDirty_ = false;
+}
+
+void Graphic::ReleaseHeld() {
+  material_ = {};
+  renderer_ = {};
+  Behaviour::ReleaseHeld();
+}
+
+}  // namespace canvas

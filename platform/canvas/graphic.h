@@ -1,0 +1,115 @@
+// platform/canvas/graphic.h
+#pragma once
+// Graphic: the base of everything a canvas draws. It holds a colour, a material
+// ("m_Material"; none draws with the shared default on "Orlith/UI/Default") and a
+// raycast-target flag, and turns itself into a mesh for its CanvasRenderer when
+// the update registry rebuilds it:
+//
+//   vertices dirty  OnPopulateMesh fills the shared worker VertexHelper (default: a
+//                   quad of the pixel-adjusted rect), every enabled mesh modifier on
+//                   the object modifies it in component order, and the renderer
+//                   takes the result;
+//   material dirty  the renderer takes materialForRendering() and mainTexture().
+//
+// A flag clears when its update starts, so a mark made during the update waits for
+// the next pass. A throw while populating or modifying is logged; the graphic is
+// empty until its next rebuild. A rectangle whose size changes marks the vertices
+// dirty (seen by the canvas layer each frame, without touching hasChanged). Main
+// thread only.
+
+#include "platform/canvas/canvas_renderer.h"
+#include "platform/canvas/canvas_update_registry.h"
+#include "platform/canvas/vertex_helper.h"
+#include "platform/engine/assets/material.h"
+#include "platform/engine/assets/texture.h"
+#include "platform/engine/behaviour.h"
+#include "platform/engine/math/color.h"
+#include "platform/engine/math/rect.h"
+
+namespace canvas {
+
+class Canvas;
+class RectTransform;
+
+// A component that edits a graphic's vertices after it populates them.
+class IMeshModifier {
+ public:
+  virtual ~IMeshModifier() = default;
+  virtual void ModifyMesh(VertexHelper& vh) = 0;
+};
+
+class Graphic : public engine::Behaviour, public ICanvasElement {
+  ENGINE_OBJECT(Graphic, engine::Behaviour)
+
+ public:
+  // The shared material of graphics without their own.
+  static engine::Ref<engine::Material> defaultGraphicMaterial();
+
+  engine::Color color() const { return color_; }
+  void set_color(engine::Color c);
+  bool raycastTarget() const { return raycastTarget_; }
+  void set_raycastTarget(bool t) { raycastTarget_ = t; }
+
+  // Its own material, else the default one.
+  engine::Ref<engine::Material> material() const;
+  void set_material(engine::Ref<engine::Material> material);
+  virtual engine::Ref<engine::Material> defaultMaterial() const { return defaultGraphicMaterial(); }
+  virtual engine::Ref<engine::Material> materialForRendering() const { return material(); }
+  // The white texture unless a subclass draws another.
+  virtual engine::Ref<engine::Texture> mainTexture() const;
+
+  // The place in its canvas's drawing order (-1 before it is first drawn).
+  int32_t depth() const;
+  RectTransform* rectTransform() const;
+  Canvas* canvas() const;
+  // Its renderer; added on first use.
+  CanvasRenderer* canvasRenderer();
+  engine::Rect GetPixelAdjustedRect() const;
+
+  bool verticesDirty() const { return vertsDirty_; }
+  bool materialDirty() const { return materialDirty_; }
+  void SetAllDirty();
+  void SetLayoutDirty();
+  void SetVerticesDirty();
+  void SetMaterialDirty();
+
+  // The next SetAllDirty leaves out the layout or material mark (each hint is used
+  // once): a subclass sets them when a change cannot alter those.
+  void set_skipLayoutUpdate(bool skip) { skipLayout_ = skip; }
+  void set_skipMaterialUpdate(bool skip) { skipMaterial_ = skip; }
+
+  // The canvas layer's check that the rectangle kept its size.
+  void CheckDimensions();
+
+  void Rebuild(CanvasUpdate update) override;
+  engine::Component& elementComponent() override { return *this; }
+
+ protected:
+  Graphic() = default;
+  void OnEnable() override;
+  void OnDisable() override;
+  void ReleaseHeld() override;
+
+  virtual void UpdateGeometry();
+  virtual void UpdateMaterial();
+  virtual void OnPopulateMesh(VertexHelper& vh);
+  // Layout marks go to the layout system of a later step; the base only queues.
+  virtual void OnLayoutDirty() {}
+
+  // The vertex list every graphic populates, one at a time.
+  static VertexHelper& workerVertexHelper();
+
+ private:
+  engine::Color color_ = engine::Color::white;
+  engine::Ref<engine::Material> material_;
+  bool raycastTarget_ = true;
+  bool vertsDirty_ = false;
+  bool materialDirty_ = false;
+  bool skipLayout_ = false;
+  bool skipMaterial_ = false;
+  bool hasPopulatedRect_ = false;
+  engine::Rect populatedRect_;
+  engine::Ref<CanvasRenderer> renderer_;
+};
+
+}  // namespace canvas
