@@ -3,6 +3,8 @@
 #include "platform/canvas/canvas.h"
 #include "platform/canvas/canvas_renderer.h"
 #include "platform/canvas/graphic.h"
+#include "platform/canvas/image.h"
+#include "platform/canvas/raw_image.h"
 #include "platform/canvas/rect_transform.h"
 #include "platform/engine/type.h"
 
@@ -13,6 +15,8 @@ void EnsureCanvasTypes() {
   engine::EnsureRegistered<Canvas>();
   engine::EnsureRegistered<CanvasRenderer>();
   engine::EnsureRegistered<Graphic>();
+  engine::EnsureRegistered<Image>();
+  engine::EnsureRegistered<RawImage>();
 }
 
 }  // namespace canvas
