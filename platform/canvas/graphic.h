@@ -23,6 +23,7 @@
 #include "platform/engine/assets/material.h"
 #include "platform/engine/assets/texture.h"
 #include "platform/engine/behaviour.h"
+#include "platform/engine/camera.h"
 #include "platform/engine/math/color.h"
 #include "platform/engine/math/rect.h"
 
@@ -77,6 +78,12 @@ class Graphic : public engine::Behaviour, public ICanvasElement {
   // once): a subclass sets them when a change cannot alter those.
   void set_skipLayoutUpdate(bool skip) { skipLayout_ = skip; }
   void set_skipMaterialUpdate(bool skip) { skipMaterial_ = skip; }
+
+  // Whether a raycast at the screen point hits this graphic once its rectangle
+  // holds it (an image may refuse transparent texels).
+  virtual bool IsRaycastLocationValid(engine::Vector2 screenPoint, const engine::Camera* eventCamera) const {
+    return true;
+  }
 
   // The canvas layer's check that the rectangle kept its size.
   void CheckDimensions();

@@ -45,6 +45,8 @@ ENGINE_REFLECT(Image) {
   r.Property("fillClockwise", &Image::fillClockwise, &Image::set_fillClockwise);
   r.Property("fillOrigin", &Image::fillOrigin, &Image::set_fillOrigin);
   r.Property("pixelsPerUnit", &Image::pixelsPerUnit);
+  r.Property("alphaHitTestMinimumThreshold", &Image::alphaHitTestMinimumThreshold,
+             &Image::set_alphaHitTestMinimumThreshold);
   r.Method("SetNativeSize", &Image::SetNativeSize);
 }
 
@@ -239,6 +241,24 @@ engine::Ref<engine::Texture> Image::mainTexture() const {
   engine::Ref<engine::Material> m = material();
   if (m.Live() && m->mainTexture().Live()) return m->mainTexture();
   return Graphic::mainTexture();
+}
+
+bool Image::IsRaycastLocationValid(Vector2 screenPoint, const engine::Camera* eventCamera) const {
+  if (!(alphaHitThreshold_ > 0)) return true;
+  if (alphaHitThreshold_ > 1) return false;
+  // Nothing to read the alpha from: the rectangle decides.
+  if (!sprite_.Live() || !sprite_->texture().Live() || !sprite_->texture()->isReadable()) return true;
+  const RectTransform* rt = rectTransform();
+  Vector2 local;
+  if (!rt || !RectTransformUtility::ScreenPointToLocalPointInRectangle(*rt, screenPoint, eventCamera, local)) {
+    return false;
+  }
+  Rect r = GetPixelAdjustedRect();
+  if (!(r.width > 0) || !(r.height > 0)) return false;
+  Rect uv = OuterUv(*sprite_);
+  float u = uv.x + uv.width * ((local.x - r.x) / r.width);
+  float v = uv.y + uv.height * ((local.y - r.y) / r.height);
+  return sprite_->texture()->GetPixelBilinear(u, v).a >= alphaHitThreshold_;
 }
 
 void Image::SetNativeSize() {

@@ -56,6 +56,12 @@ class Image : public Graphic {
   int32_t fillOrigin() const { return fillOrigin_; }
   void set_fillOrigin(int32_t origin);
 
+  // Raycasts hit only where the sprite's alpha reaches this (0: everywhere in
+  // the rectangle); read over the rectangle as Simple draws it.
+  float alphaHitTestMinimumThreshold() const { return alphaHitThreshold_; }
+  void set_alphaHitTestMinimumThreshold(float t) { alphaHitThreshold_ = t; }
+  bool IsRaycastLocationValid(engine::Vector2 screenPoint, const engine::Camera* eventCamera) const override;
+
   // Sprite pixels per rectangle unit.
   float pixelsPerUnit() const;
   engine::Ref<engine::Texture> mainTexture() const override;
@@ -77,6 +83,7 @@ class Image : public Graphic {
   float fillAmount_ = 1.0f;
   bool fillClockwise_ = true;
   int32_t fillOrigin_ = 0;
+  float alphaHitThreshold_ = 0;
 };
 
 ENGINE_DECLARE_ENUM(Image::Type);
