@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/engine/log.h"
@@ -23,8 +24,13 @@ struct Entry {
   engine::Ref<engine::Component> owner;  // keeps the address; the element is used only while live
 };
 
+struct Queue {
+  std::vector<Entry> entries;
+  std::unordered_set<const ICanvasElement*> queued;  // keeps marking once per element O(1)
+};
+
 struct Registry {
-  std::vector<Entry> layout, graphic;
+  Queue layout, graphic;
   bool performing = false;
   bool layoutStages = false;
   bool graphicStages = false;
@@ -37,12 +43,21 @@ Registry& R() {
   return r;
 }
 
-bool Queue(std::vector<Entry>& queue, ICanvasElement& element) {
-  for (const Entry& e : queue) {
-    if (e.element == &element) return false;
-  }
-  queue.push_back({&element, engine::Ref<engine::Component>(&element.elementComponent())});
+bool Add(Queue& queue, ICanvasElement& element) {
+  if (!queue.queued.insert(&element).second) return false;
+  queue.entries.push_back({&element, engine::Ref<engine::Component>(&element.elementComponent())});
   return true;
+}
+
+void Drop(Queue& queue, ICanvasElement& element) {
+  if (queue.queued.erase(&element) == 0) return;
+  std::erase_if(queue.entries, [&](const Entry& e) { return e.element == &element; });
+}
+
+// The queue's entries; marks made from here on start a fresh queue.
+std::vector<Entry> Take(Queue& queue) {
+  queue.queued.clear();
+  return std::exchange(queue.entries, {});
 }
 
 bool Usable(const Entry& e) { return e.owner.Live() && e.owner->isActiveAndEnabled(); }
@@ -67,16 +82,16 @@ void Guarded(F&& call, const char* what) {
 }  // namespace
 
 bool CanvasUpdateRegistry::TryRegisterCanvasElementForLayoutRebuild(ICanvasElement& element) {
-  return Queue(R().layout, element);
+  return Add(R().layout, element);
 }
 
 bool CanvasUpdateRegistry::TryRegisterCanvasElementForGraphicRebuild(ICanvasElement& element) {
-  return Queue(R().graphic, element);
+  return Add(R().graphic, element);
 }
 
 void CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(ICanvasElement& element) {
-  std::erase_if(R().layout, [&](const Entry& e) { return e.element == &element; });
-  std::erase_if(R().graphic, [&](const Entry& e) { return e.element == &element; });
+  Drop(R().layout, element);
+  Drop(R().graphic, element);
 }
 
 bool CanvasUpdateRegistry::IsRebuildingLayout() { return R().layoutStages; }
@@ -91,7 +106,7 @@ void CanvasUpdateRegistry::PerformUpdate() {
   r.performing = true;
 
   // Marks made from here on go to the fresh queues and wait for the next pass.
-  std::vector<Entry> layout = std::exchange(r.layout, {});
+  std::vector<Entry> layout = Take(r.layout);
   std::erase_if(layout, [](const Entry& e) { return !Usable(e); });
   std::vector<std::pair<int, size_t>> order;  // parents first, ties in mark order
   order.reserve(layout.size());
@@ -110,7 +125,7 @@ void CanvasUpdateRegistry::PerformUpdate() {
   auto clippers = r.clippers;
   for (auto& [id, pass] : clippers) Guarded(pass, "a clipping pass");
 
-  std::vector<Entry> graphic = std::exchange(r.graphic, {});
+  std::vector<Entry> graphic = Take(r.graphic);
   r.graphicStages = true;
   for (int stage = static_cast<int>(CanvasUpdate::PreRender); stage <= static_cast<int>(CanvasUpdate::LatePreRender);
        ++stage) {

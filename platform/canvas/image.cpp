@@ -279,10 +279,10 @@ void Image::OnPopulateMesh(VertexHelper& vh) {
   Rect r = GetPixelAdjustedRect();
   engine::Color32 c(color());
   Rect outer = OuterUv(s);
-  Vector4 border = s.border() / pixelsPerUnit();
-  bool hasBorder = border.sqrMagnitude() > 0;
 
   if (type_ == Type::Sliced || type_ == Type::Tiled) {
+    Vector4 border = s.border() / pixelsPerUnit();
+    bool hasBorder = border.sqrMagnitude() > 0;
     if (type_ == Type::Sliced && !hasBorder) {
       AddQuad(vh, r, outer, c);
       return;
