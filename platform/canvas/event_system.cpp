@@ -188,11 +188,38 @@ void EventSystem::Process() {
       DragPointer(data);
     }
   }
+  ProcessTouches();
   PointerEventData& left = buttons_[0];
   if (left.scrollDelta.sqrMagnitude() > 0) ev::ExecuteHierarchy<IScrollHandler>(over, left, &IScrollHandler::OnScroll);
   if (engine::Input::GetKeyDown(engine::KeyCode::Return) && selected_.Live()) {
     BaseEventData data;
     ev::Execute<ISubmitHandler>(selected_.Get(), data, &ISubmitHandler::OnSubmit);
+  }
+}
+
+void EventSystem::ProcessTouches() {
+  int32_t count = engine::Input::touchCount();
+  for (int32_t i = 0; i < count; ++i) {
+    engine::Touch touch = engine::Input::GetTouch(i);
+    bool began = touch.phase == engine::TouchPhase::Began || !touches_.contains(touch.fingerId);
+    PointerEventData& data = touches_[touch.fingerId];
+    data.pointerId = touch.fingerId;
+    data.position = touch.position;
+    data.delta = began ? Vector2() : touch.deltaPosition;
+    std::vector<RaycastResult> hits = GraphicRaycaster::RaycastAll(touch.position);
+    data.pointerCurrentRaycast = hits.empty() ? RaycastResult{} : hits.front();
+    GameObject* over = data.pointerCurrentRaycast.gameObject.Get();
+    if (began) {
+      EnterExit(data, over);
+      PressPointer(data, over);
+    }
+    if (touch.phase == engine::TouchPhase::Ended || touch.phase == engine::TouchPhase::Canceled) {
+      ReleasePointer(data, over);
+      EnterExit(data, nullptr);
+      touches_.erase(touch.fingerId);
+    } else if (!began) {
+      DragPointer(data);
+    }
   }
 }
 
@@ -206,6 +233,7 @@ void EventSystem::OnDisable() { std::erase(Systems(), this); }
 void EventSystem::ReleaseHeld() {
   selected_ = {};
   for (PointerEventData& d : buttons_) d = PointerEventData{};
+  touches_.clear();
   Behaviour::ReleaseHeld();
 }
 

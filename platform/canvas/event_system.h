@@ -19,9 +19,14 @@
 //   scroll         to the first scroll handler under the pointer
 //   submit         Return sends submit to the selected object
 //
+// Each touch is a pointer of its own (pointerId = fingerId) that presses when it
+// begins (entering what it lands on), drags while it lasts and releases when it
+// ends or is cancelled (then exits).
+//
 // The current event system is the one enabled last. Main thread only.
 
 #include <array>
+#include <map>
 
 #include "platform/canvas/event_data.h"
 #include "platform/engine/behaviour.h"
@@ -63,7 +68,10 @@ class EventSystem : public engine::Behaviour {
   void DragPointer(PointerEventData& data);
   void EnterExit(PointerEventData& data, engine::GameObject* over);
 
+  void ProcessTouches();
+
   std::array<PointerEventData, 3> buttons_;
+  std::map<int32_t, PointerEventData> touches_;
   engine::Ref<engine::GameObject> selected_;
   engine::Vector2 last_;
   bool hasLast_ = false;

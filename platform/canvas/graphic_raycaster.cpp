@@ -1,6 +1,8 @@
 #include "platform/canvas/graphic_raycaster.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "platform/canvas/canvas.h"
 #include "platform/canvas/graphic.h"
@@ -59,7 +61,9 @@ void Collect(engine::Transform& t, Canvas& canvas, engine::Vector2 p, std::vecto
     r.gameObject = Ref<engine::GameObject>(g->gameObject());
     r.camera = cam ? Ref<engine::Camera>(cam) : Ref<engine::Camera>();
     r.overlay = overlay;
-    r.cameraDepth = cam ? cam->depth() : 0;
+    // A NaN depth would break the ordering: it sorts below every camera.
+    float camDepth = cam ? cam->depth() : 0;
+    r.cameraDepth = std::isnan(camDepth) ? -std::numeric_limits<float>::infinity() : camDepth;
     r.sortingOrder = here->sortingOrder();
     r.depth = g->depth();
     r.screenPosition = p;

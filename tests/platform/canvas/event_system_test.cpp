@@ -144,7 +144,7 @@ TEST_F(EventSystemTest, RaycastsRunTopmostFirst) {
   Canvas* nested = under->gameObject()->AddComponent<Canvas>().Get();
   nested->set_overrideSorting(true);
   nested->set_sortingOrder(-1);
-  Frame();  // drawn once, so the graphics have their depth
+  MoveTo({63, 31});  // the mouse away from both, and both drawn once, so the graphics have their depth
 
   EXPECT_EQ(HitNames({5, 5}), (std::vector<std::string>{"boxed", "second", "first", "nested"}));
   box->gameObject()->AddComponent<Blocker>();
@@ -248,6 +248,47 @@ TEST_F(EventSystemTest, ScrollSubmitAndAThrowingHandler) {
   Release();
   EXPECT_TRUE(capture.Contains(engine::LogType::Exception, "down failed"));
   EXPECT_EQ(log, (std::vector<std::string>{"a:down", "a:up", "a:click"}));
+}
+
+TEST_F(EventSystemTest, EachTouchIsAPointerOfItsOwn) {
+  MakeTarget("left", canvas->transform(), {0, 0}, {20, 20});
+  MakeTarget("right", canvas->transform(), {40, 0}, {20, 20});
+  MoveTo({63, 31});  // the mouse away from both, and both drawn once
+  engine::Input::AddTouch(1, {5, 5}, engine::TouchPhase::Began);
+  engine::Input::AddTouch(2, {45, 5}, engine::TouchPhase::Began);
+  Frame();
+  EXPECT_EQ(log, (std::vector<std::string>{"left:enter", "left:select", "left:down", "right:enter", "left:deselect",
+                                           "right:select", "right:down"}));
+  log.clear();
+  engine::Input::AddTouch(1, {25, 5}, engine::TouchPhase::Moved);  // 20 pixels: a drag
+  engine::Input::AddTouch(2, {45, 5}, engine::TouchPhase::Ended);
+  Frame();
+  EXPECT_EQ(log, (std::vector<std::string>{"left:begin", "left:drag", "right:up", "right:click", "right:exit"}));
+  log.clear();
+  engine::Input::AddTouch(1, {25, 5}, engine::TouchPhase::Canceled);
+  Frame();
+  EXPECT_EQ(log, (std::vector<std::string>{"left:up", "left:end", "left:exit"}));
+}
+
+TEST(GraphicRaycasterOrder, IsAStrictWeakOrderingTopmostFirst) {
+  auto hit = [](bool overlay, float cameraDepth, int32_t sorting, int32_t depth) {
+    RaycastResult r;
+    r.overlay = overlay;
+    r.cameraDepth = cameraDepth;
+    r.sortingOrder = sorting;
+    r.depth = depth;
+    return r;
+  };
+  // Each row above the next.
+  const RaycastResult rows[] = {hit(true, 0, 5, 0), hit(true, 0, 0, 9), hit(true, 0, 0, 1), hit(false, 2, -5, 0),
+                                hit(false, 1, 3, 0), hit(false, 1, 3, -1)};
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    EXPECT_FALSE(GraphicRaycaster::Above(rows[i], rows[i])) << i;  // irreflexive
+    for (size_t j = i + 1; j < std::size(rows); ++j) {
+      EXPECT_TRUE(GraphicRaycaster::Above(rows[i], rows[j])) << i << " over " << j;
+      EXPECT_FALSE(GraphicRaycaster::Above(rows[j], rows[i])) << j << " under " << i;
+    }
+  }
 }
 
 }  // namespace
