@@ -4,6 +4,8 @@
 #include <any>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <stdexcept>
 #include <vector>
 
@@ -53,6 +55,19 @@ const engine::Type* NearestBound(const engine::Type& type, const std::vector<con
   return nullptr;
 }
 
+struct NamedHook {
+  std::string_view name;
+  LuaBinder::Hook hook;
+};
+NamedHook& HookSlot(size_t i) {
+  static NamedHook hooks[] = {{"Engine.Component", {}}, {"Engine.GameObject", {}}, {"AfterEngineClasses", {}}};
+  return hooks[i];
+}
+constexpr size_t kComponentHook = 0, kGameObjectHook = 1, kAfterHook = 2;
+void RunHook(size_t i, lua_State* L) {
+  if (const LuaBinder::Hook& hook = HookSlot(i).hook) hook(L);
+}
+
 lua_State* StateArgument(const zorv::reflection::Args& args) {
   if (args.size() != 1) throw std::invalid_argument("LuaBinder.Bind takes one argument, the Lua state");
   const std::any& a = args[0];
@@ -81,6 +96,8 @@ void LuaBinder::Bind(lua_State* L) {
   for (const engine::Type* type : classes) {
     BeginReflectedClass(r, *type, NearestBound(*type, classes));
     if (type == &engine::Transform::StaticType()) LuaTransformExtend::Register(L);
+    if (type == &engine::Component::StaticType()) RunHook(kComponentHook, L);
+    if (type == &engine::GameObject::StaticType()) RunHook(kGameObjectHook, L);
     r.EndClass();
   }
 
@@ -93,9 +110,20 @@ void LuaBinder::Bind(lua_State* L) {
 
   // Hand-written classes of framework modules that come with the engine classes.
   RegisterSdk(L);
+  RunHook(kAfterHook, L);
 
   r.EndModule();
   lua_settop(L, top);
+}
+
+bool LuaBinder::SetHook(std::string_view name, Hook hook) {
+  for (size_t i = 0; i <= kAfterHook; ++i) {
+    if (HookSlot(i).name != name) continue;
+    HookSlot(i).hook = std::move(hook);
+    return true;
+  }
+  engine::Log::Error("LuaBinder.SetHook: no hook named [" + std::string(name) + "]");
+  return false;
 }
 
 void LuaBinder::RegisterType() {

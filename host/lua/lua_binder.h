@@ -20,6 +20,14 @@
 // library's registry: RegisterType puts the type "LuaBinder" (module "Game") there
 // with its static "Bind", which takes one argument: the lua_State*, a
 // script::LuaState* or a std::shared_ptr<script::LuaState>. Main thread only.
+//
+// Layers above the host add members to these classes through three named hooks,
+// filled before the host starts (an empty hook is skipped): "Engine.Component" and
+// "Engine.GameObject" run while that class is open, "AfterEngineClasses" after every
+// engine class and table is registered, inside the global module.
+
+#include <functional>
+#include <string_view>
 
 #include "platform/script/lua.h"
 
@@ -29,6 +37,11 @@ struct LuaBinder {
   static void Bind(lua_State* L);
   // Enters LuaBinder into zorv::reflection's registry (once; repeating does nothing).
   static void RegisterType();
+
+  using Hook = std::function<void(lua_State*)>;
+  // Fills (or, with an empty function, clears) a named hook. False, logged, for a
+  // name that has no hook.
+  static bool SetHook(std::string_view name, Hook hook);
 
   static constexpr const char* kTypeName = "LuaBinder";
   static constexpr const char* kModule = "Game";
