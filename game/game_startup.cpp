@@ -2,6 +2,7 @@
 
 #include "assets/core/asset_startup.h"
 #include "assets/web/asset_web_startup.h"
+#include "components/components_startup.h"
 #include "core/core_types.h"
 #include "session/lua/lua_server_lua.h"
 #include "session/lua_server.h"
@@ -20,6 +21,7 @@ void InstallGame() {
   InstallAssetWeb();
   engine::EnsureRegistered<LuaManager, GameMain, LuaServer>();
   LuaServerLua::Install();
+  InstallComponents();
   LuaBinder::RegisterType();
 }
 
