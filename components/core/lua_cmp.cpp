@@ -93,10 +93,17 @@ lua_State* LuaCmp::BeginCall(std::string_view name, int& h) const {
   RestoreTop restore{L, h};
   lua_rawgeti(L, LUA_REGISTRYINDEX, mTableRef);  // h+1
   script::PushTraceback(L);                      // h+2
-  lua_pushlstring(L, name.data(), name.size());  // h+3: the key, then the value
-  lua_pushvalue(L, h + 1);
-  ReadField(L, h + 3);
-  if (!lua_isfunction(L, h + 3)) return nullptr;  // a callable table counts as none
+  lua_pushlstring(L, name.data(), name.size());
+  lua_rawget(L, h + 1);  // h+3: the table's own field, read without metamethods
+  int type = lua_type(L, h + 3);
+  if (type == LUA_TNIL) {  // maybe inherited: the full read
+    lua_settop(L, h + 2);
+    lua_pushlstring(L, name.data(), name.size());
+    lua_pushvalue(L, h + 1);
+    ReadField(L, h + 3);
+    type = lua_type(L, h + 3);
+  }
+  if (type != LUA_TFUNCTION) return nullptr;  // a callable table counts as none
   lua_pushvalue(L, h + 1);
   restore.L = nullptr;
   return L;

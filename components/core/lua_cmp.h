@@ -196,7 +196,12 @@ bool LuaCmp::CallFunction(std::string_view name, Out<R> result, std::span<const 
 template <class R>
 void LuaCmp::ReadResult(lua_State* L, int index, R& out) {
   // Kinds whose check cannot fail once the kind test passed are read directly.
-  if constexpr (std::is_arithmetic_v<R> || std::is_enum_v<R>) {
+  if constexpr (std::is_same_v<R, bool>) {
+    if (lua_type(L, index) == LUA_TBOOLEAN) [[likely]] {
+      out = lua_toboolean(L, index) != 0;
+      return;
+    }
+  } else if constexpr (std::is_arithmetic_v<R> || std::is_enum_v<R>) {
     if (script::Convert<R>::Is(L, index)) {
       out = script::Convert<R>::Check(L, index);
       return;
