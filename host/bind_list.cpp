@@ -10,6 +10,8 @@
 #include "core/lua/log_rec_lua.h"
 #include "core/lua/type_util_lua.h"
 #include "host/lua/crc32_binding.h"
+#include "host/lua/lua_io.h"
+#include "host/lua/lua_util.h"
 #include "host/lua/value_type_extend.h"
 #include "host/lua_manager.h"
 #include "host/lua_srf.h"
@@ -43,9 +45,9 @@ std::vector<Entry>& Entries() {
       {"LuaFuncBridge"},
       {"LuaFloatEvent"},
       {"LuaThreadManagerExtend"},
-      {"LuaUtil"},
+      {"LuaUtil", &LuaUtil::Register},
       {"LuaStr"},
-      {"LuaIO"},
+      {"LuaIO", &LuaIO::Register},
       {"LuaEffect"},
       {"LuaReflect"},
       {"LuaStateThread"},

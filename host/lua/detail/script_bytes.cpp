@@ -1,0 +1,94 @@
+#include "host/lua/detail/script_bytes.h"
+
+#include <cstring>
+
+#include "core/utf16.h"
+#include "host/lua/base64.h"
+#include "platform/script/array.h"
+#include "platform/script/checks.h"
+
+namespace orlith::detail {
+
+std::optional<ScriptBytes> ArrayBytes(lua_State* L, int index) {
+  index = script::AbsIndex(L, index);
+  if (auto own = script::ToArray<uint8_t>(L, index)) {
+    ScriptBytes b;
+    b.arrayIndex = index;
+    b.span = own->items;
+    return b;
+  }
+  if (auto view = script::ToArray<const uint8_t>(L, index)) {
+    return ScriptBytes::Owned(std::vector<uint8_t>(view->items.begin(), view->items.end()));
+  }
+  return std::nullopt;
+}
+
+ScriptBytes StringBytes(lua_State* L, int index, bool base64) {
+  size_t n = 0;
+  const char* s = lua_tolstring(L, index, &n);
+  if (base64) return ScriptBytes::Owned(base64::DecodeOrThrow(std::string_view(s, n)));
+  return ScriptBytes::Owned(std::vector<uint8_t>(s, s + n));
+}
+
+void PushBytes(lua_State* L, ScriptBytes& bytes) {
+  if (bytes.arrayIndex) {
+    lua_pushvalue(L, bytes.arrayIndex);
+  } else {
+    script::PushArray(L, std::move(bytes.owned));
+  }
+}
+
+void PushNewBytes(lua_State* L, std::vector<uint8_t> bytes) { script::PushArray(L, std::move(bytes)); }
+
+bool IsWellFormedUtf8(std::span<const uint8_t> s) {
+  size_t i = 0;
+  const size_t n = s.size();
+  while (i < n) {
+    // Eight ASCII bytes at a time: the common case of script texts.
+    if (i + 8 <= n) {
+      uint64_t word;
+      std::memcpy(&word, s.data() + i, 8);
+      if ((word & 0x8080808080808080ull) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    const uint8_t c = s[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t len;
+    uint8_t lo = 0x80, hi = 0xBF;  // the second byte's range (no overlongs, surrogates or > U+10FFFF)
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return false;
+    }
+    if (i + len > n || s[i + 1] < lo || s[i + 1] > hi) return false;
+    for (size_t k = 2; k < len; ++k) {
+      if ((s[i + k] & 0xC0) != 0x80) return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+void PushUtf8Text(lua_State* L, std::span<const uint8_t> bytes) {
+  const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (IsWellFormedUtf8(bytes)) {
+    script::PushString(L, raw);
+  } else {
+    script::PushString(L, Utf16ToUtf8(Utf8ToUtf16(raw)));
+  }
+}
+
+}  // namespace orlith::detail
