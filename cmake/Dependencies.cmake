@@ -10,6 +10,8 @@ find_package(fmt REQUIRED)
 find_package(CLI11 CONFIG REQUIRED)
 find_package(Protobuf REQUIRED)
 find_package(Boost REQUIRED)
+# The script string table's code pages and its CJK regular expression.
+find_package(ICU REQUIRED COMPONENTS uc i18n)
 if(ORLITH_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)

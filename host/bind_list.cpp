@@ -11,6 +11,7 @@
 #include "core/lua/type_util_lua.h"
 #include "host/lua/crc32_binding.h"
 #include "host/lua/lua_io.h"
+#include "host/lua/lua_str.h"
 #include "host/lua/lua_util.h"
 #include "host/lua/value_type_extend.h"
 #include "host/lua_manager.h"
@@ -46,7 +47,7 @@ std::vector<Entry>& Entries() {
       {"LuaFloatEvent"},
       {"LuaThreadManagerExtend"},
       {"LuaUtil", &LuaUtil::Register},
-      {"LuaStr"},
+      {"LuaStr", &LuaStr::Register},
       {"LuaIO", &LuaIO::Register},
       {"LuaEffect"},
       {"LuaReflect"},

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host/lua/lua_io.h"
+#include "host/lua/lua_str.h"
 #include "host/lua/lua_util.h"
 #include "tests/host/bind_fixture.h"
 
@@ -32,6 +33,7 @@ class ScriptTables : public BoundState {
     OpenState([](lua_State* fresh) {
       LuaBinder::Bind(fresh);
       LuaUtil::Register(fresh);
+      LuaStr::Register(fresh);
       LuaIO::Register(fresh);
     });
   }

@@ -1,0 +1,93 @@
+#include "host/lua/lua_str.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/engine/log.h"
+#include "tests/host/lua/tables_fixture.h"
+
+namespace orlith {
+namespace {
+
+using test::ScriptTables;
+
+TEST_F(ScriptTables, StrCountsAndConversions) {
+  Run(R"(
+    assert(STR.Len('aña€') == 4 and STR.Len('ñ€a') == 3 and STR.Len('😀') == 2 and STR.Len(nil) == 0)
+    assert(STR.TrimBOM('\239\187\191x') == 'x' and STR.LDP('abc', 'abc') == 1 and STR.LDP('', 'a') == 0)
+    assert(STR.UTF8ByteCount() == 0 and STR.UTF8ByteCount('') == 0 and STR.UTF8ByteCount('ab€') == 5)
+    assert(STR.UTF8ByteCount('ab€', 1) == 4 and STR.UTF8ByteCount('ab€', 2) == 0)
+    assert(STR.UTF8ByteCount('ab€', 0, 2) == 2 and STR.UTF8ByteCount('ab€', -3, 9) == 5)
+    assert(STR.Base64ToJson('AQID') == '[1,2,3]' and STR.Base64ToJson('') == '[]')
+    local b = STR.Base64ToByte('AQID')
+    assert(b.length == 3 and b[2] == 3 and STR.Base64ToByte(5) == nil)
+    assert(STR.ToBase64(1, 2, 3) == 'AQID' and STR.ToBase64(257) == 'AQ==' and STR.ToBase64(b) == 'AQID')
+    assert(STR.ToBase64('') == nil and STR.ToBase64() == nil and STR.ToBase64({}) == nil and STR.ToBase64('f') == 'Zg==')
+    assert(STR.ByteToUTF8(STR.UTF8ToByte('héllo')) == 'héllo' and STR.ByteToUTF8('x') == nil and STR.UTF8ToByte() == nil)
+    assert(STR.FilterEmoji('a😀b中🎉') == 'ab中' and STR.FilterEmoji('') == '' and STR.FilterEmoji() == '')
+    assert(STR.ParseUnicode('x\\u4e2d') == 'x中' and STR.ParseUnicode(nil) == nil)
+  )");
+}
+
+TEST_F(ScriptTables, StrWarnsOrRaisesByKind) {
+  struct Case { const char* call; const char* message; bool raises; };
+  const Case cases[] = {
+      {"STR.Len()", "no overload for method takes '0' arguments", false},
+      {"STR.TrimBOM('a', 'b')", "no overload for method takes '2' arguments", false},
+      {"STR.LDP('a')", "no overload for method takes '1' arguments", false},
+      {"STR.Base64ToByte('@@')", "not a valid Base-64 string", false},
+      {"STR.Base64ToJson('A')", "not a valid Base-64 string", false},
+      {"STR.UTF8ByteCount('abc', 0, -1)", "Non-negative number required", false},
+      {"STR.Len({})", "string expected", true},  // the layer's checks raise in W functions too
+      {"STR.HasInvChar('a', 1)", "String.HasInvisibleChar arg error", true},
+      {"STR.GetEncoding('no-such-code')", "is not a supported encoding name", true},
+      {"STR.GetEncoding(-5)", "Valid values are between 0 and 65535", true},
+      {"STR.ParseUnicode('\\\\uZZZZ')", "", true},
+      {"STR.IsMatchCnString('ab', 3)", "startat must be between 0", true},
+      {"STR.IsMatchCnString('ab', -1)", "startat must be between 0", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    engine::LogCapture log;
+    if (c.raises) {
+      EXPECT_NE(ErrorOf(c.call).find(c.message), std::string::npos) << ErrorOf(c.call);
+    } else {
+      Run(std::string("assert(select('#', ") + c.call + ") == 0)");
+      EXPECT_TRUE(log.Contains(engine::LogType::Warning, c.message));
+    }
+  }
+  engine::LogCapture log;
+  Run("assert(STR.HasInvChar('a') == false)");
+  EXPECT_TRUE(log.Contains(engine::LogType::Warning, "please use HasInvisibleChar(font, size) instead"));
+}
+
+TEST_F(ScriptTables, StrChineseMatchFromAStartIndex) {
+  Run(R"(
+    assert(STR.IsMatchCnString('中文') and not STR.IsMatchCnString('中a') and STR.IsMatchCnString(''))
+    assert(not STR.IsMatchCnString('a中文') and STR.IsMatchCnString('a中文', 1))   -- '^' anchors at the index
+    assert(STR.IsMatchCnString('ab', 2) and not STR.IsMatchCnString(5) and not STR.IsMatchCnString())
+  )");
+}
+
+TEST_F(ScriptTables, StrEncodingObjects) {
+  Run(R"(
+    local u = STR.UTF8()
+    assert(u.WebName == 'utf-8' and u.CodePage == 65001 and u:GetString(u:GetBytes('中')) == '中')
+    local gbk = STR.GetEncoding(936)
+    local b = gbk:GetBytes('中')
+    assert(b.length == 2 and b[0] == 0xD6 and b[1] == 0xD0 and gbk:GetString(b) == '中')
+    assert(gbk:GetString(STR.GetEncoding(936):GetBytes('a中b'), 1, 2) == '中')
+    assert(STR.GetEncoding('GB18030').CodePage == 54936 and STR.GetEncoding('utf-8').CodePage == 65001)
+    local w = STR.GetEncoding(1252):GetBytes('é')
+    assert(w.length == 1 and w[0] == 0xE9)
+    local a = STR.ASCII()
+    assert(a.CodePage == 20127 and a:GetString(a:GetBytes('hi')) == 'hi')
+    assert(STR.GetEncoding(1200):GetBytes('a').length == 2 and STR.GetEncoding(950).WebName == 'big5')
+    assert(STR.GetEncoding(437).WebName == 'cp437' and STR.GetEncoding() == nil)
+  )");
+  EXPECT_NE(ErrorOf("STR.UTF8():GetString(STR.UTF8():GetBytes('ab'), 1, 5)").find("within the buffer"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orlith
