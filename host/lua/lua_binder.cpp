@@ -12,6 +12,7 @@
 #include "host/lua/engine_reflect_bind.h"
 #include "host/lua/sdk_lua.h"
 #include "host/lua/transform_extend.h"
+#include "host/lua/web_extend.h"
 #include "platform/canvas/canvas_types.h"
 #include "platform/canvas/rect_transform.h"
 #include "platform/engine/application.h"
@@ -25,6 +26,8 @@
 #include "platform/engine/screen.h"
 #include "platform/engine/time.h"
 #include "platform/engine/transform.h"
+#include "platform/engine/web/media_handlers.h"
+#include "platform/engine/web/web_request_object.h"
 #include "platform/script/registrar.h"
 #include "platform/script/state.h"
 #include "util/reflection/type_info.h"
@@ -38,7 +41,7 @@ std::vector<const engine::Type*> BoundClasses() {
   std::vector<const engine::Type*> types = {
       &engine::Object::StaticType(),    &engine::GameObject::StaticType(), &engine::Component::StaticType(),
       &engine::Behaviour::StaticType(), &engine::Transform::StaticType(),  &canvas::RectTransform::StaticType(),
-      &engine::Camera::StaticType(),
+      &engine::Camera::StaticType(),    &engine::WebRequestObject::StaticType(),
   };
   // Deepest first: a class registered earlier without a named base (the host's own
   // classes) links to the nearest engine class bound when it appears, so the
@@ -88,7 +91,7 @@ void LuaBinder::Bind(lua_State* L) {
 
   for (const engine::Type* e : {&engine::TypeOf<engine::KeyCode>(), &engine::TypeOf<engine::ScreenOrientation>(),
                                 &engine::TypeOf<engine::DeviceOrientation>(),
-                                &engine::TypeOf<engine::NetworkReachability>()}) {
+                                &engine::TypeOf<engine::NetworkReachability>(), &engine::TypeOf<engine::AudioType>()}) {
     BindEnum(r, *engine::EnumInfoOf(*e));
   }
 
@@ -98,6 +101,7 @@ void LuaBinder::Bind(lua_State* L) {
     if (type == &engine::Transform::StaticType()) LuaTransformExtend::Register(L);
     if (type == &engine::Component::StaticType()) RunHook(kComponentHook, L);
     if (type == &engine::GameObject::StaticType()) RunHook(kGameObjectHook, L);
+    if (type == &engine::WebRequestObject::StaticType()) LuaWebExtend::Register(L);  // last before the close
     r.EndClass();
   }
 

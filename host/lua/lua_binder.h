@@ -5,11 +5,12 @@
 //
 //   Engine.Object, Engine.GameObject, Engine.Component, Engine.Behaviour,
 //   Engine.Transform (with LuaTransformExtend's properties), Engine.RectTransform,
-//   Engine.Camera                                        classes of engine objects
+//   Engine.Camera, Engine.WebRequest (with LuaWebExtend's members)
+//                                                        classes of engine objects
 //   Engine.Time, Engine.Screen, Engine.Input, Engine.Application,
 //   Engine.PlayerPrefs, Engine.Log                       static tables
 //   Engine.KeyCode, Engine.ScreenOrientation, Engine.DeviceOrientation,
-//   Engine.NetworkReachability                           enum tables
+//   Engine.NetworkReachability, Engine.AudioType         enum tables
 //   CoreModule_SDK, SDK                                  the platform-SDK module
 //                                                        (sdk_lua.h)
 //

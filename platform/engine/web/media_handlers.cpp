@@ -3,9 +3,14 @@
 #include <fmt/format.h>
 #include <zlib.h>
 
+#include <cstring>
+
 #include "platform/engine/assets/package.h"
 
 namespace engine {
+
+ENGINE_DEFINE_ENUM(AudioType, "Engine.AudioType", "Engine.CoreModule", {"UNKNOWN", AudioType::Unknown},
+                   {"WAV", AudioType::Wav})
 
 namespace {
 
@@ -39,7 +44,14 @@ std::optional<std::string> TextureHandler::Complete(long status) {
 
 std::optional<std::string> AudioClipHandler::Complete(long status) {
   if (!Success(status)) return std::nullopt;
-  if (type_ != AudioType::Wav) return fmt::format("Audio type {} is not supported", static_cast<int32_t>(type_));
+  // Unknown sniffs the body: a RIFF/WAVE header decodes as WAV.
+  const std::span<const uint8_t> body = data();
+  const bool riffWave = body.size() >= 12 && std::memcmp(body.data(), "RIFF", 4) == 0 &&
+                        std::memcmp(body.data() + 8, "WAVE", 4) == 0;
+  if (type_ == AudioType::Unknown && !riffWave) return "Audio decode failed: the audio type is unknown and the body is no RIFF/WAVE file";
+  if (type_ != AudioType::Wav && type_ != AudioType::Unknown) {
+    return fmt::format("Audio type {} is not supported", static_cast<int32_t>(type_));
+  }
   clip_ = AudioClip::FromWav(data(), name_);
   if (!clip_.Live()) return "Audio decode failed: not a WAV file";
   return std::nullopt;

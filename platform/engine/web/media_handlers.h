@@ -13,6 +13,7 @@
 #include "platform/engine/assets/asset_bundle.h"
 #include "platform/engine/assets/audio_clip.h"
 #include "platform/engine/assets/texture.h"
+#include "platform/engine/enum_info.h"
 #include "platform/engine/web/download_handler.h"
 
 namespace engine {
@@ -29,8 +30,10 @@ class TextureHandler : public BufferHandler {
   Ref<Texture2D> texture_;
 };
 
-// The audio encodings a clip may be asked for; only WAV decodes here.
+// The audio encodings a clip may be asked for; only WAV decodes here, and Unknown
+// decodes a body with a RIFF/WAVE header.
 enum class AudioType : int32_t { Unknown = 0, Wav = 1 };
+ENGINE_DECLARE_ENUM(AudioType);
 
 class AudioClipHandler : public BufferHandler {
  public:

@@ -118,9 +118,17 @@ TEST_F(MediaHandlerTest, AudioClipFromAWavBody) {
   server_.SetFile("bad.wav", "RIFF....");
   auto bad = std::make_shared<AudioClipHandler>(AudioType::Wav, "bad");
   EXPECT_TRUE(Fetch("bad.wav", bad)->error()->starts_with("Audio decode failed"));
-  auto other = std::make_shared<AudioClipHandler>(AudioType::Unknown, "s");
-  EXPECT_TRUE(Fetch("s.wav", other)->error()->ends_with("is not supported"));
+  // Unknown decodes a RIFF/WAVE body and refuses anything else.
+  auto sniffed = std::make_shared<AudioClipHandler>(AudioType::Unknown, "s");
+  EXPECT_FALSE(Fetch("s.wav", sniffed)->error());
+  ASSERT_TRUE(sniffed->audioClip().Live());
+  EXPECT_FLOAT_EQ(sniffed->audioClip()->length(), 0.5f);
+  server_.SetFile("noise.bin", "not audio at all");
+  auto other = std::make_shared<AudioClipHandler>(AudioType::Unknown, "n");
+  EXPECT_TRUE(Fetch("noise.bin", other)->error()->starts_with("Audio decode failed"));
   EXPECT_FALSE(other->audioClip().Live());
+  auto unsupported = std::make_shared<AudioClipHandler>(static_cast<AudioType>(7), "s");
+  EXPECT_TRUE(Fetch("s.wav", unsupported)->error()->ends_with("is not supported"));
 }
 
 TEST_F(MediaHandlerTest, APackageOpensOnlyWhenItProvesToBeTheOneAskedFor) {
