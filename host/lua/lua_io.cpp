@@ -190,6 +190,10 @@ int Write(lua_State* L) {
     data.assign(s, s + len);
   } else if (auto array = detail::ArrayBytes(L, 2); array && script::ToArray<const uint8_t>(L, 2)) {
     data.assign(array->span.begin(), array->span.end());
+  } else if (bool isRequest = false; auto body = detail::RequestBytes(L, 2, &isRequest)) {
+    data = std::move(body->owned);
+  } else if (isRequest) {
+    return PushBool(L, false);  // a request without download handler
   } else if (script::IsObjectUserdata(L, 2)) {
     engine::Object* o = script::ToRawObject(L, 2);
     script::RaiseError(L, "arg 2 type error :" + (o ? std::string(o->GetType().FullName()) : std::string("null")));

@@ -126,6 +126,7 @@ std::optional<ScriptBytes> ScrambleData(lua_State* L) {
   if (lua_type(L, 1) == LUA_TSTRING) {
     return detail::StringBytes(L, 1, lua_gettop(L) >= 2 && lua_type(L, 2) == LUA_TBOOLEAN && lua_toboolean(L, 2));
   }
+  if (auto body = detail::RequestBytes(L, 1)) return body;
   return detail::ArrayBytes(L, 1);
 }
 
@@ -171,6 +172,7 @@ std::optional<ScriptBytes> PackData(lua_State* L) {
   if (lua_type(L, 1) == LUA_TSTRING) {
     return detail::StringBytes(L, 1, lua_gettop(L) >= 3 && lua_type(L, 3) == LUA_TBOOLEAN && lua_toboolean(L, 3));
   }
+  if (auto body = detail::RequestBytes(L, 1)) return body;
   return detail::ArrayBytes(L, 1);
 }
 

@@ -4,8 +4,10 @@
 
 #include "core/utf16.h"
 #include "host/lua/base64.h"
+#include "platform/engine/web/web_request_object.h"
 #include "platform/script/array.h"
 #include "platform/script/checks.h"
+#include "platform/script/objects.h"
 
 namespace orlith::detail {
 
@@ -21,6 +23,16 @@ std::optional<ScriptBytes> ArrayBytes(lua_State* L, int index) {
     return ScriptBytes::Owned(std::vector<uint8_t>(view->items.begin(), view->items.end()));
   }
   return std::nullopt;
+}
+
+std::optional<ScriptBytes> RequestBytes(lua_State* L, int index, bool* isRequest) {
+  auto* r = dynamic_cast<engine::WebRequestObject*>(script::ToObject(L, index));
+  if (isRequest) *isRequest = r != nullptr;
+  if (!r) return std::nullopt;
+  const engine::DownloadHandler* h = r->request().downloadHandler();
+  if (!h) return std::nullopt;
+  const auto data = h->data();
+  return ScriptBytes::Owned(std::vector<uint8_t>(data.begin(), data.end()));
 }
 
 ScriptBytes StringBytes(lua_State* L, int index, bool base64) {

@@ -30,6 +30,9 @@ struct ScriptBytes {
 // A native array of bytes at index (writable: in place; read-only: copied); none
 // for anything else.
 std::optional<ScriptBytes> ArrayBytes(lua_State* L, int index);
+// The body of a web request object at index (a copy); none for anything else, and
+// for a request without download handler (`isRequest` tells them apart).
+std::optional<ScriptBytes> RequestBytes(lua_State* L, int index, bool* isRequest = nullptr);
 // A Lua string's bytes, Base64-decoded when `base64` (bad Base64 throws).
 ScriptBytes StringBytes(lua_State* L, int index, bool base64);
 // Pushes the bytes as a byte array: the script's own array again, else a new one.

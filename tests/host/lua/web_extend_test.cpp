@@ -9,6 +9,7 @@
 #include "platform/script/objects.h"
 #include "tests/host/lua/tables_fixture.h"
 #include "tests/support/poll.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_http_server.h"
 
 namespace orlith {
@@ -55,7 +56,7 @@ class WebMembers : public test::ScriptTables {
 
 TEST_F(WebMembers, DownloadsTexturesAndAudioThroughRealRequests) {
   Run(R"(
-    local W = Engine.WebRequest
+    W = Engine.WebRequest
     plain = W.Download(BASE .. '/files/plain.txt')
     assert(plain.isSent)
     img = W.GetTexture(BASE .. '/files/img.png')
@@ -66,6 +67,9 @@ TEST_F(WebMembers, DownloadsTexturesAndAudioThroughRealRequests) {
     assert(not img.isSent and not wav.isSent and not pkg.isSent)
     img:SendWebRequest(); wav:SendWebRequest(); wav2:SendWebRequest(); pkg:SendWebRequest()
   )");
+  test::TempDir dir("web_members");
+  lua_pushstring(L, dir.Path("body").c_str());
+  lua_setglobal(L, "OUT");
   WaitFor("plain.isDone and img.isDone and wav.isDone and wav2.isDone and pkg.isDone and missing.isDone");
   Run(R"(
     assert(plain.text == 'no image here' and plain.bytes.length == 13 and plain.progress == 1)
@@ -81,6 +85,10 @@ TEST_F(WebMembers, DownloadsTexturesAndAudioThroughRealRequests) {
     assert(missing.responseCode == 404 and missing.error == '404 Not Found')
     assert(plain.errNotFound == false and plain.errRes == false and plain.errBadLen == false)
     missing:Release()
+    -- a request's body is data for "File" and "CS" too
+    assert(File.Write(OUT, plain) == true and File.ReadText(OUT) == 'no image here')
+    assert(CS.DecryptText(CS.Encrypt(plain)) == 'no image here')
+    assert(File.Write(OUT, W.Head(BASE .. '/files/plain.txt')) == false)   -- no download handler
   )");
   struct Case { const char* name; int width, height; bool readable; };
   // A failed load leaves the made texture as it was, readable; a decoded one is not.
