@@ -7,7 +7,9 @@
 // element's own ==. Stateless; any thread, as long as one array is not shared.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,22 +53,48 @@ bool IsAbsent(const T& v) {
   }
 }
 
-// Rotates a[0..n) left by d (0 < d < n) by exchanging blocks only (Gries-Mills):
-// the shorter block is swapped into its final place, leaving a smaller rotation.
+// Rotates first[0..n) left by k (0 < k < n) by block exchange: the shorter block is
+// swapped, element by element in one sweep, into its final place, which leaves a
+// smaller rotation of the rest. Once a rotation by one is left, trivially copyable
+// elements move with memmove around the one held element, as std::rotate does.
 template <class T>
-void BlockExchangeLeft(T* a, size_t d, size_t n) {
-  size_t i = d;
-  size_t j = n - d;
-  while (i != j) {
-    if (i < j) {
-      std::swap_ranges(a + d - i, a + d, a + d + j - i);
-      j -= i;
+void BlockExchangeLeft(T* first, ptrdiff_t n, ptrdiff_t k) {
+  constexpr bool kTrivial = std::is_trivially_copyable_v<T>;
+  if (k == n - k) {
+    std::swap_ranges(first, first + k, first + k);
+    return;
+  }
+  T* p = first;
+  for (;;) {
+    if (k < n - k) {
+      if (kTrivial && k == 1) {
+        T held = p[0];
+        std::memmove(static_cast<void*>(p), p + 1, sizeof(T) * static_cast<size_t>(n - 1));
+        p[n - 1] = held;
+        return;
+      }
+      T* q = p + k;
+      for (ptrdiff_t i = 0; i < n - k; ++i) std::swap(*p++, *q++);
+      n %= k;
+      if (n == 0) return;
+      std::swap(n, k);
+      k = n - k;
     } else {
-      std::swap_ranges(a + d - i, a + d - i + j, a + d);
-      i -= j;
+      k = n - k;
+      if (kTrivial && k == 1) {
+        T held = p[n - 1];
+        std::memmove(static_cast<void*>(p + 1), p, sizeof(T) * static_cast<size_t>(n - 1));
+        p[0] = held;
+        return;
+      }
+      T* q = p + n;
+      p = q - k;
+      for (ptrdiff_t i = 0; i < n - k; ++i) std::swap(*--p, *--q);
+      n %= k;
+      if (n == 0) return;
+      std::swap(n, k);
     }
   }
-  std::swap_ranges(a + d - i, a + d, a + d);
 }
 
 }  // namespace detail
@@ -135,7 +163,7 @@ struct ArrayExtend {
     const int64_t k = ((offset % n) + n) % n;
     if (k == 0) return;
     // A right rotation by k is a left rotation by n - k.
-    detail::BlockExchangeLeft(array->data(), static_cast<size_t>(n - k), static_cast<size_t>(n));
+    detail::BlockExchangeLeft(array->data(), static_cast<ptrdiff_t>(n), static_cast<ptrdiff_t>(n - k));
   }
 
   template <class T>

@@ -13,9 +13,18 @@
 
 namespace {
 
-const std::string& FilePath() {
-  static const std::string path = [] {
-    std::string p = "/tmp/orlith_file_table_bench." + std::to_string(::getpid());
+// Arg 0: script-like ASCII text with a little UTF-8; arg 1: text dense in UTF-8.
+const std::string& FilePath(int64_t kind) {
+  static const std::string paths[2] = {[] {
+    std::string p = "/tmp/orlith_file_table_bench_a." + std::to_string(::getpid());
+    std::string text;
+    while (text.size() < (1u << 20)) text += "local function f(a, b) return a + b end -- 注释\n";
+    text.resize(1u << 20);
+    while ((static_cast<unsigned char>(text.back()) & 0x80) != 0) text.pop_back();
+    std::ofstream(p, std::ios::binary) << text;
+    return p;
+  }(), [] {
+    std::string p = "/tmp/orlith_file_table_bench_m." + std::to_string(::getpid());
     std::string text;
     while (text.size() < (1u << 20)) text += "line of text with ünïcödé 中文 ";
     text.resize(1u << 20);
@@ -23,8 +32,8 @@ const std::string& FilePath() {
       text.pop_back();  // no cut sequence at the end
     std::ofstream(p, std::ios::binary) << text;
     return p;
-  }();
-  return path;
+  }()};
+  return paths[kind];
 }
 
 void BM_ReadText_Ours(benchmark::State& state) {
@@ -37,7 +46,7 @@ void BM_ReadText_Ours(benchmark::State& state) {
   const int fn = lua_gettop(L);
   for (auto _ : state) {
     lua_pushvalue(L, fn);
-    lua_pushstring(L, FilePath().c_str());
+    lua_pushstring(L, FilePath(state.range(0)).c_str());
     lua_call(L, 1, 1);
     benchmark::DoNotOptimize(lua_tostring(L, -1));
     lua_pop(L, 1);
@@ -52,7 +61,7 @@ void BM_ReadText_FreadPushlstring(benchmark::State& state) {
   lua->Start();
   lua_State* L = lua->L();
   for (auto _ : state) {
-    FILE* f = std::fopen(FilePath().c_str(), "rb");
+    FILE* f = std::fopen(FilePath(state.range(0)).c_str(), "rb");
     std::fseek(f, 0, SEEK_END);
     const long size = std::ftell(f);
     std::fseek(f, 0, SEEK_SET);
@@ -68,7 +77,7 @@ void BM_ReadText_FreadPushlstring(benchmark::State& state) {
   lua->Dispose();
 }
 
-BENCHMARK(BM_ReadText_Ours);
-BENCHMARK(BM_ReadText_FreadPushlstring);
+BENCHMARK(BM_ReadText_Ours)->Arg(0)->Arg(1);
+BENCHMARK(BM_ReadText_FreadPushlstring)->Arg(0)->Arg(1);
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -74,19 +76,25 @@ std::string PathArg(lua_State* L, const char* emptyMessage) {
 }
 
 // The whole file as text: one read of its size, the byte order mark dropped.
-std::optional<std::string> ReadWholeText(const std::string& path) {
+struct WholeText {
+  std::unique_ptr<char[]> bytes;
+  size_t size = 0;
+  size_t skip = 0;  // the byte order mark
+};
+std::optional<WholeText> ReadWholeText(const std::string& path) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return std::nullopt;
   struct stat st {};
-  std::string text;
-  if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
-    text.resize(static_cast<size_t>(st.st_size));
-    text.resize(std::fread(text.data(), 1, text.size(), f));
+  WholeText text;
+  bool failed = ::fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode);
+  if (!failed) {
+    text.bytes = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(st.st_size) + 1);
+    text.size = std::fread(text.bytes.get(), 1, static_cast<size_t>(st.st_size), f);
+    failed = std::ferror(f) != 0;
   }
-  const bool failed = std::ferror(f) != 0 || !S_ISREG(st.st_mode);
   std::fclose(f);
   if (failed) return std::nullopt;
-  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+  if (text.size >= 3 && std::memcmp(text.bytes.get(), "\xEF\xBB\xBF", 3) == 0) text.skip = 3;
   return text;
 }
 
@@ -112,7 +120,8 @@ int ReadText(lua_State* L) {
   if (lua_gettop(L) == 1) {
     auto text = ReadWholeText(path);
     if (!text) return PushNil(L);
-    detail::PushUtf8Text(L, std::span(reinterpret_cast<const uint8_t*>(text->data()), text->size()));
+    detail::PushUtf8Text(L, std::span(reinterpret_cast<const uint8_t*>(text->bytes.get()) + text->skip,
+                                      text->size - text->skip));
     return 1;
   }
   auto bytes = ReadForm(L, path);

@@ -32,20 +32,26 @@ TEST(ArrayExtend, OffsetIndexRotatesLikeTheCasesAndStdRotate) {
     EXPECT_EQ(a, c.expected);
     EXPECT_EQ(a.data(), storage);
   }
-  // Property: every length and offset agrees with std::rotate.
-  for (int n = 0; n <= 13; ++n) {
-    for (int64_t offset = -2 * n - 1; offset <= 2 * n + 1; ++offset) {
-      std::vector<int> ours(n), reference(n);
-      std::iota(ours.begin(), ours.end(), 0);
-      reference = ours;
-      ArrayExtend::OffsetIndex(&ours, offset);
-      if (n > 0) {
-        const int64_t k = ((offset % n) + n) % n;
-        std::rotate(reference.begin(), reference.begin() + (n - k) % n, reference.end());
+  // Property: every length and offset agrees with std::rotate, for elements moved by
+  // memmove (ints) and by swaps only (strings).
+  auto agrees = [](auto element) {
+    using T = decltype(element(0));
+    for (int n = 0; n <= 17; ++n) {
+      for (int64_t offset = -2 * n - 1; offset <= 2 * n + 1; ++offset) {
+        std::vector<T> ours, reference;
+        for (int i = 0; i < n; ++i) ours.push_back(element(i));
+        reference = ours;
+        ArrayExtend::OffsetIndex(&ours, offset);
+        if (n > 0) {
+          const int64_t k = ((offset % n) + n) % n;
+          std::rotate(reference.begin(), reference.begin() + (n - k) % n, reference.end());
+        }
+        ASSERT_EQ(ours, reference) << "n=" << n << " offset=" << offset;
       }
-      ASSERT_EQ(ours, reference) << "n=" << n << " offset=" << offset;
     }
-  }
+  };
+  agrees([](int i) { return i; });
+  agrees([](int i) { return std::to_string(i); });
   ArrayExtend::OffsetIndex<int>(nullptr, 3);  // absent: nothing
 }
 

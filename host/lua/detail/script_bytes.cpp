@@ -1,5 +1,6 @@
 #include "host/lua/detail/script_bytes.h"
 
+#include <bit>
 #include <cstring>
 
 #include "core/utf16.h"
@@ -53,24 +54,36 @@ void PushBytes(lua_State* L, ScriptBytes& bytes) {
 void PushNewBytes(lua_State* L, std::vector<uint8_t> bytes) { script::PushArray(L, std::move(bytes)); }
 
 bool IsWellFormedUtf8(std::span<const uint8_t> s) {
-  size_t i = 0;
-  const size_t n = s.size();
-  while (i < n) {
-    // Eight ASCII bytes at a time: the common case of script texts.
-    if (i + 8 <= n) {
-      uint64_t word;
-      std::memcpy(&word, s.data() + i, 8);
-      if ((word & 0x8080808080808080ull) == 0) {
-        i += 8;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  const uint8_t* p = s.data();
+  const uint8_t* const end = p + s.size();
+  while (p < end) {
+    // ASCII 32 bytes at a time, the common case of script texts; inside a word with a
+    // non-ASCII byte, jump straight to that byte.
+    if (end - p >= 32) {
+      uint64_t w[4];
+      std::memcpy(w, p, 32);
+      if (((w[0] | w[1] | w[2] | w[3]) & kHigh) == 0) {
+        p += 32;
         continue;
       }
     }
-    const uint8_t c = s[i];
+    if (end - p >= 8) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      if (const uint64_t high = w & kHigh; high != 0) {
+        p += std::countr_zero(high) / 8;  // little-endian: the lowest set bit is the first byte
+      } else {
+        p += 8;
+        continue;
+      }
+    }
+    const uint8_t c = *p;
     if (c < 0x80) {
-      ++i;
+      ++p;
       continue;
     }
-    size_t len;
+    ptrdiff_t len;
     uint8_t lo = 0x80, hi = 0xBF;  // the second byte's range (no overlongs, surrogates or > U+10FFFF)
     if (c >= 0xC2 && c <= 0xDF) {
       len = 2;
@@ -85,11 +98,10 @@ bool IsWellFormedUtf8(std::span<const uint8_t> s) {
     } else {
       return false;
     }
-    if (i + len > n || s[i + 1] < lo || s[i + 1] > hi) return false;
-    for (size_t k = 2; k < len; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) return false;
-    }
-    i += len;
+    if (end - p < len || p[1] < lo || p[1] > hi) return false;
+    if (len >= 3 && (p[2] & 0xC0) != 0x80) return false;
+    if (len == 4 && (p[3] & 0xC0) != 0x80) return false;
+    p += len;
   }
   return true;
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/utf16.h"
+#include "host/lua/detail/script_bytes.h"
 #include "platform/engine/log.h"
 #include "tests/host/lua/tables_fixture.h"
 
@@ -87,6 +89,40 @@ TEST_F(ScriptTables, StrEncodingObjects) {
     assert(STR.GetEncoding(437).WebName == 'cp437' and STR.GetEncoding() == nil)
   )");
   EXPECT_NE(ErrorOf("STR.UTF8():GetString(STR.UTF8():GetBytes('ab'), 1, 5)").find("within the buffer"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orlith
+
+namespace orlith {
+namespace {
+
+// The fast well-formedness test behind every UTF-8 text result agrees with the full
+// decoder: a text is well formed exactly when decoding and encoding give it back.
+TEST(Utf8Text, FastCheckAgreesWithTheDecoder) {
+  const std::string cases[] = {
+      "", "plain ascii text of more than thirty-two bytes, to take the wide path", "ñ€😀中",
+      "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "abc\xFF", "\xF0\x9F\x98",
+      std::string(40, 'a') + "\x80" + std::string(40, 'b'),
+  };
+  uint32_t seed = 12345;
+  std::vector<std::string> inputs(std::begin(cases), std::end(cases));
+  for (int i = 0; i < 3000; ++i) {
+    std::string s;
+    const int length = static_cast<int>((seed = seed * 1103515245 + 12345) >> 16) % 48;
+    for (int k = 0; k < length; ++k) {
+      seed = seed * 1103515245 + 12345;
+      const uint8_t pick = static_cast<uint8_t>(seed >> 16);
+      // Mostly ASCII, with lead and continuation bytes mixed in.
+      s.push_back(static_cast<char>(pick < 160 ? pick & 0x7F : pick));
+    }
+    inputs.push_back(s);
+  }
+  for (const std::string& s : inputs) {
+    SCOPED_TRACE(::testing::PrintToString(s));
+    const bool roundTrips = detail::Utf16ToUtf8(detail::Utf8ToUtf16(s)) == s;
+    EXPECT_EQ(detail::IsWellFormedUtf8(std::span(reinterpret_cast<const uint8_t*>(s.data()), s.size())), roundTrips);
+  }
 }
 
 }  // namespace
