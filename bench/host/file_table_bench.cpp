@@ -13,9 +13,10 @@
 
 namespace {
 
-// Arg 0: script-like ASCII text with a little UTF-8; arg 1: text dense in UTF-8.
+// Arg 0: script-like ASCII text with a UTF-8 comment every 48 bytes; arg 1: text
+// dense in UTF-8; arg 2: ASCII only.
 const std::string& FilePath(int64_t kind) {
-  static const std::string paths[2] = {[] {
+  static const std::string paths[3] = {[] {
     std::string p = "/tmp/orlith_file_table_bench_a." + std::to_string(::getpid());
     std::string text;
     while (text.size() < (1u << 20)) text += "local function f(a, b) return a + b end -- 注释\n";
@@ -30,6 +31,13 @@ const std::string& FilePath(int64_t kind) {
     text.resize(1u << 20);
     while ((static_cast<unsigned char>(text.back()) & 0xC0) == 0x80 || static_cast<unsigned char>(text.back()) >= 0xC0)
       text.pop_back();  // no cut sequence at the end
+    std::ofstream(p, std::ios::binary) << text;
+    return p;
+  }(), [] {
+    std::string p = "/tmp/orlith_file_table_bench_p." + std::to_string(::getpid());
+    std::string text;
+    while (text.size() < (1u << 20)) text += "local function f(a, b) return a + b end -- sum\n";
+    text.resize(1u << 20);
     std::ofstream(p, std::ios::binary) << text;
     return p;
   }()};
@@ -77,7 +85,7 @@ void BM_ReadText_FreadPushlstring(benchmark::State& state) {
   lua->Dispose();
 }
 
-BENCHMARK(BM_ReadText_Ours)->Arg(0)->Arg(1);
-BENCHMARK(BM_ReadText_FreadPushlstring)->Arg(0)->Arg(1);
+BENCHMARK(BM_ReadText_Ours)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_ReadText_FreadPushlstring)->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace

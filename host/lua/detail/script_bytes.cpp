@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/utf16.h"
 #include "host/lua/base64.h"
 #include "platform/engine/web/web_request_object.h"
@@ -54,20 +58,31 @@ void PushBytes(lua_State* L, ScriptBytes& bytes) {
 void PushNewBytes(lua_State* L, std::vector<uint8_t> bytes) { script::PushArray(L, std::move(bytes)); }
 
 bool IsWellFormedUtf8(std::span<const uint8_t> s) {
-  constexpr uint64_t kHigh = 0x8080808080808080ull;
   const uint8_t* p = s.data();
   const uint8_t* const end = p + s.size();
   while (p < end) {
-    // ASCII 32 bytes at a time, the common case of script texts; inside a word with a
-    // non-ASCII byte, jump straight to that byte.
-    if (end - p >= 32) {
-      uint64_t w[4];
-      std::memcpy(w, p, 32);
-      if (((w[0] | w[1] | w[2] | w[3]) & kHigh) == 0) {
-        p += 32;
+    // ASCII runs a block at a time, the common case of script texts; in a block with
+    // a non-ASCII byte, jump straight to that byte.
+#if defined(__SSE2__)
+    if (end - p >= 64) {
+      const __m128i* v = reinterpret_cast<const __m128i*>(p);
+      const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(v), _mm_loadu_si128(v + 1)),
+                                       _mm_or_si128(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3)));
+      if (_mm_movemask_epi8(any) == 0) {
+        p += 64;
         continue;
       }
     }
+    if (end - p >= 16) {
+      const int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+      if (mask == 0) {
+        p += 16;
+        continue;
+      }
+      p += std::countr_zero(static_cast<unsigned>(mask));  // to the first non-ASCII byte
+    }
+#else
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
     if (end - p >= 8) {
       uint64_t w;
       std::memcpy(&w, p, 8);
@@ -78,6 +93,7 @@ bool IsWellFormedUtf8(std::span<const uint8_t> s) {
         continue;
       }
     }
+#endif
     const uint8_t c = *p;
     if (c < 0x80) {
       ++p;
