@@ -6,7 +6,9 @@
 
 #include "core/utf16.h"
 #include "host/lua/detail/script_bytes.h"
+#include "platform/engine/font.h"
 #include "platform/engine/log.h"
+#include "platform/script/objects.h"
 #include "tests/host/lua/tables_fixture.h"
 
 namespace orlith {
@@ -62,6 +64,19 @@ TEST_F(ScriptTables, StrWarnsOrRaisesByKind) {
   engine::LogCapture log;
   Run("assert(STR.HasInvChar('a') == false)");
   EXPECT_TRUE(log.Contains(engine::LogType::Warning, "please use HasInvisibleChar(font, size) instead"));
+}
+
+TEST_F(ScriptTables, StrInvisibleCharactersWithAFont) {
+  engine::Ref<engine::Font> font = engine::Font::Load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  ASSERT_TRUE(font.Live());
+  font->RequestCharactersInTexture("abc", 16);
+  script::PushObject(L, font.Get());
+  lua_setglobal(L, "font");
+  Run(R"(
+    assert(STR.HasInvChar('abc', font, 16) == false and STR.HasInvChar('abc', font, 20) == true)
+    assert(STR.HasInvChar('a b', nil, 16) == true and STR.HasInvChar('abc', nil, 16) == false)
+  )");
+  EXPECT_NE(ErrorOf("STR.HasInvChar('abc', 5, 16)").find("expected"), std::string::npos);
 }
 
 TEST_F(ScriptTables, StrChineseMatchFromAStartIndex) {
