@@ -56,7 +56,17 @@ std::string_view Shader::PropertyName(int32_t id) {
   return t.names[static_cast<size_t>(id)];
 }
 
+namespace {
+std::string& MissingShader() {
+  static auto* name = new std::string();
+  return *name;
+}
+}  // namespace
+
+void Shader::SetMissingForTest(std::string_view name) { MissingShader() = std::string(name); }
+
 Ref<Shader> Shader::Find(std::string_view name) {
+  if (!MissingShader().empty() && name == MissingShader()) return {};
   for (size_t i = 0; i < kShaderNames.size(); ++i) {
     if (kShaderNames[i] != name) continue;
     Ref<Shader>& slot = Shaders()[i];

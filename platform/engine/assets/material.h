@@ -27,6 +27,8 @@ class Shader final : public Object {
   // "Orlith/UI/Default" and "Orlith/UI/Rich" (the rasteriser decodes the rich
   // vertex channels for the latter). One object per name; none for other names.
   static Ref<Shader> Find(std::string_view name);
+  // Test switch: Find gives none for this name until cleared (an empty name clears).
+  static void SetMissingForTest(std::string_view name);
   static constexpr std::string_view kDefaultName = "Orlith/Default";
   static constexpr std::string_view kUIDefaultName = "Orlith/UI/Default";
   static constexpr std::string_view kUIRichName = "Orlith/UI/Rich";

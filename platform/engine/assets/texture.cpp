@@ -12,6 +12,7 @@
 #include "platform/engine/assets/detail/builtin.h"
 #include "platform/engine/assets/detail/png_encode.h"
 #include "platform/engine/log.h"
+#include "platform/engine/render/nearest_copy.h"
 #include "platform/engine/render/texture_sampling.h"
 
 namespace engine {
@@ -308,15 +309,9 @@ std::vector<Rect> Texture2D::PackTextures(std::span<Texture2D* const> textures, 
     const Texture2D& src = *textures[i];
     auto [w, h] = sizes[i];
     Place p = layout->places[i];
-    for (int32_t y = 0; y < h; ++y) {
-      // Nearest source pixel for the scaled case; identity when not scaled.
-      int32_t sy = static_cast<int32_t>((int64_t{y} * 2 + 1) * src.height_ / (int64_t{h} * 2));
-      for (int32_t x = 0; x < w; ++x) {
-        int32_t sx = static_cast<int32_t>((int64_t{x} * 2 + 1) * src.width_ / (int64_t{w} * 2));
-        atlas[static_cast<size_t>(p.y + y) * static_cast<size_t>(layout->width) + static_cast<size_t>(p.x + x)] =
-            src.pixels_[static_cast<size_t>(sy) * static_cast<size_t>(src.width_) + static_cast<size_t>(sx)];
-      }
-    }
+    // Nearest source pixel for the scaled case; identity when not scaled.
+    detail::CopyNearest({src.pixels_.data(), src.width_, src.height_}, {atlas.data(), layout->width, layout->height},
+                        p.x, p.y, w, h);
     rects[i] = Rect(static_cast<float>(p.x) / static_cast<float>(layout->width),
                     static_cast<float>(p.y) / static_cast<float>(layout->height),
                     static_cast<float>(w) / static_cast<float>(layout->width),

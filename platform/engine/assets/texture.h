@@ -46,6 +46,9 @@ class Texture : public Object {
   // 0..16 (values outside are clamped).
   int32_t anisoLevel() const { return anisoLevel_; }
   void set_anisoLevel(int32_t level);
+  // For renderers: the pixels (width * height, rows from the bottom) whatever the
+  // readable flag; null for a kind that keeps none.
+  virtual const std::vector<Color32>* cpuPixels() const { return nullptr; }
 
  protected:
   Texture() = default;
@@ -113,6 +116,7 @@ class Texture2D final : public Texture {
   // For renderers: the pixels (width * height, rows from the bottom) whatever the
   // readable flag.
   const std::vector<Color32>& rawPixels() const { return pixels_; }
+  const std::vector<Color32>* cpuPixels() const override { return &pixels_; }
 
   // Built-in 4 x 4 textures; made again if someone destroyed them.
   static Ref<Texture2D> blackTexture();

@@ -45,10 +45,10 @@ struct Slot {
 Slot SlotOf(const Ref<Texture>& t) {
   Slot s;
   if (!t.Live()) return s;
-  const auto* t2 = dynamic_cast<const Texture2D*>(t.Raw());
-  if (!t2 || t2->rawPixels().empty()) return s;
+  const std::vector<Color32>* pixels = t->cpuPixels();
+  if (!pixels || pixels->empty()) return s;
   s.live = true;
-  s.source = {t2->rawPixels().data(), t2->width(), t2->height(), t2->wrapMode(), t2->filterMode()};
+  s.source = {pixels->data(), t->width(), t->height(), t->wrapMode(), t->filterMode()};
   return s;
 }
 
