@@ -1,6 +1,7 @@
 #include "game/game_startup.h"
 
 #include "assets/core/asset_startup.h"
+#include "assets/packing/asset_packing_startup.h"
 #include "assets/web/asset_web_startup.h"
 #include "components/components_startup.h"
 #include "core/core_types.h"
@@ -19,6 +20,7 @@ void InstallGame() {
   canvas::EnsureCanvasTypes();
   InstallAssetSystem();
   InstallAssetWeb();
+  InstallAssetPacking();
   engine::EnsureRegistered<LuaManager, GameMain, LuaServer>();
   LuaServerLua::Install();
   InstallComponents();
