@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "assets/core/lua/asset_lua.h"
+#include "assets/packing/lua/pack_texture_lua.h"
 #include "assets/web/lua/web_down_task_lua.h"
 #include "core/lua/env_lua.h"
 #include "core/lua/log_rec_lua.h"
@@ -63,6 +64,7 @@ std::vector<Entry>& Entries() {
       {"LogRec", &LogRecLua::Register},
       {"Zorv.Security.CRC32", &RegisterCrc32},
       {"AssetClasses", &RegisterAssetClasses},
+      {"PackTexture", &PackTextureLua::Register},
       {"WebDownTask", &WebDownTaskLua::Register},
   };
   return entries;
