@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "assets/packing/packer_state.h"
+#include "platform/engine/render/rasterizer.h"
 #include "tests/assets/packing/packing_fixture.h"
 
 namespace orlith::test {
@@ -210,6 +211,35 @@ TEST_F(PackingTest, AFailedCreationLeavesNoFreeSpace) {
   // The page is made again (same size: the texture is kept) and works.
   page.Init(128);
   EXPECT_TRUE(page.Insert(1, 10, 10, true));
+}
+
+}  // namespace
+}  // namespace orlith::test
+
+namespace orlith::test {
+namespace {
+
+// A page is sampled by the rasteriser like any texture: a quad over the target
+// with the holder's UVs mapped through m2d shows the source.
+TEST_F(PackingTest, TheRasteriserSamplesAPageThroughTheHoldersTransform) {
+  auto tex = PatternTexture(8, 8);
+  TestHolder* h = NewHolder(tex);
+  ASSERT_TRUE(PackTexture::Add(h));
+  const Matrix2D m = h->last().m2d;
+  engine::DrawItem item;
+  item.vertices = {{0, 0, 0}, {8, 0, 0}, {8, 8, 0}, {0, 8, 0}};
+  item.indices = {0, 1, 2, 0, 2, 3};
+  for (engine::Vector2 uv : {engine::Vector2(0, 0), engine::Vector2(1, 0), engine::Vector2(1, 1), engine::Vector2(0, 1)}) {
+    engine::Vector2 p = m.MultiplyPoint2x3(uv);
+    item.uv0.push_back({p.x, p.y, 0, 0});
+  }
+  item.texture = engine::Ref<engine::Texture>(PackTexture::GetTexture(0));
+  item.texture->set_filterMode(engine::FilterMode::Point);
+  engine::RenderTarget target(8, 8, Color32(0, 0, 0, 255));
+  engine::Rasterize(item, target);
+  for (int32_t y = 0; y < 8; ++y) {
+    for (int32_t x = 0; x < 8; ++x) ASSERT_EQ(target.At(x, y), tex->GetPixel32(x, y)) << x << "," << y;
+  }
 }
 
 }  // namespace
