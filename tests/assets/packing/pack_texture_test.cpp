@@ -5,8 +5,10 @@
 #include <climits>
 
 #include "assets/core/asset_hooks.h"
+#include "assets/core/asset_manager.h"
 #include "assets/packing/asset_packing_startup.h"
 #include "assets/packing/packer_state.h"
+#include "platform/engine/scene_manager.h"
 #include "tests/assets/packing/packing_fixture.h"
 
 namespace orlith::test {
@@ -224,10 +226,41 @@ TEST_F(PackingTest, ALostRebuildObjectDoesNotBlockAdd) {
 
 TEST_F(PackingTest, AFullReleasePassReachesReBuild) {
   InstallAssetPacking();
-  ASSERT_TRUE(AssetHooks::ReBuildPackTexture());
-  AssetHooks::ReBuildPackTexture()();
+  ASSERT_TRUE(PackTexture::Add(NewHolder(PatternTexture(10, 10))));
+  AssetManager::ReleaseAsset(AssetManager::ASSET_RELEASE_THRESHOLD);
   EXPECT_TRUE(PackTexture::RebuildPending());
   AssetHooks::ReBuildPackTexture() = nullptr;
+  detail::ResetAssetManager();
+}
+
+TEST_F(PackingTest, APendingRebuildSurvivesASceneLoad) {
+  engine::SceneManager::RegisterScene("PackingNext", [](engine::Scene&) {});
+  bool called = false;
+  PackTexture::onPackTextureChanged() = [&](bool rebuild) { called = called || rebuild; };
+  TestHolder* h = NewHolder(PatternTexture(10, 10));
+  engine::DontDestroyOnLoad(h->gameObject());
+  PackTexture::ReBuild();
+  EXPECT_FALSE(PackTexture::Add(h));
+  engine::SceneManager::LoadScene("PackingNext");
+  Step(2);
+  EXPECT_TRUE(called);
+  EXPECT_EQ(h->last().index, 0);
+}
+
+TEST_F(PackingTest, AFailedRebuildStillTakesRequests) {
+  TestHolder* h = NewHolder(PatternTexture(10, 10));
+  ASSERT_TRUE(PackTexture::Add(h));
+  bool called = false;
+  PackTexture::onPackTextureChanged() = [&](bool rebuild) { called = called || rebuild; };
+  h->throwOnTexture = true;
+  PackTexture::ReBuild();
+  Step();
+  EXPECT_TRUE(Logged("texture fault"));
+  EXPECT_FALSE(called) << "no success to report";
+  EXPECT_FALSE(PackTexture::RebuildTag());
+  EXPECT_FALSE(PackTexture::RebuildPending());
+  PackTexture::ReBuild();
+  EXPECT_TRUE(PackTexture::RebuildPending());
 }
 
 TEST_F(PackingTest, PagesDumpAsPng) {

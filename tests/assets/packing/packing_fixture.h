@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,12 +32,16 @@ class TestHolder final : public engine::Component, public IPackable {
   };
 
   bool wants = true;
+  bool throwOnTexture = false;  // a faulty holder
   engine::Ref<engine::Texture> tex;
   std::vector<Told> told;
   std::function<void(int32_t)> onTold;  // runs inside OnPackTexture
 
   bool packable() const override { return wants; }
-  engine::Texture* texture() const override { return tex.Get(); }
+  engine::Texture* texture() const override {
+    if (throwOnTexture) throw std::runtime_error("texture fault");
+    return tex.Get();
+  }
   void OnPackTexture(int32_t texId, const Matrix2D& m2d) override {
     told.push_back({texId, m2d});
     if (onTold) onTold(texId);
