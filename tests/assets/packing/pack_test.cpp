@@ -4,6 +4,8 @@
 #include "assets/packing/pack.h"
 
 #include <cmath>
+#include <functional>
+#include <string_view>
 
 #include "assets/packing/packer_state.h"
 #include "platform/engine/render/rasterizer.h"
@@ -240,6 +242,53 @@ TEST_F(PackingTest, TheRasteriserSamplesAPageThroughTheHoldersTransform) {
   for (int32_t y = 0; y < 8; ++y) {
     for (int32_t x = 0; x < 8; ++x) ASSERT_EQ(target.At(x, y), tex->GetPixel32(x, y)) << x << "," << y;
   }
+}
+
+}  // namespace
+}  // namespace orlith::test
+
+namespace orlith::test {
+namespace {
+
+TEST_F(PackingTest, AReferenceTurnsInvalidWhenItsHolderMovesOn) {
+  struct Case {
+    const char* what;
+    std::function<void(TestHolder*)> change;
+  };
+  const Case cases[] = {
+      {"kept", [](TestHolder*) {}},
+      {"destroyed", [](TestHolder* h) { engine::DestroyImmediate(h->gameObject()); }},
+      {"removed", [](TestHolder* h) { PackTexture::Remove(h); }},
+      {"shows another texture", [](TestHolder* h) { h->tex = PatternTexture(4, 4); }},
+      {"lost its texture", [](TestHolder* h) { h->tex = nullptr; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PackTexture::ResetForTests();
+    auto tex = PatternTexture(6, 6);
+    TestHolder* h = NewHolder(tex);
+    ASSERT_TRUE(PackTexture::Add(h));
+    auto entry = detail::Packer().entries.at(tex->GetInstanceID());
+    c.change(h);
+    EXPECT_EQ(entry->CheckRefs(), std::string_view(c.what) == "kept");
+  }
+}
+
+TEST_F(PackingTest, InitKeepsATextureOfTheSameSize) {
+  Pack page(0, 64);
+  engine::RenderTexture* first = page.texture();
+  page.Insert(1, 10, 10, false);
+  page.Init(64);
+  EXPECT_EQ(page.texture(), first);
+  EXPECT_FALSE(page.firstEntry());
+  EXPECT_EQ(page.spaceArea(), 64 * 64);
+  page.Init(128);
+  EXPECT_NE(page.texture(), first);
+  EXPECT_TRUE(first->destroyed());
+  EXPECT_EQ(page.texture()->width(), 128);
+  page.Dispose();
+  EXPECT_EQ(page.texture(), nullptr);
+  EXPECT_EQ(page.memUseage(), 0);
 }
 
 }  // namespace
