@@ -217,7 +217,6 @@ void RunRebuild() {
         if (k != pos) detail::Unregister(list[k].holder);
         Unpack(h);
       }
-      detail::SortPacks();
     }
     ok = true;
   } catch (const std::exception& e) {
@@ -228,6 +227,11 @@ void RunRebuild() {
   for (int32_t i = keep; i < static_cast<int32_t>(s.packs.size()); ++i) {
     if (s.packs[static_cast<size_t>(i)]) s.packs[static_cast<size_t>(i)]->Dispose();
   }
+  // Sorted again from index order: a page beyond a lowered MaxPackQty left at a front
+  // position would be given a texture again by Add and told to holders as an index
+  // that GetTexture refuses.
+  s.sortPacks = s.packs;
+  detail::SortPacks();
   if (!ok) {
     // Left set, the tag would ignore every request until something is allocated.
     s.rebuildTag = false;

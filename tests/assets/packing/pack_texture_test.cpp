@@ -156,6 +156,25 @@ TEST_F(PackingTest, LoweringMaxPackQtyReleasesThePagesBeyond) {
   EXPECT_EQ(PackTexture::RegisteredCount(), 3) << "the placed two and the last that failed";
 }
 
+TEST_F(PackingTest, AfterLoweringMaxPackQtyAddUsesOnlyThePagesKept) {
+  PackTexture::SetPackTextureSize(1024);
+  Step();
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(PackTexture::Add(NewHolder(PatternTexture(512, 512, static_cast<uint8_t>(i)))));
+  // Pages 2 and 3 at the front of the free-area order, as after a trim.
+  auto& sp = detail::Packer().sortPacks;
+  std::swap(sp[0], sp[3]);
+  std::swap(sp[1], sp[2]);
+  PackTexture::SetMaxPackQty(2);
+  Step();
+  // Fill what is left: every placement lands on a page that is kept.
+  for (int i = 0; i < 12; ++i) {
+    TestHolder* h = NewHolder(PatternTexture(300, 300, static_cast<uint8_t>(i)));
+    if (!PackTexture::Add(h)) break;
+    ASSERT_LT(h->last().index, 2) << "holder " << i;
+    ASSERT_NE(PackTexture::GetTexture(h->last().index), nullptr);
+  }
+}
+
 TEST_F(PackingTest, FullPagesRequestARebuildThatRepacksLargestFirst) {
   PackTexture::SetPackTextureSize(1024);
   PackTexture::SetMaxPackQty(1);
