@@ -276,15 +276,15 @@ TEST_F(PackingTest, AReferenceTurnsInvalidWhenItsHolderMovesOn) {
 
 TEST_F(PackingTest, InitKeepsATextureOfTheSameSize) {
   Pack page(0, 64);
-  engine::RenderTexture* first = page.texture();
+  engine::Ref<engine::RenderTexture> first(page.texture());
   page.Insert(1, 10, 10, false);
   page.Init(64);
-  EXPECT_EQ(page.texture(), first);
+  EXPECT_EQ(page.texture(), first.Raw());
   EXPECT_FALSE(page.firstEntry());
   EXPECT_EQ(page.spaceArea(), 64 * 64);
   page.Init(128);
-  EXPECT_NE(page.texture(), first);
-  EXPECT_TRUE(first->destroyed());
+  EXPECT_NE(page.texture(), first.Raw());
+  EXPECT_TRUE(first.Raw()->destroyed());
   EXPECT_EQ(page.texture()->width(), 128);
   page.Dispose();
   EXPECT_EQ(page.texture(), nullptr);
