@@ -58,10 +58,12 @@ class WebRequest {
   void SetRequestHeader(std::string_view name, std::string_view value);
   // Before Send.
   void set_downloadHandler(std::shared_ptr<DownloadHandler> handler);
+  DownloadHandler* downloadHandler() const { return handler_.get(); }
 
   // Hands the request to the pump; the first bytes go out at its next pass. Later
   // calls, and calls after Release, do nothing.
   void Send();
+  bool isSent() const { return sent_; }
   // True once the transfer has ended, well or not, and after Release.
   bool isDone() const;
 
@@ -78,6 +80,7 @@ class WebRequest {
   // A response header by name (any case); empty when absent. With a name sent
   // twice, the last value.
   std::string GetResponseHeader(std::string_view name) const;
+  const std::vector<std::pair<std::string, std::string>>& responseHeaders() const { return headers_; }
 
   // The body kept in memory by the handler (empty for a file or a HEAD).
   std::span<const uint8_t> data() const { return handler_ ? handler_->data() : std::span<const uint8_t>{}; }
@@ -86,6 +89,7 @@ class WebRequest {
   // Ends the transfer and frees it and the body. A request released before it
   // finished is done with the error "Request aborted". A second call does nothing.
   void Release();
+  bool isReleased() const { return released_; }
 
   // One pass of the pump over every request in flight; returns how many are still
   // in flight. The Player calls it each frame.
