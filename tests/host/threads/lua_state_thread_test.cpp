@@ -1,0 +1,401 @@
+#include "host/threads/lua_state_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/thread_manager.h"
+#include "host/lua_file_loader.h"
+#include "host/lua_manager.h"
+#include "platform/engine/application.h"
+#include "platform/engine/log.h"
+#include "platform/engine/player.h"
+#include "platform/engine/thread_pool.h"
+#include "platform/engine/ticks.h"
+#include "platform/script/loader.h"
+#include "platform/script/script_error.h"
+#include "tests/support/host_fixture.h"
+#include "tests/support/lua_state.h"
+#include "tests/support/poll.h"
+
+namespace orlith {
+namespace {
+
+using engine::LogType;
+namespace fs = std::filesystem;
+
+// The "dostring" the game's scripts give the main state.
+constexpr std::string_view kEntry = R"(
+function dostring(text, name) return assert(loadstring(text, name))() end
+)";
+
+// Holds every worker of the shared pool until Open, so a test sees what a queued run
+// looks like before it starts.
+class PoolGate {
+ public:
+  PoolGate() : opened_(open_.get_future().share()) {
+    for (int i = 0; i < engine::ThreadPool::Shared().Size(); ++i) {
+      EXPECT_TRUE(engine::ThreadPool::Shared().Submit([f = opened_] { f.wait(); }));
+    }
+  }
+  ~PoolGate() { Open(); }
+  void Open() {
+    if (!isOpen_) open_.set_value();
+    isOpen_ = true;
+  }
+
+ private:
+  std::promise<void> open_;
+  std::shared_future<void> opened_;
+  bool isOpen_ = false;
+};
+
+// A running host (with "dostring") and the worker states it makes.
+class WorkerState : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ThreadManager::Reset();
+    fs::create_directories(tree_.Path("src"));
+    engine::Application::set_persistentDataPath(tree_.Path("data"));
+    engine::Application::set_streamingAssetsPath(tree_.Path("builtin"));
+    script::Loader::Install(std::make_unique<script::Loader>());
+    LuaFileLoader::AllowUnsignedScripts(true);  // the scripts packed here are unsigned
+    tree_.Write("src/entry.lua", kEntry);
+    ASSERT_EQ(PackScriptFolder({tree_.Path("src"), tree_.Path("data")}).error, "");
+    ASSERT_NE(ThreadManager::Init(), nullptr);
+    LuaManager::Init();
+    Frame();
+    Frame();
+    ASSERT_TRUE(LuaManager::isStart());
+  }
+  void TearDown() override {
+    for (const auto& state : LuaStateThread::States()) EXPECT_TRUE(WaitDone(*state));
+    LuaStateThread::DisposeAll();
+    LuaFileLoader::AllowUnsignedScripts(false);
+    ThreadManager::Reset();
+  }
+
+  void Frame() { player_.Step(0.02f); }
+  // Steps frames (the main side of a worker's hand-offs) until the run is over; a
+  // claimed state reads isDone already, so the status itself is watched.
+  bool WaitDone(const LuaStateThread& state) {
+    auto done = [&] { return state.status() == LuaStateThread::kDone; };
+    return done() || test::PollUntil(done, [&] { Frame(); });
+  }
+  engine::Ref<LuaStateThread> RunAndWait(const std::string& script) {
+    auto state = LuaStateThread::Run(script);
+    EXPECT_TRUE(WaitDone(*state));
+    return state;
+  }
+
+  script::LuaState& Main() { return *LuaManager::mainState(); }
+  void Run(const std::string& code) { Main().DoString(code, "test"); }
+  std::string Value(const std::string& expr) {
+    Run("__result = tostring(" + expr + ")");
+    lua_getglobal(Main().L(), "__result");
+    std::string v = lua_tostring(Main().L(), -1);
+    lua_pop(Main().L(), 1);
+    return v;
+  }
+  std::string ErrorOf(const std::string& code) { return test::ScriptErrorOf(Main(), code); }
+  static std::string DataText(const LuaStateThread& state) { return state.data().ToString(); }
+
+  test::TempTree tree_;
+  engine::Player player_;
+  engine::LogCapture log_;
+};
+
+TEST_F(WorkerState, QueuedRunReadsReadyUntilThePoolStartsIt) {
+  PoolGate gate;
+  Run("st = LuaStateThread.Run('SetData(GetData() == nil)')");
+  EXPECT_EQ(Value("st.isReady"), "true");
+  EXPECT_EQ(Value("st.isRuning"), "false");
+  EXPECT_EQ(Value("st.isDone"), "true");
+  gate.Open();
+  auto states = LuaStateThread::States();
+  ASSERT_EQ(states.size(), 1u);
+  ASSERT_TRUE(WaitDone(*states[0]));
+  EXPECT_EQ(Value("st.isReady"), "false");
+  EXPECT_EQ(Value("st.data"), "true");
+}
+
+TEST_F(WorkerState, RunWithoutTextStartsNothing) {
+  for (const char* arg : {"nil", "''"}) {
+    SCOPED_TRACE(arg);
+    EXPECT_EQ(Value(std::string("select('#', LuaStateThread.Run(") + arg + "))"), "0");
+  }
+  EXPECT_TRUE(LuaStateThread::States().empty());
+}
+
+TEST_F(WorkerState, ArgumentErrorsNameTheMember) {
+  struct Case {
+    const char* code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"LuaStateThread.Run()", "invalid arguments to method: LuaStateThread.Run"},
+      {"LuaStateThread.Run('a', 'b')", "invalid arguments to method: LuaStateThread.Run"},
+      {"LuaStateThread.Start(1)", "invalid arguments to method: LuaStateThread.Start"},
+      {"LuaStateThread.Start(1, 'x')", "invalid arguments to method: LuaStateThread.Start"},
+      {"LuaStateThread.RunOnMain()", "invalid arguments to method: LuaStateThread.RunOnMain"},
+      {"LuaStateThread.RunOnMainAsync({})", "invalid arguments to method: LuaStateThread.RunOnMainAsync"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_NE(ErrorOf(c.code).find(c.message), std::string::npos) << ErrorOf(c.code);
+  }
+}
+
+TEST_F(WorkerState, RunOffTheMainThreadIsRefused) {
+  std::string message;
+  std::thread other([&] { message = ErrorOf("LuaStateThread.Run('x = 1')"); });
+  other.join();
+  EXPECT_NE(message.find("LuaStateThread.Run must call on main thread"), std::string::npos) << message;
+  EXPECT_TRUE(LuaStateThread::States().empty());
+}
+
+TEST_F(WorkerState, AFinishedStateIsReusedWithItsGlobals) {
+  Run("first = LuaStateThread.Run('counter = (counter or 0) + 1; SetData(counter)')");
+  ASSERT_TRUE(WaitDone(*LuaStateThread::States().at(0)));
+  Run("second = LuaStateThread.Run('counter = counter + 1; SetData(counter)')");
+  ASSERT_TRUE(WaitDone(*LuaStateThread::States().at(0)));
+  EXPECT_EQ(Value("first == second"), "true");
+  EXPECT_EQ(LuaStateThread::States().size(), 1u);
+  EXPECT_EQ(Value("second.data"), "2");
+}
+
+TEST_F(WorkerState, TheDataSlotTakesPlainValuesOnly) {
+  struct Case {
+    const char* script;
+    const char* data;   // the slot afterwards
+    bool warned;        // "can not pass luadata to LuaStateThread"
+  };
+  const Case cases[] = {
+      {"SetData('keep'); SetData(SetData(5) == 5 and 5)", "5", false},
+      {"SetData('keep'); local n = select('#', SetData()); SetData('count ' .. n)", "count 0", false},
+      {"SetData('keep'); SetData({})", "", true},
+      {"SetData('keep'); SetData(print)", "", true},
+      {"SetData(true)", "True", false},
+      {"local ok, err = coroutine.resume(coroutine.create(function() return GetData() end)); SetData(err)",
+       "LuaStateThread.GetData can not find L", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    log_.Clear();
+    auto state = RunAndWait(c.script);
+    EXPECT_NE(DataText(*state).find(c.data), std::string::npos) << DataText(*state);
+    if (!*c.data) {
+      EXPECT_TRUE(state->data().IsNone());
+    }
+    EXPECT_EQ(log_.Contains(LogType::Warning, "can not pass luadata to LuaStateThread"), c.warned);
+  }
+  // The main side's property: the same conversion, and the same refusal.
+  Run("st = LuaStateThread.Run('x = 1')");
+  ASSERT_TRUE(WaitDone(*LuaStateThread::States().at(0)));
+  Run("st.data = 'hello'");
+  EXPECT_EQ(Value("st.data"), "hello");
+  log_.Clear();
+  Run("st.data = {}");
+  EXPECT_EQ(Value("st.data"), "nil");
+  EXPECT_TRUE(log_.Contains(LogType::Warning, "can not pass luadata to LuaStateThread"));
+}
+
+TEST_F(WorkerState, RunOnMainGivesTheFirstResultOfTheMainState) {
+  struct Case {
+    const char* script;
+    const char* data;
+    const char* logged;  // part of an error or warning, or empty
+  };
+  const Case cases[] = {
+      {"SetData(RunOnMain('return 40 + 2, 7'))", "42", ""},
+      {"SetData(select('#', RunOnMain('error(\"boom\")')))", "0", "boom"},
+      {"SetData(select('#', RunOnMain('return {}')))", "0", "can not pass luadata to LuaStateThread"},
+      {"SetData(select('#', RunOnMain('')))", "0", ""},
+      {"RunOnMainAsync('asyncMark = 9'); SetData(1)", "1", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    log_.Clear();
+    int top = lua_gettop(Main().L());
+    auto state = RunAndWait(c.script);
+    EXPECT_EQ(DataText(*state), c.data);
+    EXPECT_EQ(lua_gettop(Main().L()), top);
+    if (*c.logged) {
+      EXPECT_TRUE(log_.Contains(LogType::Exception, c.logged) || log_.Contains(LogType::Error, c.logged) ||
+                  log_.Contains(LogType::Warning, c.logged));
+    }
+  }
+  Frame();
+  EXPECT_EQ(Value("asyncMark"), "9");
+}
+
+TEST_F(WorkerState, RunOnMainWithoutDostringFails) {
+  Run("dostring = nil");
+  int top = lua_gettop(Main().L());
+  EXPECT_THROW(LuaStateThread::RunOnMain("return 1"), script::ScriptError);
+  EXPECT_EQ(lua_gettop(Main().L()), top);
+  auto state = RunAndWait("SetData(select('#', RunOnMain('return 1')))");
+  EXPECT_EQ(DataText(*state), "0");
+  EXPECT_TRUE(log_.Contains(LogType::Exception, "get dostring failed"));
+}
+
+TEST_F(WorkerState, AFailingRunLeavesTheStateDoneAndReusable) {
+  auto state = LuaStateThread::Acquire();
+  try {
+    state->Start("local x = nil; x.y = 1");
+    FAIL() << "no error";
+  } catch (const script::ScriptError& e) {
+    EXPECT_NE(std::string(e.what()).find("attempt to index"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(state->status(), LuaStateThread::kDone);
+  EXPECT_EQ(lua_gettop(state->L()), 0);
+  // No text: an argument error after the claim, and done again.
+  ASSERT_EQ(LuaStateThread::Acquire(), state);
+  EXPECT_THROW(state->Start(engine::Value(3)), script::ScriptError);
+  EXPECT_EQ(state->status(), LuaStateThread::kDone);
+  ASSERT_EQ(LuaStateThread::Acquire(), state);
+  state->Start("SetData('fine')");
+  EXPECT_EQ(DataText(*state), "fine");
+}
+
+TEST_F(WorkerState, StartRefusesAStateThatIsNotReady) {
+  auto state = RunAndWait("x = 1");
+  log_.Clear();
+  state->Start("x = 2");  // done, not claimed
+  EXPECT_TRUE(log_.Contains(LogType::Error, "LuaStateThread was runing or not ready"));
+  // A script's Start takes a queued claim first; the pool then finds it taken.
+  {
+    PoolGate gate;
+    Run("st = LuaStateThread.Run('SetData(\"pool\")')");
+    log_.Clear();
+    Run("st:Start('SetData(\"inline\")')");
+    EXPECT_EQ(Value("st.data"), "inline");
+    gate.Open();
+    ASSERT_TRUE(test::PollUntil([&] { return log_.Contains(LogType::Error, "LuaStateThread was runing or not ready"); }));
+  }
+  EXPECT_EQ(Value("st.data"), "inline");
+}
+
+TEST_F(WorkerState, ADisposedClaimedStateIsNeverRun) {
+  auto state = LuaStateThread::Acquire();
+  state->Dispose();  // ready, not running: closing is allowed
+  EXPECT_FALSE(state->IsOpen());
+  EXPECT_TRUE(LuaStateThread::States().empty());
+  state->Start("x = 1");
+  EXPECT_TRUE(log_.Contains(LogType::Error, "LuaStateThread was disposed"));
+  EXPECT_EQ(state->status(), LuaStateThread::kDone);
+}
+
+TEST_F(WorkerState, IdleStatesCloseAfterTheirLifetimeButNeverWhileRunningOrClaimed) {
+  engine::ManualTicks clock;
+  engine::ScopedTickSource useClock(clock);
+  auto state = RunAndWait("x = 1");
+  Run("st = LuaStateThread.Run('x = 2')");
+  ASSERT_TRUE(WaitDone(*state));
+  EXPECT_EQ(Value("st.lifeTime"), "300");
+
+  clock.Advance(299 * engine::kTicksPerSecond);
+  LuaStateThread::CheckAlive();
+  EXPECT_EQ(LuaStateThread::States().size(), 1u);
+
+  // Claimed for a run that has not started: its old deadline does not close it.
+  {
+    PoolGate gate;
+    clock.Advance(2 * engine::kTicksPerSecond);
+    Run("st = LuaStateThread.Run('x = 3')");
+    LuaStateThread::CheckAlive();
+    EXPECT_TRUE(state->IsOpen());
+  }
+  ASSERT_TRUE(WaitDone(*state));
+
+  // Running: a run held inside a native call is never closed.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  static std::shared_future<void>* gHold = nullptr;
+  gHold = &released;
+  lua_pushcfunction(state->L(), [](lua_State*) {
+    gHold->wait();
+    return 0;
+  });
+  lua_setglobal(state->L(), "Hold");
+  auto again = LuaStateThread::Run("Hold()");
+  ASSERT_EQ(again, state);
+  ASSERT_TRUE(test::PollUntil([&] { return state->isRuning(); }));
+  clock.Advance(400 * engine::kTicksPerSecond);
+  LuaStateThread::CheckAlive();
+  EXPECT_TRUE(state->IsOpen());
+  state->Dispose();
+  EXPECT_TRUE(log_.Contains(LogType::Error, "LuaStateThread is runing can not be disposed"));
+  release.set_value();
+  ASSERT_TRUE(WaitDone(*state));
+
+  // Writing the lifetime leaves the deadline until the next run ends.
+  const int64_t deadline = state->deadTime();
+  Run("st.lifeTime = 1");
+  EXPECT_EQ(state->lifeTimeTicks(), engine::kTicksPerSecond);
+  EXPECT_EQ(state->deadTime(), deadline);
+  clock.Advance(deadline - clock.MonotonicTicks() - 1);
+  LuaStateThread::CheckAlive();
+  EXPECT_TRUE(state->IsOpen());
+  clock.Advance(1);
+  LuaStateThread::CheckAlive();
+  EXPECT_FALSE(state->IsOpen());
+  EXPECT_TRUE(LuaStateThread::States().empty());
+  EXPECT_TRUE(log_.Contains(LogType::Log, "LuaStateThread disposed"));
+}
+
+TEST(WorkerStatePaths, ToPackagePathEndsInTheLuaPattern) {
+  struct Case {
+    const char* path;
+    const char* pattern;
+  };
+  const Case cases[] = {
+      {"/data/lua", "/data/lua/?.lua"},
+      {"/data/lua/", "/data/lua/?.lua"},
+      {"", "?.lua"},
+      {"\\data\\lua", "/data/lua/?.lua"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(LuaStateThread::ToPackagePath(c.path), c.pattern);
+  }
+}
+
+TEST_F(WorkerState, OnlyThePlainLoaderGetsTheScriptFolder) {
+  const std::string pattern = LuaStateThread::ToPackagePath(LuaConst::luaResDir());
+  auto has = [&] {
+    for (const auto& p : script::Loader::Current().SearchPaths()) {
+      if (p == pattern) return true;
+    }
+    return false;
+  };
+  script::Loader::Install(std::make_unique<script::Loader>());
+  {
+    auto state = LuaStateThread::Acquire();
+    state->Start("x = 1");
+    EXPECT_TRUE(has());
+    state->Dispose();
+  }
+  LuaFileLoader::Create();
+  {
+    auto state = LuaStateThread::Acquire();
+    state->Start("x = 1");
+    EXPECT_FALSE(has());
+    state->Dispose();
+  }
+  script::Loader::Install(std::make_unique<script::Loader>());
+  EXPECT_THROW(LuaStateThread::AddSearchPath("relative/lua"), script::ScriptError);
+  try {
+    LuaStateThread::AddSearchPath("relative/lua");
+  } catch (const script::ScriptError& e) {
+    EXPECT_EQ(e.Message(), "relative/lua is not a full path");
+  }
+}
+
+}  // namespace
+}  // namespace orlith
