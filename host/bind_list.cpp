@@ -17,6 +17,7 @@
 #include "host/lua/value_type_extend.h"
 #include "host/lua_manager.h"
 #include "host/lua_srf.h"
+#include "host/threads/lua/lua_reflect.h"
 #include "host/threads/lua/lua_state_thread_lua.h"
 #include "platform/engine/log.h"
 #include "platform/script/registrar.h"
@@ -52,7 +53,7 @@ std::vector<Entry>& Entries() {
       {"LuaStr", &LuaStr::Register},
       {"LuaIO", &LuaIO::Register},
       {"LuaEffect"},
-      {"LuaReflect"},
+      {"LuaReflect", &LuaReflect::Register},
       {"LuaStateThread", &LuaStateThreadLua::Register},
       {"LuaBaseExtend.ArrayReg"},
       {"NUILuaWidget"},

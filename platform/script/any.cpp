@@ -177,6 +177,8 @@ Any ToAny(lua_State* L, int index) {
   return out;
 }
 
+void PushBoxed(lua_State* L, const engine::Value& value) { PushValueBox(L, value); }
+
 void PushAny(lua_State* L, const engine::Value& value) {
   using engine::TypeCode;
   switch (value.code()) {

@@ -46,6 +46,10 @@ Any ToAny(lua_State* L, int index);
 void PushAny(lua_State* L, const engine::Value& value);
 void PushAny(lua_State* L, const Any& value);
 
+// Pushes the value as a box that reads back (ToAny) as exactly that value, for
+// values that must keep their type through Lua (a typed number for a reflection call).
+void PushBoxed(lua_State* L, const engine::Value& value);
+
 namespace detail {
 // The value inside a boxed engine value (a pushed Struct), or null for anything else.
 const engine::Value* ToValueBox(lua_State* L, int index);
