@@ -29,6 +29,7 @@
 #include "platform/script/objects.h"
 #include "platform/script/registrar.h"
 #include "platform/script/script_error.h"
+#include "platform/script/universe_lock.h"
 
 namespace orlith {
 
@@ -286,6 +287,7 @@ void LuaManager::Register(lua_State* L) {
 void LuaManager::CallFunction(int funcRef, std::optional<engine::Value> first, std::optional<engine::Value> second) {
   if (funcRef <= 0 || !mLuaState || !mLuaState->L()) return;
   lua_State* L = mLuaState->L();
+  script::UniverseGuard universe(L);
   TopGuard guard(L);
   script::PushTraceback(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, funcRef);
@@ -321,6 +323,7 @@ std::string LuaManager::GetLocal(std::string_view key) {
   LuaManager* m = Instance();
   if (!m || !m->HasState() || m->mOnLocal <= 0) return std::string(key);
   lua_State* L = m->mLuaState->L();
+  script::UniverseGuard universe(L);
   TopGuard guard(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, m->mOnLocal);
   script::PushString(L, key);
@@ -352,6 +355,7 @@ bool CallByName(std::string_view fullName, const A&... args) {
   script::LuaFunctionPtr function;
   if (!LuaManager::GetFunction(fullName, function)) return false;
   [[maybe_unused]] lua_State* L = function->L();
+  script::UniverseGuard universe(L);
   function->BeginPCall();
   (script::PushString(L, args), ...);
   function->PCall();  // a failure closes the frame and leaves the reference undisposed
@@ -369,6 +373,7 @@ bool LuaManager::CallFunction(std::string_view fullName, std::string_view arg) {
 bool LuaManager::CallFunction(std::string_view fullName, int arg) {
   script::LuaFunctionPtr function;
   if (!GetFunction(fullName, function)) return false;
+  script::UniverseGuard universe(function->L());
   function->BeginPCall();
   lua_pushnumber(function->L(), arg);
   function->PCall();
@@ -476,6 +481,7 @@ void LuaManager::ListenToRotation() {
 void LuaManager::Update() {
   if (!HasState()) return;
   script::LuaState& state = *mLuaState;
+  script::UniverseGuard universe(state.L());
   int top = lua_gettop(state.L());
   if (state.Update(engine::Time::deltaTime(), engine::Time::unscaledDeltaTime()) != 0) state.ThrowBeatError();
   // The beat's leftover goes first, so a failing Escape callback cannot leave it.
@@ -487,6 +493,7 @@ void LuaManager::Update() {
 void LuaManager::LateUpdate() {
   if (!HasState()) return;
   script::LuaState& state = *mLuaState;
+  script::UniverseGuard universe(state.L());
   int top = lua_gettop(state.L());
   if (state.LateUpdate() != 0) state.ThrowBeatError();
   lua_settop(state.L(), top);
@@ -496,6 +503,7 @@ void LuaManager::LateUpdate() {
 void LuaManager::FixedUpdate() {
   if (!HasState()) return;
   script::LuaState& state = *mLuaState;
+  script::UniverseGuard universe(state.L());
   int top = lua_gettop(state.L());
   if (state.FixedUpdate(engine::Time::fixedDeltaTime()) != 0) state.ThrowBeatError();
   lua_settop(state.L(), top);

@@ -19,6 +19,7 @@
 #include "platform/script/reference.h"
 #include "platform/script/script_error.h"
 #include "platform/script/stack.h"
+#include "platform/script/universe_lock.h"
 
 namespace script {
 
@@ -54,6 +55,7 @@ class Delegate<R(A...)> {
       if constexpr (std::is_void_v<R>) return;
       else return R{};
     }
+    UniverseGuard universe(function_->L());
     function_->BeginPCall();
     lua_State* L = function_->L();
     if (withSelf_) Convert<LuaTablePtr>::Push(L, self_);

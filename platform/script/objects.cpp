@@ -6,6 +6,7 @@
 #include "platform/script/array.h"
 #include "platform/script/checks.h"
 #include "platform/script/detail/classes.h"
+#include "platform/script/guard.h"
 #include "platform/script/value_types.h"
 
 namespace script {
@@ -121,6 +122,10 @@ engine::Object* ToObject(lua_State* L, int index) {
 bool IsObjectUserdata(lua_State* L, int index) { return ToBox(L, detail::Data(L), index) != nullptr; }
 
 void detail::ObjectTypeError(lua_State* L, int index, const engine::Type& type) { TypeError(L, index, type.Name()); }
+
+void detail::OffMainError(lua_State* L, const engine::Type& type) {
+  script::RaiseError(L, std::string(type.Name()) + " is main thread only; use ThreadManager.RunM");
+}
 
 void UnlinkObject(lua_State* L, int index) {
   StateData& d = detail::Data(L);

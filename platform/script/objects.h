@@ -60,12 +60,16 @@ inline ObjectBox* ToBox(lua_State* L, StateData& d, int index) {
   return static_cast<ObjectBox*>(lua_touserdata(L, index));
 }
 [[noreturn]] void ObjectTypeError(lua_State* L, int index, const engine::Type& type);
+// "{Type} is main thread only; use ThreadManager.RunM": a receiver reached from a
+// pooled run.
+[[noreturn]] void OffMainError(lua_State* L, const engine::Type& type);
 }  // namespace detail
 
 // Checked read: nil and destroyed objects give null; an object of another class or
 // any other value raises "{T} expected, got {found}". Inline: every bound method
 // checks its receiver here.
 inline engine::Object* CheckObject(lua_State* L, int index, const engine::Type& type) {
+  if (detail::tPooledRun) [[unlikely]] detail::OffMainError(L, type);
   if (detail::ObjectBox* box = detail::ToBox(L, detail::Data(L), index)) [[likely]] {
     engine::Object* o = box->object;
     if (!o || o->destroyed()) return nullptr;

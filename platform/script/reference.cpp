@@ -82,6 +82,7 @@ void LuaRef::Release() {
   lua_State* L = link_->L.load();
   if (!L) return;  // the registry went with the state
   if (link_->OnOwnerThread()) {
+    UniverseGuard universe(L);
     detail::ReleaseRefNow(L, ref);
   } else {
     std::lock_guard lock(link_->mutex);
@@ -120,6 +121,7 @@ void LuaFunction::ThrowCallError(lua_State* L) {
 }
 
 void LuaFunction::Call() {
+  UniverseGuard universe(State());
   BeginPCall();
   PCall();
   EndPCall();

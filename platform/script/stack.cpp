@@ -222,6 +222,7 @@ int LoadChunk(lua_State* L, std::string_view bytes, std::string_view chunkName) 
 }
 
 void ProtectedCall(lua_State* L, int nargs, int nresults) {
+  UniverseGuard universe(L);
   int base = lua_gettop(L) - nargs;  // the function
   PushTraceback(L);
   lua_insert(L, base);

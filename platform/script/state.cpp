@@ -156,6 +156,7 @@ void LuaState::Require(std::string_view name) {
 }
 
 int LuaState::CallBeat(int ref, int nargs, const double* args) {
+  UniverseGuard universe(L_);
   PushTraceback(L_);
   int handler = lua_gettop(L_);
   if (ref == LUA_NOREF) return 0;  // not started: nothing to run
@@ -189,7 +190,9 @@ void LuaState::ThrowBeatError() {
 }
 
 void LuaState::ReleaseQueuedRefs() {
-  if (L_) detail::DrainReleased(L_, *link_);
+  if (!L_) return;
+  UniverseGuard universe(L_);
+  detail::DrainReleased(L_, *link_);
 }
 
 void LuaState::DeferRelease(std::shared_ptr<LuaRef> ref) {
@@ -198,6 +201,7 @@ void LuaState::DeferRelease(std::shared_ptr<LuaRef> ref) {
 
 void LuaState::StepCollect() {
   if (!L_) return;
+  UniverseGuard universe(L_);
   size_t n = std::min(kDeferredPerStep, deferred_.size());
   std::vector<std::shared_ptr<LuaRef>> batch(deferred_.begin(), deferred_.begin() + static_cast<long>(n));
   deferred_.erase(deferred_.begin(), deferred_.begin() + static_cast<long>(n));
@@ -207,6 +211,7 @@ void LuaState::StepCollect() {
 
 void LuaState::Collect() {
   if (!L_) return;
+  UniverseGuard universe(L_);
   ReleaseQueuedRefs();
   std::vector<std::shared_ptr<LuaRef>> all = std::move(deferred_);
   deferred_.clear();

@@ -4,6 +4,7 @@
 // allocator through a StateData, so any thread or coroutine of the universe finds
 // it in O(1) with lua_getallocf. Touched only by the thread that runs the state.
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/script/detail/pointer_map.h"
+#include "platform/script/universe_lock.h"
 #include "platform/script/lua.h"
 
 namespace engine {
@@ -133,6 +135,10 @@ struct StateData {
   std::unordered_map<int, std::weak_ptr<LuaRef>> handles;
 
   std::exception_ptr lastError;
+  // Entries from other threads (universe_lock.h): the lock, and whether runs may
+  // exist. The only members touched by more than one thread.
+  UniverseMutex universeLock;
+  std::atomic<bool> shared{false};
 };
 
 // An object's script slot word while state `id` holds its userdata under registry

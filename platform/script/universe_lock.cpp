@@ -1,0 +1,105 @@
+#include "platform/script/universe_lock.h"
+
+#include "platform/script/detail/state_data.h"
+
+namespace script {
+
+namespace {
+// The universe the calling thread's run holds, for BlockingSection.
+thread_local UniverseMutex* tHeld = nullptr;
+}  // namespace
+
+void UniverseMutex::Lock() {
+  if (HeldByMe()) {
+    ++depth_;
+    return;
+  }
+  m_.lock();
+  owner_.store(std::this_thread::get_id(), std::memory_order_release);
+  depth_ = 1;
+}
+
+bool UniverseMutex::TryLock() {
+  if (HeldByMe()) {
+    ++depth_;
+    return true;
+  }
+  if (!m_.try_lock()) return false;
+  owner_.store(std::this_thread::get_id(), std::memory_order_release);
+  depth_ = 1;
+  return true;
+}
+
+void UniverseMutex::Unlock() {
+  if (--depth_ > 0) return;
+  owner_.store(std::thread::id(), std::memory_order_release);
+  m_.unlock();
+}
+
+int UniverseMutex::UnlockAll() {
+  if (!HeldByMe()) return 0;
+  int depth = depth_;
+  depth_ = 0;
+  owner_.store(std::thread::id(), std::memory_order_release);
+  m_.unlock();
+  return depth;
+}
+
+void UniverseMutex::Relock(int depth) {
+  if (depth <= 0) return;
+  m_.lock();
+  owner_.store(std::this_thread::get_id(), std::memory_order_release);
+  depth_ = depth;
+}
+
+UniverseMutex* UniverseLockOf(lua_State* L) {
+  detail::StateData* d = L ? detail::TryData(L) : nullptr;
+  return d ? &d->universeLock : nullptr;
+}
+
+void MarkShared(lua_State* L, bool shared) {
+  if (detail::StateData* d = L ? detail::TryData(L) : nullptr) d->shared.store(shared, std::memory_order_seq_cst);
+}
+
+bool IsShared(lua_State* L) {
+  detail::StateData* d = L ? detail::TryData(L) : nullptr;
+  return d && d->shared.load(std::memory_order_seq_cst);
+}
+
+bool InPooledRun() { return detail::tPooledRun; }
+
+UniverseGuard::UniverseGuard(lua_State* L) {
+  detail::StateData* d = L ? detail::TryData(L) : nullptr;
+  if (!d) return;
+  // A run holds its universe already; the owner takes it while runs may exist.
+  if (d->shared.load(std::memory_order_seq_cst) || d->universeLock.HeldByMe()) {
+    d->universeLock.Lock();
+    locked_ = &d->universeLock;
+  }
+}
+
+UniverseGuard::~UniverseGuard() {
+  if (locked_) locked_->Unlock();
+}
+
+UniverseHold::UniverseHold(lua_State* L) : mutex_(UniverseLockOf(L)), outer_(tHeld), outerPooled_(detail::tPooledRun) {
+  if (mutex_) mutex_->Lock();
+  tHeld = mutex_;
+  detail::tPooledRun = true;
+}
+
+UniverseHold::~UniverseHold() {
+  if (mutex_) mutex_->Unlock();
+  tHeld = outer_;
+  detail::tPooledRun = outerPooled_;
+}
+
+BlockingSection::BlockingSection() : mutex_(tHeld) {
+  if (mutex_) depth_ = mutex_->UnlockAll();
+}
+
+BlockingSection::~BlockingSection() {
+  if (mutex_) mutex_->Relock(depth_);
+}
+
+}  // namespace script
