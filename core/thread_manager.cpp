@@ -132,6 +132,31 @@ engine::Value ThreadManager::RunOnMainThread(Delegate d, Args args) {
   }
 }
 
+engine::Value ThreadManager::RunOnMainThreadOrWithdraw(Delegate d, Args args) {
+  if (!d) return {};
+  try {
+    if (onMainThread()) return d(args);
+    TaskPtr task = AddTask(std::move(d), std::move(args));
+    const int64_t deadline = engine::MonotonicTicks() + TASK_WAIT_TICKS;
+    while (!task->isDone()) {
+      if (engine::MonotonicTicks() >= deadline) {
+        // Claimed here, the drain skips it; claimed by the drain, it is running now.
+        if (task->Withdraw()) {
+          engine::Log::Error("RunOnMainThread: the main thread did not take the call in time; it was withdrawn");
+          return {};
+        }
+        while (!task->isDone()) std::this_thread::yield();
+        break;
+      }
+      engine::SleepMs(THREAD_WAIT_SLEEP);
+    }
+    return task->returnObject();
+  } catch (...) {
+    LogFailure("RunOnMainThread");
+    return {};
+  }
+}
+
 ThreadManager::TaskPtr ThreadManager::RunOnMainThreadAsync(Delegate d, Args args) {
   if (!d) return nullptr;
   try {

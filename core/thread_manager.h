@@ -74,6 +74,8 @@ class ThreadManager final : public CoreModule<ThreadManager> {
     // Runs the callback on the calling thread (once: a done task does nothing). A
     // failure is logged and leaves no result; nothing is raised.
     void Do();
+    // Claims a pending task so that it never runs: false when it ran or is running.
+    bool Withdraw() { return !claimed_.exchange(true, std::memory_order_acq_rel); }
 
    private:
     friend class ThreadManager;
@@ -106,6 +108,10 @@ class ThreadManager final : public CoreModule<ThreadManager> {
   // through the queue, waiting at most TASK_WAIT_TICKS; none when d is none, failed
   // or the wait ran out (the call still runs at a later drain, its result dropped).
   static engine::Value RunOnMainThread(Delegate d, Args args);
+  // The same, except that a wait that runs out withdraws the call, so it never runs
+  // later (for a call that works on the waiter's own data): none then; when the main
+  // thread took the call first, the wait goes on until it ends.
+  static engine::Value RunOnMainThreadOrWithdraw(Delegate d, Args args);
   // Queues d for the main thread and returns its task; on the main thread runs it at
   // once and returns it done. None when d is none.
   static TaskPtr RunOnMainThreadAsync(Delegate d, Args args);

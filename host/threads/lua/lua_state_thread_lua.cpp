@@ -51,8 +51,9 @@ int RunOnMain(lua_State* L) {
   script::CheckArgs(L, 1, kClass, "RunOnMain");
   std::string text = TextOf(L, 1);
   if (text.empty()) return 0;
-  engine::Value result = ThreadManager::CallOnMainThread(
-      [](std::string script) { return LuaStateThread::RunOnMain(script); }, std::move(text));
+  // A wait that runs out withdraws the call: a late run would answer no one.
+  engine::Value result = ThreadManager::RunOnMainThreadOrWithdraw(
+      [text = std::move(text)](std::span<const engine::Value>) { return LuaStateThread::RunOnMain(text); }, {});
   if (result.IsNone()) return 0;
   script::PushAny(L, result);
   return 1;
