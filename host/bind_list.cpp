@@ -19,6 +19,7 @@
 #include "host/lua_srf.h"
 #include "host/threads/lua/lua_reflect.h"
 #include "host/threads/lua/lua_state_thread_lua.h"
+#include "host/threads/lua/lua_thread_manager_extend.h"
 #include "platform/engine/log.h"
 #include "platform/script/registrar.h"
 #include "util/reflection/reflect_helper.h"
@@ -48,7 +49,7 @@ std::vector<Entry>& Entries() {
       {"LuaCmpFloat"},
       {"LuaFuncBridge"},
       {"LuaFloatEvent"},
-      {"LuaThreadManagerExtend"},
+      {"LuaThreadManagerExtend", &LuaThreadManagerExtend::Register},
       {"LuaUtil", &LuaUtil::Register},
       {"LuaStr", &LuaStr::Register},
       {"LuaIO", &LuaIO::Register},
