@@ -168,6 +168,7 @@ void LuaStack::Close() {
 
 void LuaStack::DoString(std::string_view code, std::string_view chunkName) const {
   if (!L_) throw ScriptError("the Lua state is closed");
+  UniverseGuard universe(L_);  // loading allocates in the universe too
   int top = lua_gettop(L_);
   if (LoadChunk(L_, code, chunkName) != 0) {
     std::string message = ErrorText(L_);

@@ -122,6 +122,7 @@ void LuaState::Dispose() {
 }
 
 LuaFunctionPtr LuaState::GetFunction(std::string_view path) {
+  UniverseGuard universe(L_);
   if (!L_) return nullptr;
   int top = lua_gettop(L_);
   PushDotted(L_, path);
@@ -133,6 +134,7 @@ LuaFunctionPtr LuaState::GetFunction(std::string_view path) {
 
 LuaTablePtr LuaState::GetTable(std::string_view path) {
   if (!L_) return nullptr;
+  UniverseGuard universe(L_);
   int top = lua_gettop(L_);
   PushDotted(L_, path);
   LuaTablePtr t = ToLuaTable(L_, -1);
@@ -143,6 +145,7 @@ LuaTablePtr LuaState::GetTable(std::string_view path) {
 
 void LuaState::Require(std::string_view name) {
   if (!L_) throw ScriptError("the Lua state is closed");
+  UniverseGuard universe(L_);
   int top = lua_gettop(L_);
   lua_getglobal(L_, "require");
   lua_pushlstring(L_, name.data(), name.size());
