@@ -48,6 +48,9 @@ ThreadManager::TaskPtr NewTask(ThreadManager::Delegate d, ThreadManager::Args ar
                                                    std::move(args));
 }
 
+// How often a withdrawing wait looks at its task (yielding) before it pauses.
+constexpr int kSpinLooks = 4000;
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -137,6 +140,9 @@ engine::Value ThreadManager::RunOnMainThreadOrWithdraw(Delegate d, Args args) {
   try {
     if (onMainThread()) return d(args);
     TaskPtr task = AddTask(std::move(d), std::move(args));
+    // A drain that comes soon is caught without a pause; after that the waiter
+    // looks every THREAD_WAIT_SLEEP.
+    for (int i = 0; i < kSpinLooks && !task->isDone(); ++i) std::this_thread::yield();
     const int64_t deadline = engine::MonotonicTicks() + TASK_WAIT_TICKS;
     while (!task->isDone()) {
       if (engine::MonotonicTicks() >= deadline) {
