@@ -9,12 +9,25 @@ namespace {
 thread_local UniverseMutex* tHeld = nullptr;
 }  // namespace
 
+void UniverseMutex::Acquire() {
+  const uint32_t mine = next_.fetch_add(1, std::memory_order_acq_rel);
+  for (uint32_t now = serving_.load(std::memory_order_acquire); now != mine;
+       now = serving_.load(std::memory_order_acquire)) {
+    serving_.wait(now, std::memory_order_acquire);
+  }
+}
+
+void UniverseMutex::Release() {
+  serving_.fetch_add(1, std::memory_order_acq_rel);
+  serving_.notify_all();
+}
+
 void UniverseMutex::Lock() {
   if (HeldByMe()) {
     ++depth_;
     return;
   }
-  m_.lock();
+  Acquire();
   owner_.store(std::this_thread::get_id(), std::memory_order_release);
   depth_ = 1;
 }
@@ -24,7 +37,8 @@ bool UniverseMutex::TryLock() {
     ++depth_;
     return true;
   }
-  if (!m_.try_lock()) return false;
+  uint32_t free = serving_.load(std::memory_order_acquire);
+  if (!next_.compare_exchange_strong(free, free + 1, std::memory_order_acq_rel)) return false;
   owner_.store(std::this_thread::get_id(), std::memory_order_release);
   depth_ = 1;
   return true;
@@ -33,7 +47,7 @@ bool UniverseMutex::TryLock() {
 void UniverseMutex::Unlock() {
   if (--depth_ > 0) return;
   owner_.store(std::thread::id(), std::memory_order_release);
-  m_.unlock();
+  Release();
 }
 
 int UniverseMutex::UnlockAll() {
@@ -41,13 +55,13 @@ int UniverseMutex::UnlockAll() {
   int depth = depth_;
   depth_ = 0;
   owner_.store(std::thread::id(), std::memory_order_release);
-  m_.unlock();
+  Release();
   return depth;
 }
 
 void UniverseMutex::Relock(int depth) {
   if (depth <= 0) return;
-  m_.lock();
+  Acquire();
   owner_.store(std::this_thread::get_id(), std::memory_order_release);
   depth_ = depth;
 }

@@ -9,12 +9,14 @@
 //   BlockingSection b;      inside a run, around a blocking wait: gives the lock
 //                           up (all levels) and takes it back afterwards
 //
-// The lock is recursive for its holder. A thread that holds no universe passes
+// The lock is recursive for its holder and fair (first come, first served): a main
+// thread that enters Lua back to back cannot starve a run waiting to go on. A thread
+// that holds no universe passes
 // through BlockingSection untouched. MarkShared is set by whoever queues runs,
 // before queueing, and cleared when none is left.
 
 #include <atomic>
-#include <mutex>
+#include <cstdint>
 #include <thread>
 
 #include "platform/script/lua.h"
@@ -38,7 +40,11 @@ class UniverseMutex {
   void Relock(int depth);
 
  private:
-  std::mutex m_;
+  void Acquire();
+  void Release();
+  // A ticket lock: the holder is the ticket being served.
+  std::atomic<uint32_t> next_{0};
+  std::atomic<uint32_t> serving_{0};
   std::atomic<std::thread::id> owner_{};
   int depth_ = 0;
 };
