@@ -1,13 +1,15 @@
 -- The demo's entry script: the host runs it once the state has started. It reads
 -- the globals the host defines, builds a small scene through the engine bindings,
 -- stores callbacks on LUA_M, starts the server session when a devserver is named,
--- brings up the platform SDK, then walks the hero over a few frames in a coroutine
--- and asks the application to quit once the session is done.
+-- brings up the platform SDK, starts a worker state and a pooled coroutine, then
+-- walks the hero over a few frames in a coroutine and asks the application to quit
+-- once the session is done.
 local format = string.format
 local cjson = require "cjson"
 local world = require "game.world"
 local session = require "game.session"
 local platform = require "game.platform"
+local threads = require "game.threads"
 
 ULog("demo: entry", format("E2022=%s EN_SKIP=%d ADR=%s DEBUG=%s", tostring(E2022), EN_SKIP, tostring(ADR),
   tostring(DEBUG)))
@@ -36,6 +38,7 @@ LUA_M.OnFocus = function(focused) ULog("demo: focus", tostring(focused)) end
 
 session.Start()
 platform.Start()
+threads.Start()
 
 coroutine.start(function()
   for step = 1, 3 do
@@ -50,7 +53,9 @@ coroutine.start(function()
   -- The session runs on the frame clock, which the client paces to wall time: ten
   -- seconds of it at most.
   local deadline = Engine.Time.realtimeSinceStartup + 10
-  while not session.finished and Engine.Time.realtimeSinceStartup < deadline do coroutine.step() end
+  while not (session.finished and threads.Finished()) and Engine.Time.realtimeSinceStartup < deadline do
+    coroutine.step()
+  end
   ULog("demo: done, quitting")
   Engine.Application.Quit()
 end)
