@@ -14,6 +14,7 @@
 #include "platform/engine/assets/text_asset.h"
 #include "platform/engine/log.h"
 #include "platform/engine/main_thread.h"
+#include "platform/script/universe_lock.h"
 #include "util/io/kfile.h"
 
 namespace orlith {
@@ -41,7 +42,27 @@ std::string WithLuaEnding(std::string_view name) {
 }
 
 // The asset system's sub-package folder ("_s/<name>/"), empty when none is selected.
-std::string SubDir() { return AssetManager::subDir(); }
+// The asset system's own value belongs to the main thread; other threads read the
+// copy the main thread last took.
+struct SubDirCopy {
+  std::mutex mutex;
+  std::string value;
+};
+SubDirCopy& SubDirShared() {
+  static SubDirCopy copy;
+  return copy;
+}
+std::string SubDir() {
+  SubDirCopy& copy = SubDirShared();
+  if (engine::IsMainThread()) {
+    std::string now = AssetManager::subDir();
+    std::lock_guard lock(copy.mutex);
+    copy.value = now;
+    return now;
+  }
+  std::lock_guard lock(copy.mutex);
+  return copy.value;
+}
 
 // A built-in resource's bytes, none when it does not exist. Main thread.
 std::optional<Bytes> ReadBuiltinResource(std::string_view path) { return AssetManager::LoadInData(path, false); }
@@ -56,6 +77,9 @@ std::optional<Bytes> OnMainThread(F read) {
   };
   // Shared: after a time-out the call still runs later and writes into the box.
   auto box = std::make_shared<Box>();
+  // A pooled run gives up its universe while it waits: the main thread may need to
+  // enter it before it gets to the read.
+  script::BlockingSection blocking;
   ThreadManager::CallOnMainThread([box, read] {
     std::optional<Bytes> bytes = read();
     std::lock_guard lock(box->mutex);
@@ -229,6 +253,8 @@ bool LuaFileLoader::UnsignedScriptsAllowed() {
   std::lock_guard lock(t.mutex);
   return t.allowUnsigned;
 }
+
+void LuaFileLoader::RefreshSubDir() { SubDir(); }
 
 std::optional<std::string> LuaFileLoader::ReadFile(std::string_view fileName) {
   if (fileName.empty()) return std::nullopt;

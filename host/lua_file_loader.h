@@ -78,6 +78,10 @@ class LuaFileLoader : public script::Loader {
   // being refused. Off unless set; a key, when set, is checked regardless.
   static void AllowUnsignedScripts(bool allow);
   static bool UnsignedScriptsAllowed();
+  // Takes the asset system's sub-folder for the reads of other threads, which see
+  // the copy the main thread last took (main thread; the script-thread update calls
+  // it every frame).
+  static void RefreshSubDir();
 
  private:
   std::atomic<bool> warnedUnverified_{false};

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "core/thread_manager.h"
+#include "host/lua_file_loader.h"
 #include "host/lua_manager.h"
 #include "host/threads/lua_state_thread.h"
 #include "platform/engine/log.h"
@@ -279,6 +280,7 @@ void LuaThreadManagerExtend::Update() {
       if (LuaManager* host = LuaManager::Instance()) host->set_enabled(!paused);
     }
     LuaStateThread::CheckAlive();
+    LuaFileLoader::RefreshSubDir();
   } catch (const std::exception& e) {
     // Never ends the subscriber pass.
     engine::Log::Exception(e);

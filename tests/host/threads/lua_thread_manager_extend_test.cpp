@@ -111,6 +111,19 @@ TEST_F(ScriptThreads, EngineObjectsAreOutOfReachInARun) {
   EXPECT_EQ(Value("reached"), "true");
 }
 
+TEST_F(ScriptThreads, ARequireInARunReadsThroughTheMainThreadWithoutHoldingItUp) {
+  // The loader's built-in read is handed to the main thread; the run gives its
+  // universe up meanwhile, so the main thread's entries go on.
+  Run("td = ThreadManager.Run(function() local ok, err = pcall(require, 'no.such.module'); missing = err end)");
+  auto td = LuaThreadManagerExtend::Records().at(0);
+  ASSERT_TRUE(test::PollUntil([&] { return td->isDone(); }, [&] {
+    Frame();
+    Run("local junk = {} for i = 1, 20 do junk[i] = {i} end");
+  }));
+  Frame();
+  EXPECT_NE(Value("missing").find("no.such.module"), std::string::npos) << Value("missing");
+}
+
 TEST_F(ScriptThreads, APauseHoldsTheHostUntilItPassesOrTheRunEnds) {
   LuaManager* host = LuaManager::Instance();
   // The run ends first: the host is back the frame after.
