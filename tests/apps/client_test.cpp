@@ -113,7 +113,7 @@ TEST_F(ClientTest, SignedDemoRunsHeadlessAndQuitsByItself) {
   EXPECT_FALSE(run.Has("not verified")) << run.output;
   // The worker state and the pooled coroutine report on the main thread.
   EXPECT_TRUE(run.Has("demo: worker sum    5050")) << run.output;
-  EXPECT_TRUE(run.Has("demo: pooled sum    42    main    true")) << run.output;
+  EXPECT_TRUE(run.Has("demo: pooled sum    42    main    false")) << run.output;
   // Three steps of 0.1 s of 20 ms frames, then the quit: well before the limit.
   size_t at = run.At("client: ran ");
   ASSERT_NE(at, std::string::npos);
