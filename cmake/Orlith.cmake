@@ -23,6 +23,14 @@ if(ORLITH_SANITIZE)
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(orlith_options INTERFACE -fsanitize=address,undefined)
 endif()
+# LuaJIT itself is not instrumented: the thread sanitizer checks our side of it, and
+# the universe lock keeps the VM to one thread at a time. The sanitizer does not model
+# the frame clock's fences (g++ warns of them, -Wtsan): what it says of that clock is
+# to be read with that in mind.
+if(ORLITH_TSAN)
+  target_compile_options(orlith_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
+  target_link_options(orlith_options INTERFACE -fsanitize=thread)
+endif()
 target_include_directories(orlith_options INTERFACE ${PROJECT_SOURCE_DIR})
 # Export symbols so logged stack texts name functions (engine::CaptureStackText).
 target_link_options(orlith_options INTERFACE -rdynamic)
