@@ -9,6 +9,7 @@
 #include "platform/script/registrar.h"
 #include "platform/script/script_error.h"
 #include "platform/script/stack.h"
+#include "platform/script/universe_lock.h"
 
 namespace orlith {
 
@@ -55,6 +56,7 @@ void LogLength(std::string_view prefix, const SDK::Text& text) {
 SDK::Text LuaSDK::CallFunction(std::string_view func, const Text& arg, bool hasRet) {
   if (_TableRef <= 0 || !_LuaState || !_LuaState->IsOpen()) return std::nullopt;
   lua_State* L = _LuaState->L();
+  script::UniverseGuard universe(L);
   TopGuard guard(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, _TableRef);
   int table = lua_gettop(L);

@@ -18,6 +18,7 @@
 #include "platform/script/script_error.h"
 #include "platform/script/stack.h"
 #include "platform/script/state.h"
+#include "platform/script/universe_lock.h"
 #include "platform/script/value_types.h"
 
 namespace orlith {
@@ -32,6 +33,8 @@ constexpr std::string_view kNotSet = "LuaServer.luaTable not set";
 struct TopGuard {
   lua_State* L;
   int top;
+  // A hook is an entry into the universe: locked while runs may share it.
+  script::UniverseGuard universe{L};
   ~TopGuard() {
     if (L) lua_settop(L, top);
   }
