@@ -279,4 +279,15 @@ std::string_view TypeCodeName(int type) {
   }
 }
 
+std::string_view StatusName(int status) {
+  switch (status) {
+    case LUA_YIELD: return "LUA_YIELD";
+    case LUA_ERRRUN: return "LUA_ERRRUN";
+    case LUA_ERRSYNTAX: return "LUA_ERRSYNTAX";
+    case LUA_ERRMEM: return "LUA_ERRMEM";
+    case LUA_ERRERR: return "LUA_ERRERR";
+    default: return {};
+  }
+}
+
 }  // namespace script

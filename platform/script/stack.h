@@ -75,5 +75,7 @@ bool PushDotted(lua_State* L, std::string_view path);
 
 // "LUA_TNIL", "LUA_TNUMBER", ... for a lua_type code; "LUA_TNONE" for -1.
 std::string_view TypeCodeName(int type);
+// "LUA_YIELD", "LUA_ERRRUN", ... for a status code; empty for 0 and unknown codes.
+std::string_view StatusName(int status);
 
 }  // namespace script
