@@ -28,47 +28,13 @@ std::string VectorOps<V, T, N>::ToString() const {
   }
 }
 
-template <class V, class T, size_t N>
-V VectorOps<V, T, N>::normalized() const requires kFloat {
-  float mag = magnitude();
-  if (mag > kNormalizeMin) return Self() / mag;
-  return V::zero;
-}
-
-template <class V, class T, size_t N>
-float VectorOps<V, T, N>::Distance(V a, V b) requires kFloat {
-  return (a - b).magnitude();
-}
-
-template <class V, class T, size_t N>
-V VectorOps<V, T, N>::MoveTowards(V current, V target, float maxDistanceDelta) requires kFloat {
-  V to = target - current;
-  float sqrDist = to.sqrMagnitude();
-  if (sqrDist == 0.0f || (maxDistanceDelta >= 0.0f && sqrDist <= maxDistanceDelta * maxDistanceDelta))
-    return target;
-  float dist = std::sqrt(sqrDist);
-  return current + to / dist * maxDistanceDelta;
-}
-
-template <class V, class T, size_t N>
-V VectorOps<V, T, N>::ClampMagnitude(V v, float maxLength) requires(kFloat && N < 4) {
-  if (v.sqrMagnitude() > maxLength * maxLength) return v.normalized() * maxLength;
-  return v;
-}
-
-template <class V, class T, size_t N>
-float VectorOps<V, T, N>::Angle(V from, V to) requires(kFloat && N < 4) {
-  float denominator = std::sqrt(from.sqrMagnitude() * to.sqrMagnitude());
-  if (denominator < kAngleMinSqr) return 0.0f;
-  float dot = Mathf::Clamp(Dot(from, to) / denominator, -1.0f, 1.0f);
-  return std::acos(dot) * Mathf::Rad2Deg;
-}
-
-template class VectorOps<Vector2, float, 2>;
-template class VectorOps<Vector3, float, 3>;
-template class VectorOps<Vector4, float, 4>;
-template class VectorOps<Vector2Int, int32_t, 2>;
-template class VectorOps<Vector3Int, int32_t, 3>;
+// Only the out-of-line member: instantiating whole classes would also instantiate
+// the float-only members for the int vectors under clang 14.
+template std::string VectorOps<Vector2, float, 2>::ToString() const;
+template std::string VectorOps<Vector3, float, 3>::ToString() const;
+template std::string VectorOps<Vector4, float, 4>::ToString() const;
+template std::string VectorOps<Vector2Int, int32_t, 2>::ToString() const;
+template std::string VectorOps<Vector3Int, int32_t, 3>::ToString() const;
 
 }  // namespace detail
 

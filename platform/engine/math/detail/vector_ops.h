@@ -74,7 +74,11 @@ class VectorOps {
   // "(1.00, 2.00)", "(1, 2)".
   std::string ToString() const;
 
-  V normalized() const requires kFloat;
+  V normalized() const requires kFloat {
+    float mag = magnitude();
+    if (mag > kNormalizeMin) return Self() / mag;
+    return V::zero;
+  }
   void Normalize() requires kFloat { static_cast<V&>(*this) = normalized(); }
 
   static constexpr V Min(V a, V b) {
@@ -90,17 +94,32 @@ class VectorOps {
   static constexpr float Dot(V a, V b) requires kFloat {
     return Sum<float>([&](size_t i) { return Get(a, i) * Get(b, i); });
   }
-  static float Distance(V a, V b) requires kFloat;
+  static float Distance(V a, V b) requires kFloat { return (a - b).magnitude(); }
   static constexpr V Lerp(V a, V b, float t) requires kFloat { return LerpUnclamped(a, b, Mathf::Clamp01(t)); }
   static constexpr V LerpUnclamped(V a, V b, float t) requires kFloat {
     return Make([&](size_t i) { return Get(a, i) + (Get(b, i) - Get(a, i)) * t; });
   }
-  static V MoveTowards(V current, V target, float maxDistanceDelta) requires kFloat;
+  static V MoveTowards(V current, V target, float maxDistanceDelta) requires kFloat {
+    V to = target - current;
+    float sqrDist = to.sqrMagnitude();
+    if (sqrDist == 0.0f || (maxDistanceDelta >= 0.0f && sqrDist <= maxDistanceDelta * maxDistanceDelta))
+      return target;
+    float dist = std::sqrt(sqrDist);
+    return current + to / dist * maxDistanceDelta;
+  }
 
   // Vector2 and Vector3 only.
-  static V ClampMagnitude(V v, float maxLength) requires(kFloat && N < 4);
+  static V ClampMagnitude(V v, float maxLength) requires(kFloat && N < 4) {
+    if (v.sqrMagnitude() > maxLength * maxLength) return v.normalized() * maxLength;
+    return v;
+  }
   // Unsigned angle in degrees, 0..180; 0 when either vector is (nearly) zero.
-  static float Angle(V from, V to) requires(kFloat && N < 4);
+  static float Angle(V from, V to) requires(kFloat && N < 4) {
+    float denominator = std::sqrt(from.sqrMagnitude() * to.sqrMagnitude());
+    if (denominator < kAngleMinSqr) return 0.0f;
+    float dot = Mathf::Clamp(Dot(from, to) / denominator, -1.0f, 1.0f);
+    return std::acos(dot) * Mathf::Rad2Deg;
+  }
 
   friend constexpr V operator+(V a, V b) {
     return Make([&](size_t i) { return Add(Get(a, i), Get(b, i)); });
