@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "core/utf16.h"
@@ -137,6 +138,84 @@ TEST(Utf8Text, FastCheckAgreesWithTheDecoder) {
     SCOPED_TRACE(::testing::PrintToString(s));
     const bool roundTrips = detail::Utf16ToUtf8(detail::Utf8ToUtf16(s)) == s;
     EXPECT_EQ(detail::IsWellFormedUtf8(std::span(reinterpret_cast<const uint8_t*>(s.data()), s.size())), roundTrips);
+  }
+}
+
+// The edges of well-formedness, each alone, mid-text and at the end of a text long
+// enough to take the block and side-by-side paths; the decoder is the reference.
+TEST(Utf8Text, FastCheckAgreesWithTheDecoderAtTheEdges) {
+  struct Case {
+    std::string_view bytes;
+    bool wellFormed;
+  };
+  const Case cases[] = {
+      {"\x7F", true},
+      {"\xC2\x80", true},           // lowest two-byte
+      {"\xDF\xBF", true},           // highest two-byte
+      {"\xC0\xAF", false},          // overlong '/'
+      {"\xC1\xBF", false},          // overlong
+      {"\xE0\xA0\x80", true},       // lowest three-byte
+      {"\xE0\x9F\xBF", false},      // overlong
+      {"\xED\x9F\xBF", true},       // last before the surrogates
+      {"\xED\xA0\x80", false},      // high surrogate
+      {"\xED\xBF\xBF", false},      // low surrogate
+      {"\xEE\x80\x80", true},       // first after the surrogates
+      {"\xEF\xBF\xBF", true},       // U+FFFF
+      {"\xF0\x90\x80\x80", true},   // lowest four-byte
+      {"\xF0\x8F\xBF\xBF", false},  // overlong
+      {"\xF4\x8F\xBF\xBF", true},   // U+10FFFF
+      {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+      {"\xF5\x80\x80\x80", false},
+      {"\xFF", false},
+      {"\x80", false},              // lone continuation
+      {"\xC2", false},              // truncated two-byte
+      {"\xE2\x82", false},          // truncated three-byte
+      {"\xF0\x9F\x98", false},      // truncated four-byte
+      {"\xE2\x82" "a", false},      // cut by ASCII
+      {"\xC2\xC2\x80", false},      // cut by a new lead
+      {"\xF0\x9F\x98\x80\x80", false},  // one continuation too many
+  };
+  const std::string filler = "text with ü and 中 in it, ";
+  for (const Case& c : cases) {
+    const std::string bytes(c.bytes);
+    for (size_t before : {size_t{0}, size_t{5}, size_t{15}, size_t{16}, size_t{63}, size_t{2000}}) {
+      std::string head;
+      while (head.size() < before) head += filler;
+      for (const std::string& s : {head + bytes, head + bytes + head, bytes + head}) {
+        SCOPED_TRACE(::testing::PrintToString(s.substr(0, 80)) + " size " + std::to_string(s.size()));
+        const bool roundTrips = detail::Utf16ToUtf8(detail::Utf8ToUtf16(s)) == s;
+        EXPECT_EQ(roundTrips, c.wellFormed);
+        EXPECT_EQ(detail::IsWellFormedUtf8(std::span(reinterpret_cast<const uint8_t*>(s.data()), s.size())),
+                  roundTrips);
+      }
+    }
+  }
+}
+
+// Long texts are checked in parts cut at sequence starts: a fault at each offset
+// around the cuts, and every cut landing inside a sequence, is still seen.
+TEST(Utf8Text, FastCheckFindsFaultsAroundTheCuts) {
+  const std::string unit = "ab中😀ü";  // 1, 1, 3, 4 and 2 bytes
+  std::string text;
+  while (text.size() < 4096) text += unit;
+  auto check = [](const std::string& s) {
+    return detail::IsWellFormedUtf8(std::span(reinterpret_cast<const uint8_t*>(s.data()), s.size()));
+  };
+  for (size_t size = text.size() - 16; size <= text.size(); ++size) {
+    std::string s = text.substr(0, size);
+    const bool roundTrips = detail::Utf16ToUtf8(detail::Utf8ToUtf16(s)) == s;
+    ASSERT_EQ(check(s), roundTrips) << "size " << size;
+    if (!roundTrips) continue;
+    for (size_t quarter = 0; quarter <= 4; ++quarter) {
+      const size_t cut = s.size() * quarter / 4;
+      for (size_t at = cut > 8 ? cut - 8 : 0; at < std::min(cut + 8, s.size()); ++at) {
+        std::string bad = s;
+        bad[at] = static_cast<char>(0xFF);
+        ASSERT_FALSE(check(bad)) << "size " << size << " fault at " << at;
+        bad[at] = '\x80';  // a stray continuation, or a cut short sequence
+        ASSERT_EQ(check(bad), detail::Utf16ToUtf8(detail::Utf8ToUtf16(bad)) == bad) << "size " << size << " at " << at;
+      }
+    }
   }
 }
 
