@@ -129,21 +129,27 @@ inline uint64_t Block(uint64_t state, const uint8_t* p) {
   return state;
 }
 
+constexpr size_t kGroup = 4 * kBlock;
+
+// Four blocks, skipped in one test when they are ASCII between whole sequences: the
+// long ASCII runs of script texts.
+inline uint64_t Group(uint64_t state, const uint8_t* p) {
+#if defined(__SSE2__)
+  if ((state & 63) == kAccept) {
+    const __m128i* v = reinterpret_cast<const __m128i*>(p);
+    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(v), _mm_loadu_si128(v + 1)),
+                                     _mm_or_si128(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3)));
+    if (_mm_movemask_epi8(any) == 0) return state;
+  }
+#endif
+  for (size_t k = 0; k < kGroup; k += kBlock) state = Block(state, p + k);
+  return state;
+}
+
 // A stream from a whole sequence's start to another's; the state it ends in.
 uint64_t Run(uint64_t state, const uint8_t* p, const uint8_t* end) {
-  while (static_cast<size_t>(end - p) >= 4 * kBlock) {
-#if defined(__SSE2__)
-    if ((state & 63) == kAccept) {  // long ASCII runs, four blocks a test
-      const __m128i* v = reinterpret_cast<const __m128i*>(p);
-      const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(v), _mm_loadu_si128(v + 1)),
-                                       _mm_or_si128(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3)));
-      if (_mm_movemask_epi8(any) == 0) {
-        p += 4 * kBlock;
-        continue;
-      }
-    }
-#endif
-    for (int k = 0; k < 4; ++k, p += kBlock) state = Block(state, p);
+  for (; static_cast<size_t>(end - p) >= kGroup; p += kGroup) {
+    state = Group(state, p);
     if ((state & 63) == kError) return state;
   }
   for (; p < end; ++p) state = Step(state, *p);
@@ -178,13 +184,13 @@ bool IsWellFormedUtf8(std::span<const uint8_t> s) {
     p[i] = cut[i];
     state[i] = kAccept;
   }
-  // Side by side while every part has a block left, then each to its end.
-  size_t blocks = SIZE_MAX;
-  for (size_t i = 0; i < kParts; ++i) blocks = std::min(blocks, static_cast<size_t>(cut[i + 1] - cut[i]) / kBlock);
-  for (; blocks > 0; --blocks) {
+  // Side by side while every part has a group left, then each to its end.
+  size_t groups = SIZE_MAX;
+  for (size_t i = 0; i < kParts; ++i) groups = std::min(groups, static_cast<size_t>(cut[i + 1] - cut[i]) / kGroup);
+  for (; groups > 0; --groups) {
     for (size_t i = 0; i < kParts; ++i) {
-      state[i] = Block(state[i], p[i]);
-      p[i] += kBlock;
+      state[i] = Group(state[i], p[i]);
+      p[i] += kGroup;
     }
   }
   for (size_t i = 0; i < kParts; ++i) {
