@@ -61,7 +61,7 @@ TEST_F(PackingTest, FirstEntryOnAnEmptyPage) {
   EXPECT_EQ(page.spaceArea(), 2048 * 2048 - 101 * 51);
   EXPECT_EQ(std::vector<RectBlock>(page.space().free().begin(), page.space().free().end()),
             (std::vector<RectBlock>{{0, 51, 2048, 1997}, {101, 0, 1947, 2048}}));
-  // Upright: the Part's transform as it is.
+  // Upright: the transform straight from the block's place and size.
   EXPECT_EQ(e->m2d, Matrix2D::TRS(0, 1 - 50.0f / 2048, 100.0f / 2048, 50.0f / 2048, 0));
 }
 
