@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/lua/base64.h"
+#include "util/security/base64.h"
 #include "host/lua/lua_util.h"
 #include "platform/engine/log.h"
 #include "platform/script/state.h"
@@ -30,14 +30,14 @@ struct Setup {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Setup setup;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  if (auto bytes = orlith::base64::Decode(text)) {
+  if (auto bytes = zorv::security::base64::Decode(text)) {
     std::string compact;
     for (char c : text) {
       if (c != ' ' && c != '\t' && c != '\r' && c != '\n') compact += c;
     }
-    if (orlith::base64::Encode(*bytes) != compact) {
+    if (zorv::security::base64::Encode(*bytes) != compact) {
       // Non-zero unused bits decode too; the re-encoding of the bytes must decode to them.
-      if (orlith::base64::Decode(orlith::base64::Encode(*bytes)) != bytes) __builtin_trap();
+      if (zorv::security::base64::Decode(zorv::security::base64::Encode(*bytes)) != bytes) __builtin_trap();
     }
   }
   lua_State* L = setup.state->L();

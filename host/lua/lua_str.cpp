@@ -10,7 +10,7 @@
 
 #include "core/system_extend.h"
 #include "core/utf16.h"
-#include "host/lua/base64.h"
+#include "util/security/base64.h"
 #include "host/lua/detail/script_bytes.h"
 #include "host/lua/encoding.h"
 #include "platform/engine/font.h"
@@ -136,13 +136,13 @@ int UTF8ByteCount(lua_State* L) {
 
 int Base64ToByte(lua_State* L) {
   if (lua_gettop(L) != 1 || lua_type(L, 1) != LUA_TSTRING) return PushNil(L);
-  detail::PushNewBytes(L, base64::DecodeOrThrow(script::CheckString(L, 1)));
+  detail::PushNewBytes(L, zorv::security::base64::DecodeOrThrow(script::CheckString(L, 1)));
   return 1;
 }
 
 int Base64ToJson(lua_State* L) {
   if (lua_gettop(L) != 1 || lua_type(L, 1) != LUA_TSTRING) return PushNil(L);
-  const std::vector<uint8_t> bytes = base64::DecodeOrThrow(script::CheckString(L, 1));
+  const std::vector<uint8_t> bytes = zorv::security::base64::DecodeOrThrow(script::CheckString(L, 1));
   std::string out = "[";
   for (size_t i = 0; i < bytes.size(); ++i) {
     if (i) out += ',';
@@ -168,7 +168,7 @@ int ToBase64(lua_State* L) {
     return PushNil(L);
   }
   if (bytes.empty()) return PushNil(L);
-  script::PushString(L, base64::Encode(bytes));
+  script::PushString(L, zorv::security::base64::Encode(bytes));
   return 1;
 }
 

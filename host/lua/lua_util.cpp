@@ -9,7 +9,7 @@
 
 #include "core/engine_extend.h"
 #include "core/type_util.h"
-#include "host/lua/base64.h"
+#include "util/security/base64.h"
 #include "host/lua/date_text.h"
 #include "host/lua/detail/script_bytes.h"
 #include "platform/engine/component.h"
@@ -90,7 +90,7 @@ int Base64ToTable(lua_State* L) {
   if (n != 1 && n != 2) return 0;
   const std::string_view text = script::CheckString(L, 1);
   if (text.empty()) return 0;
-  const std::vector<uint8_t> bytes = base64::DecodeOrThrow(text);
+  const std::vector<uint8_t> bytes = zorv::security::base64::DecodeOrThrow(text);
   if (n == 2 && lua_toboolean(L, 2)) {
     script::NewTable(L, static_cast<int>(bytes.size()));
     for (size_t i = 0; i < bytes.size(); ++i) {
@@ -359,7 +359,7 @@ int LuaUtil::CompressToB64(lua_State* L) {
       lua_pushnil(L);
       return 1;
     }
-    script::PushString(L, base64::Encode(Encryption::Compress(std::span<const uint8_t>(data->span), step, 0)));
+    script::PushString(L, zorv::security::base64::Encode(Encryption::Compress(std::span<const uint8_t>(data->span), step, 0)));
     return 1;
   } catch (...) {
     if (!script::detail::PushCurrentException(L)) throw;

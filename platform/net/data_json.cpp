@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include <limits>
+#include <optional>
 
 #include "platform/net/data_codec.h"
 #include "rapidjson/document.h"
@@ -14,65 +15,13 @@
 #include "rapidjson/reader.h"
 #include "rapidjson/stringbuffer.h"
 #include "rapidjson/writer.h"
+#include "util/security/base64.h"
 
 namespace net {
 
 namespace {
 
 using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
-
-constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string Base64(const std::vector<uint8_t>& bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    uint32_t v = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
-    for (int s = 18; s >= 0; s -= 6) out.push_back(kBase64[(v >> s) & 63]);
-  }
-  size_t rest = bytes.size() - i;
-  if (rest) {
-    uint32_t v = bytes[i] << 16;
-    if (rest == 2) v |= bytes[i + 1] << 8;
-    out.push_back(kBase64[(v >> 18) & 63]);
-    out.push_back(kBase64[(v >> 12) & 63]);
-    out.push_back(rest == 2 ? kBase64[(v >> 6) & 63] : '=');
-    out.push_back('=');
-  }
-  return out;
-}
-
-int Base64Digit(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
-// Strict: padded to a multiple of four, no stray characters.
-bool FromBase64(std::string_view text, std::vector<uint8_t>& out) {
-  if (text.size() % 4 != 0) return false;
-  out.clear();
-  out.reserve(text.size() / 4 * 3);
-  for (size_t i = 0; i < text.size(); i += 4) {
-    const bool last = i + 4 == text.size();
-    int pad = 0;
-    if (last && text[i + 3] == '=') pad = text[i + 2] == '=' ? 2 : 1;
-    uint32_t v = 0;
-    for (int k = 0; k < 4; ++k) {
-      int d = k >= 4 - pad ? 0 : Base64Digit(text[i + k]);
-      if (d < 0) return false;
-      v = (v << 6) | static_cast<uint32_t>(d);
-    }
-    out.push_back(static_cast<uint8_t>(v >> 16));
-    if (pad < 2) out.push_back(static_cast<uint8_t>(v >> 8));
-    if (pad < 1) out.push_back(static_cast<uint8_t>(v));
-  }
-  return true;
-}
 
 // --- writing -----------------------------------------------------------------
 
@@ -138,7 +87,7 @@ class JsonEncoder {
         for (bool b : *value.Get<std::vector<bool>>()) w_.Bool(b);
         w_.EndArray();
         break;
-      case DataType::ByteArray: Text(Base64(*value.Get<std::vector<uint8_t>>())); break;
+      case DataType::ByteArray: Text(zorv::security::base64::Encode(*value.Get<std::vector<uint8_t>>())); break;
       case DataType::ShortArray:
         w_.StartArray();
         for (int16_t v : *value.Get<std::vector<int16_t>>()) w_.Int(v);
@@ -348,11 +297,11 @@ class JsonDecoder {
         return true;
       }
       case DataType::ByteArray: {
-        std::vector<uint8_t> bytes;
-        if (!v.IsString() || !FromBase64(std::string_view(v.GetString(), v.GetStringLength()), bytes)) {
-          return Fail(DataError::BadValue);
-        }
-        out = TypedValue::ByteArray(std::move(bytes));
+        // Strict, without white space: the form is ours and writes none.
+        std::optional<std::vector<uint8_t>> bytes;
+        if (v.IsString()) bytes = zorv::security::base64::Decode({v.GetString(), v.GetStringLength()}, nullptr, false);
+        if (!bytes) return Fail(DataError::BadValue);
+        out = TypedValue::ByteArray(std::move(*bytes));
         return true;
       }
       case DataType::ShortArray: {

@@ -11,7 +11,7 @@
 #endif
 
 #include "core/utf16.h"
-#include "host/lua/base64.h"
+#include "util/security/base64.h"
 #include "platform/engine/web/web_request_object.h"
 #include "platform/script/array.h"
 #include "platform/script/checks.h"
@@ -46,7 +46,7 @@ std::optional<ScriptBytes> RequestBytes(lua_State* L, int index, bool* isRequest
 ScriptBytes StringBytes(lua_State* L, int index, bool base64) {
   size_t n = 0;
   const char* s = lua_tolstring(L, index, &n);
-  if (base64) return ScriptBytes::Owned(base64::DecodeOrThrow(std::string_view(s, n)));
+  if (base64) return ScriptBytes::Owned(zorv::security::base64::DecodeOrThrow(std::string_view(s, n)));
   return ScriptBytes::Owned(std::vector<uint8_t>(s, s + n));
 }
 

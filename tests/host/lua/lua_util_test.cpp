@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/lua/base64.h"
+#include "util/security/base64.h"
 #include "host/lua/date_text.h"
 #include "platform/engine/byte_stream.h"
 #include "platform/engine/game_object.h"
@@ -185,14 +185,14 @@ TEST(Base64, EncodesAndDecodesStrictly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const std::vector<uint8_t> bytes(c.bytes.begin(), c.bytes.end());
-    EXPECT_EQ(base64::Encode(bytes), c.text);
-    EXPECT_EQ(base64::Decode(c.text), bytes);
+    EXPECT_EQ(zorv::security::base64::Encode(bytes), c.text);
+    EXPECT_EQ(zorv::security::base64::Decode(c.text), bytes);
   }
-  EXPECT_EQ(base64::Decode(" Zm9v\r\nYg==\t"), (std::vector<uint8_t>{'f', 'o', 'o', 'b'}));
+  EXPECT_EQ(zorv::security::base64::Decode(" Zm9v\r\nYg==\t"), (std::vector<uint8_t>{'f', 'o', 'o', 'b'}));
   for (const char* bad : {"Zg=", "Z===", "Zg==Zg==", "Zm9v!A==", "=Zg="}) {
     SCOPED_TRACE(bad);
     std::string error;
-    EXPECT_FALSE(base64::Decode(bad, &error));
+    EXPECT_FALSE(zorv::security::base64::Decode(bad, &error));
     EXPECT_FALSE(error.empty());
   }
 }

@@ -1,8 +1,8 @@
-#include "host/lua/base64.h"
+#include "util/security/base64.h"
 
 #include <stdexcept>
 
-namespace orlith::base64 {
+namespace zorv::security::base64 {
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -41,7 +41,7 @@ std::string Encode(std::span<const uint8_t> bytes) {
   return out;
 }
 
-std::optional<std::vector<uint8_t>> Decode(std::string_view text, std::string* error) {
+std::optional<std::vector<uint8_t>> Decode(std::string_view text, std::string* error, bool skipSpace) {
   auto fail = [&](const char* why) -> std::optional<std::vector<uint8_t>> {
     if (error) *error = why;
     return std::nullopt;
@@ -49,7 +49,7 @@ std::optional<std::vector<uint8_t>> Decode(std::string_view text, std::string* e
   std::string clean;
   clean.reserve(text.size());
   for (char c : text) {
-    if (!IsSpace(c)) clean += c;
+    if (!skipSpace || !IsSpace(c)) clean += c;
   }
   if (clean.size() % 4 != 0) return fail("The input is not a valid Base-64 string: its length is not a multiple of 4.");
   size_t padding = 0;
@@ -86,4 +86,4 @@ std::vector<uint8_t> DecodeOrThrow(std::string_view text) {
   return std::move(*bytes);
 }
 
-}  // namespace orlith::base64
+}  // namespace zorv::security::base64
