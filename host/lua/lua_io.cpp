@@ -15,6 +15,7 @@
 
 #include "host/lua/detail/path_name.h"
 #include "host/lua/detail/script_bytes.h"
+#include "host/lua/detail/warned.h"
 #include "platform/engine/log.h"
 #include "platform/script/array.h"
 #include "platform/script/checks.h"
@@ -34,26 +35,9 @@ using zorv::io::KFile;
 using zorv::security::CRC;
 using zorv::security::Encryption;
 
-// Only C++ exceptions: a Lua error (a failed layer check) unwinds on to the script.
-template <lua_CFunction F, int Fallback>
-int Warned(lua_State* L) {
-  const int top = lua_gettop(L);
-  try {
-    return F(L);
-  } catch (const std::exception& e) {
-    engine::Log::Warning(e.what());
-  }
-  lua_settop(L, top);
-  if constexpr (Fallback == 1) {
-    lua_pushnil(L);
-    return 1;
-  } else if constexpr (Fallback == 2) {
-    lua_pushboolean(L, false);
-    return 1;
-  }
-  return 0;
-}
-constexpr int kNoValue = 0, kNil = 1, kFalse = 2;
+using detail::Warned;
+constexpr auto kNoValue = detail::WarnedResult::NoValue, kNil = detail::WarnedResult::Nil,
+               kFalse = detail::WarnedResult::False;
 
 bool IsString(lua_State* L, int index) { return lua_type(L, index) == LUA_TSTRING || lua_type(L, index) == LUA_TNUMBER; }
 std::string Str(lua_State* L, int index) { return std::string(script::CheckString(L, index)); }

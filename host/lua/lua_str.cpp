@@ -10,8 +10,8 @@
 
 #include "core/system_extend.h"
 #include "core/utf16.h"
-#include "util/security/base64.h"
 #include "host/lua/detail/script_bytes.h"
+#include "host/lua/detail/warned.h"
 #include "host/lua/encoding.h"
 #include "platform/engine/font.h"
 #include "platform/engine/log.h"
@@ -19,24 +19,13 @@
 #include "platform/script/checks.h"
 #include "platform/script/objects.h"
 #include "platform/script/registrar.h"
+#include "util/security/base64.h"
 #include "util/string_util.h"
 
 namespace orlith {
 namespace {
 
-// W: C++ failures become a warning and no value; Lua errors (the layer's checks)
-// unwind on to the script.
-template <lua_CFunction F>
-int Warned(lua_State* L) {
-  const int top = lua_gettop(L);
-  try {
-    return F(L);
-  } catch (const std::exception& e) {
-    engine::Log::Warning(e.what());
-  }
-  lua_settop(L, top);
-  return 0;
-}
+using detail::Warned;
 
 // The count test of "Len", "TrimBOM" and "LDP", as a C++ failure so it is warned.
 void RequireCount(lua_State* L, int n) {
