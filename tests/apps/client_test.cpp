@@ -114,10 +114,12 @@ TEST_F(ClientTest, SignedDemoRunsHeadlessAndQuitsByItself) {
   // The worker state and the pooled coroutine report on the main thread.
   EXPECT_TRUE(run.Has("demo: worker sum    5050")) << run.output;
   EXPECT_TRUE(run.Has("demo: pooled sum    42    main    false")) << run.output;
-  // Three steps of 0.1 s of 20 ms frames, then the quit: well before the limit.
+  // The scripts quit by themselves, before the frame limit. Unpaced frames go on
+  // while the worker state and the pooled run finish on their threads, so how many
+  // run before the quit depends on the machine, not on the scripts.
   size_t at = run.At("client: ran ");
   ASSERT_NE(at, std::string::npos);
-  EXPECT_LT(std::stoi(run.output.substr(at + 12)), 60) << run.output;
+  EXPECT_LT(std::stoi(run.output.substr(at + 12)), 600) << run.output;
   // Warnings reach the day's log file.
   ASSERT_TRUE(fs::is_directory(dir_ / "data" / "ulog"));
   bool logged = false;
