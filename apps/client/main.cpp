@@ -28,6 +28,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
+#include "platform/engine/thread_pool.h"
 #include "platform/engine/render/png_frames.h"
 #include "platform/engine/screen.h"
 
@@ -188,6 +189,10 @@ int main(int argc, char** argv) {
   } else {
     ran = player.RunRealTime(fps, frames > 0 ? frames : -1, stop);
   }
+  // Pooled work still queued (a worker state's run, a pooled coroutine) finishes now,
+  // while everything it reaches is alive: left to the pool's own end at exit, it ran
+  // after the statics it uses were gone.
+  engine::ThreadPool::Shared().Shutdown();
   engine::Log::Info(fmt::format("client: ran {} frames", ran));
   orlith::LogRec::Stop();
   return 0;
