@@ -63,6 +63,7 @@ float SafeDiv(float a, float b) { return b == 0.0f ? 0.0f : a / b; }
 
 void Transform::Changed() {
   hasChanged_ = true;
+  ++changeCount_;
   dirty_ = true;
   for (Transform* child : children_) child->Changed();
 }

@@ -6,6 +6,7 @@
 // marked stale down the subtree when anything above changes. Left-handed, y up;
 // Euler angles in degrees, applied about z, then x, then y. Main thread only.
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -100,6 +101,9 @@ class Transform : public Component {
   // Set whenever this transform or one above it changes; only users clear it.
   bool hasChanged() const { return hasChanged_; }
   void set_hasChanged(bool changed) { hasChanged_ = changed; }
+  // Bumped wherever hasChanged is set. Several consumers share one transform, so each
+  // keeps the count it last saw instead of clearing hasChanged for the others.
+  std::uint64_t changeCount() const { return changeCount_; }
 
  protected:
   void OnDestroyObject() override;
@@ -119,6 +123,7 @@ class Transform : public Component {
   mutable Quaternion worldRotation_;
   mutable bool dirty_ = true;
   bool hasChanged_ = true;
+  std::uint64_t changeCount_ = 1;
 };
 
 namespace detail {

@@ -107,8 +107,12 @@ TEST_F(TransformTest, ChangesReachTheSubtreeAndSetHasChanged) {
   grandchild->transform()->set_localPosition({0, 0, 1});
   ExpectNear(grandchild->transform()->position(), {12, 0, 0});  // cached now
   grandchild->transform()->set_hasChanged(false);
+  std::uint64_t seen = grandchild->transform()->changeCount();
   parent->transform()->set_position({0, 0, 0});
   EXPECT_TRUE(grandchild->transform()->hasChanged());
+  // A consumer that compares counts sees the change even after another cleared the flag.
+  grandchild->transform()->set_hasChanged(false);
+  EXPECT_GT(grandchild->transform()->changeCount(), seen);
   ExpectNear(grandchild->transform()->position(), {2, 0, 0});
   parent->transform()->Translate({0, 0, 1});  // along its own forward, world +x
   ExpectNear(parent->transform()->position(), {1, 0, 0});
