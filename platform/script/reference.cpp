@@ -6,6 +6,7 @@
 #include "platform/script/detail/state_link.h"
 #include "platform/script/guard.h"
 #include "platform/script/script_error.h"
+#include "platform/script/universe_lock.h"
 #include "platform/script/stack.h"
 
 namespace script {
@@ -61,6 +62,7 @@ bool LuaRef::IsAlive() const { return ref_ > 0 && link_ && link_->L.load() != nu
 lua_State* LuaRef::L() const { return link_ ? link_->L.load() : nullptr; }
 
 void LuaRef::Push(lua_State* L) const {
+  AssertEntered(L);
   if (IsAlive()) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
   } else {
@@ -83,6 +85,7 @@ void LuaRef::Release() {
   if (!L) return;  // the registry went with the state
   if (link_->OnOwnerThread()) {
     UniverseGuard universe(L);
+    AssertEntered(L);
     detail::ReleaseRefNow(L, ref);
   } else {
     std::lock_guard lock(link_->mutex);

@@ -13,6 +13,7 @@
 #include "platform/script/loader.h"
 #include "platform/script/native_modules.h"
 #include "platform/script/script_error.h"
+#include "platform/script/universe_lock.h"
 
 namespace script {
 
@@ -224,6 +225,7 @@ int LoadChunk(lua_State* L, std::string_view bytes, std::string_view chunkName) 
 
 void ProtectedCall(lua_State* L, int nargs, int nresults) {
   UniverseGuard universe(L);
+  AssertEntered(L);
   int base = lua_gettop(L) - nargs;  // the function
   PushTraceback(L);
   lua_insert(L, base);

@@ -11,6 +11,7 @@
 #include "platform/script/guard.h"
 #include "platform/script/registrar.h"
 #include "platform/script/script_error.h"
+#include "platform/script/universe_lock.h"
 #include "platform/script/value_types.h"
 
 namespace script {
@@ -160,6 +161,7 @@ void LuaState::Require(std::string_view name) {
 
 int LuaState::CallBeat(int ref, int nargs, const double* args) {
   UniverseGuard universe(L_);
+  AssertEntered(L_);
   PushTraceback(L_);
   int handler = lua_gettop(L_);
   if (ref == LUA_NOREF) return 0;  // not started: nothing to run

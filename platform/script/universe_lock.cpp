@@ -82,6 +82,11 @@ bool IsShared(lua_State* L) {
 
 bool InPooledRun() { return detail::tPooledRun; }
 
+bool detail::EnteredRightly(lua_State* L) {
+  detail::StateData* d = L ? detail::TryData(L) : nullptr;
+  return !d || !d->shared.load(std::memory_order_seq_cst) || d->universeLock.HeldByMe();
+}
+
 UniverseGuard::UniverseGuard(lua_State* L) {
   detail::StateData* d = L ? detail::TryData(L) : nullptr;
   if (!d) return;

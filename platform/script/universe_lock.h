@@ -16,6 +16,7 @@
 // before queueing, and cleared when none is left.
 
 #include <atomic>
+#include <cstdlib>
 #include <cstdint>
 #include <thread>
 
@@ -56,6 +57,17 @@ bool IsShared(lua_State* L);
 // True when the calling thread runs a pooled coroutine (engine objects are out of
 // reach there).
 bool InPooledRun();
+
+// Debug builds check the discipline where Lua is entered: a shared universe only by
+// the thread that holds its lock. Release builds compile it away.
+namespace detail {
+bool EnteredRightly(lua_State* L);
+}  // namespace detail
+inline void AssertEntered([[maybe_unused]] lua_State* L) {
+#ifndef NDEBUG
+  if (!detail::EnteredRightly(L)) std::abort();
+#endif
+}
 
 class UniverseGuard {
  public:
