@@ -48,9 +48,6 @@ ThreadManager::TaskPtr NewTask(ThreadManager::Delegate d, ThreadManager::Args ar
                                                    std::move(args));
 }
 
-// How often a withdrawing wait looks at its task (yielding) before it pauses.
-constexpr int kSpinLooks = 4000;
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -76,6 +73,7 @@ void ThreadManager::Task::Do() {
   Args().swap(mArgs);
   // Published last: a thread that sees the task done reads its final result.
   done_.store(true, std::memory_order_release);
+  waker_.Wake();
 }
 
 // ---------------------------------------------------------------------------
@@ -126,7 +124,7 @@ engine::Value ThreadManager::RunOnMainThread(Delegate d, Args args) {
     const int64_t deadline = engine::MonotonicTicks() + TASK_WAIT_TICKS;
     while (!task->isDone()) {
       if (engine::MonotonicTicks() >= deadline) break;  // gives up waiting; the task stays queued
-      engine::SleepMs(THREAD_WAIT_SLEEP);
+      engine::SleepMsOrWake(task->waker_, THREAD_WAIT_SLEEP);
     }
     return task->returnObject();
   } catch (...) {
@@ -140,9 +138,7 @@ engine::Value ThreadManager::RunOnMainThreadOrWithdraw(Delegate d, Args args) {
   try {
     if (onMainThread()) return d(args);
     TaskPtr task = AddTask(std::move(d), std::move(args));
-    // A drain that comes soon is caught without a pause; after that the waiter
-    // looks every THREAD_WAIT_SLEEP.
-    for (int i = 0; i < kSpinLooks && !task->isDone(); ++i) std::this_thread::yield();
+    // The task wakes the waiter when it ends; THREAD_WAIT_SLEEP is the longest pause.
     const int64_t deadline = engine::MonotonicTicks() + TASK_WAIT_TICKS;
     while (!task->isDone()) {
       if (engine::MonotonicTicks() >= deadline) {
@@ -154,7 +150,7 @@ engine::Value ThreadManager::RunOnMainThreadOrWithdraw(Delegate d, Args args) {
         while (!task->isDone()) std::this_thread::yield();
         break;
       }
-      engine::SleepMs(THREAD_WAIT_SLEEP);
+      engine::SleepMsOrWake(task->waker_, THREAD_WAIT_SLEEP);
     }
     return task->returnObject();
   } catch (...) {

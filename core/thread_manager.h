@@ -41,6 +41,7 @@
 #include "core/callback.h"
 #include "core/core_module.h"
 #include "core/detail/mpsc_queue.h"
+#include "platform/engine/ticks.h"
 #include "platform/engine/value.h"
 
 namespace orlith {
@@ -84,6 +85,8 @@ class ThreadManager final : public CoreModule<ThreadManager> {
     engine::Value mReturnObject;
     std::atomic<bool> claimed_{false};
     std::atomic<bool> done_{false};
+    // Cuts a blocking hand-off's pause short once the task is done.
+    engine::Waker waker_;
     // The queue's count while the task is in the main-thread queue.
     std::shared_ptr<Task> queuedSelf_;
   };

@@ -10,6 +10,7 @@
 #include "platform/script/reference.h"
 #include "platform/script/registrar.h"
 #include "platform/script/state.h"
+#include "platform/script/universe_lock.h"
 
 namespace {
 
@@ -156,6 +157,13 @@ BATCH void BatchCallIntoLuaOurs(Fixture& f) {
   }
 }
 
+// The same call while pooled runs may enter the universe: each entry takes its lock.
+BATCH void BatchCallIntoLuaShared(Fixture& f) {
+  script::MarkShared(f.L, true);
+  BatchCallIntoLuaOurs(f);
+  script::MarkShared(f.L, false);
+}
+
 BATCH void BatchCallIntoLuaRaw(Fixture& f) {
   lua_State* L = f.L;
   for (int i = 0; i < kLoop; ++i) {
@@ -223,6 +231,8 @@ BENCHMARK(Run<BatchMethodRaw>)->Name("BM_MethodCall_RawCApi");
 BENCHMARK(Run<BatchMethodInherited>)->Name("BM_MethodCallInherited_Ours");
 BENCHMARK(Run<BatchCallIntoLuaOurs>)->Name("BM_CallIntoLua_Ours");
 BENCHMARK(Run<BatchCallIntoLuaRaw>)->Name("BM_CallIntoLua_RawPcall");
+// No target: the call into a universe marked shared (a run queued); report.
+BENCHMARK(Run<BatchCallIntoLuaShared>)->Name("BM_CallIntoLuaShared_Ours");
 BENCHMARK(Run<BatchPushOurs>)->Name("BM_PushCachedObject_Ours");
 BENCHMARK(Run<BatchPushRaw>)->Name("BM_PushCachedObject_RawRegistryRead");
 // No target: the same push from a coroutine, and from a state that does not hold

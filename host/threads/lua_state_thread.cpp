@@ -16,6 +16,7 @@
 #include "platform/script/guard.h"
 #include "platform/script/loader.h"
 #include "platform/script/script_error.h"
+#include "platform/script/universe_lock.h"
 
 namespace orlith {
 
@@ -262,6 +263,8 @@ engine::Value LuaStateThread::RunOnMain(std::string_view luaScript) {
     return {};
   }
   lua_State* L = main->L();
+  // Pooled runs may share the main universe.
+  script::UniverseGuard universe(L);
   int top = lua_gettop(L);
   struct Restore {
     lua_State* L;

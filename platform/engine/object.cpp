@@ -35,12 +35,12 @@ std::string Object::ToString() const {
 }
 
 void Object::DestroyImmediate() {
-  if (destroyed_ || destroying_) return;
+  if (destroyed() || destroying_) return;
   destroying_ = true;
   // Keep the memory while the hooks run, even if they drop the last outside Ref.
   Ref<Object> self(this);
   OnDestroyObject();
-  destroyed_ = true;
+  destroyed_.store(true, std::memory_order_release);
   destroying_ = false;
   ReleaseHeld();
 }

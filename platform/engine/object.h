@@ -60,7 +60,7 @@ class Object {
   void set_hideFlags(uint32_t flags) { hideFlags_ = flags; }
 
   // Destroyed objects stay valid memory but read as none everywhere.
-  bool destroyed() const { return destroyed_; }
+  bool destroyed() const { return destroyed_.load(std::memory_order_acquire); }
   bool destroying() const { return destroying_; }
 
   // "name (Full.Type.Name)", for logs and "__tostring".
@@ -100,7 +100,8 @@ class Object {
   mutable std::atomic<uint32_t> refs_{0};
   int32_t instanceId_;
   uint32_t hideFlags_ = HideFlags::None;
-  bool destroyed_ = false;
+  // Atomic: a pooled script run may check an object it only holds as a handle.
+  std::atomic<bool> destroyed_{false};
   bool destroying_ = false;
   std::atomic<uint64_t> scriptSlot_{0};
   std::string name_;

@@ -28,6 +28,7 @@ class Real final : public TickSource {
   void SleepMs(int ms) override {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   }
+  void SleepMsOrWake(Waker& waker, int ms) override { waker.WaitMs(ms); }
 };
 
 std::atomic<TickSource*> gSource{nullptr};
@@ -49,5 +50,20 @@ void SetTickSource(TickSource* source) { gSource.store(source, std::memory_order
 int64_t WallTicks() { return Current().WallTicks(); }
 int64_t MonotonicTicks() { return Current().MonotonicTicks(); }
 void SleepMs(int ms) { Current().SleepMs(ms); }
+void SleepMsOrWake(Waker& waker, int ms) { Current().SleepMsOrWake(waker, ms); }
+
+void Waker::Wake() {
+  {
+    std::lock_guard lock(mutex_);
+    pending_ = true;
+  }
+  woken_.notify_all();
+}
+
+void Waker::WaitMs(int ms) {
+  std::unique_lock lock(mutex_);
+  if (ms > 0) woken_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return pending_; });
+  pending_ = false;
+}
 
 }  // namespace engine

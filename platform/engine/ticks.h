@@ -8,9 +8,26 @@
 // told to, and a sleep moves them instead of waiting, so nothing in a test sleeps.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 namespace engine {
+
+// An early wake-up for a waiter that sleeps in steps: SleepMsOrWake returns at the
+// end of its step or as soon as Wake is called, whichever comes first. A wake that
+// comes while nobody sleeps is kept for the next sleep, so none is lost.
+class Waker {
+ public:
+  void Wake();
+  // For tick sources: waits at most ms for a wake, and takes it.
+  void WaitMs(int ms);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable woken_;
+  bool pending_ = false;
+};
 
 inline constexpr int64_t kTicksPerMillisecond = 10'000;
 inline constexpr int64_t kTicksPerSecond = 10'000'000;
@@ -21,6 +38,9 @@ class TickSource {
   virtual int64_t WallTicks() = 0;
   virtual int64_t MonotonicTicks() = 0;
   virtual void SleepMs(int ms) = 0;
+  // A sleep that a Waker may cut short; a source whose sleep does not wait (a manual
+  // clock) just sleeps.
+  virtual void SleepMsOrWake(Waker& waker, int ms) { SleepMs(ms); }
 };
 
 // The real clocks and sleep.
@@ -34,6 +54,8 @@ int64_t WallTicks();
 int64_t MonotonicTicks();
 // Sleeps the calling thread; 0 or less returns at once.
 void SleepMs(int ms);
+// Sleeps at most ms, less when waker is woken (see Waker).
+void SleepMsOrWake(Waker& waker, int ms);
 
 // A clock for tests: both readings start where given and move by Advance, and by
 // SleepMs (which returns at once). Thread safe.
