@@ -1,6 +1,7 @@
 #include "core/thread_manager.h"
 
 #include <exception>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -24,7 +25,10 @@ struct Shared {
   // for each other or for the drain; the drain never waits for them.
   detail::MpscQueue queue;
   std::atomic<bool> draining{false};
-  std::atomic<Subscribers> updates;
+  // Copied on write under the mutex; the frame's pass walks a snapshot, so a
+  // subscriber may come or go while it runs.
+  std::mutex updatesMutex;
+  Subscribers updates;
 };
 
 Shared& S() {
@@ -201,25 +205,19 @@ void ThreadManager::DrainQueue() {
 void ThreadManager::AddMainThreadUpdate(const Callback<void()>& cb) {
   if (!cb) return;
   Shared& s = S();
-  Subscribers current = s.updates.load(std::memory_order_acquire);
-  for (;;) {
-    auto next = std::make_shared<const Callback<void()>>(
-        Callback<void()>::Combine(current ? *current : Callback<void()>(), cb));
-    if (s.updates.compare_exchange_weak(current, std::move(next), std::memory_order_acq_rel)) return;
-  }
+  std::lock_guard lock(s.updatesMutex);
+  s.updates = std::make_shared<const Callback<void()>>(
+      Callback<void()>::Combine(s.updates ? *s.updates : Callback<void()>(), cb));
 }
 
 void ThreadManager::RemoveMainThreadUpdate(const Callback<void()>& cb) {
   if (!cb) return;
   Shared& s = S();
-  Subscribers current = s.updates.load(std::memory_order_acquire);
-  for (;;) {
-    if (!current) return;
-    Callback<void()> rest = Callback<void()>::Remove(*current, cb);
-    if (rest == *current) return;
-    Subscribers next = rest ? std::make_shared<const Callback<void()>>(std::move(rest)) : nullptr;
-    if (s.updates.compare_exchange_weak(current, std::move(next), std::memory_order_acq_rel)) return;
-  }
+  std::lock_guard lock(s.updatesMutex);
+  if (!s.updates) return;
+  Callback<void()> rest = Callback<void()>::Remove(*s.updates, cb);
+  if (rest == *s.updates) return;
+  s.updates = rest ? std::make_shared<const Callback<void()>>(std::move(rest)) : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -232,7 +230,12 @@ void ThreadManager::Awake() {
 
 void ThreadManager::Update() {
   DrainQueue();
-  Subscribers snapshot = S().updates.load(std::memory_order_acquire);
+  Subscribers snapshot;
+  {
+    Shared& s = S();
+    std::lock_guard lock(s.updatesMutex);
+    snapshot = s.updates;
+  }
   if (!snapshot) return;
   // A throw leaves here and ends this frame's pass; the engine logs it.
   for (const CallbackBase& part : snapshot->Parts()) {
@@ -245,7 +248,8 @@ void ThreadManager::Reset() {
   Shared& s = S();
   s.mainThread.store(std::thread::id(), std::memory_order_release);
   while (detail::QueueNode* node = s.queue.Pop()) static_cast<Task*>(node)->queuedSelf_.reset();
-  s.updates.store(nullptr, std::memory_order_release);
+  std::lock_guard lock(s.updatesMutex);
+  s.updates = nullptr;
 }
 
 void ThreadManager::ThrowArgument(size_t index, const engine::Value& got, std::string_view want) {
