@@ -157,10 +157,27 @@ BATCH void BatchCallIntoLuaOurs(Fixture& f) {
   }
 }
 
-// The same call while pooled runs may enter the universe: each entry takes its lock.
+// The call as the host's entries make it, each under the universe guard: with no
+// run queued (the guard only reads the mark) and with one queued (each entry takes
+// the universe's lock).
+void GuardedCalls(Fixture& f) {
+  lua_State* L = f.L;
+  script::LuaFunction& echo = *f.echo;
+  for (int i = 0; i < kLoop; ++i) {
+    script::UniverseGuard universe(L);
+    echo.BeginPCall();
+    lua_pushnumber(L, i);
+    echo.PCall();
+    benchmark::DoNotOptimize(lua_tonumber(L, echo.FirstResult()));
+    echo.EndPCall();
+  }
+}
+
+BATCH void BatchCallIntoLuaGuarded(Fixture& f) { GuardedCalls(f); }
+
 BATCH void BatchCallIntoLuaShared(Fixture& f) {
   script::MarkShared(f.L, true);
-  BatchCallIntoLuaOurs(f);
+  GuardedCalls(f);
   script::MarkShared(f.L, false);
 }
 
@@ -231,7 +248,9 @@ BENCHMARK(Run<BatchMethodRaw>)->Name("BM_MethodCall_RawCApi");
 BENCHMARK(Run<BatchMethodInherited>)->Name("BM_MethodCallInherited_Ours");
 BENCHMARK(Run<BatchCallIntoLuaOurs>)->Name("BM_CallIntoLua_Ours");
 BENCHMARK(Run<BatchCallIntoLuaRaw>)->Name("BM_CallIntoLua_RawPcall");
-// No target: the call into a universe marked shared (a run queued); report.
+// No target: the guarded call with no run queued (against the unguarded call of
+// before the universe lock: at most 5% apart) and with a run queued; report.
+BENCHMARK(Run<BatchCallIntoLuaGuarded>)->Name("BM_CallIntoLuaGuarded_Ours");
 BENCHMARK(Run<BatchCallIntoLuaShared>)->Name("BM_CallIntoLuaShared_Ours");
 BENCHMARK(Run<BatchPushOurs>)->Name("BM_PushCachedObject_Ours");
 BENCHMARK(Run<BatchPushRaw>)->Name("BM_PushCachedObject_RawRegistryRead");

@@ -10,6 +10,7 @@
 #include "platform/engine/routine.h"
 #include "platform/script/checks.h"
 #include "platform/script/guard.h"
+#include "platform/script/universe_lock.h"
 #include "platform/script/objects.h"
 #include "platform/script/registrar.h"
 #include "platform/script/script_error.h"
@@ -47,6 +48,7 @@ struct HeldCall {
   }
 
   void Call() const {
+    script::UniverseGuard universe(function->L());
     function->BeginPCall();
     lua_State* L = function->L();
     if (!lua_checkstack(L, static_cast<int>(args.size()))) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/script/lua.h"
+#include "platform/script/universe_lock.h"
 
 namespace script {
 
@@ -103,6 +104,7 @@ class LuaFunction : public LuaRef {
     assert(depth_ > 0 && "PCall without BeginPCall");
     lua_State* L = State();
     if (!L) [[unlikely]] ThrowDisposed();
+    AssertEntered(L);
     int base = base_;
     if (lua_pcall(L, lua_gettop(L) - base - 2, LUA_MULTRET, base + 1) != 0) [[unlikely]] ThrowCallError(L);
   }
