@@ -1,12 +1,17 @@
 #include "platform/canvas/canvas_frame.h"
 
 #include <memory>
+#include <optional>
 
 #include "platform/canvas/canvas.h"
+#include "platform/canvas/canvas_group.h"
 #include "platform/canvas/canvas_renderer.h"
 #include "platform/canvas/canvas_update_registry.h"
 #include "platform/canvas/graphic.h"
+#include "platform/canvas/layout_rebuilder.h"
+#include "platform/canvas/mask.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
 #include "platform/engine/main_thread.h"
 #include "platform/engine/player.h"
 #include "platform/engine/render/render_frame.h"
@@ -47,11 +52,28 @@ engine::Color32 Tint(engine::Color32 c, engine::Color tint) {
   return engine::Color32(engine::Color(c) * tint);
 }
 
+// What the objects above hand down to a renderer's drawing: the stencil level of
+// the masks it is inside and the group alpha.
+struct Scope {
+  uint8_t stencilLevel = 0;
+  float groupAlpha = 1.0f;
+};
+
+// The mask on `t`'s object that masks its children, or null.
+Mask* ActiveMask(engine::Transform& t) {
+  for (const Ref<engine::Component>& c : t.gameObject()->components()) {
+    auto* m = engine::Cast<Mask>(c.Get());
+    if (m && m->MaskEnabled()) return m;
+  }
+  return nullptr;
+}
+
 struct Walk {
   std::vector<engine::DrawItem>& out;
   int32_t depth = 0;
+  bool warnedDeepMasks = false;
 
-  void Visit(engine::Transform& t, Canvas& canvas) {
+  void Visit(engine::Transform& t, Canvas& canvas, Scope scope) {
     if (!t.gameObject()->activeInHierarchy()) return;
     Canvas* here = &canvas;
     std::vector<Ref<Canvas>> canvases;
@@ -59,18 +81,41 @@ struct Walk {
     for (const Ref<Canvas>& c : canvases) {
       if (c->isActiveAndEnabled()) here = c.Get();
     }
+    scope.groupAlpha = detail::GroupAlphaAt(t, scope.groupAlpha);
+    Mask* mask = ActiveMask(t);
+    if (mask && scope.stencilLevel == 255) {
+      if (!warnedDeepMasks) engine::Log::Warning("Mask: more than 255 nested masks; the deeper ones do not mask");
+      warnedDeepMasks = true;
+      mask = nullptr;
+    }
+    CanvasRenderer* maskRenderer = mask ? mask->graphic()->canvasRenderer() : nullptr;
+    std::optional<size_t> maskItem;
     std::vector<Ref<CanvasRenderer>> renderers;
     t.gameObject()->GetComponents(renderers);
-    for (const Ref<CanvasRenderer>& r : renderers) Draw(*r, t, *here);
-    for (engine::Transform* child : t.children()) Visit(*child, *here);
+    for (const Ref<CanvasRenderer>& r : renderers) {
+      bool writes = r.Get() == maskRenderer;
+      if (Draw(*r, t, *here, scope, writes ? mask : nullptr) && writes) maskItem = out.size() - 1;
+    }
+    Scope inner = scope;
+    if (mask) ++inner.stencilLevel;  // with nothing written, the children are hidden
+    for (engine::Transform* child : t.children()) Visit(*child, *here, inner);
+    if (maskItem) {
+      // Takes the mask's shape back out of the stencil for what follows.
+      engine::DrawItem erase = out[*maskItem];
+      erase.stencil = engine::StencilMode::Erase;
+      erase.colorWrite = false;
+      out.push_back(std::move(erase));
+    }
   }
 
-  void Draw(CanvasRenderer& r, engine::Transform& t, Canvas& canvas) {
+  // Appends the renderer's item; false when it draws nothing. `writing` is the
+  // mask whose graphic this renderer draws.
+  bool Draw(CanvasRenderer& r, engine::Transform& t, Canvas& canvas, Scope scope, const Mask* writing) {
     r.set_absoluteDepth(-1);
-    if (r.cull() || !r.hasGeometry()) return;
+    if (r.cull() || !r.hasGeometry()) return false;
     engine::Camera* cam = canvas.EffectiveCamera();
     bool screen = canvas.EffectiveRenderMode() == RenderMode::ScreenSpaceOverlay;
-    if (!screen && !cam) return;  // a world canvas is seen only through its camera
+    if (!screen && !cam) return false;  // a world canvas is seen only through its camera
     r.set_absoluteDepth(depth++);
     const engine::Mesh& mesh = *r.mesh();
     engine::DrawItem item;
@@ -91,10 +136,26 @@ struct Walk {
     }
     item.material = r.GetMaterial(0);
     item.texture = r.texture();
-    item.alpha = r.GetAlpha();
+    // Both clamp to 0..1 before they multiply: a fade may hold a renderer alpha past 1.
+    float alpha = r.GetAlpha();
+    item.alpha = (alpha > 0.0f ? (alpha < 1.0f ? alpha : 1.0f) : 0.0f) * scope.groupAlpha;
+    if (r.hasRectClipping()) {
+      item.clip = true;
+      item.clipRect = r.clipRect();
+      item.clipSoftness = r.clippingSoftness();
+    }
+    if (writing) {
+      item.stencil = engine::StencilMode::Write;
+      item.stencilLevel = static_cast<uint8_t>(scope.stencilLevel + 1);
+      item.colorWrite = writing->showMaskGraphic();
+    } else if (scope.stencilLevel > 0 && IsMaskable(r)) {
+      item.stencil = engine::StencilMode::Test;
+      item.stencilLevel = scope.stencilLevel;
+    }
     if (!screen && cam) item.camera = Ref<engine::Camera>(cam);
     item.sortingOrder = canvas.sortingOrder();
     out.push_back(std::move(item));
+    return true;
   }
 };
 
@@ -112,7 +173,9 @@ void EnsureCanvasFrame() {
 std::vector<engine::DrawItem> BuildDrawItems(Canvas& root) {
   std::vector<engine::DrawItem> items;
   Walk walk{items};
-  walk.Visit(*root.transform(), root);
+  // Groups above the root canvas still fade it.
+  engine::Transform* above = root.transform()->parent();
+  walk.Visit(*root.transform(), root, Scope{0, GroupAlpha(above)});
   return items;
 }
 
@@ -122,6 +185,7 @@ void RunCanvasFrame() {
     root->LayOutRoot();
     CheckDimensions(*root->transform());
   }
+  LayoutRebuilder::MarkResizedLayouts();
   CanvasUpdateRegistry::PerformUpdate();
   for (const Ref<Canvas>& root : Roots()) {
     if (!root.Live()) continue;

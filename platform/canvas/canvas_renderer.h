@@ -14,6 +14,7 @@
 #include "platform/engine/assets/texture.h"
 #include "platform/engine/component.h"
 #include "platform/engine/math/color.h"
+#include "platform/engine/math/rect.h"
 
 namespace canvas {
 
@@ -49,6 +50,19 @@ class CanvasRenderer : public engine::Component {
   bool cull() const { return cull_; }
   void set_cull(bool cull) { cull_ = cull; }
 
+  // Limits drawing to a rectangle in target pixels (set by rect masks in the
+  // clipping stage, so it is current for the frame's drawing); the softness (pixels
+  // per axis) fades alpha in from its edges.
+  void EnableRectClipping(engine::Rect rect) {
+    clipRect_ = rect;
+    hasRectClipping_ = true;
+  }
+  void DisableRectClipping() { hasRectClipping_ = false; }
+  bool hasRectClipping() const { return hasRectClipping_; }
+  engine::Rect clipRect() const { return clipRect_; }
+  engine::Vector2 clippingSoftness() const { return clipSoftness_; }
+  void set_clippingSoftness(engine::Vector2 softness) { clipSoftness_ = softness; }
+
   // The place in its canvas's drawing order, from the last drawing pass (-1:
   // not drawn).
   int32_t absoluteDepth() const { return absoluteDepth_; }
@@ -65,6 +79,9 @@ class CanvasRenderer : public engine::Component {
   engine::Color color_ = engine::Color::white;
   float alpha_ = 1.0f;
   bool cull_ = false;
+  bool hasRectClipping_ = false;
+  engine::Rect clipRect_;
+  engine::Vector2 clipSoftness_;
   int32_t absoluteDepth_ = -1;
 };
 

@@ -1,12 +1,19 @@
 #include "platform/canvas/canvas_types.h"
 
 #include "platform/canvas/canvas.h"
+#include "platform/canvas/canvas_group.h"
 #include "platform/canvas/canvas_renderer.h"
 #include "platform/canvas/event_system.h"
 #include "platform/canvas/graphic.h"
 #include "platform/canvas/graphic_raycaster.h"
 #include "platform/canvas/image.h"
+#include "platform/canvas/layout_element.h"
+#include "platform/canvas/layout_grid.h"
+#include "platform/canvas/layout_group.h"
+#include "platform/canvas/layout_size_fitter.h"
+#include "platform/canvas/mask.h"
 #include "platform/canvas/raw_image.h"
+#include "platform/canvas/rect_mask.h"
 #include "platform/canvas/rect_transform.h"
 #include "platform/engine/type.h"
 
@@ -21,6 +28,17 @@ void EnsureCanvasTypes() {
   engine::EnsureRegistered<RawImage>();
   engine::EnsureRegistered<GraphicRaycaster>();
   engine::EnsureRegistered<EventSystem>();
+  engine::EnsureRegistered<Mask>();
+  engine::EnsureRegistered<MaskableGraphic>();
+  engine::EnsureRegistered<RectMask2D>();
+  engine::EnsureRegistered<CanvasGroup>();
+  engine::EnsureRegistered<LayoutElement>();
+  engine::EnsureRegistered<LayoutGroup>();
+  engine::EnsureRegistered<HorizontalOrVerticalLayoutGroup>();
+  engine::EnsureRegistered<HorizontalLayoutGroup>();
+  engine::EnsureRegistered<VerticalLayoutGroup>();
+  engine::EnsureRegistered<GridLayoutGroup>();
+  engine::EnsureRegistered<ContentSizeFitter>();
 }
 
 }  // namespace canvas

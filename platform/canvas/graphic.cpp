@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/canvas/canvas.h"
+#include "platform/canvas/layout_rebuilder.h"
 #include "platform/canvas/rect_transform.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
@@ -93,7 +94,9 @@ void Graphic::SetAllDirty() {
 }
 
 void Graphic::SetLayoutDirty() {
-  if (isActiveAndEnabled()) OnLayoutDirty();
+  if (!isActiveAndEnabled()) return;
+  if (RectTransform* rt = rectTransform()) LayoutRebuilder::MarkLayoutForRebuild(*rt);
+  OnLayoutDirty();
 }
 
 void Graphic::SetVerticesDirty() {

@@ -100,7 +100,7 @@ class Graphic : public engine::Behaviour, public ICanvasElement {
   virtual void UpdateGeometry();
   virtual void UpdateMaterial();
   virtual void OnPopulateMesh(VertexHelper& vh);
-  // Layout marks go to the layout system of a later step; the base only queues.
+  // Called after a layout mark has gone to the layout rebuilder.
   virtual void OnLayoutDirty() {}
 
   // The vertex list every graphic populates, one at a time.

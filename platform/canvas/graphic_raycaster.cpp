@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/canvas/canvas.h"
+#include "platform/canvas/canvas_group.h"
 #include "platform/canvas/graphic.h"
 #include "platform/canvas/rect_transform.h"
 #include "platform/engine/reflection.h"
@@ -24,16 +25,23 @@ std::vector<GraphicRaycaster*>& Raycasters() {
 
 bool Accepted(Graphic& g, engine::Vector2 p, const engine::Camera* cam) {
   if (!g.IsRaycastLocationValid(p, cam)) return false;
+  bool groupsCount = true;  // groups above one that ignores its parents do not
   for (engine::Transform* t = g.transform(); t; t = t->parent()) {
     std::vector<Ref<engine::Component>> components;
     t->gameObject()->GetComponents(engine::Component::StaticType(), components);
+    bool groupsStop = false;
     for (const auto& c : components) {
       auto* filter = dynamic_cast<ICanvasRaycastFilter*>(c.Get());
       if (!filter || c.Get() == &g) continue;
       auto* b = engine::Cast<engine::Behaviour>(c.Get());
       if (b && !b->isActiveAndEnabled()) continue;
+      if (auto* group = engine::Cast<CanvasGroup>(c.Get())) {
+        if (!groupsCount) continue;
+        groupsStop = groupsStop || group->ignoreParentGroups();
+      }
       if (!filter->IsRaycastLocationValid(p, cam)) return false;
     }
+    groupsCount = groupsCount && !groupsStop;
   }
   return true;
 }

@@ -1,0 +1,85 @@
+#include "platform/canvas/canvas_group.h"
+
+#include <vector>
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/reflection.h"
+#include "platform/engine/transform.h"
+
+namespace canvas {
+
+using engine::Ref;
+
+ENGINE_DEFINE_TYPE(CanvasGroup, "Engine.CanvasGroup", "Engine.UIModule")
+
+ENGINE_REFLECT(CanvasGroup) {
+  using engine::Visibility;
+  r.Field("m_Alpha", &CanvasGroup::alpha_, Visibility::Private);
+  r.Field("m_Interactable", &CanvasGroup::interactable_, Visibility::Private);
+  r.Field("m_BlocksRaycasts", &CanvasGroup::blocksRaycasts_, Visibility::Private);
+  r.Field("m_IgnoreParentGroups", &CanvasGroup::ignoreParentGroups_, Visibility::Private);
+  r.Property("alpha", &CanvasGroup::alpha, &CanvasGroup::set_alpha);
+  r.Property("interactable", &CanvasGroup::interactable, &CanvasGroup::set_interactable);
+  r.Property("blocksRaycasts", &CanvasGroup::blocksRaycasts, &CanvasGroup::set_blocksRaycasts);
+  r.Property("ignoreParentGroups", &CanvasGroup::ignoreParentGroups, &CanvasGroup::set_ignoreParentGroups);
+}
+
+namespace {
+
+std::vector<Ref<CanvasGroup>> EnabledGroups(const engine::Transform& t) {
+  std::vector<Ref<CanvasGroup>> groups;
+  t.gameObject()->GetComponents(groups);
+  std::erase_if(groups, [](const Ref<CanvasGroup>& g) { return !g->enabled(); });
+  return groups;
+}
+
+float Clamp01(float a) { return a > 0.0f ? (a < 1.0f ? a : 1.0f) : 0.0f; }  // NaN: 0
+
+}  // namespace
+
+namespace detail {
+
+bool GroupsStopAt(const engine::Transform& t) {
+  for (const Ref<CanvasGroup>& g : EnabledGroups(t)) {
+    if (g->ignoreParentGroups()) return true;
+  }
+  return false;
+}
+
+float GroupAlphaAt(const engine::Transform& t, float above) {
+  std::vector<Ref<CanvasGroup>> groups = EnabledGroups(t);
+  if (groups.empty()) return above;
+  float alpha = above;
+  for (const Ref<CanvasGroup>& g : groups) {
+    if (g->ignoreParentGroups()) alpha = 1.0f;
+  }
+  for (const Ref<CanvasGroup>& g : groups) alpha *= Clamp01(g->alpha());
+  return alpha;
+}
+
+}  // namespace detail
+
+bool GroupsAllowInteraction(const engine::Transform* t) {
+  for (; t; t = t->parent()) {
+    bool stop = false;
+    for (const Ref<CanvasGroup>& g : EnabledGroups(*t)) {
+      if (!g->interactable()) return false;
+      stop = stop || g->ignoreParentGroups();
+    }
+    if (stop) return true;
+  }
+  return true;
+}
+
+float GroupAlpha(const engine::Transform* t) {
+  std::vector<const engine::Transform*> chain;
+  for (; t; t = t->parent()) {
+    chain.push_back(t);
+    if (detail::GroupsStopAt(*t)) break;
+  }
+  float alpha = 1.0f;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) alpha = detail::GroupAlphaAt(**it, alpha);
+  return alpha;
+}
+
+}  // namespace canvas
