@@ -47,13 +47,21 @@ bool GroupsStopAt(const engine::Transform& t) {
 }
 
 float GroupAlphaAt(const engine::Transform& t, float above) {
-  std::vector<Ref<CanvasGroup>> groups = EnabledGroups(t);
-  if (groups.empty()) return above;
+  // Walked for every drawn object each frame: no lists made here.
+  const auto& components = t.gameObject()->components();
   float alpha = above;
-  for (const Ref<CanvasGroup>& g : groups) {
+  bool any = false;
+  for (const Ref<engine::Component>& c : components) {
+    auto* g = engine::Cast<CanvasGroup>(c.Get());
+    if (!g || !g->enabled()) continue;
     if (g->ignoreParentGroups()) alpha = 1.0f;
+    any = true;
   }
-  for (const Ref<CanvasGroup>& g : groups) alpha *= Clamp01(g->alpha());
+  if (!any) return above;
+  for (const Ref<engine::Component>& c : components) {
+    auto* g = engine::Cast<CanvasGroup>(c.Get());
+    if (g && g->enabled()) alpha *= Clamp01(g->alpha());
+  }
   return alpha;
 }
 

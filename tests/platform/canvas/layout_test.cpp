@@ -331,10 +331,16 @@ TEST_F(LayoutTest, NestedGroupsLayOutParentsFirstOnChildrenMeasuredFirst) {
   ExpectPlacement(*row, {4, 0, 52, 15});
   ExpectPlacement(*below, {4, 15, 52, 5});
 
+  // Laid out at once when asked, outside the pass.
+  left->GetComponent<LayoutElement>()->set_preferredHeight(20);
+  LayoutRebuilder::ForceRebuildLayoutImmediate(*panel);
+  ExpectPlacement(*row, {4, 0, 52, 20});
+  ExpectPlacement(*below, {4, 20, 52, 5});
+
   // The panel resized: everything follows in the next frame.
   panel->set_sizeDelta({80, 100});
   player.Step(0.1f);
-  ExpectPlacement(*row, {4, 0, 72, 15});
+  ExpectPlacement(*row, {4, 0, 72, 20});
   ExpectPlacement(*right, {37, 0, 35, 15});
 }
 

@@ -7,6 +7,7 @@
 
 #include "drawing_fixture.h"
 #include "platform/canvas/canvas_renderer.h"
+#include "platform/engine/camera.h"
 #include "platform/canvas/graphic_raycaster.h"
 #include "platform/engine/log.h"
 
@@ -68,6 +69,32 @@ TEST_F(RectMaskTest, ChildrenAreClippedToTheRectangleAndThoseWhollyOutsideAreCul
   mask->set_enabled(false);
   frame = Frame();
   EXPECT_EQ(frame.At(4, 12), kRed);
+}
+
+TEST_F(RectMaskTest, ACameraCanvasClipsWhereItsCameraPutsTheMask) {
+  for (bool orthographic : {true, false}) {
+    SCOPED_TRACE(orthographic ? "orthographic" : "perspective");
+    engine::Ref<engine::GameObject> camGo = engine::GameObject::Create("camera");
+    camGo->transform()->set_position({3, 4, -50});
+    auto cam = camGo->AddComponent<engine::Camera>();
+    cam->set_orthographic(orthographic);
+    Canvas* seen = MakeCanvas("camera canvas");
+    seen->set_renderMode(RenderMode::ScreenSpaceCamera);
+    seen->set_worldCamera(cam);
+    RectMask2D* mask = MakeRectMask(seen->transform());
+    Box* child = MakeBox("child", mask->transform(), {-8, -4}, {20, 24}, Color(1, 0, 0, 1));
+    engine::RenderTarget frame = Frame();
+    Rect clip = child->canvasRenderer()->clipRect();
+    EXPECT_NEAR(clip.xMin(), 8, 1e-3f);
+    EXPECT_NEAR(clip.yMin(), 4, 1e-3f);
+    EXPECT_NEAR(clip.xMax(), 32, 1e-3f);
+    EXPECT_NEAR(clip.yMax(), 20, 1e-3f);
+    EXPECT_EQ(frame.At(14, 12), kRed);
+    EXPECT_EQ(frame.At(4, 12), kBlack);
+    EXPECT_EQ(frame.At(14, 22), kBlack);
+    seen->gameObject()->DestroyImmediate();
+    camGo->DestroyImmediate();
+  }
 }
 
 TEST_F(RectMaskTest, NestedRectMasksClipToTheirIntersection) {
