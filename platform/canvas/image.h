@@ -19,14 +19,14 @@
 
 #include <cstdint>
 
-#include "platform/canvas/graphic.h"
+#include "platform/canvas/mask.h"
 #include "platform/engine/assets/sprite.h"
 #include "platform/engine/enum_info.h"
 
 namespace canvas {
 
-class Image : public Graphic {
-  ENGINE_OBJECT(Image, Graphic)
+class Image : public MaskableGraphic {
+  ENGINE_OBJECT(Image, MaskableGraphic)
 
  public:
   enum class Type : int32_t { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };

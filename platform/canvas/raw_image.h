@@ -4,12 +4,12 @@
 // (texture coordinates; (0, 0, 1, 1) the whole). Without a texture it draws the
 // material's main texture, else white. Main thread only.
 
-#include "platform/canvas/graphic.h"
+#include "platform/canvas/mask.h"
 
 namespace canvas {
 
-class RawImage : public Graphic {
-  ENGINE_OBJECT(RawImage, Graphic)
+class RawImage : public MaskableGraphic {
+  ENGINE_OBJECT(RawImage, MaskableGraphic)
 
  public:
   RawImage() = default;
