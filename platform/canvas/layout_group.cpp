@@ -13,12 +13,6 @@ namespace canvas {
 using engine::Ref;
 using engine::Vector2;
 
-ENGINE_DEFINE_ENUM(TextAnchor, "Engine.TextAnchor", "Engine.CoreModule", {"UpperLeft", TextAnchor::UpperLeft},
-                   {"UpperCenter", TextAnchor::UpperCenter}, {"UpperRight", TextAnchor::UpperRight},
-                   {"MiddleLeft", TextAnchor::MiddleLeft}, {"MiddleCenter", TextAnchor::MiddleCenter},
-                   {"MiddleRight", TextAnchor::MiddleRight}, {"LowerLeft", TextAnchor::LowerLeft},
-                   {"LowerCenter", TextAnchor::LowerCenter}, {"LowerRight", TextAnchor::LowerRight})
-
 ENGINE_DEFINE_ABSTRACT_TYPE(LayoutGroup, "Engine.UI.LayoutGroup", "Engine.UIModule")
 ENGINE_DEFINE_ABSTRACT_TYPE(HorizontalOrVerticalLayoutGroup, "Engine.UI.HorizontalOrVerticalLayoutGroup",
                             "Engine.UIModule")

@@ -18,27 +18,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/canvas/layout_anchor.h"
 #include "platform/canvas/layout_element.h"
 #include "platform/canvas/layout_rebuilder.h"
 #include "platform/engine/enum_info.h"
 #include "platform/engine/math/vector.h"
 
 namespace canvas {
-
-// Where something sits in the room it is given: rows upper, middle, lower;
-// columns left, centre, right.
-enum class TextAnchor : int32_t {
-  UpperLeft = 0,
-  UpperCenter = 1,
-  UpperRight = 2,
-  MiddleLeft = 3,
-  MiddleCenter = 4,
-  MiddleRight = 5,
-  LowerLeft = 6,
-  LowerCenter = 7,
-  LowerRight = 8,
-};
-ENGINE_DECLARE_ENUM(TextAnchor);
 
 struct RectOffset {
   int32_t left = 0, right = 0, top = 0, bottom = 0;
