@@ -310,6 +310,7 @@ TEST_F(LayoutTest, NestedGroupsLayOutParentsFirstOnChildrenMeasuredFirst) {
   auto* outer = panel->gameObject()->AddComponent<VerticalLayoutGroup>().Get();
   outer->set_padding({4, 4, 0, 0});
   outer->set_childForceExpandHeight(false);
+  outer->set_childAlignment(TextAnchor::LowerLeft);  // placed by the outer group's measured total
   RectTransform* row = MakeRect("row", panel);
   auto* inner = row->gameObject()->AddComponent<HorizontalLayoutGroup>().Get();
   inner->set_spacing(2);
@@ -320,27 +321,28 @@ TEST_F(LayoutTest, NestedGroupsLayOutParentsFirstOnChildrenMeasuredFirst) {
   player.Step(0.1f);
   // The row is as high as its tallest child and as wide as the outer group's inside;
   // its children share that width (laid out after the row was sized).
-  ExpectPlacement(*row, {4, 0, 52, 9});
-  ExpectPlacement(*below, {4, 9, 52, 5});
+  EXPECT_EQ(LayoutUtility::GetPreferredHeight(*panel), 14);
+  ExpectPlacement(*row, {4, 86, 52, 9});
+  ExpectPlacement(*below, {4, 95, 52, 5});
   ExpectPlacement(*left, {0, 0, 25, 6});
   ExpectPlacement(*right, {27, 0, 25, 9});
 
   // A change deep inside reaches the outer group through the one mark.
   right->GetComponent<LayoutElement>()->set_preferredHeight(15);
   player.Step(0.1f);
-  ExpectPlacement(*row, {4, 0, 52, 15});
-  ExpectPlacement(*below, {4, 15, 52, 5});
+  ExpectPlacement(*row, {4, 80, 52, 15});
+  ExpectPlacement(*below, {4, 95, 52, 5});
 
   // Laid out at once when asked, outside the pass.
   left->GetComponent<LayoutElement>()->set_preferredHeight(20);
   LayoutRebuilder::ForceRebuildLayoutImmediate(*panel);
-  ExpectPlacement(*row, {4, 0, 52, 20});
-  ExpectPlacement(*below, {4, 20, 52, 5});
+  ExpectPlacement(*row, {4, 75, 52, 20});
+  ExpectPlacement(*below, {4, 95, 52, 5});
 
   // The panel resized: everything follows in the next frame.
   panel->set_sizeDelta({80, 100});
   player.Step(0.1f);
-  ExpectPlacement(*row, {4, 0, 72, 20});
+  ExpectPlacement(*row, {4, 75, 72, 20});
   ExpectPlacement(*right, {37, 0, 35, 15});
 }
 
