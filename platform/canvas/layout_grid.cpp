@@ -114,9 +114,8 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis) {
   if (axis == 0) {
     // Sizes first, so the children's own layouts see their cells; places with the height.
     for (RectTransform* child : children) {
-      child->set_anchorMin({0, 1});
-      child->set_anchorMax({0, 1});
-      child->set_sizeDelta(cellSize_);
+      PinToTopLeft(*child);
+      if (child->sizeDelta() != cellSize_) child->set_sizeDelta(cellSize_);
     }
     return;
   }

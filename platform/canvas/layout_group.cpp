@@ -96,21 +96,25 @@ float LayoutGroup::GetStartOffset(int axis, float requiredSpaceWithoutPadding) c
 }
 
 void LayoutGroup::SetChildAlongAxis(RectTransform& child, int axis, float pos) const {
-  child.set_anchorMin({0, 1});
-  child.set_anchorMax({0, 1});
+  PinToTopLeft(child);
   Vector2 anchored = child.anchoredPosition();
   float size = child.sizeDelta()[axis];
   anchored[axis] = axis == 0 ? pos + size * child.pivot()[axis] : -pos - size * (1 - child.pivot()[axis]);
-  child.set_anchoredPosition(anchored);
+  if (anchored != child.anchoredPosition()) child.set_anchoredPosition(anchored);
 }
 
 void LayoutGroup::SetChildAlongAxis(RectTransform& child, int axis, float pos, float size) const {
-  child.set_anchorMin({0, 1});
-  child.set_anchorMax({0, 1});
+  PinToTopLeft(child);
   Vector2 sizeDelta = child.sizeDelta();
   sizeDelta[axis] = size;
-  child.set_sizeDelta(sizeDelta);
+  if (sizeDelta != child.sizeDelta()) child.set_sizeDelta(sizeDelta);
   SetChildAlongAxis(child, axis, pos);
+}
+
+void LayoutGroup::PinToTopLeft(RectTransform& child) {
+  // Only what differs is written: a still layout leaves the transforms unchanged.
+  if (child.anchorMin() != Vector2(0, 1)) child.set_anchorMin({0, 1});
+  if (child.anchorMax() != Vector2(0, 1)) child.set_anchorMax({0, 1});
 }
 
 void LayoutGroup::NoteLaidOut() {

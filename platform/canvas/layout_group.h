@@ -86,6 +86,7 @@ class LayoutGroup : public engine::Behaviour, public ILayoutElement, public ILay
   // axis (down for the height), optionally sizing it.
   void SetChildAlongAxis(RectTransform& child, int axis, float pos) const;
   void SetChildAlongAxis(RectTransform& child, int axis, float pos, float size) const;
+  static void PinToTopLeft(RectTransform& child);
   // Records what this layout saw, so CheckForChanges reports only later changes.
   void NoteLaidOut();
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -199,6 +200,11 @@ TEST_F(LayoutTest, AVerticalGroupStacksFromTheTopAndReportsWhatItNeeds) {
   ExpectPlacement(*a, {1, 3, 47, 20});
   ExpectPlacement(*b, {1, 28, 47, 68});
   EXPECT_EQ(ignored->sizeDelta(), Vector2(9, 9));
+  // Laid out again with everything in place: no transform changes.
+  const std::uint64_t aChanges = a->changeCount(), bChanges = b->changeCount();
+  LayoutRebuilder::ForceRebuildLayoutImmediate(*panel);
+  EXPECT_EQ(a->changeCount(), aChanges);
+  EXPECT_EQ(b->changeCount(), bChanges);
   EXPECT_EQ(LayoutUtility::GetPreferredHeight(*panel), 7 + 20 + 5 + 8);
   EXPECT_EQ(LayoutUtility::GetMinHeight(*panel), 7 + 10 + 5 + 5);
   EXPECT_EQ(LayoutUtility::GetPreferredWidth(*panel), 3 + 60);
