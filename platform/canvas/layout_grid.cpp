@@ -110,7 +110,7 @@ void GridLayoutGroup::SetLayoutVertical() {
 }
 
 void GridLayoutGroup::SetCellsAlongAxis(int axis) {
-  const auto& children = rectChildren();
+  const std::vector<RectTransform*> children = rectChildren();
   if (axis == 0) {
     // Sizes first, so the children's own layouts see their cells; places with the height.
     for (RectTransform* child : children) {

@@ -74,7 +74,19 @@ std::vector<RectTransform*> LayoutGroup::CurrentChildren() const {
   return children;
 }
 
-void LayoutGroup::CalculateLayoutInputHorizontal() { rectChildren_ = CurrentChildren(); }
+void LayoutGroup::CalculateLayoutInputHorizontal() {
+  rectChildren_.clear();
+  for (RectTransform* child : CurrentChildren()) rectChildren_.emplace_back(child);
+}
+
+std::vector<RectTransform*> LayoutGroup::rectChildren() const {
+  std::vector<RectTransform*> live;
+  live.reserve(rectChildren_.size());
+  for (const Ref<RectTransform>& child : rectChildren_) {
+    if (RectTransform* rt = child.Get()) live.push_back(rt);
+  }
+  return live;
+}
 
 void LayoutGroup::SetLayoutInputForAxis(float min, float preferred, float flexible, int axis) {
   totalMin_[axis] = min;
@@ -118,8 +130,7 @@ void LayoutGroup::PinToTopLeft(RectTransform& child) {
 }
 
 void LayoutGroup::NoteLaidOut() {
-  seenChildren_.clear();
-  for (RectTransform* child : rectChildren_) seenChildren_.emplace_back(child);
+  seenChildren_ = rectChildren_;
   seenSize_ = rectTransform()->rect().size();
   seen_ = true;
 }

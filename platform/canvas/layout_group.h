@@ -53,8 +53,8 @@ class LayoutGroup : public engine::Behaviour, public ILayoutElement, public ILay
   float flexibleHeight() const override { return totalFlexible_[1]; }
   int32_t layoutPriority() const override { return 0; }
 
-  // The children of the last layout, in order.
-  const std::vector<RectTransform*>& rectChildren() const { return rectChildren_; }
+  // The children of the last input pass that are still there, in order.
+  std::vector<RectTransform*> rectChildren() const;
   RectTransform* rectTransform() const;
 
   void CheckForChanges() override;
@@ -98,7 +98,8 @@ class LayoutGroup : public engine::Behaviour, public ILayoutElement, public ILay
   float totalMin_[2] = {0, 0};
   float totalPreferred_[2] = {0, 0};
   float totalFlexible_[2] = {0, 0};
-  std::vector<RectTransform*> rectChildren_;
+  // Handles: a controller may be reached by a pass that did not collect its children.
+  std::vector<engine::Ref<RectTransform>> rectChildren_;
   std::vector<engine::Ref<RectTransform>> seenChildren_;
   engine::Vector2 seenSize_;
   bool seen_ = false;

@@ -311,6 +311,23 @@ TEST_F(LayoutTest, ASizeFitterFollowsItsContentAsChildrenComeAndGo) {
   EXPECT_EQ(panel->rect().size(), Vector2(10, 20));
 }
 
+TEST_F(LayoutTest, AGroupReachedOnlyByTheControlPassSkipsChildrenThatAreGone) {
+  // The fitter's object is no layout element, so the input pass stops there while
+  // the control pass goes on down to the group below it.
+  RectTransform* outer = MakePanel({50, 50});
+  auto* fitter = outer->gameObject()->AddComponent<ContentSizeFitter>().Get();
+  RectTransform* row = Place(MakeRect("row", outer), {0, 0}, {40, 10});
+  row->gameObject()->AddComponent<HorizontalLayoutGroup>();
+  RectTransform* first = MakeChild(row, "first", {0, 10, -1, 0, 0, -1});
+  RectTransform* gone = MakeChild(row, "gone", {0, 10, -1, 0, 0, -1});
+  player.Step(0.1f);
+  ExpectPlacement(*first, {0, 0, 20, 10});
+  gone->gameObject()->DestroyImmediate();
+  fitter->set_verticalFit(ContentSizeFitter::FitMode::MinSize);  // marks the outer root
+  player.Step(0.1f);
+  ExpectPlacement(*first, {0, 0, 40, 10});
+}
+
 TEST_F(LayoutTest, NestedGroupsLayOutParentsFirstOnChildrenMeasuredFirst) {
   RectTransform* panel = MakePanel({60, 100});
   auto* outer = panel->gameObject()->AddComponent<VerticalLayoutGroup>().Get();
