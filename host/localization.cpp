@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "assets/core/asset_manager.h"
+#include "core/composite_format.h"
 #include "core/utf16.h"
 #include "core/value_format.h"
 #include "platform/engine/preferences.h"
@@ -55,8 +56,6 @@ const L::Sources& CurrentSources() {
 std::string TextOf(const uint8_t* data, size_t from, size_t to) {
   return std::string(reinterpret_cast<const char*>(data) + from, to - from);
 }
-
-[[noreturn]] void BadFormat() { throw zorv::util::FormatError("Input string was not in a correct format."); }
 
 }  // namespace
 
@@ -155,7 +154,7 @@ std::string L::Format(std::string_view key, const engine::Value& arg0, const eng
 }
 
 std::string L::Format(std::string_view key, std::span<const engine::Value> args) {
-  return detail::FormatComposite(Get(key), args);
+  return FormatComposite(Get(key), args);
 }
 
 int L::AddFallback(Fallback handler) {
@@ -176,91 +175,6 @@ void L::Reset() {
   s.sources = Filled({});
   s.fallback.Clear();
   s.loaded.Clear();
-}
-
-// "{index[,alignment][:format]}", with "{{" and "}}" for braces. Alignment pads
-// with spaces to that many characters: on the left when positive, on the right
-// when negative.
-std::string detail::FormatComposite(std::string_view pattern, std::span<const engine::Value> args) {
-  std::string out;
-  out.reserve(pattern.size() + 16);
-  const size_t n = pattern.size();
-  size_t i = 0;
-  auto skipSpaces = [&] {
-    while (i < n && pattern[i] == ' ') ++i;
-  };
-  auto number = [&](int limit) {
-    if (i >= n || pattern[i] < '0' || pattern[i] > '9') BadFormat();
-    int64_t v = 0;
-    while (i < n && pattern[i] >= '0' && pattern[i] <= '9') {
-      v = v * 10 + (pattern[i++] - '0');
-      if (v >= limit) BadFormat();
-    }
-    return static_cast<int>(v);
-  };
-  while (i < n) {
-    const char c = pattern[i];
-    if (c == '}') {
-      if (i + 1 < n && pattern[i + 1] == '}') {
-        out += '}';
-        i += 2;
-        continue;
-      }
-      BadFormat();
-    }
-    if (c != '{') {
-      out += c;
-      ++i;
-      continue;
-    }
-    if (i + 1 < n && pattern[i + 1] == '{') {
-      out += '{';
-      i += 2;
-      continue;
-    }
-    ++i;
-    const int index = number(1000000);
-    skipSpaces();
-    int width = 0;
-    bool left = false;
-    if (i < n && pattern[i] == ',') {
-      ++i;
-      skipSpaces();
-      if (i < n && pattern[i] == '-') {
-        left = true;
-        ++i;
-      }
-      width = number(1000000);
-      skipSpaces();
-    }
-    std::string_view format;
-    if (i < n && pattern[i] == ':') {
-      size_t from = ++i;
-      while (i < n && pattern[i] != '}') {
-        if (pattern[i] == '{') BadFormat();
-        ++i;
-      }
-      format = pattern.substr(from, i - from);
-    }
-    if (i >= n || pattern[i] != '}') BadFormat();
-    ++i;
-    if (static_cast<size_t>(index) >= args.size()) {
-      throw zorv::util::FormatError(
-          "Index (zero based) must be greater than or equal to zero and less than the size of the argument list.");
-    }
-    const engine::Value& value = args[static_cast<size_t>(index)];
-    std::string text;
-    if (!value.IsNone()) {
-      std::optional<std::string> formatted;
-      if (!format.empty()) formatted = FormatNumber(value, format);
-      text = formatted ? std::move(*formatted) : value.ToString();
-    }
-    const size_t length = Utf16Length(text);
-    if (!left && length < static_cast<size_t>(width)) out.append(static_cast<size_t>(width) - length, ' ');
-    out += text;
-    if (left && length < static_cast<size_t>(width)) out.append(static_cast<size_t>(width) - length, ' ');
-  }
-  return out;
 }
 
 }  // namespace orlith

@@ -14,8 +14,8 @@
 // filled only by Load (the framework calls it from the Language setter alone) and
 // AppendToLib.
 //
-// Format uses the translation as a composite pattern ("{0}", "{1,5}", "{0:F2}",
-// "{{" and "}}" for braces); a malformed pattern or an index past the arguments
+// Format uses the translation as a composite pattern (core/composite_format.h:
+// "{0}", "{1,5}", "{0:F2}", "{{" and "}}" for braces); a malformed pattern or an index past the arguments
 // raises zorv::util::Error (Format). Errors of fallback handlers pass through.
 //
 // Scripts reach the class through reflection ("L", module "Orlith.Host"). Main
@@ -89,10 +89,5 @@ class L {
   // asset system's sources.
   static void Reset();
 };
-
-namespace detail {
-// A composite format pattern applied to the arguments (see L::Format).
-std::string FormatComposite(std::string_view pattern, std::span<const engine::Value> args);
-}  // namespace detail
 
 }  // namespace orlith

@@ -5,7 +5,9 @@
 // every game-server session the scripts make on TLS. Script output and errors go to
 // the console; warnings and errors also go to the daily log files under DATA/ulog/.
 // --png-every N --png-dir DIR rasterises every Nth frame to DIR/frame-NNNNNN.png at
-// the --screen size.
+// the --screen size. --debug-console stdin|PORT puts a debug console on an object
+// of the client's and takes its commands (debug/console_link.h) from standard input
+// or from one connection on 127.0.0.1:PORT (0 picks one; the port is printed).
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <csignal>
@@ -14,12 +16,16 @@
 #include <fmt/core.h>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
 
 #include "core/log_rec.h"
+#include "debug/console_link.h"
+#include "debug/debug_cmp.h"
+#include "debug/debug_types.h"
 #include "session/server.h"
 #include "game/game_main.h"
 #include "game/game_startup.h"
@@ -100,6 +106,7 @@ int main(int argc, char** argv) {
   int32_t pngEvery = 0;
   std::string pngDir;
   std::string screen;
+  std::string debugConsole;
   auto* pngEveryOption =
       app.add_option("--png-every", pngEvery, "Rasterise every Nth frame to a PNG file")->check(CLI::PositiveNumber);
   auto* pngDirOption = app.add_option("--png-dir", pngDir, "With --png-every: folder of the frame-NNNNNN.png files");
@@ -112,6 +119,16 @@ int main(int argc, char** argv) {
         if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 1 || h < 1 ||
             w > 16384 || h > 16384) {
           return "expected WIDTHxHEIGHT, each 1..16384";
+        }
+        return {};
+      });
+  app.add_option("--debug-console", debugConsole, "Debug console commands from stdin or 127.0.0.1:PORT")
+      ->check([](const std::string& text) -> std::string {
+        if (text == "stdin") return {};
+        int port = -1;
+        char extra = 0;
+        if (std::sscanf(text.c_str(), "%d%c", &port, &extra) != 1 || port < 0 || port > 65535) {
+          return "expected stdin or a port 0..65535";
         }
         return {};
       });
@@ -167,7 +184,20 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "client: log files are not written: {}\n", e.what());
   }
   orlith::InstallGame();
+  orlith::EnsureDebugTypes();
   engine::GameObject::Create("Main")->AddComponent<orlith::GameMain>();
+  // Declared after the player so it closes first.
+  std::unique_ptr<orlith::ConsoleLink> consoleLink;
+  if (!debugConsole.empty()) {
+    engine::GameObject::Create("DebugConsole")->AddComponent<orlith::DebugCmp>();
+    consoleLink = debugConsole == "stdin" ? orlith::ConsoleLink::Stdin()
+                                          : orlith::ConsoleLink::Listen(static_cast<uint16_t>(std::stoi(debugConsole)));
+    if (!consoleLink) return 1;
+    if (debugConsole != "stdin") fmt::print("listening debug-console 127.0.0.1:{}\n", consoleLink->port());
+    std::fflush(stdout);
+    // After the frame's GUI passes, so commands see what was just laid out.
+    player.AddStageHook(engine::Player::Stage::EndOfFrame, [&consoleLink] { consoleLink->Apply(); });
+  }
 
   auto stop = [] { return gInterrupted != 0 || engine::Application::quitRequested(); };
   int64_t ran = 0;
@@ -193,6 +223,7 @@ int main(int argc, char** argv) {
   // while everything it reaches is alive: left to the pool's own end at exit, it ran
   // after the statics it uses were gone.
   engine::ThreadPool::Shared().Shutdown();
+  consoleLink.reset();
   engine::Log::Info(fmt::format("client: ran {} frames", ran));
   orlith::LogRec::Stop();
   return 0;

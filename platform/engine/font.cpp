@@ -12,6 +12,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/engine/assets/material.h"
+#include "platform/engine/assets/texture.h"
 #include "platform/engine/log.h"
 #include "util/string_util.h"
 
@@ -123,7 +125,40 @@ Event<Ref<Font>>& Font::textureRebuilt() {
   return event;
 }
 
+Ref<Material> Font::material() {
+  if (!material_.Live()) {
+    material_ = Material::Create(Shader::Find(Shader::kUIDefaultName));
+    material_->set_name(name() + " Material");
+    textureVersion_ = 0;
+  }
+  if (!texture_.Live() || textureVersion_ != pixelsVersion_ + 1) {
+    int32_t w = std::max(width_, 1), h = std::max(height_, 1);
+    if (!texture_.Live()) {
+      texture_ = Texture2D::Create(w, h, TextureFormat::Alpha8, false);
+      texture_->set_name(name() + " Texture");
+    } else if (texture_->width() != w || texture_->height() != h) {
+      texture_->Reinitialize(w, h, TextureFormat::Alpha8, false);
+    }
+    std::vector<Color32> texels(static_cast<size_t>(w) * h, Color32(255, 255, 255, 0));
+    if (width_ > 0 && height_ > 0) {
+      // Ours run from the top row down, the texture's from the bottom up.
+      for (int32_t y = 0; y < height_; ++y) {
+        const uint8_t* row = pixels_.data() + static_cast<size_t>(height_ - 1 - y) * width_;
+        Color32* out = texels.data() + static_cast<size_t>(y) * width_;
+        for (int32_t x = 0; x < width_; ++x) out[x].a = row[x];
+      }
+    }
+    texture_->SetPixels32(texels);
+    texture_->Apply(false);
+    textureVersion_ = pixelsVersion_ + 1;
+  }
+  if (material_->mainTexture().Raw() != texture_.Raw()) material_->set_mainTexture(texture_);
+  return material_;
+}
+
 void Font::ReleaseHeld() {
+  material_ = nullptr;
+  texture_ = nullptr;
   face_.reset();
   glyphs_.clear();
   order_.clear();
@@ -203,6 +238,7 @@ void Font::SetUv(Glyph& g) const {
 }
 
 void Font::Blit(const Glyph& g) {
+  ++pixelsVersion_;
   for (int32_t r = 0; r < g.h; ++r) {
     std::copy_n(g.bitmap.begin() + static_cast<ptrdiff_t>(r) * g.w, g.w,
                 pixels_.begin() + static_cast<ptrdiff_t>(g.y + r) * width_ + g.x);

@@ -24,6 +24,9 @@
 
 namespace engine {
 
+class Material;
+class Texture2D;
+
 enum class FontStyle : int32_t { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
 
 struct CharacterInfo {
@@ -78,6 +81,11 @@ class Font : public Object {
 
   static Event<Ref<Font>>& textureRebuilt();
 
+  // What text is drawn with: the canvas shader with the glyph texture (Alpha8, so
+  // texture times colour keeps the colour and takes the glyph's coverage) as its
+  // main texture. The texture is brought up to date with the glyphs on each call.
+  Ref<Material> material();
+
  protected:
   void ReleaseHeld() override;
 
@@ -101,6 +109,10 @@ class Font : public Object {
   std::vector<Key> order_;  // insertion order, for packing
   int32_t width_ = 0, height_ = 0;
   std::vector<uint8_t> pixels_;
+  uint64_t pixelsVersion_ = 0;  // moves whenever pixels_ change
+  uint64_t textureVersion_ = 0;  // the version texture_ holds
+  Ref<Material> material_;
+  Ref<Texture2D> texture_;
   // Shelf packer state.
   int32_t shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
 };

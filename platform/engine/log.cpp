@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <memory>
 #include <typeinfo>
 
@@ -38,6 +39,14 @@ struct LogState {
   int nextId = 1;
   std::atomic<Log::Level> consoleLevel{Log::Level::Warning};
   std::mutex consoleMutex;
+  // Entries of other threads for the main-thread handlers (under `mutex`).
+  struct Queued {
+    LogType type;
+    std::string message;
+    std::string stack;
+  };
+  std::deque<Queued> queued;
+  size_t dropped = 0;
 };
 
 LogState& State() {
@@ -114,28 +123,10 @@ std::string_view ToString(LogType type) {
   return "Log";
 }
 
-void Log::Write(LogType type, std::string_view message, std::string_view stack) {
-  LogState& s = State();
-  if (Rank(type) <= LevelRank(s.consoleLevel.load(std::memory_order_relaxed))) {
-    ConsoleWrite(type, message, stack);
-  }
-  // Take the slots under the lock and call outside it, so handlers may log or
-  // unsubscribe; the in-flight count lets RemoveHandler wait for running calls.
-  bool onMain = IsMainThread();
-  std::vector<std::shared_ptr<Slot>> calls;
-  {
-    std::lock_guard lock(s.mutex);
-    calls.reserve(s.handlers.size());
-    for (const auto& slot : s.handlers) {
-      if (!slot->mainThread) calls.push_back(slot);
-    }
-    if (onMain) {
-      for (const auto& slot : s.handlers) {
-        if (slot->mainThread) calls.push_back(slot);
-      }
-    }
-    for (const auto& slot : calls) slot->inFlight.fetch_add(1, std::memory_order_relaxed);
-  }
+namespace {
+
+void Call(const std::vector<std::shared_ptr<Slot>>& calls, std::string_view message, std::string_view stack,
+          LogType type) {
   for (const auto& slot : calls) {
     if (!slot->removed.load(std::memory_order_acquire)) {
       if (tDepth < kMaxNesting) tRunning[tDepth] = slot.get();
@@ -152,6 +143,74 @@ void Log::Write(LogType type, std::string_view message, std::string_view stack) 
     slot->inFlight.fetch_sub(1, std::memory_order_release);
     slot->inFlight.notify_all();
   }
+}
+
+// The slots of one kind, counted in flight; caller holds the state's mutex.
+void TakeSlots(LogState& s, bool mainThread, std::vector<std::shared_ptr<Slot>>& calls) {
+  for (const auto& slot : s.handlers) {
+    if (slot->mainThread == mainThread) {
+      slot->inFlight.fetch_add(1, std::memory_order_relaxed);
+      calls.push_back(slot);
+    }
+  }
+}
+
+}  // namespace
+
+void Log::Write(LogType type, std::string_view message, std::string_view stack) {
+  LogState& s = State();
+  if (Rank(type) <= LevelRank(s.consoleLevel.load(std::memory_order_relaxed))) {
+    ConsoleWrite(type, message, stack);
+  }
+  // Take the slots under the lock and call outside it, so handlers may log or
+  // unsubscribe; the in-flight count lets RemoveHandler wait for running calls.
+  bool onMain = IsMainThread();
+  std::vector<std::shared_ptr<Slot>> calls;
+  {
+    std::lock_guard lock(s.mutex);
+    calls.reserve(s.handlers.size());
+    TakeSlots(s, false, calls);
+    if (onMain) {
+      TakeSlots(s, true, calls);
+    } else if (std::any_of(s.handlers.begin(), s.handlers.end(), [](const auto& p) { return p->mainThread; })) {
+      if (s.queued.size() >= kMaxQueued) {
+        s.queued.pop_front();
+        ++s.dropped;
+      }
+      s.queued.push_back({type, std::string(message), std::string(stack)});
+    }
+  }
+  Call(calls, message, stack, type);
+}
+
+void Log::DeliverQueued() {
+  if (!IsMainThread()) return;
+  LogState& s = State();
+  std::deque<LogState::Queued> entries;
+  size_t dropped = 0;
+  {
+    std::lock_guard lock(s.mutex);
+    entries.swap(s.queued);
+    std::swap(dropped, s.dropped);
+  }
+  if (dropped > 0) {
+    Warning("Log: " + std::to_string(dropped) + " entries of other threads were dropped (more than " +
+            std::to_string(kMaxQueued) + " waited)");
+  }
+  for (const LogState::Queued& e : entries) {
+    std::vector<std::shared_ptr<Slot>> calls;
+    {
+      std::lock_guard lock(s.mutex);
+      TakeSlots(s, true, calls);
+    }
+    Call(calls, e.message, e.stack, e.type);
+  }
+}
+
+size_t Log::queuedCount() {
+  LogState& s = State();
+  std::lock_guard lock(s.mutex);
+  return s.queued.size();
 }
 
 void Log::Info(std::string_view message) { Write(LogType::Log, message); }

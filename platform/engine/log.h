@@ -1,9 +1,12 @@
 // platform/engine/log.h
 #pragma once
 // The engine log. Any thread may write. Each entry reaches the threaded handlers on
-// the writing thread, and the main-thread handlers only when written on the main
-// thread (entries of other threads never reach them). Types are the engine's codes:
-// error 0, assert 1, warning 2, message 3, exception 4.
+// the writing thread. The main-thread handlers get it at once when written on the
+// main thread; an entry of another thread is queued and reaches them on the main
+// thread at the start of the next frame (DeliverQueued), in writing order. The queue
+// holds at most kMaxQueued entries: past that the oldest go, and one warning at the
+// next delivery says how many. Types are the engine's codes: error 0, assert 1,
+// warning 2, message 3, exception 4.
 //
 // A handler that throws is reported on the console and the others still run: a log
 // call must never fail its caller (it runs inside destructors and at thread edges).
@@ -45,6 +48,14 @@ class Log {
   static int AddMainThreadHandler(Handler handler);
   static int AddThreadedHandler(Handler handler);
   static void RemoveHandler(int id);
+
+  static constexpr size_t kMaxQueued = 10'000;
+  // Hands the queued entries of other threads to the main-thread handlers. The
+  // Player calls it first in every frame; main thread only (elsewhere it does
+  // nothing). Entries queued while it runs wait for the next call.
+  static void DeliverQueued();
+  // Entries waiting for DeliverQueued.
+  static size_t queuedCount();
 
   // The console sink writes entries at or above this severity to stderr; errors,
   // exceptions and asserts rank above warnings, warnings above messages.

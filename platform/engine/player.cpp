@@ -143,6 +143,7 @@ void Player::Step(float dt) {
   t.deltaTime = dt * t.timeScale;
   t.time += t.deltaTime;
 
+  Log::DeliverQueued();
   Input::BeginFrame();
   RunHooks(Stage::Input);
 

@@ -5,7 +5,8 @@
 // every scene object, template and scene, so the next Player starts clean.
 //
 // One frame (Step):
-//   1. Input stage: Input::BeginFrame, then the Input hooks.
+//   1. Log::DeliverQueued (entries other threads logged), then the Input stage:
+//      Input::BeginFrame, then the Input hooks.
 //   2. Fixed steps (0 or more): FixedUpdate, then routines waiting for the step.
 //   3. Start of components that have not started (before their first Update).
 //   4. Update, in creation order.

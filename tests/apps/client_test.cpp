@@ -320,4 +320,18 @@ TEST_F(ClientTest, WritesPngFramesEveryNthFrame) {
   }
 }
 
+TEST_F(ClientTest, DebugConsoleAnswersOnStandardInput) {
+  // The client's own console object, no scripts needed: open it, then list it.
+  Outcome run = Execute("printf 'click 打开\\nshow\\nprint(1)\\n' | " + std::string(ORLITH_CLIENT_PATH) +
+                        " --data " + Data() + " --dt 0.02 --fast --frames 300 --debug-console stdin");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(run.Has("clicked button \"打开\"")) << run.output;
+  EXPECT_TRUE(run.Has("tab \"控制台\" on")) << run.output;
+  EXPECT_TRUE(run.Has("toggle \"保持最新\" on")) << run.output;
+  EXPECT_TRUE(run.Has("commands: click LABEL, row N, show")) << run.output;  // no script text
+  EXPECT_LT(run.At("clicked button"), run.At("tab \"控制台\"")) << run.output;
+
+  EXPECT_NE(RunClient("--data " + Data() + " --frames 1 --debug-console nowhere").exitCode, 0);
+}
+
 }  // namespace

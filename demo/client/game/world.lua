@@ -1,5 +1,6 @@
--- The demo's little world: a root object with a camera, a hero under it and a
--- panel of user interface with a badge pinned to its top-right corner.
+-- The demo's little world: a root object with a camera and a frame-rate line, a
+-- hero under it and a panel of user interface with a badge pinned to its top-right
+-- corner.
 local GameObject = Engine.GameObject
 local M = {}
 
@@ -8,6 +9,13 @@ function M.Build()
   local camera = world:AddComponent("Camera")
   camera.orthographic = true
   camera.rect = Rect.New(0, 0, 0.5, 1)
+
+  -- A frame-rate line over the camera's picture (style 3: FPS).
+  local ok, err = pcall(function()
+    local hud = world:AddComponent("HUD")
+    hud:AddElement(3, "")
+  end)
+  if not ok then ULogWarning("demo: no frame-rate line", tostring(err)) end
 
   local hero = GameObject.Create("Hero")
   hero.transform:SetParent(world.transform)

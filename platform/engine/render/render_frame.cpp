@@ -17,7 +17,20 @@ struct FrameState {
   std::vector<RenderFrame::FrameHandler> handlers;
   Color32 clear{0, 0, 0, 255};
   RenderTarget target;  // kept between frames so its memory is reused
+  std::vector<std::pair<int, RenderFrame::Source>> sources;
+  int nextSource = 1;
 };
+
+void CallSources(FrameState& s, std::vector<DrawItem>* out) {
+  auto sources = s.sources;  // a source may remove itself
+  for (auto& [id, source] : sources) {
+    try {
+      source(out);
+    } catch (const std::exception& e) {
+      Log::Exception(e);
+    }
+  }
+}
 
 FrameState& State() {
   static auto* state = new FrameState();
@@ -36,6 +49,17 @@ void RenderFrame::RequestCapture(FrameHandler onFrame) {
 
 bool RenderFrame::captureRequested() { return !State().handlers.empty(); }
 
+int RenderFrame::AddSource(Source source) {
+  FrameState& s = State();
+  int id = s.nextSource++;
+  if (source) s.sources.emplace_back(id, std::move(source));
+  return id;
+}
+
+void RenderFrame::RemoveSource(int id) {
+  std::erase_if(State().sources, [id](const auto& p) { return p.first == id; });
+}
+
 Color32 RenderFrame::clearColor() { return State().clear; }
 
 void RenderFrame::set_clearColor(Color32 color) { State().clear = color; }
@@ -46,6 +70,7 @@ void detail::RunRenderStage() {
   items.swap(s.items);
   std::vector<RenderFrame::FrameHandler> handlers;
   handlers.swap(s.handlers);
+  CallSources(s, handlers.empty() ? nullptr : &items);
   if (handlers.empty()) return;
   s.target.Reset(Screen::width(), Screen::height(), s.clear);
   DrawFrame(items, s.target);
@@ -64,6 +89,7 @@ void detail::ResetRenderFrame() {
   FrameState& s = State();
   s.items.clear();
   s.handlers.clear();
+  CallSources(s, nullptr);
   s.clear = Color32(0, 0, 0, 255);
 }
 

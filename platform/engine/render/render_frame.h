@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 #include "platform/engine/math/color.h"
 #include "platform/engine/render/draw_item.h"
@@ -27,6 +28,14 @@ class RenderFrame {
   // another frame). Asked during the Render stage's hooks, it is this frame's.
   static void RequestCapture(FrameHandler onFrame);
   static bool captureRequested();
+
+  // A source adds its items only to frames that are drawn, so what it records can
+  // stay cheap on the others: at every Render stage, after the hooks, it is called
+  // with the list to append to when a capture is due, with null when not (and when
+  // a new Player starts); either way it then drops what it recorded. The id removes it.
+  using Source = std::function<void(std::vector<DrawItem>* out)>;
+  static int AddSource(Source source);
+  static void RemoveSource(int id);
 
   // What the target starts as: opaque black unless set.
   static Color32 clearColor();

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/engine/main_thread.h"
+#include "platform/engine/player.h"
 
 namespace engine {
 namespace {
@@ -18,7 +19,7 @@ struct Seen {
   std::thread::id thread;
 };
 
-TEST(Log, MainThreadHandlersSeeOnlyMainThreadEntriesThreadedSeeAllOnTheirThread) {
+TEST(Log, ThreadedHandlersSeeEntriesOnTheWritingThreadMainOnesOnTheMainThreadAtDelivery) {
   SetMainThread();
   std::mutex mutex;
   std::vector<Seen> mainSeen, threadedSeen;
@@ -36,20 +37,76 @@ TEST(Log, MainThreadHandlersSeeOnlyMainThreadEntriesThreadedSeeAllOnTheirThread)
   std::thread worker([&] {
     workerId = std::this_thread::get_id();
     Log::Error("from worker");
+    Log::DeliverQueued();  // not the main thread: nothing is handed over here
   });
   worker.join();
+  ASSERT_EQ(mainSeen.size(), 1u);  // the worker's entry waits for the delivery
+  EXPECT_EQ(mainSeen[0].message, "from main");
+  EXPECT_EQ(mainSeen[0].type, LogType::Warning);
+  EXPECT_EQ(Log::queuedCount(), 1u);
+
+  Log::DeliverQueued();
+  ASSERT_EQ(mainSeen.size(), 2u);
+  EXPECT_EQ(mainSeen[1].message, "from worker");
+  EXPECT_EQ(mainSeen[1].type, LogType::Error);
+  EXPECT_EQ(mainSeen[1].thread, std::this_thread::get_id());
   Log::RemoveHandler(mainId);
   Log::RemoveHandler(threadedId);
   Log::Info("after removal");
 
-  ASSERT_EQ(mainSeen.size(), 1u);
-  EXPECT_EQ(mainSeen[0].message, "from main");
-  EXPECT_EQ(mainSeen[0].type, LogType::Warning);
-  ASSERT_EQ(threadedSeen.size(), 2u);
+  EXPECT_EQ(mainSeen.size(), 2u);
+  ASSERT_EQ(threadedSeen.size(), 2u);  // once each, on the writing thread, not again at delivery
   EXPECT_EQ(threadedSeen[0].message, "from main");
   EXPECT_EQ(threadedSeen[1].message, "from worker");
   EXPECT_EQ(threadedSeen[1].type, LogType::Error);
   EXPECT_EQ(threadedSeen[1].thread, workerId);
+}
+
+TEST(Log, QueuedEntriesKeepTheirOrderAndTheBoundDropsTheOldestWithOneLine) {
+  SetMainThread();
+  const Log::Level level = Log::ConsoleLevel();
+  Log::SetConsoleLevel(Log::Level::Off);
+  std::vector<std::pair<std::string, LogType>> seen;
+  int id = Log::AddMainThreadHandler(
+      [&](std::string_view m, std::string_view, LogType t) { seen.emplace_back(std::string(m), t); });
+  const size_t extra = 25;
+  std::thread worker([&] {
+    for (size_t i = 0; i < Log::kMaxQueued + extra; ++i) Log::Info(std::to_string(i));
+  });
+  worker.join();
+  EXPECT_EQ(Log::queuedCount(), Log::kMaxQueued);
+  Log::DeliverQueued();
+  Log::RemoveHandler(id);
+  Log::SetConsoleLevel(level);
+
+  ASSERT_EQ(seen.size(), Log::kMaxQueued + 1);
+  EXPECT_EQ(seen[0].second, LogType::Warning);
+  EXPECT_NE(seen[0].first.find(std::to_string(extra) + " entries"), std::string::npos) << seen[0].first;
+  for (size_t i = 1; i < seen.size(); ++i) {
+    ASSERT_EQ(seen[i].first, std::to_string(extra + i - 1));
+  }
+  EXPECT_EQ(Log::queuedCount(), 0u);
+}
+
+TEST(Log, AFrameDeliversWhatWorkersLoggedBeforeItsInputStage) {
+  Player player;
+  std::vector<std::string> seen;
+  int id = Log::AddMainThreadHandler([&](std::string_view m, std::string_view, LogType) { seen.emplace_back(m); });
+  int hook = player.AddStageHook(Player::Stage::Input, [&] { seen.emplace_back("input stage"); });
+  std::thread worker([] { Log::Info("worker line"); });
+  worker.join();
+  EXPECT_TRUE(seen.empty());
+  player.Step(0.1f);
+  player.RemoveStageHook(hook);
+  Log::RemoveHandler(id);
+  EXPECT_EQ(seen, (std::vector<std::string>{"worker line", "input stage"}));
+}
+
+TEST(Log, NothingIsQueuedWithoutMainThreadHandlers) {
+  SetMainThread();
+  std::thread worker([] { Log::Info("nobody on the main thread listens"); });
+  worker.join();
+  EXPECT_EQ(Log::queuedCount(), 0u);
 }
 
 TEST(Log, EntriesCarryTheEngineTypeCodes) {
