@@ -22,9 +22,11 @@ struct FrameState {
 };
 
 void CallSources(FrameState& s, std::vector<DrawItem>* out) {
-  auto sources = s.sources;  // a source may remove itself
-  for (auto& [id, source] : sources) {
+  // By index and without a copy (no allocation per frame); a source that removes
+  // itself may make the next one wait for the next frame.
+  for (size_t i = 0; i < s.sources.size(); ++i) {
     try {
+      RenderFrame::Source source = s.sources[i].second;
       source(out);
     } catch (const std::exception& e) {
       Log::Exception(e);
