@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <span>
 
 #include <fmt/format.h>
 
@@ -257,11 +258,7 @@ void HUD::GenQuads(Element& e, const std::string& txt) {
 void HUD::Emit(const Element& e) const {
   const size_t n = e.quads.size(), text = static_cast<size_t>(e.mQuadCount);
   auto emit = [&](size_t from, size_t to) {
-    for (size_t i = from; i < to; ++i) {
-      const engine::Vector4& q = e.quads[i];
-      engine::Immediate::TexCoord2(q.x, q.y);
-      engine::Immediate::Vertex3(q.z, q.w, 0);
-    }
+    engine::Immediate::Vertices(std::span<const engine::Vector4>(e.quads.data() + from, to - from));
   };
   if (n > text) {
     engine::Immediate::Color(e.effectColor);

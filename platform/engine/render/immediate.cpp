@@ -176,6 +176,15 @@ void Immediate::Vertex3(float x, float y, float z) {
   s.corners.push_back({x, y, z, s.u, s.v, s.color});
 }
 
+void Immediate::Vertices(std::span<const Vector4> uvxy) {
+  State& s = S();
+  if (!s.open || uvxy.empty()) return;
+  const Color32 color = s.color;
+  for (const Vector4& q : uvxy) s.corners.push_back({q.z, q.w, 0, q.x, q.y, color});
+  s.u = uvxy.back().x;
+  s.v = uvxy.back().y;
+}
+
 size_t Immediate::recordedVertexCount() { return S().corners.size(); }
 
 }  // namespace engine

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "platform/engine/assets/material.h"
 #include "platform/engine/camera.h"
@@ -49,6 +50,8 @@ class Immediate {
   static void Color(Color32 color);
   static void TexCoord2(float u, float v);
   static void Vertex3(float x, float y, float z);
+  // Many corners at once, each (u, v, x, y) as TexCoord2(u, v) then Vertex3(x, y, 0).
+  static void Vertices(std::span<const Vector4> uvxy);
 
   // Corners recorded for the coming Render stage (tests and tools).
   static size_t recordedVertexCount();
