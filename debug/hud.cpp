@@ -14,7 +14,6 @@
 #include "core/value_format.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/log.h"
-#include "platform/engine/reflection.h"
 #include "platform/engine/render/immediate.h"
 #include "platform/engine/screen.h"
 #include "platform/engine/ticks.h"
@@ -24,13 +23,8 @@
 namespace orlith {
 
 ENGINE_DEFINE_TYPE(HUD, "Orlith.HUD", "Orlith.Debug")
+ENGINE_DEFINE_TYPE(HUD::Element, "Orlith.HUD+Element", "Orlith.Debug")
 
-ENGINE_REFLECT(HUD) {
-  r.Method("SetScreen", &HUD::SetScreen);
-  r.Method("AddElement", &HUD::AddElementByCode);
-  r.Property("elementCount", &HUD::elementCount);
-  r.Field("fpsUpdateInterval", &HUD::fpsUpdateInterval);
-}
 
 namespace {
 
@@ -126,7 +120,7 @@ void HUD::SyncScreenScale() {
 }
 
 HUD::ElementPtr HUD::AddElement(Style style, std::string content, engine::Vector2 pivot, engine::Vector2 offset) {
-  auto e = std::make_shared<Element>();
+  ElementPtr e = engine::New<Element>();
   e->mStyle = style;
   e->mContent = std::move(content);
   e->mPivot = pivot;
@@ -135,22 +129,14 @@ HUD::ElementPtr HUD::AddElement(Style style, std::string content, engine::Vector
   return e;
 }
 
-void HUD::AddElementByCode(int32_t style, std::string content) {
-  if (style < 0 || style > static_cast<int32_t>(Style::FPS)) {
-    engine::Log::Error(fmt::format("HUD.AddElement: no style {}", style));
-    return;
-  }
-  AddElement(static_cast<Style>(style), std::move(content));
-}
-
 HUD::ElementPtr HUD::GetElement(int32_t idx) const {
-  if (idx < 0 || idx >= elementCount()) return nullptr;
+  if (idx < 0 || idx >= elementCount()) return {};
   return mElements[static_cast<size_t>(idx)];
 }
 
 bool HUD::RemoveElement(const ElementPtr& e) {
-  if (!e) return false;
-  auto it = std::find(mElements.begin(), mElements.end(), e);
+  if (!e.Live()) return false;
+  auto it = std::find_if(mElements.begin(), mElements.end(), [&](const ElementPtr& p) { return p.Raw() == e.Raw(); });
   if (it == mElements.end()) return false;
   mElements.erase(it);
   return true;
@@ -163,7 +149,7 @@ void HUD::RemoveElement(int32_t idx) {
 
 void HUD::Refresh() {
   for (const ElementPtr& e : mElements) {
-    if (e) e->quads.clear();
+    if (e.Live()) e->quads.clear();
   }
 }
 
@@ -284,7 +270,7 @@ void HUD::Draw() {
   // Texts first: a build may grow the glyph texture, which the pass then carries.
   bool fpsHandled = false;
   for (const ElementPtr& ep : mElements) {
-    if (!ep || ep->hide) continue;
+    if (!ep.Live() || ep->hide) continue;
     Element& e = *ep;
     const bool empty = e.quads.empty();
     switch (e.mStyle) {
@@ -337,7 +323,7 @@ void HUD::Draw() {
     engine::Immediate::SetPass(font->material());
     engine::Immediate::Begin();
     for (const ElementPtr& ep : mElements) {
-      if (!ep || ep->hide || ep->quads.size() <= 3) continue;
+      if (!ep.Live() || ep->hide || ep->quads.size() <= 3) continue;
       Emit(*ep);
     }
     engine::Immediate::End();

@@ -23,6 +23,7 @@
 #include "platform/engine/font.h"
 #include "platform/engine/math/color.h"
 #include "platform/engine/math/vector.h"
+#include "platform/engine/object.h"
 
 namespace orlith {
 
@@ -33,7 +34,11 @@ class HUD final : public engine::ScriptBehaviour {
   enum class Style : int32_t { None = 0, Time = 1, Version = 2, FPS = 3 };
   enum class Effect : int32_t { None = 0, Shadow = 1, Outline = 2 };
 
-  class Element {
+  // An element is an engine object so scripts hold it by reference; the overlay
+  // keeps it alive while listed.
+  class Element final : public engine::Object {
+    ENGINE_OBJECT(Element, engine::Object)
+
    public:
     Element() { quads.reserve(128); }
 
@@ -71,7 +76,7 @@ class HUD final : public engine::ScriptBehaviour {
     Effect mEffect = Effect::None;
     engine::Vector2 mEffectOffset{0, 0};
   };
-  using ElementPtr = std::shared_ptr<Element>;
+  using ElementPtr = engine::Ref<Element>;
 
   static constexpr float kMinScreen = 480;
 
@@ -94,8 +99,6 @@ class HUD final : public engine::ScriptBehaviour {
   void RemoveElement(int32_t idx);
   void Refresh();
   void GenQuads(Element& e, const std::string& txt);
-  // The reflection's form of AddElement for scripts (style code, content).
-  void AddElementByCode(int32_t style, std::string content);
   void OnFontChange(engine::Ref<engine::Font> font);
 
   // The font drawn with: the set one, else the asset system's main font, else the

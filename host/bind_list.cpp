@@ -10,6 +10,7 @@
 #include "core/lua/env_lua.h"
 #include "core/lua/log_rec_lua.h"
 #include "core/lua/type_util_lua.h"
+#include "debug/lua/hud_lua.h"
 #include "host/lua/crc32_binding.h"
 #include "host/lua/lua_io.h"
 #include "host/lua/lua_str.h"
@@ -69,6 +70,7 @@ std::vector<Entry>& Entries() {
       {"AssetClasses", &RegisterAssetClasses},
       {"PackTexture", &PackTextureLua::Register},
       {"WebDownTask", &WebDownTaskLua::Register},
+      {"HUD", &HudLua::Register},  // the screen text overlay (debug/)
   };
   return entries;
 }

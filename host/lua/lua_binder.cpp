@@ -9,7 +9,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "debug/hud.h"
 #include "host/lua/engine_reflect_bind.h"
 #include "host/lua/sdk_lua.h"
 #include "host/lua/transform_extend.h"
@@ -43,7 +42,6 @@ std::vector<const engine::Type*> BoundClasses() {
       &engine::Object::StaticType(),    &engine::GameObject::StaticType(), &engine::Component::StaticType(),
       &engine::Behaviour::StaticType(), &engine::Transform::StaticType(),  &canvas::RectTransform::StaticType(),
       &engine::Camera::StaticType(),    &engine::WebRequestObject::StaticType(),
-      &HUD::StaticType(),  // the screen text overlay (debug/), by its reflection
   };
   // Deepest first: a class registered earlier without a named base (the host's own
   // classes) links to the nearest engine class bound when it appears, so the

@@ -10,10 +10,10 @@ function M.Build()
   camera.orthographic = true
   camera.rect = Rect.New(0, 0, 0.5, 1)
 
-  -- A frame-rate line over the camera's picture (style 3: FPS).
+  -- A frame-rate line over the camera's picture.
   local ok, err = pcall(function()
     local hud = world:AddComponent("HUD")
-    hud:AddElement(3, "")
+    hud:AddElement(HUD.Style.FPS)
   end)
   if not ok then ULogWarning("demo: no frame-rate line", tostring(err)) end
 
