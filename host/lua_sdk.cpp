@@ -142,7 +142,7 @@ void LuaSDK::OnSdkRelogin(Text ret) {
 
 void LuaSDK::OnSdkLogout(Text ret) {
   LiftHold();
-  engine::Log::Info("OnSdkLogout : " + ret.value_or(""));
+  LogLength("OnSdkLogout : ", ret);  // account answers may carry tokens too
   CallFunction("OnSdkLogout", ret, false);
 }
 

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "debug/debug_cmp.h"
 #include "host/lua/lua_binder.h"
 #include "host/lua_file_loader.h"
 #include "host/lua_manager.h"
 #include "platform/engine/application.h"
+#include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/engine/native_sdk_fake.h"
 #include "platform/engine/player.h"
@@ -315,6 +317,25 @@ TEST_F(LuaSdk, LoginAnswersLiftTheHoldAndTheirTokensStayOutOfTheLog) {
   for (const char* prefix : {"OnSdkLogin : ", "OnSdkPay : ", "OnSdkVerified : ", "OnSdkRelogin : "}) {
     EXPECT_TRUE(log.Contains(LogType::Log, prefix + length)) << prefix;
   }
+}
+
+TEST_F(LuaSdk, TheDebugConsoleShowsLoginAndPaymentAnswersAsTheirLengthOnly) {
+  const std::string token = "tok-77b1-secret-receipt";
+  engine::Ref<DebugCmp> console = engine::GameObject::Create("Debug")->AddComponent<DebugCmp>();
+  ASSERT_TRUE(console->console());
+  Start(kRecorder);
+  for (const char* answer : {"OnSdkLogin", "OnSdkRelogin", "OnSdkLogout", "OnSdkPay", "OnSdkVerified"}) {
+    Answer(answer, token);
+  }
+  Frame();
+  Frame();
+  int lengths = 0;
+  for (const auto& info : console->console()->mInfos) {
+    EXPECT_EQ(info->condition.find(token), std::string::npos) << info->condition;
+    EXPECT_EQ(info->stackTrace.find(token), std::string::npos) << info->condition;
+    lengths += info->condition.find("[" + std::to_string(token.size()) + " chars]") != std::string::npos;
+  }
+  EXPECT_EQ(lengths, 5);
 }
 
 TEST_F(LuaSdk, ADisposedStateLeavesTheTableInertUntilANewSetExt) {
