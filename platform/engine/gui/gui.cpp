@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <utility>
 
@@ -71,6 +72,27 @@ struct State {
 };
 
 Ref<Font> GuiFont() { return Font::GetBuiltin("Arial.ttf"); }
+
+// Characters the built-in font lacks (the product's Chinese labels) come from a CJK
+// font where the system has one; without it they are left out.
+constexpr const char* kFallbackFile = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+Ref<Font> FallbackFont() {
+  static Ref<Font> font;
+  static bool tried = false;
+  if (!tried || (font.Raw() && !font.Live())) {
+    tried = true;
+    std::error_code ec;
+    font = std::filesystem::exists(kFallbackFile, ec) ? Font::Load(kFallbackFile) : Ref<Font>();
+  }
+  return font;
+}
+
+// The font that draws `c`, or null.
+Font* FontFor(char32_t c, const Ref<Font>& main, const Ref<Font>& extra) {
+  if (main.Live() && main->HasCharacter(c)) return main.Get();
+  if (extra.Live() && extra->HasCharacter(c)) return extra.Get();
+  return nullptr;
+}
 
 void BuildItems(State& s, std::vector<DrawItem>& out);
 
@@ -228,31 +250,39 @@ void EndGroup(State& s, bool horizontal) {
   }
 }
 
-// Text runs drawn as glyph quads into the item; `origin` is the text's top-left.
-void AppendText(Font& font, const Cmd& c, DrawItem& item, float targetHeight) {
+// The glyphs of a text that `only` draws, as quads into the item; the pen moves
+// over every glyph whichever font draws it. The text's top-left is the rect's.
+// True when some glyph belongs to another font.
+bool AppendText(const Ref<Font>& main, const Ref<Font>& extra, const Font* only, const Cmd& c, DrawItem& item,
+                float targetHeight) {
   const int32_t size = Gui::kFontSize;
-  const float ascent = static_cast<float>(font.ascent(size));
+  const float ascent = static_cast<float>(main.Live() ? main->ascent(size) : size);
   float x = c.rect.x + kPadding * 0.5f, line = c.rect.y;
   // One line in a tall box sits in its middle.
   if (c.label.find('\n') == std::string::npos && c.rect.height > Gui::kLineHeight) {
     line = c.rect.y + (c.rect.height - Gui::kLineHeight) * 0.5f;
   }
   const float top = (Gui::kLineHeight - static_cast<float>(size)) * 0.5f;
+  bool others = false;
   CharacterInfo ci;
   for (const RichRun& run : ParseRichColor(c.label, c.color)) {
-    font.RequestCharactersInTexture(run.text, size);
     for (char32_t ch : zorv::util::DecodeUtf8(run.text)) {
       if (ch == U'\n') {
         line += Gui::kLineHeight;
         x = c.rect.x + kPadding * 0.5f;
         continue;
       }
-      if (!font.GetCharacterInfo(ch, ci, size)) continue;
+      Font* font = FontFor(ch, main, extra);
+      if (!font || !font->GetCharacterInfo(ch, ci, size)) continue;
       const float base = line + top + ascent;  // baseline, y down
       const float x0 = x + static_cast<float>(ci.minX), x1 = x + static_cast<float>(ci.maxX);
       const float y0 = targetHeight - (base - static_cast<float>(ci.maxY));
       const float y1 = targetHeight - (base - static_cast<float>(ci.minY));
       x += static_cast<float>(ci.advance);
+      if (font != only) {
+        others = true;
+        continue;
+      }
       if (ci.maxX <= ci.minX) continue;
       const int32_t k = static_cast<int32_t>(item.vertices.size());
       item.vertices.insert(item.vertices.end(), {Vector3(x0, y0, 0), Vector3(x1, y0, 0), Vector3(x1, y1, 0), Vector3(x0, y1, 0)});
@@ -263,26 +293,30 @@ void AppendText(Font& font, const Cmd& c, DrawItem& item, float targetHeight) {
       item.indices.insert(item.indices.end(), {k, k + 1, k + 2, k, k + 2, k + 3});
     }
   }
+  return others;
 }
 
 void BuildItems(State& s, std::vector<DrawItem>& out) {
   if (s.drawn.empty()) return;
   Ref<Font> font = GuiFont();
+  Ref<Font> extra = FallbackFont();
   const float height = static_cast<float>(Screen::height());
-  // Glyphs first, so the texture the text items carry is complete.
-  if (font.Live()) {
-    for (const Cmd& c : s.drawn) {
-      if (c.text) font->RequestCharactersInTexture(PlainTextOf(c.label), Gui::kFontSize);
-    }
+  // Glyphs first, so the textures the text items carry are complete.
+  for (const Cmd& c : s.drawn) {
+    if (!c.text) continue;
+    const std::string plain = PlainTextOf(c.label);
+    if (font.Live()) font->RequestCharactersInTexture(plain, Gui::kFontSize);
+    if (extra.Live()) extra->RequestCharactersInTexture(plain, Gui::kFontSize);
   }
   Ref<Material> fontMaterial = font.Live() ? font->material() : Ref<Material>();
+  Ref<Material> extraMaterial = extra.Live() ? extra->material() : Ref<Material>();
   DrawItem* item = nullptr;
-  auto start = [&](const Cmd& c) {
+  auto start = [&](const Cmd& c, const Ref<Material>& material) {
     out.emplace_back();
     item = &out.back();
     item->sortingOrder = std::numeric_limits<int32_t>::max();
     item->renderQueue = std::numeric_limits<int32_t>::max();
-    if (c.text) item->material = fontMaterial;
+    item->material = material;
     if (c.clipped) {
       item->clip = true;
       item->clipRect = Rect(c.clip.x, height - c.clip.yMax(), c.clip.width, c.clip.height);
@@ -290,14 +324,18 @@ void BuildItems(State& s, std::vector<DrawItem>& out) {
   };
   const Cmd* last = nullptr;
   for (const Cmd& c : s.drawn) {
-    if (c.text && !font.Live()) continue;
     if (!last || last->text != c.text || last->clipped != c.clipped ||
         (c.clipped && (last->clip.x != c.clip.x || last->clip.y != c.clip.y))) {
-      start(c);
+      start(c, c.text ? fontMaterial : Ref<Material>());
     }
     last = &c;
     if (c.text) {
-      AppendText(*font, c, *item, height);
+      if (font.Live() && !AppendText(font, extra, font.Get(), c, *item, height)) continue;
+      if (!extra.Live()) continue;
+      // The other font's glyphs go into an item of their own texture.
+      start(c, extraMaterial);
+      AppendText(font, extra, extra.Get(), c, *item, height);
+      last = nullptr;
       continue;
     }
     const int32_t k = static_cast<int32_t>(item->vertices.size());
@@ -371,20 +409,21 @@ std::string Gui::PlainText(std::string_view richText) { return PlainTextOf(richT
 Vector2 Gui::TextSize(std::string_view richText) {
   std::string plain = PlainTextOf(richText);
   Ref<Font> font = GuiFont();
+  Ref<Font> extra = FallbackFont();
   float widest = 0, w = 0;
   int lines = 1;
-  if (font.Live()) {
-    font->RequestCharactersInTexture(plain, kFontSize);
-    CharacterInfo ci;
-    for (char32_t c : zorv::util::DecodeUtf8(plain)) {
-      if (c == U'\n') {
-        ++lines;
-        w = 0;
-        continue;
-      }
-      if (font->GetCharacterInfo(c, ci, kFontSize)) w += static_cast<float>(ci.advance);
-      widest = std::max(widest, w);
+  if (font.Live()) font->RequestCharactersInTexture(plain, kFontSize);
+  if (extra.Live()) extra->RequestCharactersInTexture(plain, kFontSize);
+  CharacterInfo ci;
+  for (char32_t c : zorv::util::DecodeUtf8(plain)) {
+    if (c == U'\n') {
+      ++lines;
+      w = 0;
+      continue;
     }
+    Font* f = FontFor(c, font, extra);
+    if (f && f->GetCharacterInfo(c, ci, kFontSize)) w += static_cast<float>(ci.advance);
+    widest = std::max(widest, w);
   }
   return Vector2(widest + kPadding, kLineHeight * static_cast<float>(lines));
 }
