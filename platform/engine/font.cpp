@@ -99,7 +99,14 @@ Ref<Font> Font::Load(const std::string& path) {
     Log::Error(fmt::format("Font: cannot open \"{}\"", path));
     return nullptr;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // In one read: a CJK face is megabytes, too many for a character-wise copy.
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+  if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+    bytes.clear();
+  }
   if (bytes.empty()) {
     Log::Error(fmt::format("Font: \"{}\" is empty", path));
     return nullptr;

@@ -11,6 +11,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
 #include "platform/engine/screen.h"
+#include "tests/support/poll.h"
 
 namespace orlith {
 namespace {
@@ -226,7 +227,7 @@ TEST(ConsoleLinkTest, LinesArriveWholeAndOverlongOnesAreRefused) {
   ASSERT_EQ(::write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
   ::close(fds[1]);
   // The reader ends at the end of the pipe; destroying the link joins it.
-  for (int i = 0; i < 1000000 && link->pending() < 2; ++i) std::this_thread::yield();
+  ASSERT_TRUE(test::PollUntil([&] { return link->pending() >= 2; }));
   EXPECT_EQ(link->pending(), 2u);
   link.reset();
   ::close(fds[0]);

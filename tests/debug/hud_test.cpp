@@ -13,6 +13,7 @@
 #include "platform/engine/render/render_frame.h"
 #include "platform/engine/screen.h"
 #include "platform/engine/ticks.h"
+#include "tests/support/temp_dir.h"
 
 namespace orlith {
 namespace {
@@ -205,10 +206,12 @@ TEST_F(HudTest, TextPixelsShowInTheFrameWhereThePivotPutsThem) {
     height = frame.height;
     pixels = frame.color;
   });
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "orlith_hud_frames";
-  engine::PngFrameWriter png(dir, 1);
+  // The frame as a picture too, for whoever looks into the folder.
+  test::TempDir dir("hud");
+  engine::PngFrameWriter png(dir.root(), 1);
   png.Start(player_);
   player_.Step(0.02f);
+  EXPECT_EQ(png.framesWritten(), 1);
   ASSERT_EQ(width, 640);
   // Green pixels in the bottom-left 100 x 40, none in the top half.
   auto at = [&](int x, int yFromBottom) { return pixels[static_cast<size_t>(yFromBottom) * width + x]; };
