@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <thread>
 
 #include "debug/console_link.h"
@@ -233,6 +239,35 @@ TEST(ConsoleLinkTest, LinesArriveWholeAndOverlongOnesAreRefused) {
   ::close(fds[0]);
   std::lock_guard lock(mutex);
   EXPECT_NE(written.find("refused: a line over 4096 bytes"), std::string::npos) << written;
+}
+
+TEST_F(DebugCmpTest, APortTakesAConnectionOnLoopbackAndAnswersIt) {
+  player_.Step(0.02f);
+  auto link = ConsoleLink::Listen(0);
+  ASSERT_TRUE(link);
+  ASSERT_GT(link->port(), 0);
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(link->port());
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  const std::string line = "show\n";
+  ASSERT_EQ(::write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  ASSERT_TRUE(test::PollUntil([&] { return link->pending() == 1; }));
+  link->Apply();
+  std::string answer;
+  char buf[512];
+  ASSERT_TRUE(test::PollUntil([&] {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) == 1) {
+      ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n > 0) answer.append(buf, static_cast<size_t>(n));
+    }
+    return answer.find("button \"打开\"") != std::string::npos;
+  })) << answer;
+  ::close(fd);
+
 }
 
 }  // namespace
