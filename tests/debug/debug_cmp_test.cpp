@@ -267,7 +267,6 @@ TEST_F(DebugCmpTest, APortTakesAConnectionOnLoopbackAndAnswersIt) {
     return answer.find("button \"打开\"") != std::string::npos;
   })) << answer;
   ::close(fd);
-
 }
 
 }  // namespace
