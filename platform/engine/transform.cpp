@@ -157,9 +157,13 @@ void Transform::SetSiblingIndex(int index) {
   auto& list = SiblingsOf(*this);
   auto it = std::find(list.begin(), list.end(), this);
   if (it == list.end()) return;
+  const auto from = it - list.begin();
   list.erase(it);
   index = std::clamp(index, 0, static_cast<int>(list.size()));
   list.insert(list.begin() + index, this);
+  // A new place among siblings changes draw and layout order, which consumers of
+  // the change count must see; staying put is no change.
+  if (index != from) Changed();
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }

@@ -98,9 +98,14 @@ class Transform : public Component {
   void LookAt(Vector3 worldPosition, Vector3 worldUp = Vector3::up);
   void LookAt(const Transform* target, Vector3 worldUp = Vector3::up);
 
-  // Set whenever this transform or one above it changes; only users clear it.
+  // Set whenever this transform or one above it changes (local or world values, the
+  // parent, the place among siblings); only users clear it.
   bool hasChanged() const { return hasChanged_; }
-  void set_hasChanged(bool changed) { hasChanged_ = changed; }
+  // Setting it true counts as a change for the change count too.
+  void set_hasChanged(bool changed) {
+    hasChanged_ = changed;
+    if (changed) ++changeCount_;
+  }
   // Bumped wherever hasChanged is set. Several consumers share one transform, so each
   // keeps the count it last saw instead of clearing hasChanged for the others.
   std::uint64_t changeCount() const { return changeCount_; }

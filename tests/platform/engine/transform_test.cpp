@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string_view>
+
 #include "platform/engine/game_object.h"
 #include "platform/engine/player.h"
 
@@ -123,6 +126,65 @@ TEST_F(TransformTest, ChangesReachTheSubtreeAndSetHasChanged) {
   parent->transform()->LookAt(Vector3{1, 0, 5});
   ExpectNear(parent->transform()->forward(), {0, 0, 1});
   ExpectNear(grandchild->transform()->position(), {1, 0, 3});
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Consumers compare change counts instead of clearing hasChanged for each other, so
+// every kind of change must reach both, down the subtree, and a no-op must not.
+TEST_F(TransformTest, EveryChangeBumpsTheCountAndSetsTheFlag) {
+  Ref<GameObject> a = GameObject::Create("a");
+  Ref<GameObject> b = GameObject::Create("b");
+  Ref<GameObject> leaf = GameObject::Create("leaf");
+  a->transform()->SetParent(parent->transform(), false);
+  b->transform()->SetParent(parent->transform(), false);
+  leaf->transform()->SetParent(a->transform(), false);
+  Ref<GameObject> other = GameObject::Create("other");
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool changes;
+  };
+  Transform* t = a->transform();
+  const Case cases[] = {
+      {"localPosition", [&] { t->set_localPosition({1, 2, 3}); }, true},
+      {"localRotation", [&] { t->set_localEulerAngles({0, 0, 30}); }, true},
+      {"localScale", [&] { t->set_localScale({3, 3, 3}); }, true},
+      {"position", [&] { t->set_position({0, 1, 0}); }, true},
+      {"rotation", [&] { t->set_rotation(Quaternion::identity); }, true},
+      {"position and rotation", [&] { t->SetPositionAndRotation({4, 0, 0}, Quaternion::identity); }, true},
+      {"translate", [&] { t->Translate({1, 0, 0}); }, true},
+      {"rotate", [&] { t->Rotate({0, 10, 0}); }, true},
+      {"look at", [&] { t->LookAt(Vector3{0, 0, 50}); }, true},
+      {"sibling move", [&] { t->SetAsLastSibling(); }, true},
+      {"sibling move to where it is", [&] { t->SetAsLastSibling(); }, false},
+      {"first sibling", [&] { t->SetAsFirstSibling(); }, true},
+      {"new parent", [&] { t->SetParent(other->transform(), true); }, true},
+      {"the same parent", [&] { t->SetParent(other->transform(), false); }, false},
+      {"parent above moves", [&] { other->transform()->set_localPosition({0, 9, 0}); }, true},
+      {"flag set by a user", [&] { t->set_hasChanged(true); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (Transform* x : {t, leaf->transform()}) x->set_hasChanged(false);
+    const std::uint64_t before = t->changeCount(), leafBefore = leaf->transform()->changeCount();
+    c.change();
+    EXPECT_EQ(t->changeCount() > before, c.changes);
+    EXPECT_EQ(t->hasChanged(), c.changes);
+    if (std::string_view(c.name) != "flag set by a user") {
+      EXPECT_EQ(leaf->transform()->changeCount() > leafBefore, c.changes);
+      EXPECT_EQ(leaf->transform()->hasChanged(), c.changes);
+    }
+  }
+  // Clearing the flag is no change.
+  const std::uint64_t count = t->changeCount();
+  t->set_hasChanged(false);
+  EXPECT_EQ(t->changeCount(), count);
+  EXPECT_EQ(b->transform()->parent(), parent->transform());
 }
 
 }  // namespace
