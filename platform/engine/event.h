@@ -8,6 +8,7 @@
 // so the raiser decides whether the frame goes on.
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -49,6 +50,21 @@ class Event {
     std::vector<std::shared_ptr<Slot>> calls = slots_;
     for (const auto& s : calls) {
       if (!s->removed) s->listener(args...);
+    }
+  }
+  // As Raise, but a listener's exception goes to `failed` and the later listeners
+  // still run: for raisers that have nobody to pass an exception on to.
+  template <class OnFailure>
+  void RaiseEach(OnFailure&& failed, Args... args) const {
+    if (slots_.empty()) return;
+    std::vector<std::shared_ptr<Slot>> calls = slots_;
+    for (const auto& s : calls) {
+      if (s->removed) continue;
+      try {
+        s->listener(args...);
+      } catch (...) {
+        failed(std::current_exception());
+      }
     }
   }
 

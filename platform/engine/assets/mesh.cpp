@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "platform/engine/log.h"
 
 namespace engine {
@@ -12,6 +14,32 @@ Ref<Mesh> Mesh::Create(std::string name) {
   Ref<Mesh> m(new Mesh());
   m->set_name(std::move(name));
   return m;
+}
+
+void Mesh::set_vertices(std::vector<Vector3> v) {
+  vertices_ = std::move(v);
+  RecalculateBounds();
+}
+
+void Mesh::RecalculateBounds() {
+  bool any = false;
+  Vector3 lo, hi;
+  for (const Vector3& p : vertices_) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
+    lo = any ? Vector3::Min(lo, p) : p;
+    hi = any ? Vector3::Max(hi, p) : p;
+    any = true;
+  }
+  bounds_ = Bounds();
+  if (any) bounds_.SetMinMax(lo, hi);
+}
+
+std::vector<Color> Mesh::colors() const { return {colors_.begin(), colors_.end()}; }
+
+void Mesh::set_colors(const std::vector<Color>& c) {
+  colors_.clear();
+  colors_.reserve(c.size());
+  for (const Color& x : c) colors_.emplace_back(x);
 }
 
 void Mesh::set_uv(std::vector<Vector2> uv) {
@@ -58,6 +86,7 @@ void Mesh::Clear() {
   for (auto& u : uvs_) u.clear();
   colors_.clear();
   triangles_.clear();
+  bounds_ = Bounds();
 }
 
 void Mesh::ReleaseHeld() {

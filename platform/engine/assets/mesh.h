@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/math/bounds.h"
 #include "platform/engine/math/color.h"
 #include "platform/engine/math/vector.h"
 #include "platform/engine/object.h"
@@ -20,7 +21,8 @@ class Mesh final : public Object {
   static Ref<Mesh> Create(std::string name = {});
 
   const std::vector<Vector3>& vertices() const { return vertices_; }
-  void set_vertices(std::vector<Vector3> v) { vertices_ = std::move(v); }
+  // Also recalculates the bounds.
+  void set_vertices(std::vector<Vector3> v);
   // Empty, or one per vertex. The same channel as uv 0 below, seen as 2-vectors.
   const std::vector<Vector2>& uv() const { return uv_; }
   void set_uv(std::vector<Vector2> uv);
@@ -29,13 +31,22 @@ class Mesh final : public Object {
   // empty and are not written (logged).
   const std::vector<Vector4>& GetUVs(int channel) const;
   void SetUVs(int channel, std::vector<Vector4> uvs);
+  // Vertex colours, empty or one per vertex. Kept as 32-bit colours: the float form
+  // is converted both ways (clamped to 0..1, rounded).
   const std::vector<Color32>& colors32() const { return colors_; }
   void set_colors32(std::vector<Color32> c) { colors_ = std::move(c); }
+  std::vector<Color> colors() const;
+  void set_colors(const std::vector<Color>& c);
   // Three vertex indices per triangle. False (logged, unchanged) when the count is
   // not a multiple of 3 or an index is outside the vertices.
   const std::vector<int32_t>& triangles() const { return triangles_; }
   bool set_triangles(std::vector<int32_t> t);
   int32_t vertexCount() const { return static_cast<int32_t>(vertices_.size()); }
+  // The box around the vertices, local space (zero for no vertices; non-finite
+  // vertices are left out). Set with the vertices, or by hand.
+  const Bounds& bounds() const { return bounds_; }
+  void set_bounds(const Bounds& b) { bounds_ = b; }
+  void RecalculateBounds();
   void Clear();
 
  protected:
@@ -48,6 +59,7 @@ class Mesh final : public Object {
   std::vector<Vector4> uvs_[4];
   std::vector<Color32> colors_;
   std::vector<int32_t> triangles_;
+  Bounds bounds_;
 };
 
 }  // namespace engine
