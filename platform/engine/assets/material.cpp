@@ -13,9 +13,9 @@ ENGINE_DEFINE_TYPE(Material, "Engine.Material", "Engine.CoreModule")
 
 namespace {
 
-constexpr std::array<std::string_view, 5> kShaderNames = {Shader::kDefaultName, "Orlith/Texture Pack",
-                                                          "Orlith/Texture Pack (Rotation)", Shader::kUIDefaultName,
-                                                          Shader::kUIRichName};
+constexpr std::array<std::string_view, 7> kShaderNames = {
+    Shader::kDefaultName, "Orlith/Texture Pack",       "Orlith/Texture Pack (Rotation)",   Shader::kUIDefaultName,
+    Shader::kUIRichName,  Shader::kToolkitName,        Shader::kToolkitPremultipliedName};
 
 // Kept for the process, made on first use; a destroyed one is made again.
 std::array<Ref<Shader>, kShaderNames.size()>& Shaders() {
@@ -35,7 +35,9 @@ PropertyIds& Ids() {
   return *ids;
 }
 
-// Blend factor codes of the canvas shaders: source alpha and one minus source alpha.
+// Blend factor codes of the canvas shaders: one, source alpha and one minus source
+// alpha.
+constexpr float kBlendOne = 1;
 constexpr float kBlendSrcAlpha = 5;
 constexpr float kBlendOneMinusSrcAlpha = 10;
 
@@ -77,9 +79,11 @@ Ref<Shader> Shader::Find(std::string_view name) {
       auto& d = slot->declared_;
       d.push_back({PropertyToID("_MainTex"), Kind::Texture, 0});
       d.push_back({PropertyToID("_Color"), Kind::Color, 0});
-      if (name == kUIDefaultName || name == kUIRichName) {
+      if (name == kUIDefaultName || name == kUIRichName || name == kToolkitName ||
+          name == kToolkitPremultipliedName) {
         slot->renderQueue_ = 3000;
-        d.push_back({PropertyToID("_SrcBlend"), Kind::Number, kBlendSrcAlpha});
+        const bool premultiplied = name == kToolkitPremultipliedName;
+        d.push_back({PropertyToID("_SrcBlend"), Kind::Number, premultiplied ? kBlendOne : kBlendSrcAlpha});
         d.push_back({PropertyToID("_DstBlend"), Kind::Number, kBlendOneMinusSrcAlpha});
       }
       if (name == kUIRichName) {

@@ -25,13 +25,18 @@ class Shader final : public Object {
   // gets), "Orlith/Texture Pack" (an upright copy), "Orlith/Texture Pack
   // (Rotation)" (a copy turned by 90 degrees), and the canvas shaders
   // "Orlith/UI/Default" and "Orlith/UI/Rich" (the rasteriser decodes the rich
-  // vertex channels for the latter). One object per name; none for other names.
+  // vertex channels for the latter), and the widget toolkit's "Orlith/Toolkit/
+  // Transparent Colored" and "Orlith/Toolkit/Premultiplied Colored" (for atlases
+  // whose colours carry their alpha already; code asks a shader whether its name
+  // holds "Premultiplied"). One object per name; none for other names.
   static Ref<Shader> Find(std::string_view name);
   // Test switch: Find gives none for this name until cleared (an empty name clears).
   static void SetMissingForTest(std::string_view name);
   static constexpr std::string_view kDefaultName = "Orlith/Default";
   static constexpr std::string_view kUIDefaultName = "Orlith/UI/Default";
   static constexpr std::string_view kUIRichName = "Orlith/UI/Rich";
+  static constexpr std::string_view kToolkitName = "Orlith/Toolkit/Transparent Colored";
+  static constexpr std::string_view kToolkitPremultipliedName = "Orlith/Toolkit/Premultiplied Colored";
 
   // One id per property name for the process (never 0); the same name always
   // gives the same id.
@@ -40,7 +45,7 @@ class Shader final : public Object {
   static std::string_view PropertyName(int32_t id);
 
   // Geometry 2000 for the default and packing shaders, transparent 3000 for the
-  // canvas ones.
+  // canvas and toolkit ones.
   int32_t renderQueue() const { return renderQueue_; }
   // Whether the shader declares the property (with its default value).
   bool HasProperty(int32_t id) const;

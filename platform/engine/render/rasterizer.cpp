@@ -67,6 +67,7 @@ const PropertyIds& Ids() {
 // What an item's material and texture settle once for all its triangles.
 struct ItemState {
   bool additive = false;
+  bool premultiplied = false;  // colours carry their alpha: blend one, one minus source alpha
   bool rich = false;
   Slot slots[10];
   Color tint = Color::white;
@@ -79,7 +80,9 @@ ItemState PrepareItem(const DrawItem& item) {
   st.slots[0] = SlotOf(item.texture.Live() ? item.texture : (m ? m->mainTexture() : Ref<Texture>()));
   if (m) {
     const PropertyIds& ids = Ids();
-    st.additive = m->GetInt(ids.srcBlend) == 5 && m->GetInt(ids.dstBlend) == 1;
+    const int32_t src = m->GetInt(ids.srcBlend), dstFactor = m->GetInt(ids.dstBlend);
+    st.additive = src == 5 && dstFactor == 1;
+    st.premultiplied = src == 1 && dstFactor == 10;
     st.rich = m->shader().Raw() == Shader::Find(Shader::kUIRichName).Raw();
     st.tint = m->color();
     if (st.rich) {
@@ -220,6 +223,7 @@ void DrawTriangle(const DrawItem& item, const ItemState& st, const Triangle& t, 
   const uint8_t level = item.stencilLevel;
   const uint8_t below = static_cast<uint8_t>(level - 1);
   const bool additive = st.additive;
+  const bool premultiplied = st.premultiplied;
 
   const int32_t width = target.width;
   for (int64_t py = py0; py <= py1; ++py) {
@@ -289,7 +293,10 @@ void DrawTriangle(const DrawItem& item, const ItemState& st, const Triangle& t, 
         float clipX = invSoftX > 0.0f ? Mathf::Clamp01(Mathf::Min(xc - cxMin, cxMax - xc) * invSoftX) : 1.0f;
         coverage = coverage * clipX * clipY;
       }
-      if (coverage != 1.0f) sa = sa * coverage;
+      if (coverage != 1.0f) {
+        sa = sa * coverage;
+        if (premultiplied) sr = sr * coverage, sg = sg * coverage, sb = sb * coverage;
+      }
       if (!(sa > 0.0f)) continue;
 
       if (sm == StencilMode::Erase) {
@@ -306,6 +313,9 @@ void DrawTriangle(const DrawItem& item, const ItemState& st, const Triangle& t, 
       if (additive) {
         d = Color32(RoundToByte(dr + sr * k), RoundToByte(dg + sg * k), RoundToByte(db + sb * k),
                     RoundToByte(da + sa * k));
+      } else if (premultiplied) {
+        d = Color32(RoundToByte(sr + (dr - dr * k)), RoundToByte(sg + (dg - dg * k)), RoundToByte(sb + (db - db * k)),
+                    RoundToByte(sa + (da - da * k)));
       } else {
         d = Color32(RoundToByte(dr + (sr - dr) * k), RoundToByte(dg + (sg - dg) * k),
                     RoundToByte(db + (sb - db) * k), RoundToByte(sa + (da - da * k)));
@@ -386,6 +396,13 @@ void Rasterize(const DrawItem& item, RenderTarget& target, const RectInt& area) 
       ch[1][k] = static_cast<float>(c.g) * st.tint.g;
       ch[2][k] = static_cast<float>(c.b) * st.tint.b;
       ch[3][k] = static_cast<float>(c.a) * st.tint.a * st.alpha;
+      if (st.premultiplied) {
+        // What fades the alpha fades the colour too, or it would glow.
+        const float fade = st.tint.a * st.alpha;
+        ch[0][k] = ch[0][k] * fade;
+        ch[1][k] = ch[1][k] * fade;
+        ch[2][k] = ch[2][k] * fade;
+      }
     }
     t.r = MakePlane(ch[0][0], ch[0][1], ch[0][2], t.c, det);
     t.g = MakePlane(ch[1][0], ch[1][1], ch[1][2], t.c, det);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/engine/assets/mesh.h"
 #include "platform/engine/player.h"
 #include "platform/engine/render/draw_item.h"
@@ -22,12 +24,16 @@ TEST_F(MaterialTest, ShadersByNameWithQueuesAndDeclaredProperties) {
     int32_t queue;
     bool packPages;  // declares "_PackTex1".."_PackTex4" and "_FontTex"
     bool blend;      // declares "_SrcBlend" and "_DstBlend"
+    int32_t srcBlend = 5;  // the source factor a material reads by default
   };
   const Case cases[] = {
-      {"Orlith/Default", 2000, false, false},
-      {"Orlith/Texture Pack", 2000, false, false},
+      {"Orlith/Default", 2000, false, false, 0},
+      {"Orlith/Texture Pack", 2000, false, false, 0},
       {"Orlith/UI/Default", 3000, false, true},
       {"Orlith/UI/Rich", 3000, true, true},
+      {"Orlith/Toolkit/Transparent Colored", 3000, false, true},
+      // Colours already carry their alpha: the source counts once.
+      {"Orlith/Toolkit/Premultiplied Colored", 3000, false, true, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -39,8 +45,13 @@ TEST_F(MaterialTest, ShadersByNameWithQueuesAndDeclaredProperties) {
     EXPECT_EQ(s->HasProperty(Shader::PropertyToID("_PackTex3")), c.packPages);
     EXPECT_EQ(s->HasProperty(Shader::PropertyToID("_FontTex")), c.packPages);
     EXPECT_EQ(s->HasProperty(Shader::PropertyToID("_SrcBlend")), c.blend);
+    Ref<Material> m = Material::Create(s);
+    EXPECT_EQ(m->GetInt("_SrcBlend"), c.srcBlend);
+    EXPECT_EQ(m->GetInt("_DstBlend"), c.blend ? 10 : 0);
   }
   EXPECT_FALSE(Shader::Find("Orlith/UI/Nothing").Live());
+  EXPECT_NE(std::string_view(Shader::kToolkitPremultipliedName).find("Premultiplied"), std::string_view::npos);
+  EXPECT_EQ(std::string_view(Shader::kToolkitName).find("Premultiplied"), std::string_view::npos);
 }
 
 TEST_F(MaterialTest, PropertyIdsAreStablePerName) {
@@ -147,6 +158,31 @@ TEST_F(MaterialTest, TexelSizeAndBilinearPixelReads) {
   EXPECT_FLOAT_EQ(t->GetPixelBilinear(0.75f, 0.125f).r, 1.0f);
   t->Apply(true, true);
   EXPECT_EQ(t->GetPixelBilinear(0.5f, 0.5f), Color::clear);  // not readable: refused
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(MeshData, BoundsFollowTheVerticesAndColoursConvertBothWays) {
+  Ref<Mesh> mesh = Mesh::Create("m");
+  EXPECT_EQ(mesh->bounds().size(), Vector3::zero);
+  const float nan = std::nanf("");
+  mesh->set_vertices({{1, 2, 3}, {-1, 5, 3}, {nan, 0, 0}, {4, -2, 3}});  // the NaN one is left out
+  EXPECT_EQ(mesh->bounds().min(), Vector3(-1, -2, 3));
+  EXPECT_EQ(mesh->bounds().max(), Vector3(4, 5, 3));
+  mesh->set_bounds(Bounds({0, 0, 0}, {10, 10, 10}));  // by hand, until the vertices change
+  EXPECT_EQ(mesh->bounds().size(), Vector3(10, 10, 10));
+  mesh->RecalculateBounds();
+  EXPECT_EQ(mesh->bounds().max(), Vector3(4, 5, 3));
+  mesh->set_colors({Color(1, 0, 0, 0.5f), Color(2, -1, 0.2f, 1)});
+  EXPECT_EQ(mesh->colors32(), (std::vector<Color32>{Color32(255, 0, 0, 128), Color32(255, 0, 51, 255)}));
+  EXPECT_EQ(mesh->colors()[0].a, 128.0f / 255.0f);
+  mesh->Clear();
+  EXPECT_EQ(mesh->bounds().size(), Vector3::zero);
+  EXPECT_TRUE(mesh->colors().empty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "platform/engine/player.h"
 #include "platform/engine/render/rich_encoding.h"
@@ -107,6 +108,31 @@ TEST_F(RasterizerTest, AdditiveBlendAddsAndSaturates) {
   item.colors.assign(4, Color32(100, 100, 100, 51));  // a fifth of it
   Rasterize(item, target);
   EXPECT_EQ(target.At(1, 0), Color32(220, 255, 120, 255));
+}
+
+// Colours that carry their alpha already count once: out = src + dst * (1 - a). An
+// item's alpha fades the colour with the alpha, or a faded quad would glow.
+TEST_F(RasterizerTest, PremultipliedBlendCountsTheSourceOnce) {
+  struct Case {
+    const char* name;
+    std::string_view shader;
+    float alpha;
+    Color32 out;
+  };
+  const Case cases[] = {
+      {"premultiplied", Shader::kToolkitPremultipliedName, 1.0f, Color32(114, 82, 50, 255)},
+      {"premultiplied, half faded", Shader::kToolkitPremultipliedName, 0.5f, Color32(107, 91, 75, 255)},
+      {"the same colour blended by alpha", Shader::kToolkitName, 1.0f, Color32(82, 66, 50, 255)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RenderTarget target(1, 1, Color32(100, 100, 100, 255));
+    DrawItem item = Quad(0, 0, 1, 1, Color32(64, 32, 0, 128));
+    item.material = Material::Create(Shader::Find(c.shader));
+    item.alpha = c.alpha;
+    Rasterize(item, target);
+    EXPECT_EQ(target.At(0, 0), c.out);
+  }
 }
 
 TEST_F(RasterizerTest, PointAndBilinearFilteringPerWrapMode) {
