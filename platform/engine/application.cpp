@@ -16,6 +16,9 @@ ENGINE_DEFINE_ENUM(NetworkReachability, "Engine.NetworkReachability", "Engine.Co
                    {"ReachableViaCarrierDataNetwork", NetworkReachability::ReachableViaCarrierDataNetwork},
                    {"ReachableViaLocalAreaNetwork", NetworkReachability::ReachableViaLocalAreaNetwork})
 
+ENGINE_DEFINE_ENUM(ColorSpace, "Engine.ColorSpace", "Engine.CoreModule", {"Gamma", ColorSpace::Gamma},
+                   {"Linear", ColorSpace::Linear})
+
 ENGINE_REFLECT_PLAIN(Application, "Engine.Application", "Engine.CoreModule") {
   r.StaticProperty("persistentDataPath", &Application::persistentDataPath);
   r.StaticProperty("temporaryCachePath", &Application::temporaryCachePath);
@@ -29,6 +32,7 @@ ENGINE_REFLECT_PLAIN(Application, "Engine.Application", "Engine.CoreModule") {
   r.StaticProperty("internetReachability", &Application::internetReachability);
   r.StaticProperty("runInBackground", &Application::runInBackground, &Application::set_runInBackground);
   r.StaticProperty("isFocused", &Application::isFocused);
+  r.StaticProperty("isPlaying", &Application::isPlaying);
   r.StaticProperty("isBackground", &Application::isBackground);
   r.StaticMethod("Quit", &Application::Quit);
 }
@@ -66,6 +70,8 @@ std::atomic<NetworkReachability> gReachability{NetworkReachability::ReachableVia
 std::atomic<bool> gRunInBackground{false};
 std::atomic<bool> gFocused{true};
 std::atomic<bool> gPaused{false};
+std::atomic<bool> gPlaying{false};
+std::atomic<ColorSpace> gColorSpace{ColorSpace::Gamma};
 std::atomic<bool> gQuitRequested{false};
 std::atomic<bool> gQuit{false};
 
@@ -158,6 +164,14 @@ void Application::NotifyQuit() {
   quitted().Raise();
 }
 bool Application::hasQuit() { return gQuit.load(std::memory_order_relaxed); }
+
+bool Application::isPlaying() { return gPlaying.load(std::memory_order_acquire); }
+void detail::SetPlaying(bool playing) { gPlaying.store(playing, std::memory_order_release); }
+
+ColorSpace Application::colorSpace() { return gColorSpace.load(std::memory_order_acquire); }
+void Application::set_colorSpace(ColorSpace space) {
+  if (space == ColorSpace::Gamma || space == ColorSpace::Linear) gColorSpace.store(space, std::memory_order_release);
+}
 
 void Application::ResetRunState() {
   gFocused = true;

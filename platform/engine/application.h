@@ -28,6 +28,10 @@ enum class NetworkReachability : int32_t {
 };
 const EnumInfo& EngineEnumInfo(NetworkReachability*);  // a registered enum (enum_info.h)
 
+// The colour space that colours are blended in (the engine's codes).
+enum class ColorSpace : int32_t { Gamma = 0, Linear = 1 };
+const EnumInfo& EngineEnumInfo(ColorSpace*);
+
 class Application {
  public:
   // Writable folder kept across runs (preferences, logs, downloads).
@@ -59,6 +63,13 @@ class Application {
 
   static NetworkReachability internetReachability();
   static void set_internetReachability(NetworkReachability kind);
+
+  // True from the start of a Player until it has shut down (its objects' last hooks
+  // included); false in code that runs without one (tools, plain tests).
+  static bool isPlaying();
+  // Gamma unless set: the rasteriser blends gamma-encoded values as they are.
+  static ColorSpace colorSpace();
+  static void set_colorSpace(ColorSpace space);
 
   // Whether frames keep running while the application is in the background.
   static bool runInBackground();
@@ -97,5 +108,10 @@ class Application {
   // The registered type of the script-facing declaration (reflection.h).
   static const Type& StaticType();
 };
+
+namespace detail {
+// Written by Player only.
+void SetPlaying(bool playing);
+}  // namespace detail
 
 }  // namespace engine

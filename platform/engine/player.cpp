@@ -14,6 +14,7 @@
 #include "platform/engine/main_thread.h"
 #include "platform/engine/render/render_frame.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/engine/ticks.h"
 #include "platform/engine/time.h"
 
 namespace engine {
@@ -99,10 +100,12 @@ Player::Player(const Options& options) : options_(options) {
   detail::ResetRenderFrame();
   detail::TimeState& t = detail::MutableTime();
   t = detail::TimeState{};
+  t.startTicks = MonotonicTicks();
   if (options_.fixedDeltaTime > 0) t.fixedDeltaTime = options_.fixedDeltaTime;
   std::atomic_thread_fence(std::memory_order_release);
   options_.guiPassCount = std::max(options_.guiPassCount, 0);
   Application::ResetRunState();
+  detail::SetPlaying(true);
   Input::Reset();
   focusListener_ = Application::focusChanged().Add([this](bool focus) { ForwardFocus(focus); });
   pauseListener_ = Application::pauseChanged().Add([this](bool pause) { ForwardPause(pause); });
@@ -265,6 +268,7 @@ void Player::Shutdown() {
   detail::DropQueuedSceneLoads();
   detail::ResetRenderFrame();
   detail::ClearWorld();
+  detail::SetPlaying(false);
 }
 
 int Player::AddStageHook(Stage stage, std::function<void()> hook) {

@@ -3,11 +3,13 @@
 #include <atomic>
 
 #include "platform/engine/reflection.h"
+#include "platform/engine/ticks.h"
 
 namespace engine {
 
 ENGINE_REFLECT_PLAIN(Time, "Engine.Time", "Engine.CoreModule") {
   r.StaticProperty("realtimeSinceStartup", &Time::realtimeSinceStartup);
+  r.StaticProperty("realtimeNow", &Time::realtimeNow);
   r.StaticProperty("time", &Time::time);
   r.StaticProperty("deltaTime", &Time::deltaTime);
   r.StaticProperty("unscaledTime", &Time::unscaledTime);
@@ -33,6 +35,9 @@ const detail::TimeState& T() { return detail::MutableTime(); }
 double Time::realtimeSinceStartup() {
   std::atomic_thread_fence(std::memory_order_acquire);
   return T().realtime;
+}
+double Time::realtimeNow() {
+  return static_cast<double>(MonotonicTicks() - T().startTicks) / static_cast<double>(kTicksPerSecond);
 }
 float Time::time() { return static_cast<float>(T().inFixedStep ? T().fixedTime : T().time); }
 float Time::deltaTime() { return T().inFixedStep ? T().fixedDeltaTime : T().deltaTime; }

@@ -14,6 +14,10 @@ class Time {
  public:
   // Seconds since start-up of the injected real clock; ignores time scale and pause.
   static double realtimeSinceStartup();
+  // Seconds since the Player started, read from the tick source (ticks.h) at the
+  // call: unlike every other value here it moves inside a frame, for rules that
+  // time work done within one frame. Tests install a ManualTicks before the Player.
+  static double realtimeNow();
   // Scaled time and delta of the current frame (inside a fixed step: the fixed ones).
   static float time();
   static float deltaTime();
@@ -43,6 +47,7 @@ struct TimeState {
   float timeScale = 1;
   int32_t frameCount = 0;
   bool inFixedStep = false;
+  int64_t startTicks = 0;  // monotonic ticks when the Player started
 };
 TimeState& MutableTime();
 }  // namespace detail

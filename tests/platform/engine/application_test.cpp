@@ -72,3 +72,19 @@ TEST(Event, ListenersAddedOrRemovedDuringARaise) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(Application, ColorSpaceIsGammaUntilSetAndRefusesUnknownCodes) {
+  EXPECT_EQ(Application::colorSpace(), ColorSpace::Gamma);
+  Application::set_colorSpace(ColorSpace::Linear);
+  EXPECT_EQ(Application::colorSpace(), ColorSpace::Linear);
+  Application::set_colorSpace(static_cast<ColorSpace>(7));
+  EXPECT_EQ(Application::colorSpace(), ColorSpace::Linear);
+  Application::set_colorSpace(ColorSpace::Gamma);
+  EXPECT_EQ(Application::colorSpace(), ColorSpace::Gamma);
+}
+
+}  // namespace
+}  // namespace engine

@@ -11,6 +11,7 @@
 #include "platform/engine/behaviour.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
+#include "platform/engine/ticks.h"
 #include "platform/engine/time.h"
 #include "platform/engine/transform.h"
 
@@ -313,6 +314,59 @@ TEST_F(PlayerTest, StageHooksRunAtTheirPoint) {
   player.RemoveStageHook(id);
   player.Step(0.02f);
   EXPECT_EQ(Take().back(), "hook3");
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Written by its OnDestroy, which runs while the Player shuts down.
+bool gPlayingAtDestroy = false;
+class PlayingProbe : public ScriptBehaviour {
+  ENGINE_SCRIPT(PlayingProbe, ScriptBehaviour)
+
+ protected:
+  void OnDestroy() override { gPlayingAtDestroy = Application::isPlaying(); }
+};
+ENGINE_DEFINE_TYPE(PlayingProbe, "Test.Scene.PlayingProbe", "Test.SceneModule")
+
+TEST(PlayerLife, ApplicationIsPlayingWhileAPlayerRunsIncludingItsLastHooks) {
+  EXPECT_FALSE(Application::isPlaying());
+  {
+    Player player;
+    EXPECT_TRUE(Application::isPlaying());
+    GameObject::Create("probe")->AddComponent<PlayingProbe>();
+    player.Step(0.02f);
+    gPlayingAtDestroy = false;
+    player.Shutdown();
+    EXPECT_TRUE(gPlayingAtDestroy);
+    EXPECT_FALSE(Application::isPlaying());
+  }
+  EXPECT_FALSE(Application::isPlaying());
+}
+
+TEST(PlayerClock, RealtimeNowMovesInsideAFrameWithTheTickSource) {
+  ManualTicks ticks;
+  ScopedTickSource scope(ticks);
+  Player player;
+  std::vector<double> reads;
+  player.AddStageHook(Player::Stage::PreRender, [&] {
+    reads.push_back(Time::realtimeNow());
+    ticks.Advance(40 * kTicksPerMillisecond);  // work that took 40 ms
+    reads.push_back(Time::realtimeNow());
+  });
+  player.Step(0.016f);
+  ASSERT_EQ(reads.size(), 2u);
+  EXPECT_DOUBLE_EQ(reads[0], 0.0);
+  EXPECT_DOUBLE_EQ(reads[1] - reads[0], 0.04);
+  // The stepped clocks did not move inside the frame and do not follow the ticks.
+  EXPECT_FLOAT_EQ(static_cast<float>(Time::realtimeSinceStartup()), 0.016f);
+  ticks.Advance(10 * kTicksPerMillisecond);
+  player.Step(0.5f);
+  ASSERT_EQ(reads.size(), 4u);
+  EXPECT_DOUBLE_EQ(reads[2], 0.05);
 }
 
 }  // namespace
