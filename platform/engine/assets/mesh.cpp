@@ -16,12 +16,7 @@ Ref<Mesh> Mesh::Create(std::string name) {
   return m;
 }
 
-void Mesh::set_vertices(std::vector<Vector3> v) {
-  vertices_ = std::move(v);
-  RecalculateBounds();
-}
-
-void Mesh::RecalculateBounds() {
+void Mesh::RecalculateBounds() const {
   bool any = false;
   Vector3 lo, hi;
   for (const Vector3& p : vertices_) {
@@ -32,6 +27,7 @@ void Mesh::RecalculateBounds() {
   }
   bounds_ = Bounds();
   if (any) bounds_.SetMinMax(lo, hi);
+  boundsStale_ = false;
 }
 
 std::vector<Color> Mesh::colors() const { return {colors_.begin(), colors_.end()}; }
@@ -87,6 +83,7 @@ void Mesh::Clear() {
   colors_.clear();
   triangles_.clear();
   bounds_ = Bounds();
+  boundsStale_ = false;
 }
 
 void Mesh::ReleaseHeld() {

@@ -21,8 +21,11 @@ class Mesh final : public Object {
   static Ref<Mesh> Create(std::string name = {});
 
   const std::vector<Vector3>& vertices() const { return vertices_; }
-  // Also recalculates the bounds.
-  void set_vertices(std::vector<Vector3> v);
+  // The bounds follow (worked out when next read: fills that never read them pay nothing).
+  void set_vertices(std::vector<Vector3> v) {
+    vertices_ = std::move(v);
+    boundsStale_ = true;
+  }
   // Empty, or one per vertex. The same channel as uv 0 below, seen as 2-vectors.
   const std::vector<Vector2>& uv() const { return uv_; }
   void set_uv(std::vector<Vector2> uv);
@@ -44,9 +47,15 @@ class Mesh final : public Object {
   int32_t vertexCount() const { return static_cast<int32_t>(vertices_.size()); }
   // The box around the vertices, local space (zero for no vertices; non-finite
   // vertices are left out). Set with the vertices, or by hand.
-  const Bounds& bounds() const { return bounds_; }
-  void set_bounds(const Bounds& b) { bounds_ = b; }
-  void RecalculateBounds();
+  const Bounds& bounds() const {
+    if (boundsStale_) RecalculateBounds();
+    return bounds_;
+  }
+  void set_bounds(const Bounds& b) {
+    bounds_ = b;
+    boundsStale_ = false;
+  }
+  void RecalculateBounds() const;
   void Clear();
 
  protected:
@@ -59,7 +68,8 @@ class Mesh final : public Object {
   std::vector<Vector4> uvs_[4];
   std::vector<Color32> colors_;
   std::vector<int32_t> triangles_;
-  Bounds bounds_;
+  mutable Bounds bounds_;
+  mutable bool boundsStale_ = false;
 };
 
 }  // namespace engine
