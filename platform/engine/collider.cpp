@@ -9,12 +9,13 @@
 
 namespace engine {
 
+ENGINE_DEFINE_ABSTRACT_TYPE(RayCollider, "Engine.RayCollider", "Engine.CoreModule")
 ENGINE_DEFINE_ABSTRACT_TYPE(Collider, "Engine.Collider", "Engine.CoreModule")
 ENGINE_DEFINE_TYPE(BoxCollider, "Engine.BoxCollider", "Engine.CoreModule")
 ENGINE_DEFINE_ABSTRACT_TYPE(Collider2D, "Engine.Collider2D", "Engine.CoreModule")
 ENGINE_DEFINE_TYPE(BoxCollider2D, "Engine.BoxCollider2D", "Engine.CoreModule")
 
-ENGINE_REFLECT(Collider) { r.Property("bounds", &Collider::bounds); }
+ENGINE_REFLECT(RayCollider) { r.Property("bounds", &RayCollider::bounds); }
 
 ENGINE_REFLECT(BoxCollider) {
   r.Field("center", &BoxCollider::center_);
@@ -29,8 +30,8 @@ ENGINE_REFLECT(BoxCollider2D) {
 namespace {
 
 // Enabled colliders in enable order; OnDisable also runs before destruction.
-std::vector<Collider*>& Enabled() {
-  static auto* list = new std::vector<Collider*>();
+std::vector<RayCollider*>& Enabled() {
+  static auto* list = new std::vector<RayCollider*>();
   return *list;
 }
 
@@ -57,24 +58,24 @@ Bounds WorldBounds(const Transform& t, Vector3 center, Vector3 half) {
   return b;
 }
 
-bool Usable(const Collider& c, const Ray& ray, float maxDistance) {
+bool Usable(const RayCollider& c, const Ray& ray, float maxDistance) {
   return c.isActiveAndEnabled() && c.transform() && Finite(ray.origin()) && Finite(ray.direction()) &&
          ray.direction() != Vector3::zero && !(maxDistance < 0) && !std::isnan(maxDistance);
 }
 
 }  // namespace
 
-void Collider::OnEnable() { Enabled().push_back(this); }
+void RayCollider::OnEnable() { Enabled().push_back(this); }
 
-void Collider::OnDisable() {
+void RayCollider::OnDisable() {
   auto& list = Enabled();
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
-void Collider::RaycastAll(const Ray& ray, float maxDistance, int32_t layerMask, std::vector<RaycastHit>& out) {
+void RayCollider::RaycastAll(const Ray& ray, float maxDistance, int32_t layerMask, std::vector<RaycastHit>& out) {
   out.clear();
-  const std::vector<Collider*> list = Enabled();  // a copy: nothing here may change it, but be safe
-  for (const Collider* c : list) {
+  const std::vector<RayCollider*> list = Enabled();  // a copy: nothing here may change it, but be safe
+  for (const RayCollider* c : list) {
     const GameObject* go = c->gameObject();
     if (!go || go->layer() < 0 || go->layer() > 31 || ((uint32_t{1} << go->layer()) & static_cast<uint32_t>(layerMask)) == 0) {
       continue;
@@ -129,7 +130,7 @@ bool BoxCollider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) co
   } else {
     hit.normal = -ray.direction();
   }
-  hit.collider = Ref<Component>(const_cast<BoxCollider*>(this));
+  hit.collider = Ref<RayCollider>(const_cast<BoxCollider*>(this));
   return true;
 }
 
@@ -160,7 +161,7 @@ bool BoxCollider2D::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) 
   hit.distance = distance;
   hit.point = ray.GetPoint(distance);
   hit.normal = NormalToWorld(toLocal, Vector3(0, 0, d.z > 0 ? -1.0f : 1.0f));
-  hit.collider = Ref<Component>(const_cast<BoxCollider2D*>(this));
+  hit.collider = Ref<RayCollider>(const_cast<BoxCollider2D*>(this));
   return true;
 }
 

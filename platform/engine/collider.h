@@ -3,7 +3,9 @@
 // Colliders as ray targets, no physics: a box in the object's space (BoxCollider)
 // and a rectangle on the object's local z = 0 plane (BoxCollider2D). Both follow
 // the transform (position, rotation, scale). Only enabled colliders on objects
-// active in the hierarchy are hit. Main thread only.
+// active in the hierarchy are hit. The 3-D kinds derive from Collider and the 2-D
+// ones from Collider2D, apart, so a search for one kind never finds the other;
+// both stand on RayCollider, which holds what they share. Main thread only.
 
 #include <cstdint>
 #include <vector>
@@ -15,15 +17,10 @@
 
 namespace engine {
 
-struct RaycastHit {
-  Vector3 point;
-  Vector3 normal;  // unit, facing the ray
-  float distance = 0;
-  Ref<Component> collider;  // a Collider or a Collider2D
-};
+struct RaycastHit;
 
-class Collider : public Behaviour {
-  ENGINE_OBJECT(Collider, Behaviour)
+class RayCollider : public Behaviour {
+  ENGINE_OBJECT(RayCollider, Behaviour)
 
  public:
   // Where the ray first meets this collider within maxDistance. A ray that starts
@@ -38,9 +35,24 @@ class Collider : public Behaviour {
   static void RaycastAll(const Ray& ray, float maxDistance, int32_t layerMask, std::vector<RaycastHit>& out);
 
  protected:
-  Collider() = default;
+  RayCollider() = default;
   void OnEnable() override;
   void OnDisable() override;
+};
+
+struct RaycastHit {
+  Vector3 point;
+  Vector3 normal;  // unit, facing the ray
+  float distance = 0;
+  Ref<RayCollider> collider;  // a Collider or a Collider2D
+};
+
+// The 3-D colliders.
+class Collider : public RayCollider {
+  ENGINE_OBJECT(Collider, RayCollider)
+
+ protected:
+  Collider() = default;
 };
 
 class BoxCollider final : public Collider {
@@ -62,8 +74,9 @@ class BoxCollider final : public Collider {
   Vector3 size_ = Vector3::one;
 };
 
-class Collider2D : public Collider {
-  ENGINE_OBJECT(Collider2D, Collider)
+// The 2-D colliders.
+class Collider2D : public RayCollider {
+  ENGINE_OBJECT(Collider2D, RayCollider)
 
  protected:
   Collider2D() = default;

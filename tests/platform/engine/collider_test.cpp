@@ -118,6 +118,17 @@ TEST_F(ColliderTest, TwoDimensionalBoxLiesOnTheLocalPlane) {
   ExpectNear(box->bounds().max(), {1, 3, 3});
 }
 
+// Rules that look for a 3-D collider first and a 2-D one after must not find the
+// other kind under either name.
+TEST_F(ColliderTest, TheTwoKindsAreFoundApart) {
+  Ref<GameObject> go = GameObject::Create("both");
+  Ref<BoxCollider2D> flat = go->AddComponent<BoxCollider2D>();
+  Ref<BoxCollider> box = go->AddComponent<BoxCollider>();
+  EXPECT_EQ(go->GetComponent<Collider>().Get(), box.Get());
+  EXPECT_EQ(go->GetComponent<Collider2D>().Get(), flat.Get());
+  EXPECT_EQ(go->GetComponent<RayCollider>().Get(), flat.Get());
+}
+
 TEST_F(ColliderTest, OnlyEnabledCollidersOnActiveObjectsInTheMaskAreHitNearestFirst) {
   auto make = [](const char* name, float z, int layer) {
     Ref<GameObject> go = GameObject::Create(name);
@@ -137,7 +148,7 @@ TEST_F(ColliderTest, OnlyEnabledCollidersOnActiveObjectsInTheMaskAreHitNearestFi
   masked->AddComponent<BoxCollider>();
   const Ray ray({0, 0, -10}, {0, 0, 1});
   std::vector<RaycastHit> hits;
-  Collider::RaycastAll(ray, kFar, ~(1 << 8), hits);
+  RayCollider::RaycastAll(ray, kFar, ~(1 << 8), hits);
   ASSERT_EQ(hits.size(), 3u);
   EXPECT_EQ(hits[0].collider.Get(), nearBox.Get());
   EXPECT_FLOAT_EQ(hits[0].distance, 10.5f);
@@ -148,14 +159,14 @@ TEST_F(ColliderTest, OnlyEnabledCollidersOnActiveObjectsInTheMaskAreHitNearestFi
   RaycastHit hit;
   nearBox->set_enabled(false);
   EXPECT_FALSE(nearBox->Raycast(ray, hit, kFar));
-  Collider::RaycastAll(ray, 12.0f, -1, hits);
+  RayCollider::RaycastAll(ray, 12.0f, -1, hits);
   EXPECT_TRUE(hits.empty());
   nearBox->set_enabled(true);
-  Collider::RaycastAll(ray, 12.0f, -1, hits);
+  RayCollider::RaycastAll(ray, 12.0f, -1, hits);
   ASSERT_EQ(hits.size(), 1u);
   // A destroyed collider leaves the list.
   nearGo->DestroyImmediate();
-  Collider::RaycastAll(ray, kFar, -1, hits);
+  RayCollider::RaycastAll(ray, kFar, -1, hits);
   EXPECT_EQ(hits.size(), 3u);  // far, tie and masked
 }
 
