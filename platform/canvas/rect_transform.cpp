@@ -81,7 +81,14 @@ template <class F>
 void RectTransform::KeepAnchored(F&& change) {
   std::vector<std::pair<RectTransform*, Vector2>> kept;
   CollectLaidOut(*this, kept);
+  const Vector2 before[] = {anchorMin_, anchorMax_, pivot_, sizeDelta_};
   change();
+  const Vector2 after[] = {anchorMin_, anchorMax_, pivot_, sizeDelta_};
+  // The rect is part of the transform: whoever compares change counts must see it
+  // move, and so must everything below (stretched children change with it).
+  bool moved = false;
+  for (int i = 0; i < 4; ++i) moved = moved || before[i].x != after[i].x || before[i].y != after[i].y;
+  if (moved) engine::detail::TransformAccess::MarkChanged(*this);
   for (auto& [t, anchored] : kept) t->PlaceAt(anchored);
 }
 

@@ -1,7 +1,8 @@
 // platform/engine/time.h
 #pragma once
 // The frame clock as everyone reads it. Player is the only writer: time moves only
-// when a frame is stepped, so tests choose every delta. Main thread only, except
+// when a frame is stepped, so tests choose every delta (realtimeNow alone reads the
+// tick source, which tests inject too). Main thread only, except
 // realtimeSinceStartup, which any thread may read.
 
 #include <cstdint>

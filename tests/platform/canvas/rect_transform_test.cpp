@@ -344,5 +344,32 @@ TEST_F(ScreenPointTest, CameraRaysMeetTheRectanglesPlaneOrMiss) {
   ExpectVec(local, {7, 7});
 }
 
+// The rect is part of the transform: a new size, pivot or anchor reaches those who
+// compare change counts, down the subtree; setting what is there already does not.
+TEST_F(RectTransformTest, RectChangesBumpTheChangeCountDownTheSubtree) {
+  RectTransform* p = Parent();
+  RectTransform* stretched = Anchored("stretched", p, {0, 0}, {1, 1}, {0.5f, 0.5f});
+  struct Case {
+    const char* name;
+    void (*change)(RectTransform&);
+    bool changes;
+  };
+  const Case cases[] = {
+      {"size", [](RectTransform& t) { t.set_sizeDelta({300, 100}); }, true},
+      {"the same size", [](RectTransform& t) { t.set_sizeDelta({300, 100}); }, false},
+      {"pivot", [](RectTransform& t) { t.set_pivot({0, 0}); }, true},
+      {"anchor min", [](RectTransform& t) { t.set_anchorMin({0.2f, 0.5f}); }, true},
+      {"anchor max", [](RectTransform& t) { t.set_anchorMax({0.2f, 0.5f}); }, true},
+      {"offsets", [](RectTransform& t) { t.set_offsetMax({50, 50}); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto own = p->changeCount(), below = stretched->changeCount();
+    c.change(*p);
+    EXPECT_EQ(p->changeCount() > own, c.changes);
+    EXPECT_EQ(stretched->changeCount() > below, c.changes);
+  }
+}
+
 }  // namespace
 }  // namespace canvas
