@@ -74,8 +74,7 @@ void RayCollider::OnDisable() {
 
 void RayCollider::RaycastAll(const Ray& ray, float maxDistance, int32_t layerMask, std::vector<RaycastHit>& out) {
   out.clear();
-  const std::vector<RayCollider*> list = Enabled();  // a copy: nothing here may change it, but be safe
-  for (const RayCollider* c : list) {
+  for (const RayCollider* c : Enabled()) {
     const GameObject* go = c->gameObject();
     if (!go || go->layer() < 0 || go->layer() > 31 || ((uint32_t{1} << go->layer()) & static_cast<uint32_t>(layerMask)) == 0) {
       continue;
