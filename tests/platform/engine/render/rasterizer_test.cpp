@@ -133,6 +133,16 @@ TEST_F(RasterizerTest, PremultipliedBlendCountsTheSourceOnce) {
     Rasterize(item, target);
     EXPECT_EQ(target.At(0, 0), c.out);
   }
+  // A soft clip fades an opaque premultiplied quad exactly as it fades one blended
+  // by alpha; were only its alpha faded, the edges would stay at full white.
+  DrawItem edge = Quad(0, 0, 8, 1, kWhite);
+  edge.material = Material::Create(Shader::Find(Shader::kToolkitPremultipliedName));
+  edge.clip = true;
+  edge.clipRect = Rect::MinMaxRect(0, 0, 8, 1);
+  edge.clipSoftness = Vector2(4, 0);
+  RenderTarget soft(8, 1);
+  Rasterize(edge, soft);
+  EXPECT_EQ(Channel(soft, 0, 0), (std::vector<int>{32, 96, 159, 223, 223, 159, 96, 32}));
 }
 
 TEST_F(RasterizerTest, PointAndBilinearFilteringPerWrapMode) {
