@@ -15,6 +15,7 @@
 #include "platform/canvas/raw_image.h"
 #include "platform/canvas/rect_mask.h"
 #include "platform/canvas/rect_transform.h"
+#include "platform/canvas/text.h"
 #include "platform/engine/type.h"
 
 namespace canvas {
@@ -26,6 +27,7 @@ void EnsureCanvasTypes() {
   engine::EnsureRegistered<Graphic>();
   engine::EnsureRegistered<Image>();
   engine::EnsureRegistered<RawImage>();
+  engine::EnsureRegistered<Text>();
   engine::EnsureRegistered<GraphicRaycaster>();
   engine::EnsureRegistered<EventSystem>();
   engine::EnsureRegistered<Mask>();

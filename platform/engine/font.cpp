@@ -20,13 +20,15 @@
 namespace engine {
 
 ENGINE_DEFINE_TYPE(Font, "Engine.Font", "Engine.TextRenderingModule")
+ENGINE_DEFINE_ENUM(FontStyle, "Engine.FontStyle", "Engine.TextRenderingModule", {"Normal", FontStyle::Normal},
+                   {"Bold", FontStyle::Bold}, {"Italic", FontStyle::Italic},
+                   {"BoldAndItalic", FontStyle::BoldAndItalic});
 
 namespace {
 
 constexpr int32_t kPadding = 1;
 constexpr int32_t kStartSize = 256;
 constexpr int32_t kMaxTextureSize = 4096;
-constexpr int32_t kMaxPixelSize = 1024;  // larger requests would make huge bitmaps
 constexpr const char* kBuiltinFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // FreeType's library object is not thread safe; faces may be freed on any thread
@@ -132,40 +134,41 @@ Event<Ref<Font>>& Font::textureRebuilt() {
   return event;
 }
 
+Ref<Texture2D> Font::texture() {
+  if (!texture_.Live() && face_) {
+    texture_ = Texture2D::Create(std::max(width_, 1), std::max(height_, 1), TextureFormat::Alpha8, false);
+    texture_->set_name(name());
+    SyncTexture();
+  }
+  return texture_;
+}
+
 Ref<Material> Font::material() {
-  if (!material_.Live()) {
+  if (!material_.Live() && face_) {
     material_ = Material::Create(Shader::Find(Shader::kUIDefaultName));
-    material_->set_name(name() + " Material");
-    textureVersion_ = 0;
+    material_->set_name(name());
+    material_->set_mainTexture(texture());
   }
-  if (!texture_.Live() || textureVersion_ != pixelsVersion_ + 1) {
-    int32_t w = std::max(width_, 1), h = std::max(height_, 1);
-    if (!texture_.Live()) {
-      texture_ = Texture2D::Create(w, h, TextureFormat::Alpha8, false);
-      texture_->set_name(name() + " Texture");
-    } else if (texture_->width() != w || texture_->height() != h) {
-      texture_->Reinitialize(w, h, TextureFormat::Alpha8, false);
-    }
-    std::vector<Color32> texels(static_cast<size_t>(w) * h, Color32(255, 255, 255, 0));
-    if (width_ > 0 && height_ > 0) {
-      // Ours run from the top row down, the texture's from the bottom up.
-      for (int32_t y = 0; y < height_; ++y) {
-        const uint8_t* row = pixels_.data() + static_cast<size_t>(height_ - 1 - y) * width_;
-        Color32* out = texels.data() + static_cast<size_t>(y) * width_;
-        for (int32_t x = 0; x < width_; ++x) out[x].a = row[x];
-      }
-    }
-    texture_->SetPixels32(texels);
-    texture_->Apply(false);
-    textureVersion_ = pixelsVersion_ + 1;
-  }
-  if (material_->mainTexture().Raw() != texture_.Raw()) material_->set_mainTexture(texture_);
   return material_;
 }
 
+void Font::SyncTexture() {
+  if (!texture_.Live()) return;
+  int32_t w = std::max(width_, 1), h = std::max(height_, 1);
+  if (texture_->width() != w || texture_->height() != h) texture_->Reinitialize(w, h, TextureFormat::Alpha8, false);
+  std::vector<Color32> px(static_cast<size_t>(w) * h, Color32(255, 255, 255, 0));
+  for (int32_t y = 0; y < height_; ++y) {
+    const uint8_t* row = pixels_.data() + static_cast<ptrdiff_t>(height_ - 1 - y) * width_;  // ours run from the top
+    Color32* out = px.data() + static_cast<ptrdiff_t>(y) * w;
+    for (int32_t x = 0; x < width_; ++x) out[x].a = row[x];
+  }
+  texture_->SetPixels32(px);
+  texture_->Apply(false);
+}
+
 void Font::ReleaseHeld() {
-  material_ = nullptr;
-  texture_ = nullptr;
+  texture_ = {};
+  material_ = {};
   face_.reset();
   glyphs_.clear();
   order_.clear();
@@ -245,7 +248,6 @@ void Font::SetUv(Glyph& g) const {
 }
 
 void Font::Blit(const Glyph& g) {
-  ++pixelsVersion_;
   for (int32_t r = 0; r < g.h; ++r) {
     std::copy_n(g.bitmap.begin() + static_cast<ptrdiff_t>(r) * g.w, g.w,
                 pixels_.begin() + static_cast<ptrdiff_t>(g.y + r) * width_ + g.x);
@@ -326,6 +328,7 @@ void Font::RequestCharactersInTexture(std::string_view utf8, int32_t size, FontS
       SetUv(g);
       Blit(g);
     }
+    SyncTexture();
     return;
   }
 
@@ -364,6 +367,7 @@ void Font::RequestCharactersInTexture(std::string_view utf8, int32_t size, FontS
     SetUv(g);
     Blit(g);
   }
+  SyncTexture();
   textureRebuilt().Raise(Ref<Font>(this));
 }
 

@@ -7,7 +7,10 @@
 // pen on the baseline (y up), its advance and the four texture corners. When the
 // texture has to grow, every glyph moves: the texture is rebuilt, every corner read
 // before is stale, and `textureRebuilt` is raised with the font. The built-in font
-// "Arial.ttf" is DejaVu Sans. A font file that is missing or does not read gives a
+// "Arial.ttf" is DejaVu Sans. The glyph texture is also kept as an Alpha8 Texture2D
+// (colour white, the glyph coverage in alpha), the main texture of the font's
+// material on "Orlith/UI/Default"; both are made on first use and follow every later
+// change, so a drawer that holds them sees a rebuild. A font file that is missing or does not read gives a
 // logged error and no font. Main thread only; the last Ref may drop on any thread.
 
 #include <cstdint>
@@ -18,6 +21,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/engine/enum_info.h"
 #include "platform/engine/event.h"
 #include "platform/engine/math/vector.h"
 #include "platform/engine/object.h"
@@ -28,6 +32,7 @@ class Material;
 class Texture2D;
 
 enum class FontStyle : int32_t { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
+ENGINE_DECLARE_ENUM(FontStyle);
 
 struct CharacterInfo {
   int32_t index = 0;  // the character's code point
@@ -41,6 +46,9 @@ struct CharacterInfo {
 namespace detail {
 struct FontFace;
 }
+
+class Material;
+class Texture2D;
 
 class Font : public Object {
   ENGINE_OBJECT(Font, Object)
@@ -59,6 +67,8 @@ class Font : public Object {
 
   // Size used when a call passes 0.
   int32_t fontSize() const { return 16; }
+  // Largest pixel size glyphs are made at.
+  static constexpr int32_t kMaxPixelSize = 1024;
 
   // Whether the face has a glyph for the character.
   bool HasCharacter(char32_t c) const;
@@ -79,12 +89,12 @@ class Font : public Object {
   int32_t textureHeight() const { return height_; }
   const std::vector<uint8_t>& textureAlpha() const { return pixels_; }
 
-  static Event<Ref<Font>>& textureRebuilt();
-
-  // What text is drawn with: the canvas shader with the glyph texture (Alpha8, so
-  // texture times colour keeps the colour and takes the glyph's coverage) as its
-  // main texture. The texture is brought up to date with the glyphs on each call.
+  // The glyph texture as a texture (rows from the bottom, as every texture) and the
+  // material whose main texture it is. None once the font is destroyed.
+  Ref<Texture2D> texture();
   Ref<Material> material();
+
+  static Event<Ref<Font>>& textureRebuilt();
 
  protected:
   void ReleaseHeld() override;
@@ -103,18 +113,18 @@ class Font : public Object {
   bool Pack();
   void Blit(const Glyph& g);
   void SetUv(Glyph& g) const;
+  // Copies the alpha bytes into the texture, when one was asked for.
+  void SyncTexture();
 
   std::shared_ptr<detail::FontFace> face_;
   std::map<Key, Glyph> glyphs_;
   std::vector<Key> order_;  // insertion order, for packing
   int32_t width_ = 0, height_ = 0;
   std::vector<uint8_t> pixels_;
-  uint64_t pixelsVersion_ = 0;  // moves whenever pixels_ change
-  uint64_t textureVersion_ = 0;  // the version texture_ holds
-  Ref<Material> material_;
-  Ref<Texture2D> texture_;
   // Shelf packer state.
   int32_t shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
+  Ref<Texture2D> texture_;
+  Ref<Material> material_;
 };
 
 }  // namespace engine
