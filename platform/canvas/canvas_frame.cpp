@@ -68,18 +68,33 @@ Mask* ActiveMask(engine::Transform& t) {
   return nullptr;
 }
 
+// A renderer to draw, as the walk found it; its item is made only for a frame that
+// is drawn.
+struct Drawn {
+  enum class Stencil : uint8_t { None, Test, Write, Erase };
+  Ref<CanvasRenderer> renderer;
+  Ref<engine::Transform> transform;
+  Ref<engine::Camera> camera;  // none for screen overlays
+  bool screen = false;
+  int32_t sortingOrder = 0;
+  float groupAlpha = 1.0f;
+  Stencil stencil = Stencil::None;
+  uint8_t stencilLevel = 0;
+  bool colorWrite = true;
+};
+
 struct Walk {
-  std::vector<engine::DrawItem>& out;
+  std::vector<Drawn>& out;
   int32_t depth = 0;
   bool warnedDeepMasks = false;
 
   void Visit(engine::Transform& t, Canvas& canvas, Scope scope) {
-    if (!t.gameObject()->activeInHierarchy()) return;
+    engine::GameObject& go = *t.gameObject();
+    if (!go.activeInHierarchy()) return;
     Canvas* here = &canvas;
-    std::vector<Ref<Canvas>> canvases;
-    t.gameObject()->GetComponents(canvases);
-    for (const Ref<Canvas>& c : canvases) {
-      if (c->isActiveAndEnabled()) here = c.Get();
+    for (const Ref<engine::Component>& c : go.components()) {
+      auto* nested = engine::Cast<Canvas>(c.Get());
+      if (nested && nested->isActiveAndEnabled()) here = nested;
     }
     scope.groupAlpha = detail::GroupAlphaAt(t, scope.groupAlpha);
     Mask* mask = ActiveMask(t);
@@ -90,74 +105,105 @@ struct Walk {
     }
     CanvasRenderer* maskRenderer = mask ? mask->graphic()->canvasRenderer() : nullptr;
     std::optional<size_t> maskItem;
-    std::vector<Ref<CanvasRenderer>> renderers;
-    t.gameObject()->GetComponents(renderers);
-    for (const Ref<CanvasRenderer>& r : renderers) {
-      bool writes = r.Get() == maskRenderer;
-      if (Draw(*r, t, *here, scope, writes ? mask : nullptr) && writes) maskItem = out.size() - 1;
+    for (const Ref<engine::Component>& c : go.components()) {
+      auto* r = engine::Cast<CanvasRenderer>(c.Get());
+      if (!r) continue;
+      bool writes = r == maskRenderer;
+      if (Take(*r, t, *here, scope, writes ? mask : nullptr) && writes) maskItem = out.size() - 1;
     }
     Scope inner = scope;
     if (mask) ++inner.stencilLevel;  // with nothing written, the children are hidden
     for (engine::Transform* child : t.children()) Visit(*child, *here, inner);
     if (maskItem) {
       // Takes the mask's shape back out of the stencil for what follows.
-      engine::DrawItem erase = out[*maskItem];
-      erase.stencil = engine::StencilMode::Erase;
+      Drawn erase = out[*maskItem];
+      erase.stencil = Drawn::Stencil::Erase;
       erase.colorWrite = false;
       out.push_back(std::move(erase));
     }
   }
 
-  // Appends the renderer's item; false when it draws nothing. `writing` is the
-  // mask whose graphic this renderer draws.
-  bool Draw(CanvasRenderer& r, engine::Transform& t, Canvas& canvas, Scope scope, const Mask* writing) {
+  // Records the renderer; false when it draws nothing. `writing` is the mask whose
+  // graphic this renderer draws.
+  bool Take(CanvasRenderer& r, engine::Transform& t, Canvas& canvas, Scope scope, const Mask* writing) {
     r.set_absoluteDepth(-1);
     if (r.cull() || !r.hasGeometry()) return false;
     engine::Camera* cam = canvas.EffectiveCamera();
     bool screen = canvas.EffectiveRenderMode() == RenderMode::ScreenSpaceOverlay;
     if (!screen && !cam) return false;  // a world canvas is seen only through its camera
     r.set_absoluteDepth(depth++);
-    const engine::Mesh& mesh = *r.mesh();
-    engine::DrawItem item;
-    const auto& local = mesh.vertices();
-    item.vertices.reserve(local.size());
-    const engine::Matrix4x4& toWorld = t.localToWorldMatrix();
-    for (const Vector3& v : local) {
-      Vector3 world = toWorld.MultiplyPoint3x4(v);
-      item.vertices.push_back(screen ? world : cam->WorldToScreenPoint(world));
-    }
-    item.indices = mesh.triangles();
-    item.uv0 = mesh.GetUVs(0);
-    item.uv1 = mesh.GetUVs(1);
-    item.colors = mesh.colors32();
-    if (r.color() != engine::Color::white) {
-      if (item.colors.empty()) item.colors.assign(local.size(), engine::Color32(255, 255, 255, 255));
-      for (auto& c : item.colors) c = Tint(c, r.color());
-    }
-    item.material = r.GetMaterial(0);
-    item.texture = r.texture();
-    // Both clamp to 0..1 before they multiply: a fade may hold a renderer alpha past 1.
-    float alpha = r.GetAlpha();
-    item.alpha = (alpha > 0.0f ? (alpha < 1.0f ? alpha : 1.0f) : 0.0f) * scope.groupAlpha;
-    if (r.hasRectClipping()) {
-      item.clip = true;
-      item.clipRect = r.clipRect();
-      item.clipSoftness = r.clippingSoftness();
-    }
+    Drawn d;
+    d.renderer = Ref<CanvasRenderer>(&r);
+    d.transform = Ref<engine::Transform>(&t);
+    if (!screen) d.camera = Ref<engine::Camera>(cam);
+    d.screen = screen;
+    d.sortingOrder = canvas.sortingOrder();
+    d.groupAlpha = scope.groupAlpha;
     if (writing) {
-      item.stencil = engine::StencilMode::Write;
-      item.stencilLevel = static_cast<uint8_t>(scope.stencilLevel + 1);
-      item.colorWrite = writing->showMaskGraphic();
+      d.stencil = Drawn::Stencil::Write;
+      d.stencilLevel = static_cast<uint8_t>(scope.stencilLevel + 1);
+      d.colorWrite = writing->showMaskGraphic();
     } else if (scope.stencilLevel > 0 && IsMaskable(r)) {
-      item.stencil = engine::StencilMode::Test;
-      item.stencilLevel = scope.stencilLevel;
+      d.stencil = Drawn::Stencil::Test;
+      d.stencilLevel = scope.stencilLevel;
     }
-    if (!screen && cam) item.camera = Ref<engine::Camera>(cam);
-    item.sortingOrder = canvas.sortingOrder();
-    out.push_back(std::move(item));
+    out.push_back(std::move(d));
     return true;
   }
 };
+
+void MakeItem(const Drawn& d, std::vector<engine::DrawItem>& out) {
+  if (!d.renderer.Live() || !d.transform.Live() || !d.renderer->hasGeometry()) return;
+  if (!d.screen && !d.camera.Live()) return;
+  const CanvasRenderer& r = *d.renderer;
+  const engine::Mesh& mesh = *r.mesh();
+  engine::DrawItem item;
+  const auto& local = mesh.vertices();
+  item.vertices.reserve(local.size());
+  const engine::Matrix4x4& toWorld = d.transform->localToWorldMatrix();
+  for (const Vector3& v : local) {
+    Vector3 world = toWorld.MultiplyPoint3x4(v);
+    item.vertices.push_back(d.screen ? world : d.camera->WorldToScreenPoint(world));
+  }
+  item.indices = mesh.triangles();
+  item.uv0 = mesh.GetUVs(0);
+  item.uv1 = mesh.GetUVs(1);
+  item.colors = mesh.colors32();
+  if (r.color() != engine::Color::white) {
+    if (item.colors.empty()) item.colors.assign(local.size(), engine::Color32(255, 255, 255, 255));
+    for (auto& c : item.colors) c = Tint(c, r.color());
+  }
+  item.material = r.GetMaterial(0);
+  item.texture = r.texture();
+  // Both clamp to 0..1 before they multiply: a fade may hold a renderer alpha past 1.
+  float alpha = r.GetAlpha();
+  item.alpha = (alpha > 0.0f ? (alpha < 1.0f ? alpha : 1.0f) : 0.0f) * d.groupAlpha;
+  if (r.hasRectClipping()) {
+    item.clip = true;
+    item.clipRect = r.clipRect();
+    item.clipSoftness = r.clippingSoftness();
+  }
+  switch (d.stencil) {
+    case Drawn::Stencil::None: break;
+    case Drawn::Stencil::Test: item.stencil = engine::StencilMode::Test; break;
+    case Drawn::Stencil::Write: item.stencil = engine::StencilMode::Write; break;
+    case Drawn::Stencil::Erase: item.stencil = engine::StencilMode::Erase; break;
+  }
+  item.stencilLevel = d.stencilLevel;
+  item.colorWrite = d.colorWrite;
+  item.camera = d.camera;
+  item.sortingOrder = d.sortingOrder;
+  out.push_back(std::move(item));
+}
+
+std::vector<Drawn> Gather(Canvas& root) {
+  std::vector<Drawn> drawn;
+  Walk walk{drawn};
+  // Groups above the root canvas still fade it.
+  engine::Transform* above = root.transform()->parent();
+  walk.Visit(*root.transform(), root, Scope{0, GroupAlpha(above)});
+  return drawn;
+}
 
 }  // namespace
 
@@ -172,10 +218,7 @@ void EnsureCanvasFrame() {
 
 std::vector<engine::DrawItem> BuildDrawItems(Canvas& root) {
   std::vector<engine::DrawItem> items;
-  Walk walk{items};
-  // Groups above the root canvas still fade it.
-  engine::Transform* above = root.transform()->parent();
-  walk.Visit(*root.transform(), root, Scope{0, GroupAlpha(above)});
+  for (const Drawn& d : Gather(root)) MakeItem(d, items);
   return items;
 }
 
@@ -187,9 +230,15 @@ void RunCanvasFrame() {
   }
   LayoutRebuilder::MarkResizedLayouts();
   CanvasUpdateRegistry::PerformUpdate();
+  // Depths are set now (raycasts read them); the items themselves are made only
+  // for a frame that is drawn, in the place this pass submits them.
   for (const Ref<Canvas>& root : Roots()) {
     if (!root.Live()) continue;
-    for (engine::DrawItem& item : BuildDrawItems(*root)) engine::RenderFrame::Submit(std::move(item));
+    std::vector<Drawn> drawn = Gather(*root);
+    if (drawn.empty()) continue;
+    engine::RenderFrame::SubmitDeferred([drawn = std::move(drawn)](std::vector<engine::DrawItem>& out) {
+      for (const Drawn& d : drawn) MakeItem(d, out);
+    });
   }
 }
 

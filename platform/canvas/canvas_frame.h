@@ -2,8 +2,10 @@
 #pragma once
 // The canvas layer's part of each frame, in the Player's PreRender stage: root
 // screen canvases are laid over the screen, graphics whose rectangle changed size
-// are marked, the update registry's pass runs, then every drawn canvas renderer
-// becomes a draw item of the frame (render/render_frame.h). Main thread only.
+// are marked, the update registry's pass runs, then the drawn canvas renderers
+// take their depths and their place in the frame's items (render/render_frame.h);
+// the items themselves are made at the Render stage, and only when the frame is
+// drawn. Main thread only.
 
 #include <vector>
 

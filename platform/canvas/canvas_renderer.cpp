@@ -46,6 +46,12 @@ void CanvasRenderer::SetMesh(const engine::Mesh* mesh) {
   m.set_triangles(mesh->triangles());
 }
 
+void CanvasRenderer::TakeMesh(engine::Mesh& worker) {
+  if (!mesh_.Live()) mesh_ = engine::Mesh::Create("CanvasRenderer");
+  mesh_->SwapGeometry(worker);
+  worker.Clear();
+}
+
 void CanvasRenderer::Clear() {
   if (mesh_.Live()) mesh_->Clear();
   materials_.clear();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <exception>
 #include <string>
-#include <unordered_set>
 #include <utility>
 
 #include "platform/engine/log.h"
@@ -25,12 +24,13 @@ struct Entry {
 };
 
 struct Queue {
+  uint8_t bit;  // the element's queuedIn_ bit for this queue, so marking once is O(1)
   std::vector<Entry> entries;
-  std::unordered_set<const ICanvasElement*> queued;  // keeps marking once per element O(1)
+  std::vector<Entry> spare;  // the last pass's storage, reused
 };
 
 struct Registry {
-  Queue layout, graphic;
+  Queue layout{1, {}, {}}, graphic{2, {}, {}};
   bool performing = false;
   bool layoutStages = false;
   bool graphicStages = false;
@@ -43,22 +43,44 @@ Registry& R() {
   return r;
 }
 
-bool Add(Queue& queue, ICanvasElement& element) {
-  if (!queue.queued.insert(&element).second) return false;
-  queue.entries.push_back({&element, engine::Ref<engine::Component>(&element.elementComponent())});
-  return true;
-}
+}  // namespace
 
-void Drop(Queue& queue, ICanvasElement& element) {
-  if (queue.queued.erase(&element) == 0) return;
-  std::erase_if(queue.entries, [&](const Entry& e) { return e.element == &element; });
-}
+struct RegistryQueues {
+  static bool Add(Queue& queue, ICanvasElement& element) {
+    if (element.queuedIn_ & queue.bit) return false;
+    element.queuedIn_ |= queue.bit;
+    queue.entries.push_back({&element, engine::Ref<engine::Component>(&element.elementComponent())});
+    return true;
+  }
 
-// The queue's entries; marks made from here on start a fresh queue.
-std::vector<Entry> Take(Queue& queue) {
-  queue.queued.clear();
-  return std::exchange(queue.entries, {});
-}
+  static void Drop(Queue& queue, ICanvasElement& element) {
+    if (!(element.queuedIn_ & queue.bit)) return;
+    element.queuedIn_ &= static_cast<uint8_t>(~queue.bit);
+    std::erase_if(queue.entries, [&](const Entry& e) { return e.element == &element; });
+  }
+
+  // The queue's entries; marks made from here on start a fresh queue. The entries
+  // keep their elements' memory, so the bits can be cleared through them.
+  static std::vector<Entry> Take(Queue& queue) {
+    for (const Entry& e : queue.entries) e.element->queuedIn_ &= static_cast<uint8_t>(~queue.bit);
+    std::vector<Entry> taken = std::move(queue.spare);
+    taken.clear();
+    taken.swap(queue.entries);
+    return taken;
+  }
+
+  // Gives a taken list's storage back for the next pass.
+  static void Return(Queue& queue, std::vector<Entry>& taken) {
+    taken.clear();
+    queue.spare = std::move(taken);
+  }
+};
+
+namespace {
+
+bool Add(Queue& queue, ICanvasElement& element) { return RegistryQueues::Add(queue, element); }
+void Drop(Queue& queue, ICanvasElement& element) { RegistryQueues::Drop(queue, element); }
+std::vector<Entry> Take(Queue& queue) { return RegistryQueues::Take(queue); }
 
 bool Usable(const Entry& e) { return e.owner.Live() && e.owner->isActiveAndEnabled(); }
 
@@ -142,6 +164,7 @@ void CanvasUpdateRegistry::PerformUpdate() {
   for (const Entry& e : graphic) {
     if (e.owner.Live()) Guarded([&] { e.element->GraphicUpdateComplete(); }, "GraphicUpdateComplete");
   }
+  RegistryQueues::Return(r.graphic, graphic);
   r.performing = false;
 }
 

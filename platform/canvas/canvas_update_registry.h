@@ -40,6 +40,10 @@ class ICanvasElement {
   virtual void GraphicUpdateComplete() {}
   // The component behind the element (its liveness and activity decide).
   virtual engine::Component& elementComponent() = 0;
+
+ private:
+  friend struct RegistryQueues;
+  uint8_t queuedIn_ = 0;  // the registry's queues that hold it (one bit each)
 };
 
 class CanvasUpdateRegistry {

@@ -1,6 +1,8 @@
 #include "platform/canvas/graphic.h"
 
 #include <exception>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/canvas/canvas.h"
@@ -141,12 +143,7 @@ void Graphic::UpdateGeometry() {
   try {
     engine::Rect r = GetPixelAdjustedRect();
     if (r.width >= 0 && r.height >= 0) OnPopulateMesh(vh);
-    std::vector<Ref<engine::Component>> components;
-    gameObject()->GetComponents(engine::Component::StaticType(), components);
-    for (const Ref<engine::Component>& c : components) {
-      auto* modifier = dynamic_cast<IMeshModifier*>(c.Get());
-      if (modifier && c->isActiveAndEnabled()) modifier->ModifyMesh(vh);
-    }
+    RunMeshModifiers(vh);
   } catch (const std::exception& e) {
     engine::Log::Exception(e);
     vh.Clear();
@@ -157,8 +154,36 @@ void Graphic::UpdateGeometry() {
   static Ref<engine::Mesh> worker;  // shared by every graphic, one rebuild at a time
   if (!worker.Live()) worker = engine::Mesh::Create("Shared UI Mesh");
   vh.FillMesh(*worker);
-  renderer->SetMesh(worker.Get());
+  renderer->TakeMesh(*worker);
   vh.Clear();
+}
+
+namespace {
+
+// Whether a component's class is a mesh modifier, answered once per class: most
+// objects hold none, and a dynamic_cast per component per rebuild adds up.
+bool IsModifierClass(engine::Component& c) {
+  static std::vector<std::pair<const std::type_info*, bool>> known;
+  const std::type_info* type = &typeid(c);
+  for (const auto& [t, is] : known) {
+    if (t == type) return is;
+  }
+  bool is = dynamic_cast<IMeshModifier*>(&c) != nullptr;
+  known.emplace_back(type, is);
+  return is;
+}
+
+}  // namespace
+
+void Graphic::RunMeshModifiers(VertexHelper& vh) {
+  // Copied first: a modifier may add or remove components.
+  std::vector<Ref<engine::Component>> modifiers;
+  for (const Ref<engine::Component>& c : gameObject()->components()) {
+    if (IsModifierClass(*c)) modifiers.push_back(c);
+  }
+  for (const Ref<engine::Component>& c : modifiers) {
+    if (c.Live() && c->isActiveAndEnabled()) dynamic_cast<IMeshModifier*>(c.Get())->ModifyMesh(vh);
+  }
 }
 
 void Graphic::UpdateMaterial() {

@@ -100,6 +100,8 @@ class Graphic : public engine::Behaviour, public ICanvasElement {
   virtual void UpdateGeometry();
   virtual void UpdateMaterial();
   virtual void OnPopulateMesh(VertexHelper& vh);
+  // Every enabled mesh modifier on the object, in component order.
+  void RunMeshModifiers(VertexHelper& vh);
   // Called after a layout mark has gone to the layout rebuilder.
   virtual void OnLayoutDirty() {}
 

@@ -48,29 +48,25 @@ void VertexHelper::GetUIVertexStream(std::vector<UIVertex>& out) const {
 }
 
 void VertexHelper::FillMesh(engine::Mesh& mesh) const {
-  mesh.Clear();
   if (vertices_.size() > static_cast<size_t>(kMaxVertices)) {
+    mesh.Clear();
     engine::Log::Error("Mesh can not have more than 65000 vertices");
     return;
   }
+  // Written in place: a mesh filled every frame keeps its storage.
   size_t n = vertices_.size();
-  std::vector<engine::Vector3> positions(n);
-  std::vector<engine::Color32> colors(n);
-  std::vector<engine::Vector4> uvs[4];
-  for (auto& uv : uvs) uv.resize(n);
+  engine::Mesh::Channels ch = mesh.BeginWrite(n);
   for (size_t i = 0; i < n; ++i) {
     const UIVertex& v = vertices_[i];
-    positions[i] = v.position;
-    colors[i] = v.color;
-    uvs[0][i] = v.uv0;
-    uvs[1][i] = v.uv1;
-    uvs[2][i] = v.uv2;
-    uvs[3][i] = v.uv3;
+    ch.vertices[i] = v.position;
+    ch.colors[i] = v.color;
+    ch.uv[i] = engine::Vector2(v.uv0.x, v.uv0.y);
+    ch.uvs[0][i] = v.uv0;
+    ch.uvs[1][i] = v.uv1;
+    ch.uvs[2][i] = v.uv2;
+    ch.uvs[3][i] = v.uv3;
   }
-  mesh.set_vertices(std::move(positions));
-  mesh.set_colors32(std::move(colors));
-  for (int c = 0; c < 4; ++c) mesh.SetUVs(c, std::move(uvs[c]));
-  if (!mesh.set_triangles(indices_)) mesh.Clear();
+  if (!mesh.AssignTriangles(indices_)) mesh.Clear();
 }
 
 }  // namespace canvas

@@ -61,6 +61,39 @@ void Mesh::SetUVs(int channel, std::vector<Vector4> uvs) {
   uvs_[channel] = std::move(uvs);
 }
 
+Mesh::Channels Mesh::BeginWrite(size_t n) {
+  vertices_.resize(n);
+  colors_.resize(n);
+  uv_.resize(n);
+  for (auto& u : uvs_) u.resize(n);
+  triangles_.clear();
+  return {vertices_.data(), colors_.data(), uv_.data(), {uvs_[0].data(), uvs_[1].data(), uvs_[2].data(), uvs_[3].data()}};
+}
+
+void Mesh::SwapGeometry(Mesh& other) {
+  vertices_.swap(other.vertices_);
+  uv_.swap(other.uv_);
+  for (int c = 0; c < 4; ++c) uvs_[c].swap(other.uvs_[c]);
+  colors_.swap(other.colors_);
+  triangles_.swap(other.triangles_);
+}
+
+bool Mesh::AssignTriangles(std::span<const int32_t> t) {
+  if (t.size() % 3 != 0) {
+    Log::Error(fmt::format("Mesh '{}': {} triangle indices is not a multiple of 3", name(), t.size()));
+    return false;
+  }
+  const uint32_t n = static_cast<uint32_t>(vertexCount());
+  for (int32_t i : t) {
+    if (static_cast<uint32_t>(i) >= n) {
+      Log::Error(fmt::format("Mesh '{}': triangle index {} is outside the {} vertices", name(), i, vertexCount()));
+      return false;
+    }
+  }
+  triangles_.assign(t.begin(), t.end());
+  return true;
+}
+
 bool Mesh::set_triangles(std::vector<int32_t> t) {
   if (t.size() % 3 != 0) {
     Log::Error(fmt::format("Mesh '{}': {} triangle indices is not a multiple of 3", name(), t.size()));

@@ -3,7 +3,9 @@
 // Meshes as data: vertices, texture coordinates, colours and triangles. Main thread
 // only; the last Ref may drop on any thread.
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,22 @@ class Mesh final : public Object {
   }
   void RecalculateBounds() const;
   void Clear();
+
+  // For meshes rewritten every frame, without new storage each time: BeginWrite
+  // makes every channel (positions, colours, uv 0..3 and the 2-vector uv) n long,
+  // clears the triangles and hands out the arrays, which the caller fills at once
+  // (uv keeps uvs[0]'s x and y); AssignTriangles then checks and copies the indices
+  // as set_triangles does.
+  struct Channels {
+    Vector3* vertices;
+    Color32* colors;
+    Vector2* uv;
+    Vector4* uvs[4];
+  };
+  Channels BeginWrite(size_t n);
+  bool AssignTriangles(std::span<const int32_t> t);
+  // Exchanges the geometry (every channel and the triangles) with another mesh.
+  void SwapGeometry(Mesh& other);
 
  protected:
   void ReleaseHeld() override;

@@ -14,6 +14,8 @@ namespace {
 
 struct FrameState {
   std::vector<DrawItem> items;
+  // Deferred builders and the number of items submitted before each.
+  std::vector<std::pair<size_t, RenderFrame::Builder>> deferred;
   std::vector<RenderFrame::FrameHandler> handlers;
   Color32 clear{0, 0, 0, 255};
   RenderTarget target;  // kept between frames so its memory is reused
@@ -43,7 +45,13 @@ FrameState& State() {
 
 void RenderFrame::Submit(DrawItem item) { State().items.push_back(std::move(item)); }
 
-size_t RenderFrame::pendingCount() { return State().items.size(); }
+void RenderFrame::SubmitDeferred(Builder build) {
+  if (!build) return;
+  FrameState& s = State();
+  s.deferred.emplace_back(s.items.size(), std::move(build));
+}
+
+size_t RenderFrame::pendingCount() { return State().items.size() + State().deferred.size(); }
 
 void RenderFrame::RequestCapture(FrameHandler onFrame) {
   if (onFrame) State().handlers.push_back(std::move(onFrame));
@@ -70,10 +78,29 @@ void detail::RunRenderStage() {
   FrameState& s = State();
   std::vector<DrawItem> items;
   items.swap(s.items);
+  std::vector<std::pair<size_t, RenderFrame::Builder>> deferred;
+  deferred.swap(s.deferred);
   std::vector<RenderFrame::FrameHandler> handlers;
   handlers.swap(s.handlers);
   CallSources(s, handlers.empty() ? nullptr : &items);
   if (handlers.empty()) return;
+  if (!deferred.empty()) {
+    std::vector<DrawItem> merged;
+    merged.reserve(items.size());
+    size_t next = 0;
+    for (auto& [before, build] : deferred) {
+      for (; next < before && next < items.size(); ++next) merged.push_back(std::move(items[next]));
+      try {
+        build(merged);
+      } catch (const std::exception& e) {
+        Log::Exception(e);
+      } catch (...) {
+        Log::Error("RenderFrame: a deferred item builder threw a non-standard exception");
+      }
+    }
+    for (; next < items.size(); ++next) merged.push_back(std::move(items[next]));
+    items.swap(merged);
+  }
   s.target.Reset(Screen::width(), Screen::height(), s.clear);
   DrawFrame(items, s.target);
   for (auto& handler : handlers) {
@@ -90,6 +117,7 @@ void detail::RunRenderStage() {
 void detail::ResetRenderFrame() {
   FrameState& s = State();
   s.items.clear();
+  s.deferred.clear();
   s.handlers.clear();
   CallSources(s, nullptr);
   s.clear = Color32(0, 0, 0, 255);

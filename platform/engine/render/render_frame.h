@@ -21,7 +21,12 @@ class RenderFrame {
   using FrameHandler = std::function<void(const RenderTarget& frame)>;
 
   static void Submit(DrawItem item);
-  // Items waiting for the next Render stage.
+  // Holds a place in the submission order for items that `build` makes only when the
+  // frame is drawn (it is not called for a frame nobody asked for). It runs at the
+  // Render stage, before drawing, in submission order with the other deferred items.
+  using Builder = std::function<void(std::vector<DrawItem>& out)>;
+  static void SubmitDeferred(Builder build);
+  // Items waiting for the next Render stage (a deferred place counts as one).
   static size_t pendingCount();
 
   // This frame's picture goes to `onFrame` at the Render stage (once; ask again for
