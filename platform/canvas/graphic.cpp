@@ -136,12 +136,14 @@ void Graphic::UpdateGeometry() {
   CanvasRenderer* renderer = canvasRenderer();
   VertexHelper& vh = workerVertexHelper();
   vh.Clear();
-  if (const RectTransform* rt = rectTransform()) {
-    populatedRect_ = rt->rect();
+  // The pixel-adjusted rect is the rect itself: read it once.
+  const RectTransform* rt = rectTransform();
+  const engine::Rect r = rt ? rt->rect() : engine::Rect();
+  if (rt) {
+    populatedRect_ = r;
     hasPopulatedRect_ = true;
   }
   try {
-    engine::Rect r = GetPixelAdjustedRect();
     if (r.width >= 0 && r.height >= 0) OnPopulateMesh(vh);
     RunMeshModifiers(vh);
   } catch (const std::exception& e) {

@@ -10,11 +10,10 @@ void VertexHelper::Clear() {
 }
 
 void VertexHelper::AddVert(engine::Vector3 position, engine::Color32 color, engine::Vector4 uv0) {
-  UIVertex v;
+  UIVertex& v = vertices_.emplace_back();
   v.position = position;
   v.color = color;
   v.uv0 = uv0;
-  vertices_.push_back(v);
 }
 
 void VertexHelper::AddTriangle(int i0, int i1, int i2) { indices_.insert(indices_.end(), {i0, i1, i2}); }

@@ -11,13 +11,6 @@
 
 namespace engine {
 
-uint8_t detail::RoundToByte(float value) {
-  float c = value > 0.0f ? (value < 255.0f ? value : 255.0f) : 0.0f;
-  // Adding 2^23 leaves no fraction bits, so the add itself rounds halves to even
-  // and the low mantissa bits hold the result.
-  return static_cast<uint8_t>(std::bit_cast<uint32_t>(c + 8388608.0f) - 0x4B000000u);
-}
-
 namespace {
 
 using detail::RoundToByte;
@@ -176,11 +169,32 @@ struct Triangle {
   bool useRich = false;
 };
 
+// Per-channel tables of a flat-coloured, point-sampled triangle: for each texel
+// byte x, the value the general path computes from it, (x * colour) / 255 in the
+// same float operations, and the blend factor of each alpha. Bit-exact with the
+// general path by construction; worth building only for triangles with many pixels.
+struct FlatLut {
+  float r[256], g[256], b[256], a[256], k[256];
+  void Build(float cr, float cg, float cb, float ca) {
+    for (int i = 0; i < 256; ++i) {
+      const float x = static_cast<float>(i);
+      r[i] = x * cr * kInv255;
+      g[i] = x * cg * kInv255;
+      b[i] = x * cb * kInv255;
+      a[i] = x * ca * kInv255;
+      k[i] = (a[i] < 255.0f ? a[i] : 255.0f) * kInv255;
+    }
+  }
+};
+constexpr int64_t kLutMinPixels = 1024;
+
 // kPlain: no stencil, soft clip or rich channels; the same arithmetic with the
-// per-pixel checks for them compiled out.
-template <bool kPlain>
+// per-pixel checks for them compiled out. kLut (plain only): point sampling of a
+// live texture with flat vertex colours, read through FlatLut.
+template <bool kPlain, bool kLut = false>
 void DrawTriangle(const DrawItem& item, const ItemState& st, const Triangle& t, const PixelSpan& bounds,
                   RenderTarget& target) {
+  static_assert(kPlain || !kLut);
   // Pixel range of the corners' box: centres (px + 0.5) inside it.
   int64_t minX = std::min({t.X[0], t.X[1], t.X[2]}), maxX = std::max({t.X[0], t.X[1], t.X[2]});
   int64_t minY = std::min({t.Y[0], t.Y[1], t.Y[2]}), maxY = std::max({t.Y[0], t.Y[1], t.Y[2]});
@@ -225,6 +239,11 @@ void DrawTriangle(const DrawItem& item, const ItemState& st, const Triangle& t, 
   const bool additive = st.additive;
   const bool premultiplied = st.premultiplied;
 
+  FlatLut lut;
+  if constexpr (kLut) lut.Build(t.r.base, t.g.base, t.b.base, t.a.base);
+  const detail::TexelSource& src = slot.source;
+  const float texW = static_cast<float>(src.width), texH = static_cast<float>(src.height);
+
   const int32_t width = target.width;
   for (int64_t py = py0; py <= py1; ++py) {
     // The span of this row inside all three edges.
@@ -255,6 +274,43 @@ void DrawTriangle(const DrawItem& item, const ItemState& st, const Triangle& t, 
     size_t rowStart = static_cast<size_t>(py) * static_cast<size_t>(width);
     Color32* dst = target.color.data() + rowStart;
     uint8_t* sten = target.stencil.data() + rowStart;
+    if constexpr (kLut) {
+      // v does not change along the row when its plane has no x slope
+      // (vRow + 0 * rx is vRow), so the texel row is found once.
+      const bool rowV = t.v.flat || t.v.dx == 0.0f;
+      const Color32* texRow = nullptr;
+      if (rowV) {
+        int32_t ty = detail::WrapTexel(detail::FloorToInt(vRow * texH), src.height, src.wrap);
+        texRow = src.pixels + static_cast<size_t>(ty) * static_cast<size_t>(src.width);
+      }
+      for (int64_t px = lo; px <= hi; ++px) {
+        const float rx = (static_cast<float>(px) + 0.5f) - x0;
+        const float u = t.u.flat ? uRow : uRow + t.u.dx * rx;
+        const int32_t tx = detail::WrapTexel(detail::FloorToInt(u * texW), src.width, src.wrap);
+        Color32 c;
+        if (rowV) {
+          c = texRow[tx];
+        } else {
+          const float v = vRow + t.v.dx * rx;
+          int32_t ty = detail::WrapTexel(detail::FloorToInt(v * texH), src.height, src.wrap);
+          c = src.pixels[static_cast<size_t>(ty) * static_cast<size_t>(src.width) + static_cast<size_t>(tx)];
+        }
+        const float sa = lut.a[c.a];
+        if (!(sa > 0.0f)) continue;
+        const float sr = lut.r[c.r], sg = lut.g[c.g], sb = lut.b[c.b];
+        const float k = lut.k[c.a];
+        Color32& d = dst[px];
+        const float dr = d.r, dg = d.g, db = d.b, da = d.a;
+        if (additive) {
+          d = Color32(RoundToByte(dr + sr * k), RoundToByte(dg + sg * k), RoundToByte(db + sb * k),
+                      RoundToByte(da + sa * k));
+        } else {
+          d = Color32(RoundToByte(dr + (sr - dr) * k), RoundToByte(dg + (sg - dg) * k),
+                      RoundToByte(db + (sb - db) * k), RoundToByte(sa + (da - da * k)));
+        }
+      }
+      continue;
+    }
     for (int64_t px = lo; px <= hi; ++px) {
       if (sm == StencilMode::Test && sten[px] != level) continue;
       if (sm == StencilMode::Write && sten[px] != below) continue;
@@ -438,7 +494,15 @@ void Rasterize(const DrawItem& item, RenderTarget& target, const RectInt& area) 
     const bool plain = item.stencil == StencilMode::Off && !t.useRich &&
                        !(item.clip && (item.clipSoftness.x > 0.0f || item.clipSoftness.y > 0.0f));
     if (plain) {
-      DrawTriangle<true>(item, st, t, bounds, target);
+      const Slot& slot = st.slots[0];
+      const bool flat = t.r.flat && t.g.flat && t.b.flat && t.a.flat;
+      const int64_t boxW = (std::max({t.X[0], t.X[1], t.X[2]}) - std::min({t.X[0], t.X[1], t.X[2]})) / kSub;
+      const int64_t boxH = (std::max({t.Y[0], t.Y[1], t.Y[2]}) - std::min({t.Y[0], t.Y[1], t.Y[2]})) / kSub;
+      if (slot.live && slot.source.filter == FilterMode::Point && flat && boxW * boxH >= 2 * kLutMinPixels) {
+        DrawTriangle<true, true>(item, st, t, bounds, target);
+      } else {
+        DrawTriangle<true>(item, st, t, bounds, target);
+      }
     } else {
       DrawTriangle<false>(item, st, t, bounds, target);
     }

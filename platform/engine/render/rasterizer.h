@@ -5,6 +5,9 @@
 // (fill, sampling, blending, rich decode, stencil, clip) are in docs/canvas.md.
 // Main thread only (items hold engine Refs); a target is used by one call at a time.
 
+#include <bit>
+#include <cstdint>
+
 #include "platform/engine/math/rect.h"
 #include "platform/engine/render/draw_item.h"
 #include "platform/engine/render/render_target.h"
@@ -19,7 +22,13 @@ void Rasterize(const DrawItem& item, RenderTarget& target);
 
 namespace detail {
 // The one float -> byte rule: clamp to 0..255 (NaN to 0), then halves to even.
-uint8_t RoundToByte(float value);
+// Inline: it runs four times per drawn pixel.
+inline uint8_t RoundToByte(float value) {
+  float c = value > 0.0f ? (value < 255.0f ? value : 255.0f) : 0.0f;
+  // Adding 2^23 leaves no fraction bits, so the add itself rounds halves to even
+  // and the low mantissa bits hold the result.
+  return static_cast<uint8_t>(std::bit_cast<uint32_t>(c + 8388608.0f) - 0x4B000000u);
+}
 }  // namespace detail
 
 }  // namespace engine

@@ -434,3 +434,56 @@ TEST_F(RasterizerTest, SameInputSameBits) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// Large point-sampled triangles of one colour take a table-driven path; the same
+// items with a stencil test that every pixel passes take the general one. Both
+// must give the same bytes, for plain and sheared mappings, every wrap mode,
+// alpha and additive blending.
+TEST(RasterizerPaths, TableDrivenPathMatchesTheGeneralOne) {
+  Player player;
+  Ref<Texture2D> tex = Texture2D::Create(16, 8, TextureFormat::RGBA32, false);
+  std::vector<Color32> px(16 * 8);
+  for (int i = 0; i < 16 * 8; ++i) {
+    px[static_cast<size_t>(i)] = Color32(static_cast<uint8_t>(i * 37), static_cast<uint8_t>(i * 11),
+                                         static_cast<uint8_t>(255 - i), static_cast<uint8_t>((i * 53) % 256));
+  }
+  tex->SetPixels32(px);
+  tex->Apply();
+  tex->set_filterMode(FilterMode::Point);
+  struct Case {
+    TextureWrapMode wrap;
+    bool sheared, additive;
+    Color32 color;
+  };
+  const Case cases[] = {
+      {TextureWrapMode::Repeat, false, false, Color32(255, 255, 255, 255)},
+      {TextureWrapMode::Repeat, true, false, Color32(200, 90, 30, 180)},
+      {TextureWrapMode::Clamp, true, true, Color32(255, 255, 255, 128)},
+      {TextureWrapMode::Mirror, true, false, Color32(10, 250, 128, 255)},
+      {TextureWrapMode::MirrorOnce, false, true, Color32(255, 0, 255, 77)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.wrap));
+    tex->set_wrapMode(c.wrap);
+    DrawItem d = test::Quad(3.3f, 2.6f, 117.7f, 71.2f, c.color, Rect(-1.3f, -0.7f, 3.1f, 2.9f));
+    if (c.sheared) d.vertices[1].x += 17.25f;  // u and v both change along rows
+    d.texture = tex;
+    if (c.additive) d.material = test::AdditiveMaterial();
+    RenderTarget fast(128, 80, Color32(40, 80, 120, 200)), general = fast;
+    Rasterize(d, fast);
+    d.stencil = StencilMode::Test;
+    d.stencilLevel = 0;
+    Rasterize(d, general);
+    ASSERT_EQ(fast.color.size(), general.color.size());
+    int differ = 0;
+    for (size_t i = 0; i < fast.color.size(); ++i) differ += fast.color[i] == general.color[i] ? 0 : 1;
+    EXPECT_EQ(differ, 0);
+    EXPECT_NE(fast.color[40 * 128 + 60], Color32(40, 80, 120, 200));  // it drew
+  }
+}
+
+}  // namespace
+}  // namespace engine

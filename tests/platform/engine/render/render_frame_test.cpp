@@ -135,6 +135,39 @@ TEST_F(RenderFrameTest, RenderStageDrawsPostRenderAndGuiItemsOnlyWhenAFrameIsDue
   EXPECT_EQ(RenderFrame::pendingCount(), 0u);
 }
 
+TEST_F(RenderFrameTest, DeferredItemsAreBuiltOnlyForADrawnFrameInTheirPlace) {
+  int builds = 0;
+  auto submitAll = [&] {
+    RenderFrame::Submit(Quad(0, 0, 8, 4, Color32(255, 0, 0, 255)));
+    // Built late, but drawn between the two plain items, as submitted.
+    RenderFrame::SubmitDeferred([&](std::vector<DrawItem>& out) {
+      ++builds;
+      out.push_back(Quad(0, 0, 4, 4, Color32(0, 255, 0, 255)));
+    });
+    RenderFrame::Submit(Quad(0, 0, 2, 4, Color32(0, 0, 255, 255)));
+  };
+  int hook = player.AddStageHook(Player::Stage::PreRender, submitAll);
+  player.Step(0.02f);
+  EXPECT_EQ(builds, 0);  // nobody asked for the frame
+  std::optional<RenderTarget> frame;
+  RenderFrame::RequestCapture([&](const RenderTarget& t) { frame = t; });
+  player.Step(0.02f);
+  EXPECT_EQ(builds, 1);
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->At(0, 0), Color32(0, 0, 255, 255));
+  EXPECT_EQ(frame->At(3, 0), Color32(0, 255, 0, 255));
+  EXPECT_EQ(frame->At(6, 0), Color32(255, 0, 0, 255));
+  player.RemoveStageHook(hook);
+  // A builder that throws is logged; the rest of the frame is drawn.
+  RenderFrame::SubmitDeferred([](std::vector<DrawItem>&) { throw std::runtime_error("boom"); });
+  RenderFrame::Submit(Quad(0, 0, 8, 4, Color32(255, 0, 0, 255)));
+  RenderFrame::RequestCapture([&](const RenderTarget& t) { frame = t; });
+  LogCapture log;
+  player.Step(0.02f);
+  EXPECT_EQ(frame->At(6, 0), Color32(255, 0, 0, 255));
+  EXPECT_TRUE(log.Contains(LogType::Exception, "boom"));
+}
+
 TEST_F(RenderFrameTest, PngRoundTripThroughLoadImage) {
   RenderTarget target(5, 3, Color32(10, 20, 30, 255));
   DrawItem q = Quad(1, 1, 4, 3, Color32(200, 100, 50, 128));
