@@ -77,6 +77,7 @@ CanvasRenderer* Graphic::canvasRenderer() {
 }
 
 engine::Rect Graphic::GetPixelAdjustedRect() const {
+  if (populating_) return populatedRect_;  // read once per rebuild
   const RectTransform* rt = rectTransform();
   return rt ? rt->rect() : engine::Rect();
 }
@@ -143,6 +144,11 @@ void Graphic::UpdateGeometry() {
     populatedRect_ = r;
     hasPopulatedRect_ = true;
   }
+  populating_ = rt != nullptr;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{populating_};
   try {
     if (r.width >= 0 && r.height >= 0) OnPopulateMesh(vh);
     RunMeshModifiers(vh);

@@ -117,6 +117,7 @@ class Graphic : public engine::Behaviour, public ICanvasElement {
   bool skipLayout_ = false;
   bool skipMaterial_ = false;
   bool hasPopulatedRect_ = false;
+  bool populating_ = false;  // inside UpdateGeometry: the rect is populatedRect_
   engine::Rect populatedRect_;
   engine::Ref<CanvasRenderer> renderer_;
 };
