@@ -52,9 +52,12 @@ void CollectLaidOut(RectTransform& t, std::vector<std::pair<RectTransform*, Vect
 }  // namespace
 
 Rect RectTransform::rect() const {
+  // Written out per axis (the same operations as the vector forms): graphics read
+  // it on every rebuild.
   Rect parent = ParentRect(this->parent());
-  Vector2 size = parent.size() * (anchorMax_ - anchorMin_) + sizeDelta_;
-  return Rect(-(pivot_ * size), size);
+  float w = parent.width * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x;
+  float h = parent.height * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y;
+  return Rect(-(pivot_.x * w), -(pivot_.y * h), w, h);
 }
 
 Vector2 RectTransform::AnchorReference() const {
