@@ -49,7 +49,6 @@ void CanvasRenderer::SetMesh(const engine::Mesh* mesh) {
 void CanvasRenderer::TakeMesh(engine::Mesh& worker) {
   if (!mesh_.Live()) mesh_ = engine::Mesh::Create("CanvasRenderer");
   mesh_->SwapGeometry(worker);
-  worker.Clear();
 }
 
 void CanvasRenderer::Clear() {

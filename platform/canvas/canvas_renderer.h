@@ -36,8 +36,8 @@ class CanvasRenderer : public engine::Component {
 
   // Copies the mesh's geometry (none: no geometry).
   void SetMesh(const engine::Mesh* mesh);
-  // The worker's geometry becomes this renderer's without a copy; the worker is
-  // left empty (with this renderer's old storage, for its next fill).
+  // The worker's geometry becomes this renderer's without a copy; the worker gets
+  // this renderer's old geometry, whose storage its next fill reuses.
   void TakeMesh(engine::Mesh& worker);
   const engine::Mesh* mesh() const { return mesh_.Get(); }
   bool hasGeometry() const { return mesh_.Live() && mesh_->vertexCount() > 0; }

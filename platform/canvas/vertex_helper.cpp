@@ -10,13 +10,19 @@ void VertexHelper::Clear() {
 }
 
 void VertexHelper::AddVert(engine::Vector3 position, engine::Color32 color, engine::Vector4 uv0) {
-  UIVertex& v = vertices_.emplace_back();
+  // A copy of a made vertex: emplace_back() would zero the whole record first.
+  static const UIVertex kDefault;
+  UIVertex& v = vertices_.emplace_back(kDefault);
   v.position = position;
   v.color = color;
   v.uv0 = uv0;
 }
 
-void VertexHelper::AddTriangle(int i0, int i1, int i2) { indices_.insert(indices_.end(), {i0, i1, i2}); }
+void VertexHelper::AddTriangle(int i0, int i1, int i2) {
+  indices_.push_back(i0);
+  indices_.push_back(i1);
+  indices_.push_back(i2);
+}
 
 void VertexHelper::AddUIVertexQuad(std::span<const UIVertex, 4> quad) {
   int base = currentVertCount();
