@@ -2,9 +2,10 @@
 // each renderer) beside a plain loop that writes the same quads into per-image
 // vertex arrays (the anchor: what the update costs without marks, the registry
 // and the mesh hand-offs). The goal is at most 1.5 times the loop's time.
-// Measured (release, a shared machine, medians of 3): 249 us against 19 us, 13
-// times (57 times before the in-place mesh fill, the storage swap into the
-// renderer, the per-class modifier answer and the registry's element bits).
+// Measured (release, a shared machine under load, medians of 5): about 200 us
+// against 20 us, 10 times (57 times before the in-place mesh fill, the storage
+// swap into the renderer, the per-class modifier answer, the registry's element
+// bits and the cheaper vertex records); still above the goal (docs/canvas.md).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -2,8 +2,9 @@
 // beside a plain per-pixel loop that blends the same texels with the same
 // arithmetic (the anchor: what drawing costs without triangles, interpolation and
 // sampling rules). The goal is at most twice the loop's time. Measured (release, a
-// shared machine, medians of 3): 71 ms against 41 ms, 1.75 times (2.3 before the
-// inline byte rounding and the table-driven path for flat point-sampled triangles).
+// shared machine, medians of 3): 60-71 ms against 40-41 ms, 1.5-1.75 times (2.3
+// before the inline byte rounding and the table-driven path for flat
+// point-sampled triangles).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
