@@ -195,7 +195,12 @@ void Text::OnPopulateMesh(VertexHelper& vh) {
 void Text::Listen(bool on) {
   if (on && rebuildListener_ == 0) {
     rebuildListener_ = engine::Font::textureRebuilt().Add([this](const Ref<engine::Font>& f) {
-      if (f.Live() && f.Raw() == fontData_.font.Raw()) FontTextureChanged();
+      if (!f.Live() || f.Raw() != fontData_.font.Raw()) return;
+      if (rebuildSuppressed_) {
+        layoutGenerator_.Invalidate();  // the drawn layout reads the new places; a measured one may not
+      } else {
+        FontTextureChanged();
+      }
     });
   } else if (!on && rebuildListener_ != 0) {
     engine::Font::textureRebuilt().Remove(rebuildListener_);

@@ -133,6 +133,8 @@ TEST_F(TextTest, AFontRebuildLaysOutOtherTextsAgainButNotTheOneGenerating) {
 
   Text* big = MakeText({0, 0}, {2000, 400}, "WMQ", font);
   big->set_fontSize(300);  // larger than the first texture: it grows and every glyph moves
+  // Its measured layout, cached before the rebuild, must not outlive it.
+  ASSERT_TRUE(big->cachedTextGeneratorForLayout().Populate("a", big->GetGenerationSettings({0, 0})));
   Canvas::ForceUpdateCanvases();
   ASSERT_GT(font->textureWidth() * font->textureHeight(), before);
   EXPECT_EQ(font->texture()->width(), font->textureWidth());
@@ -140,6 +142,10 @@ TEST_F(TextTest, AFontRebuildLaysOutOtherTextsAgainButNotTheOneGenerating) {
   EXPECT_FALSE(big->verticesDirty());    // its own requests did it
   EXPECT_FALSE(other->verticesDirty());  // another font
   EXPECT_FALSE(big->disableFontTextureRebuiltCallback());
+  ASSERT_TRUE(big->cachedTextGeneratorForLayout().Populate("a", big->GetGenerationSettings({0, 0})));
+  engine::CharacterInfo moved;
+  ASSERT_TRUE(font->GetCharacterInfo('a', moved, 300));
+  EXPECT_EQ(big->cachedTextGeneratorForLayout().verts()[0].uv0.x, moved.uvTopLeft.x);
 
   // The next pass reads the glyph's new place.
   Canvas::ForceUpdateCanvases();
