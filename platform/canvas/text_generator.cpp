@@ -10,12 +10,6 @@
 
 namespace canvas {
 
-ENGINE_DEFINE_ENUM(TextAnchor, "Engine.TextAnchor", "Engine.TextRenderingModule",
-                   {"UpperLeft", TextAnchor::UpperLeft}, {"UpperCenter", TextAnchor::UpperCenter},
-                   {"UpperRight", TextAnchor::UpperRight}, {"MiddleLeft", TextAnchor::MiddleLeft},
-                   {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
-                   {"LowerLeft", TextAnchor::LowerLeft}, {"LowerCenter", TextAnchor::LowerCenter},
-                   {"LowerRight", TextAnchor::LowerRight});
 ENGINE_DEFINE_ENUM(HorizontalWrapMode, "Engine.HorizontalWrapMode", "Engine.TextRenderingModule",
                    {"Wrap", HorizontalWrapMode::Wrap}, {"Overflow", HorizontalWrapMode::Overflow});
 ENGINE_DEFINE_ENUM(VerticalWrapMode, "Engine.VerticalWrapMode", "Engine.TextRenderingModule",

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/canvas/layout_anchor.h"
 #include "platform/canvas/vertex_helper.h"
 #include "platform/engine/enum_info.h"
 #include "platform/engine/font.h"
@@ -35,17 +36,6 @@
 
 namespace canvas {
 
-enum class TextAnchor : int32_t {
-  UpperLeft = 0,
-  UpperCenter = 1,
-  UpperRight = 2,
-  MiddleLeft = 3,
-  MiddleCenter = 4,
-  MiddleRight = 5,
-  LowerLeft = 6,
-  LowerCenter = 7,
-  LowerRight = 8,
-};
 enum class HorizontalWrapMode : int32_t { Wrap = 0, Overflow = 1 };
 enum class VerticalWrapMode : int32_t { Truncate = 0, Overflow = 1 };
 
@@ -128,7 +118,6 @@ class TextGenerator {
   engine::Rect rectExtents_;
 };
 
-ENGINE_DECLARE_ENUM(TextAnchor);
 ENGINE_DECLARE_ENUM(HorizontalWrapMode);
 ENGINE_DECLARE_ENUM(VerticalWrapMode);
 
