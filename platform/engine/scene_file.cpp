@@ -31,6 +31,9 @@ using Node = detail::json::Value;
 namespace {
 
 // Whole numbers a double holds exactly; larger ones would not convert to int64_t.
+// A class's serialised state includes the private fields of its bases.
+constexpr MemberFilter kSerialised{.nonPublic = true, .basePrivate = true};
+
 bool IsWholeId(double v) { return std::floor(v) == v && std::fabs(v) <= 9007199254740992.0; }
 
 std::string Quote(std::string_view s) {
@@ -311,6 +314,49 @@ class Loader {
     }
   }
 
+  // Plain classes, and lists of them, are filled in place member by member, so they
+  // need no constructor and keep their defaults where the file says nothing.
+  static bool FilledInPlace(const TypeRef& t) {
+    if (t.code == TypeCode::Struct) return t.ClassType() != nullptr;
+    return t.code == TypeCode::List && t.element && t.list && FilledInPlace(*t.element);
+  }
+
+  // False when the node's shape does not fit; members that do not fit are logged
+  // one by one and left as they were.
+  // `path` names the slot ("Type.field[2].member"), `owner` the object it is on.
+  bool Fill(void* at, const TypeRef& t, const Node& n, const std::string& path, const std::string& owner) const {
+    if (t.code == TypeCode::Struct && FilledInPlace(t)) {
+      if (!n.IsObject()) return false;
+      const Type& st = *t.ClassType();
+      for (const auto& member : n.GetObject()) {
+        const std::string key(Text(member.name));
+        const FieldInfo* f = FindField(st, key, kSerialised);
+        if (!f || f->IsStatic()) {
+          Error(path + " on " + owner + ": " + std::string(st.Name()) + " has no field " + Quote(key));
+        } else if (!Fill(f->AddressIn(at), f->FieldType(), member.value, path + "." + key, owner)) {
+          Error(path + "." + key + " on " + owner + ": the value does not fit " + f->FieldType().Name());
+        }
+      }
+      return true;
+    }
+    if (t.code == TypeCode::List && FilledInPlace(t)) {
+      if (!n.IsArray()) return false;
+      t.list->resize(at, 0);
+      t.list->resize(at, n.Size());
+      size_t i = 0;
+      for (const Node& item : n.GetArray()) {
+        std::string at_i = path + "[" + std::to_string(i) + "]";
+        void* element = t.list->element(at, i++);
+        if (!element || !Fill(element, *t.element, item, at_i, owner)) {
+          Error(at_i + " on " + owner + ": the value does not fit " + t.element->Name());
+        }
+      }
+      return true;
+    }
+    auto v = Convert(n, t);
+    return v && t.ops && t.ops->set(at, *v);
+  }
+
   void ApplyFields() {
     for (const Pending& p : pending_) {
       const Type& type = p.component->GetType();
@@ -318,7 +364,14 @@ class Loader {
         const std::string key(Text(member.name));
         const Node& node = member.value;
         std::string where = std::string(type.Name()) + "." + key + " on " + Quote(p.component->name());
-        if (const FieldInfo* f = FindField(type, key, kAllInstance); f && !f->IsStatic()) {
+        if (const FieldInfo* f = FindField(type, key, kSerialised); f && !f->IsStatic() && FilledInPlace(f->FieldType())) {
+          if (!Fill(f->AddressIn(detail::SelfOf(*p.component)), f->FieldType(), node,
+                    std::string(type.Name()) + "." + key, Quote(p.component->name()))) {
+            Error(where + ": the value does not fit " + f->FieldType().Name());
+          }
+          continue;
+        }
+        if (const FieldInfo* f = FindField(type, key, kSerialised); f && !f->IsStatic()) {
           auto v = Convert(node, f->FieldType());
           if (!v || f->Set(*p.component, *v).Failed()) Error(where + ": the value does not fit " + f->FieldType().Name());
           continue;
