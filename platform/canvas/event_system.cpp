@@ -95,6 +95,7 @@ void EventSystem::PressPointer(PointerEventData& data, GameObject* over) {
   data.delta = {};
   data.dragging = false;
   data.used = false;
+  data.useDragThreshold = true;  // a handler may turn it off for this press only
   data.pressPosition = data.position;
   data.pointerPressRaycast = data.pointerCurrentRaycast;
 
