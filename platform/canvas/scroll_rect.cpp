@@ -100,18 +100,22 @@ void ScrollRect::Listen(Scrollbar* bar, int axis, bool on) {
 }
 
 void ScrollRect::EnsureLayoutHasRebuilt() {
-  if (!hasRebuiltLayout_ && !CanvasUpdateRegistry::IsRebuildingLayout()) Canvas::ForceUpdateCanvases();
+  if (hasRebuiltLayout_ || CanvasUpdateRegistry::IsRebuildingLayout() || CanvasUpdateRegistry::IsRebuildingGraphics()) {
+    return;
+  }
+  Canvas::ForceUpdateCanvases();
 }
 
-void ScrollRect::UpdateBounds() {
+ScrollRect::Bounds ScrollRect::Measure() const {
+  Bounds b;
   RectTransform* view = viewRect();
-  RectTransform* content = content_.Get();
-  if (!view) return;
+  if (!view) return b;
   engine::Rect r = view->rect();
-  view_ = {r.position(), r.position() + r.size()};
+  b.view = {r.position(), r.position() + r.size()};
+  RectTransform* content = content_.Get();
   if (!content) {
-    contentBox_ = view_;
-    return;
+    b.content = b.view;
+    return b;
   }
   Vector2 lo(Mathf::Infinity, Mathf::Infinity), hi(Mathf::NegativeInfinity, Mathf::NegativeInfinity);
   for (const Vector3& corner : content->GetWorldCorners()) {
@@ -122,13 +126,20 @@ void ScrollRect::UpdateBounds() {
   // A content smaller than the view counts as the view's size, about its pivot.
   Vector2 pivot = content->pivot();
   for (int axis = 0; axis < 2; ++axis) {
-    float excess = (view_.max[axis] - view_.min[axis]) - (hi[axis] - lo[axis]);
+    float excess = (b.view.max[axis] - b.view.min[axis]) - (hi[axis] - lo[axis]);
     if (excess > 0) {
       lo[axis] -= excess * pivot[axis];
       hi[axis] += excess * (1 - pivot[axis]);
     }
   }
-  contentBox_ = {lo, hi};
+  b.content = {lo, hi};
+  return b;
+}
+
+void ScrollRect::UpdateBounds() {
+  Bounds b = Measure();
+  view_ = b.view;
+  contentBox_ = b.content;
 }
 
 Vector2 ScrollRect::CalculateOffset(Vector2 delta) const {
@@ -166,25 +177,20 @@ void ScrollRect::MoveContent(Vector2 delta) {
   UpdateBounds();
 }
 
-float ScrollRect::NormalizedOf(int axis) const {
-  float contentSize = contentBox_.max[axis] - contentBox_.min[axis];
-  float viewSize = view_.max[axis] - view_.min[axis];
-  if (contentSize <= viewSize) return view_.min[axis] > contentBox_.min[axis] ? 1.0f : 0.0f;
-  return (view_.min[axis] - contentBox_.min[axis]) / (contentSize - viewSize);
+float ScrollRect::NormalizedOf(const Bounds& b, int axis) {
+  float contentSize = b.content.max[axis] - b.content.min[axis];
+  float viewSize = b.view.max[axis] - b.view.min[axis];
+  if (contentSize <= viewSize) return b.view.min[axis] > b.content.min[axis] ? 1.0f : 0.0f;
+  return (b.view.min[axis] - b.content.min[axis]) / (contentSize - viewSize);
 }
 
-float ScrollRect::horizontalNormalizedPosition() const {
-  const_cast<ScrollRect*>(this)->UpdateBounds();
-  return NormalizedOf(0);
-}
+float ScrollRect::horizontalNormalizedPosition() const { return NormalizedOf(Measure(), 0); }
 
-float ScrollRect::verticalNormalizedPosition() const {
-  const_cast<ScrollRect*>(this)->UpdateBounds();
-  return NormalizedOf(1);
-}
+float ScrollRect::verticalNormalizedPosition() const { return NormalizedOf(Measure(), 1); }
 
 Vector2 ScrollRect::normalizedPosition() const {
-  return {horizontalNormalizedPosition(), verticalNormalizedPosition()};
+  Bounds b = Measure();
+  return {NormalizedOf(b, 0), NormalizedOf(b, 1)};
 }
 
 void ScrollRect::set_normalizedPosition(Vector2 p) {
@@ -313,7 +319,8 @@ void ScrollRect::LateUpdate() {
   }
   if (!hasPrev_ || !(view_ == prevView_) || !(contentBox_ == prevContent_)) {
     UpdateScrollbars(CalculateOffset({}));
-    onValueChanged_.Invoke(Vector2(NormalizedOf(0), NormalizedOf(1)));
+    Bounds now{view_, contentBox_};
+    onValueChanged_.Invoke(Vector2(NormalizedOf(now, 0), NormalizedOf(now, 1)));
     UpdatePrevData();
   }
   scrolling_ = false;
@@ -327,7 +334,7 @@ void ScrollRect::UpdateScrollbars(Vector2 offset) {
     float contentSize = contentBox_.max[axis] - contentBox_.min[axis];
     float viewSize = view_.max[axis] - view_.min[axis];
     bar->set_size(contentSize > 0 ? Mathf::Clamp01((viewSize - Mathf::Abs(offset[axis])) / contentSize) : 1.0f);
-    bar->SetValueWithoutNotify(NormalizedOf(axis));
+    bar->SetValueWithoutNotify(NormalizedOf({view_, contentBox_}, axis));
   }
 }
 

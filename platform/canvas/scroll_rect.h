@@ -115,15 +115,21 @@ class ScrollRect : public engine::ScriptBehaviour,
     bool operator==(const Box& o) const { return min == o.min && max == o.max; }
   };
 
+  struct Bounds {
+    Box view, content;
+  };
+
   bool IsActive() const;
   void EnsureLayoutHasRebuilt();
+  // The view and the content (grown to the view's size) in the viewport's space.
+  Bounds Measure() const;
   void UpdateBounds();
   // Where the content must move to be back in bounds after moving by delta.
   engine::Vector2 CalculateOffset(engine::Vector2 delta) const;
   // Moves the content by a viewport-space delta, on the axes that scroll.
   void MoveContent(engine::Vector2 delta);
   void SetNormalizedPosition(float value, int axis);
-  float NormalizedOf(int axis) const;
+  static float NormalizedOf(const Bounds& b, int axis);
   void UpdateScrollbars(engine::Vector2 offset);
   void UpdatePrevData();
   void SetHorizontalFromBar(float v) { set_horizontalNormalizedPosition(v); }

@@ -13,12 +13,11 @@
 #include <vector>
 
 #include "platform/canvas/selectable.h"
+#include "platform/canvas/toggle_group.h"
 #include "platform/engine/authored_event.h"
 #include "platform/engine/enum_info.h"
 
 namespace canvas {
-
-class ToggleGroup;
 
 class Toggle : public Selectable, public IPointerClickHandler, public ISubmitHandler {
   ENGINE_OBJECT(Toggle, Selectable)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/canvas/toggle.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 

@@ -8,10 +8,11 @@
 
 #include <vector>
 
-#include "platform/canvas/toggle.h"
 #include "platform/engine/behaviour.h"
 
 namespace canvas {
+
+class Toggle;  // platform/canvas/toggle.h, which brings this header too
 
 class ToggleGroup : public engine::ScriptBehaviour {
   ENGINE_SCRIPT(ToggleGroup, engine::ScriptBehaviour)

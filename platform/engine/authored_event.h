@@ -15,6 +15,7 @@
 // run. An authored call whose target is unset or destroyed is skipped. A call made
 // `withArguments` is handed the event's arguments; otherwise its method takes none.
 //
+// A member function of an engine object listens only while the object lives.
 // Adding or removing a listener during Invoke is safe: one added meanwhile first
 // runs at the next Invoke, one removed meanwhile is not called again.
 //
@@ -32,6 +33,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -115,9 +117,18 @@ class AuthoredEvent : public AuthoredEventBase {
 
   ListenerId AddListener(Listener listener) { return Add(std::move(listener), MemberKey{}); }
   // A member function of an object; RemoveListener with the same pair removes it.
+  // An engine object is held weakly: once it is destroyed the listener is skipped.
   template <class T>
   ListenerId AddListener(T* owner, void (T::*method)(Args...)) {
-    return Add([owner, method](Args... args) { (owner->*method)(args...); }, KeyOf(owner, method));
+    if constexpr (std::is_base_of_v<Object, T>) {
+      return Add(
+          [ref = Ref<T>(owner), method](Args... args) {
+            if (T* o = ref.Get()) (o->*method)(args...);
+          },
+          KeyOf(owner, method));
+    } else {
+      return Add([owner, method](Args... args) { (owner->*method)(args...); }, KeyOf(owner, method));
+    }
   }
   void RemoveListener(ListenerId id) {
     RemoveWhere([id](const Slot& s) { return s.id == id; });

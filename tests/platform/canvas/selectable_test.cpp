@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "control_fixture.h"
 #include "platform/canvas/selectable_color_fade.h"
+#include "platform/engine/render/render_frame.h"
+#include "platform/engine/render/render_target.h"
 #include "platform/engine/time.h"
 
 namespace canvas {
@@ -121,6 +125,20 @@ TEST_F(SelectableTest, MultiplierAndInstantTransitions) {
   s->set_interactable(true);
   Frames(50);
   ExpectColor(Tint(s), Color(0.8f, 0.8f, 0.8f, 1));
+}
+
+TEST_F(SelectableTest, TheTintIsWhatTheGraphicIsDrawnWith) {
+  Flasher* other = MakeControl<Flasher>("other", {100, 100}, {40, 40});
+  other->set_colors(TestColors());
+  s->Flash(Selectable::SelectionState::Pressed, true);
+  other->Flash(Selectable::SelectionState::Highlighted, true);
+  std::optional<engine::RenderTarget> got;
+  engine::RenderFrame::RequestCapture([&](const engine::RenderTarget& t) { got = t; });
+  Frame();
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(got->At(20, 20), engine::Color32(51, 51, 51, 255));  // 0.2 of white over black
+  EXPECT_EQ(got->At(120, 120), engine::Color32(153, 153, 153, 255));
+  EXPECT_EQ(got->At(70, 70), engine::Color32(0, 0, 0, 255));
 }
 
 TEST_F(SelectableTest, FadesOnInactiveGraphicsAndAlphaOnlyFades) {

@@ -134,6 +134,11 @@ TEST_F(AuthoredEventTest, ListenersAreRemovedByIdOrByObjectAndMethod) {
   e.RemoveListener(id);
   e.Invoke(1);
   EXPECT_EQ(gCalls, (std::vector<std::string>{"other 1", "member 1"}));
+  // A destroyed object's member no longer runs.
+  gCalls.clear();
+  b->gameObject()->DestroyImmediate();
+  e.Invoke(2);
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"other 2"}));
 
   // Removing during a raise: the removed one is not called again; one added first runs next time.
   gCalls.clear();
