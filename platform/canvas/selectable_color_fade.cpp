@@ -13,7 +13,9 @@ namespace canvas {
 namespace {
 
 struct Running {
-  engine::Ref<Graphic> graphic;
+  // Only compared, never followed: a routine runs only while its graphic lives, so
+  // an entry whose routine still runs names a live graphic.
+  const Graphic* graphic;
   engine::RoutineHandle routine;
 };
 
@@ -44,8 +46,8 @@ void CrossFadeColor(Graphic& graphic, engine::Color target, float duration, bool
                     bool useRGB) {
   if (!useAlpha && !useRGB) return;
   std::vector<Running>& fades = Fades();
-  std::erase_if(fades, [](const Running& r) { return !r.graphic.Live() || !r.routine.running(); });
-  auto it = std::find_if(fades.begin(), fades.end(), [&](const Running& r) { return r.graphic.Get() == &graphic; });
+  std::erase_if(fades, [](const Running& r) { return !r.routine.running(); });
+  auto it = std::find_if(fades.begin(), fades.end(), [&](const Running& r) { return r.graphic == &graphic; });
   if (it != fades.end()) {
     graphic.StopCoroutine(it->routine);
     fades.erase(it);
@@ -67,7 +69,7 @@ void CrossFadeColor(Graphic& graphic, engine::Color target, float duration, bool
   engine::RoutineHandle handle =
       graphic.StartCoroutine(Fade(engine::Ref<Graphic>(&graphic), from, to, duration, ignoreTimeScale));
   if (handle.running()) {
-    fades.push_back({engine::Ref<Graphic>(&graphic), std::move(handle)});
+    fades.push_back({&graphic, std::move(handle)});
   } else {
     Apply(graphic, to);
   }

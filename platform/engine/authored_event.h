@@ -105,6 +105,9 @@ class AuthoredEventBase {
 
 template <class... Args>
 class AuthoredEvent : public AuthoredEventBase {
+  static_assert((ValueConvertible<std::remove_cvref_t<Args>> && ...),
+                "authored calls pass the arguments as Values: each needs a Value conversion");
+
  public:
   using Listener = std::function<void(Args...)>;
 
