@@ -13,6 +13,11 @@ ENGINE_REFLECT(Button) {
   r.Field("m_OnClick", &Button::onClick_, engine::Visibility::Private);
 }
 
+void Button::ReleaseHeld() {
+  onClick_.Clear();
+  Selectable::ReleaseHeld();
+}
+
 void Button::Press() {
   if (!IsActive() || !IsInteractable()) return;
   onClick_.Invoke();

@@ -28,6 +28,9 @@ class Button : public Selectable, public IPointerClickHandler, public ISubmitHan
   void OnPointerClick(PointerEventData& e) override;
   void OnSubmit(BaseEventData& e) override;
 
+ protected:
+  void ReleaseHeld() override;
+
  private:
   void Press();
   engine::Routine FinishSubmit();

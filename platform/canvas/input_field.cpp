@@ -396,6 +396,8 @@ void InputField::OnEnable() {
 }
 
 void InputField::ReleaseHeld() {
+  onValueChanged_.Clear();
+  onEndEdit_.Clear();
   textComponent_ = {};
   placeholder_ = {};
   onValidateInput_ = nullptr;

@@ -369,6 +369,7 @@ void ScrollRect::OnDisable() {
 }
 
 void ScrollRect::ReleaseHeld() {
+  onValueChanged_.Clear();
   content_ = {};
   viewport_ = {};
   horizontalScrollbar_ = {};

@@ -139,6 +139,7 @@ void Scrollbar::OnEnable() {
 }
 
 void Scrollbar::ReleaseHeld() {
+  onValueChanged_.Clear();
   handleRect_ = {};
   Selectable::ReleaseHeld();
 }

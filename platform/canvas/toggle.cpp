@@ -93,6 +93,7 @@ void Toggle::OnDisable() {
 }
 
 void Toggle::ReleaseHeld() {
+  onValueChanged_.Clear();
   graphic_ = {};
   group_ = {};
   registered_ = {};

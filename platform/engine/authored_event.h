@@ -22,7 +22,9 @@
 // Copies carry the authored calls only: listeners belong to the instance that added
 // them. Assigning replaces the calls and keeps the target's own listeners, so a
 // field set by a scene file or copied from a template does not cut the wiring of
-// the components that listen to it. Main thread only.
+// the components that listen to it. Calls and member listeners hold their objects
+// (engine::Ref), so the component that owns an event clears it in its ReleaseHeld.
+// Main thread only.
 
 #include <array>
 #include <cstdint>
@@ -121,8 +123,9 @@ class AuthoredEvent : public AuthoredEventBase {
   ListenerId AddListener(Listener listener) { return Add(std::move(listener), MemberKey{}); }
   // A member function of an object; RemoveListener with the same pair removes it.
   // An engine object is held weakly: once it is destroyed the listener is skipped.
-  template <class T>
-  ListenerId AddListener(T* owner, void (T::*method)(Args...)) {
+  template <class T, class C>
+    requires std::is_base_of_v<C, T>
+  ListenerId AddListener(T* owner, void (C::*method)(Args...)) {
     if constexpr (std::is_base_of_v<Object, T>) {
       return Add(
           [ref = Ref<T>(owner), method](Args... args) {
@@ -137,8 +140,9 @@ class AuthoredEvent : public AuthoredEventBase {
     RemoveWhere([id](const Slot& s) { return s.id == id; });
   }
   // Removes the first listener added for this object and member function.
-  template <class T>
-  void RemoveListener(T* owner, void (T::*method)(Args...)) {
+  template <class T, class C>
+    requires std::is_base_of_v<C, T>
+  void RemoveListener(T* owner, void (C::*method)(Args...)) {
     MemberKey key = KeyOf(owner, method);
     RemoveWhere([&key](const Slot& s) { return s.key == key; });
   }
@@ -147,6 +151,12 @@ class AuthoredEvent : public AuthoredEventBase {
     slots_.clear();
   }
   size_t listenerCount() const { return slots_.size(); }
+  // Drops the calls and the listeners. Both may hold objects, so a component that
+  // owns an event clears it in its ReleaseHeld.
+  void Clear() {
+    ClearPersistentCalls();
+    RemoveAllListeners();
+  }
 
   void Invoke(Args... args) const {
     if (!slots_.empty()) {
@@ -179,6 +189,7 @@ class AuthoredEvent : public AuthoredEventBase {
 
   template <class T, class M>
   static MemberKey KeyOf(T* owner, M method) {
+    // The object's own address, whatever base the method came from.
     static_assert(sizeof(M) <= sizeof(MemberKey::bits), "member function pointers this wide are not kept");
     MemberKey key;
     key.owner = owner;

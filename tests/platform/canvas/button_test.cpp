@@ -127,5 +127,22 @@ TEST_F(ButtonTest, AuthoredCallsComeFromSceneFilesAndSurviveCopies) {
   EXPECT_EQ(gCalls, (std::vector<std::string>{"authored panel(Clone)"}));
 }
 
+TEST_F(ButtonTest, ADestroyedButtonLetsGoOfWhatItsEventHeld) {
+  // Calls and member listeners hold their objects; a button wired to itself would
+  // otherwise keep its own memory alive.
+  Ref<Button> held(button);
+  Ref<Receiver> receiverHeld(receiver);
+  uint32_t before = held->RefCount();
+  button->onClick().AddPersistentCall({Ref<engine::Object>(button), "Select"});
+  button->onClick().AddListener(button, &Button::Select);
+  EXPECT_GT(held->RefCount(), before);
+  uint32_t receiverRefs = receiverHeld->RefCount();
+  button->gameObject()->DestroyImmediate();
+  EXPECT_LE(held->RefCount(), before);
+  EXPECT_LT(receiverHeld->RefCount(), receiverRefs);
+  EXPECT_EQ(button->onClick().GetPersistentEventCount(), 0);
+  EXPECT_EQ(button->onClick().listenerCount(), 0u);
+}
+
 }  // namespace
 }  // namespace canvas

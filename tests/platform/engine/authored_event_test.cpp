@@ -53,6 +53,14 @@ class Wired : public Behaviour {
   void TakeVector(Vector2 v) { gCalls.push_back(name() + ".TakeVector " + std::to_string(static_cast<int>(v.x))); }
   void Member(int32_t v) { gCalls.push_back("member " + std::to_string(v)); }
   void Other(int32_t v) { gCalls.push_back("other " + std::to_string(v)); }
+
+ protected:
+  void ReleaseHeld() override {
+    onPlain.Clear();
+    onInt.Clear();
+    onVector.Clear();
+    Behaviour::ReleaseHeld();
+  }
 };
 ENGINE_DEFINE_TYPE(Wired, "Test.Authored.Wired", "Test.AuthoredModule")
 ENGINE_REFLECT(Wired) {
