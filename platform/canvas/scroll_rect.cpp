@@ -254,7 +254,7 @@ void ScrollRect::OnEndDrag(PointerEventData& e) {
 }
 
 void ScrollRect::OnScroll(PointerEventData& e) {
-  if (!IsActive() || scrollSensitivity_ == 0) return;
+  if (!IsActive() || scrollSensitivity_ == 0 || !std::isfinite(scrollSensitivity_)) return;
   EnsureLayoutHasRebuilt();
   UpdateBounds();
   Vector2 d = e.scrollDelta;
@@ -297,7 +297,8 @@ void ScrollRect::LateUpdate() {
           delta[axis] = now - at;
         }
       } else if (inertia_) {
-        v *= std::pow(decelerationRate_, dt);
+        // A rate outside 0..1 counts as its nearer end: no glide, or no slowing.
+        v *= std::pow(Mathf::Clamp01(decelerationRate_), dt);
         if (Mathf::Abs(v) < 1) v = 0;
         delta[axis] = v * dt;
       } else {

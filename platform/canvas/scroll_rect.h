@@ -11,7 +11,8 @@
 //                 seconds (three times that after a wheel step); Clamped 2:
 //                 never past an end
 //   inertia       after a drag the content glides on; its speed is multiplied by
-//                 decelerationRate each second and stops below 1 unit per second
+//                 decelerationRate (taken within 0..1) each second and stops below
+//                 1 unit per second
 //   scrollSensitivity  wheel units per unit; wheel up (positive y) moves the
 //                 content down, showing what lies above
 //

@@ -99,6 +99,14 @@ TEST_F(ScrollRectTest, InertiaDeceleratesByTheRatePerSecondAndStopsBelowOneUnit)
   Frames(5, 0.1f);
   EXPECT_EQ(ContentY(), rest);
 
+  // Rates outside 0..1 neither run away nor turn the glide into nonsense.
+  s->set_decelerationRate(-2);
+  s->set_velocity({0, 100});
+  Frame(0.1f);
+  EXPECT_EQ(s->velocity().y, 0);
+  EXPECT_EQ(ContentY(), rest);
+  s->set_decelerationRate(0.135f);
+
   // A drag carries its speed into the glide.
   MoveTo({50, 50});
   Press();
