@@ -38,7 +38,7 @@ void ToggleGroup::UnregisterToggle(Toggle& toggle) {
 void ToggleGroup::NotifyToggleOn(Toggle& toggle, bool sendCallback) {
   std::vector<Toggle*> members = Members();
   if (std::find(members.begin(), members.end(), &toggle) == members.end()) {
-    engine::Log::Error("Toggle \"" + toggle.name() + "\" is not part of ToggleGroup \"" + name() + "\"");
+    engine::Log::Error("Toggle \"" + toggle.name() + "\" is not in ToggleGroup \"" + name() + "\"");
     return;
   }
   for (Toggle* t : members) {

@@ -130,7 +130,7 @@ TEST_F(ToggleTest, MembershipFollowsActivityAndAssignment) {
   engine::LogCapture logs;
   g->NotifyToggleOn(*b);
   EXPECT_TRUE(a->isOn());
-  EXPECT_TRUE(logs.Contains(engine::LogType::Error, "is not part of ToggleGroup"));
+  EXPECT_TRUE(logs.Contains(engine::LogType::Error, "is not in ToggleGroup"));
 }
 
 TEST_F(ToggleTest, TheCheckmarkFadesWithTheValue) {
