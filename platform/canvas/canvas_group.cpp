@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/canvas/selectable.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/reflection.h"
 #include "platform/engine/transform.h"
@@ -22,6 +23,30 @@ ENGINE_REFLECT(CanvasGroup) {
   r.Property("interactable", &CanvasGroup::interactable, &CanvasGroup::set_interactable);
   r.Property("blocksRaycasts", &CanvasGroup::blocksRaycasts, &CanvasGroup::set_blocksRaycasts);
   r.Property("ignoreParentGroups", &CanvasGroup::ignoreParentGroups, &CanvasGroup::set_ignoreParentGroups);
+}
+
+void CanvasGroup::set_interactable(bool i) {
+  if (interactable_ == i) return;
+  interactable_ = i;
+  NotifySelectables();
+}
+
+void CanvasGroup::set_ignoreParentGroups(bool i) {
+  if (ignoreParentGroups_ == i) return;
+  ignoreParentGroups_ = i;
+  NotifySelectables();
+}
+
+void CanvasGroup::OnEnable() { NotifySelectables(); }
+void CanvasGroup::OnDisable() { NotifySelectables(); }
+
+void CanvasGroup::NotifySelectables() {
+  if (!gameObject()) return;
+  std::vector<Ref<Selectable>> below;
+  gameObject()->GetComponentsInChildren(true, below);
+  for (const Ref<Selectable>& s : below) {
+    if (s.Live()) s->OnCanvasGroupChanged();
+  }
 }
 
 namespace {

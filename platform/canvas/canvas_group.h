@@ -23,17 +23,26 @@ class CanvasGroup : public engine::Behaviour, public ICanvasRaycastFilter {
   float alpha() const { return alpha_; }
   void set_alpha(float a) { alpha_ = a; }
   bool interactable() const { return interactable_; }
-  void set_interactable(bool i) { interactable_ = i; }
+  // A change re-evaluates the selectables below (enabling or disabling the group
+  // does too).
+  void set_interactable(bool i);
   bool blocksRaycasts() const { return blocksRaycasts_; }
   void set_blocksRaycasts(bool b) { blocksRaycasts_ = b; }
   bool ignoreParentGroups() const { return ignoreParentGroups_; }
-  void set_ignoreParentGroups(bool i) { ignoreParentGroups_ = i; }
+  void set_ignoreParentGroups(bool i);
 
   bool IsRaycastLocationValid(engine::Vector2 screenPoint, const engine::Camera* eventCamera) override {
     return blocksRaycasts_;
   }
 
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
  private:
+  // Tells the selectables below that what the groups allow may have changed.
+  void NotifySelectables();
+
   float alpha_ = 1.0f;
   bool interactable_ = true;
   bool blocksRaycasts_ = true;

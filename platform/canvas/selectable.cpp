@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/canvas/canvas_group.h"
 #include "platform/canvas/event_system.h"
 #include "platform/canvas/selectable_color_fade.h"
 #include "platform/engine/game_object.h"
@@ -47,24 +48,14 @@ ENGINE_REFLECT(Selectable) {
 
 namespace {
 
-GroupsAllowInteraction& GroupQuery() {
-  static GroupsAllowInteraction query = nullptr;
-  return query;
-}
-
 std::vector<Selectable*>& All() {
   static std::vector<Selectable*> all;
   return all;
 }
 
-bool GroupsAllow(const engine::GameObject* go) {
-  GroupsAllowInteraction query = GroupQuery();
-  return !go || !query || query(*go);
-}
+bool GroupsAllow(const engine::GameObject* go) { return !go || GroupsAllowInteraction(go->transform()); }
 
 }  // namespace
-
-void SetGroupsAllowInteraction(GroupsAllowInteraction query) { GroupQuery() = query; }
 
 const std::vector<Selectable*>& Selectable::allSelectables() { return All(); }
 

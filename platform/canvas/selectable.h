@@ -43,11 +43,6 @@ class ColorBlock {
   static ColorBlock defaultColorBlock() { return {}; }
 };
 
-// Whether the canvas groups above an object let it be used. The canvas-group
-// component installs its answer; until then every object may be used.
-using GroupsAllowInteraction = bool (*)(const engine::GameObject& go);
-void SetGroupsAllowInteraction(GroupsAllowInteraction query);
-
 class Selectable : public engine::Behaviour,
                    public IPointerDownHandler,
                    public IPointerUpHandler,

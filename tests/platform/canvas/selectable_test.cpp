@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "control_fixture.h"
+#include "platform/canvas/canvas_group.h"
 #include "platform/canvas/selectable_color_fade.h"
 #include "platform/engine/render/render_frame.h"
 #include "platform/engine/render/render_target.h"
@@ -53,10 +54,6 @@ class SelectableTest : public testing::ControlFixture {
     s->set_colors(TestColors());
     engine::Input::MovePointer({150, 150});  // away from it until a test moves there
     Frame();  // drawn once, so raycasts find it
-  }
-  void TearDown() override {
-    SetGroupsAllowInteraction(nullptr);
-    ControlFixture::TearDown();
   }
   Flasher* s = nullptr;
 };
@@ -166,18 +163,16 @@ TEST_F(SelectableTest, FadesOnInactiveGraphicsAndAlphaOnlyFades) {
   ExpectColor(tint(), Color(0, 0, 1, 1));
 }
 
-TEST_F(SelectableTest, CanvasGroupsDecideThroughTheInstalledQuery) {
+TEST_F(SelectableTest, ACanvasGroupAboveDecidesAndItsChangesReachTheTint) {
   EXPECT_TRUE(s->IsInteractable());
-  static bool allow = true;
-  SetGroupsAllowInteraction([](const engine::GameObject&) { return allow; });
-  allow = false;
+  // The group sits on the canvas, above the selectable's own object.
+  engine::Ref<CanvasGroup> group = s->transform()->parent()->gameObject()->AddComponent<CanvasGroup>();
+  group->set_interactable(false);
   EXPECT_FALSE(s->IsInteractable());
   EXPECT_TRUE(s->interactable());
-  s->OnCanvasGroupChanged();
   Frames(4);
   ExpectColor(Tint(s), Color(0.4f, 0.4f, 0.4f, 0.5f));
-  allow = true;
-  s->OnCanvasGroupChanged();
+  group->set_interactable(true);
   Frames(4);
   ExpectColor(Tint(s), Color(1, 1, 1, 1));
   // The registry's selectables are the enabled ones.
