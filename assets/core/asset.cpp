@@ -100,8 +100,9 @@ void Asset::AddLoader(IAssetLoader* loader) {
   }
   if (!mLoaders) mLoaders = std::make_unique<LoaderSet>();
   if (!mLoaders->Add(detail::LoaderRef{engine::Ref<engine::Object>(object), loader})) return;
-  if (isDone()) loader->OnAssetComplete(this);
+  // Counted before the loader hears: its callback may dispose it or load again.
   ++mUseCount;
+  if (isDone()) loader->OnAssetComplete(this);
 }
 
 void Asset::RemoveLoader(IAssetLoader* loader) {
@@ -158,7 +159,8 @@ void Asset::Done(bool interrupt) {
       return false;
     });
     for (const detail::LoaderRef& l : told) {
-      if (!l.object.Live()) continue;
+      // An earlier loader's callback may have destroyed or disposed this one.
+      if (!l.object.Live() || !l.loader->Contains(this)) continue;
       // One loader's failure must not keep the others from hearing.
       try {
         l.loader->OnAssetComplete(this);

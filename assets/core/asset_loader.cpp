@@ -5,7 +5,9 @@ namespace orlith {
 ENGINE_DEFINE_TYPE(AssetLoader, "Orlith.AssetLoader", "Orlith.Assets")
 
 void AssetLoader::OnAssetComplete(Asset* asset) {
-  if (onAssetLoad) onAssetLoad(this, asset);
+  // A copy: the callback may replace itself (or dispose this loader) while it runs.
+  OnAssetLoad call = onAssetLoad;
+  if (call) call(this, asset);
 }
 
 void AssetLoader::RemoveAsset(Asset* asset, bool dispose) {

@@ -207,6 +207,9 @@ void RegisterAssetClasses(lua_State* L) {
   AssetLua::RegisterAssetManager(L);
   AssetLua::RegisterAssetHolder(L);
   AssetLua::RegisterAssetStock(L);
+  AssetLua::RegisterAssetLoader(L);
+  AssetLua::RegisterSingleAssetLoader(L);
+  AssetLua::RegisterMultiAssetLoader(L);
   r.EndModule();
 }
 

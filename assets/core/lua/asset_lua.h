@@ -1,8 +1,9 @@
 // assets/core/lua/asset_lua.h
 #pragma once
 // The script classes of the asset core: Asset, AssetMeta, the enum AssetMetaTag,
-// AssetManager (class-wide members), AssetHolder (no members of its own) and
-// AssetStock, each with the members scripts see. Calls that fit no form raise
+// AssetManager (class-wide members), AssetHolder (no members of its own),
+// AssetStock and the loaders AssetLoader, SingleAssetLoader and MultiAssetLoader,
+// each with the members scripts see. Calls that fit no form raise
 // "invalid arguments to method: {Class}.{member}"; native failures (a malformed
 // server list included) reach the script as Lua errors.
 //
@@ -14,7 +15,10 @@
 // (asset_manager.h). Reading one of these values gives back the function a script
 // set, or nil. Out parameters come back as extra results: GetAssetCRCAndVer gives
 // crc, version; doneAndProcess and GetLoadingProgress(assets) give done, progress;
-// PackTextures gives the rectangles and the material. Main state only.
+// PackTextures gives the rectangles and the material. A loader's onAssetLoad is
+// called with (loader, asset); its error is logged with the traceback. Loader
+// name tables are read from 1 to #t, nil entries counting as null names; multi
+// loader slots count from 0. Main state only.
 
 #include "platform/script/lua.h"
 
@@ -27,6 +31,9 @@ struct AssetLua {
   static void RegisterAssetManager(lua_State* L);
   static void RegisterAssetHolder(lua_State* L);
   static void RegisterAssetStock(lua_State* L);
+  static void RegisterAssetLoader(lua_State* L);
+  static void RegisterSingleAssetLoader(lua_State* L);
+  static void RegisterMultiAssetLoader(lua_State* L);
 };
 
 // All of the above, in the global module; the script host calls it once per start

@@ -16,7 +16,19 @@ namespace engine {
 class Type;
 
 // Resource kinds of package entries and store files.
-enum class ResourceKind : uint8_t { Texture, Template, Text, Data, Font, Audio, Material, Mesh, Sprite, SpriteAtlas };
+enum class ResourceKind : uint8_t {
+  Texture,
+  Template,
+  Text,
+  Data,
+  Font,
+  Audio,
+  Material,
+  Mesh,
+  Sprite,
+  SpriteAtlas,
+  AnimatorController,
+};
 
 // "texture", "template", ... as the manifest spells them.
 std::string_view ToString(ResourceKind kind);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/engine/assets/animator_controller.h"
 #include "platform/engine/assets/audio_clip.h"
 #include "platform/engine/assets/material.h"
 #include "platform/engine/assets/mesh.h"
@@ -35,6 +36,7 @@ constexpr std::string_view kMat[] = {".mat"};
 constexpr std::string_view kMesh[] = {".mesh"};
 constexpr std::string_view kSprite[] = {".sprite"};
 constexpr std::string_view kAtlas[] = {".spriteatlas"};
+constexpr std::string_view kController[] = {".controller"};
 
 // In enum order.
 constexpr KindInfo kKinds[] = {
@@ -43,6 +45,7 @@ constexpr KindInfo kKinds[] = {
     {ResourceKind::Font, "font", kFont},         {ResourceKind::Audio, "audio", kWav},
     {ResourceKind::Material, "material", kMat},  {ResourceKind::Mesh, "mesh", kMesh},
     {ResourceKind::Sprite, "sprite", kSprite},   {ResourceKind::SpriteAtlas, "spriteatlas", kAtlas},
+    {ResourceKind::AnimatorController, "animator", kController},
 };
 
 int32_t ReadLe32(const uint8_t* p) {
@@ -90,6 +93,7 @@ const Type& TypeOf(ResourceKind kind) {
     case ResourceKind::Mesh: return Mesh::StaticType();
     case ResourceKind::Sprite: return Sprite::StaticType();
     case ResourceKind::SpriteAtlas: return SpriteAtlas::StaticType();
+    case ResourceKind::AnimatorController: return AnimatorController::StaticType();
   }
   return Object::StaticType();
 }

@@ -60,10 +60,15 @@ bool CheckSource(const Source& s, std::string* error) {
       return true;
     }
     case ResourceKind::Template:
-    case ResourceKind::Data: {
+    case ResourceKind::Data:
+    case ResourceKind::AnimatorController: {
       detail::json::Parsed parsed = detail::json::Parse(s.bytes);
       if (!parsed.value) {
         *error = fmt::format("{}: not JSON: {} at byte {}", s.relative, parsed.error, parsed.offset);
+        return false;
+      }
+      if (s.kind == ResourceKind::AnimatorController && !parsed.value->IsObject()) {
+        *error = fmt::format("{}: not a JSON object", s.relative);
         return false;
       }
       return true;

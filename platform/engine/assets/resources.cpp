@@ -38,7 +38,7 @@ Store& S() {
 constexpr ResourceKind kLookupOrder[] = {
     ResourceKind::Template, ResourceKind::Texture, ResourceKind::Sprite, ResourceKind::SpriteAtlas,
     ResourceKind::Material, ResourceKind::Mesh,    ResourceKind::Audio,  ResourceKind::Font,
-    ResourceKind::Data,     ResourceKind::Text,
+    ResourceKind::Data,     ResourceKind::AnimatorController, ResourceKind::Text,
 };
 
 // "a/b" with "/" separators, no empty, "." or ".." parts and no control characters.

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/engine/assets/animator_controller.h"
 #include "platform/engine/assets/audio_clip.h"
 #include "platform/engine/assets/material.h"
 #include "platform/engine/assets/mesh.h"
@@ -236,6 +237,14 @@ Ref<Object> DecodeResource(ResourceKind kind, std::string bytes, const std::stri
         out = AudioClip::FromWav({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, name);
         if (!out.Live()) return fail("not a WAV file it can read");
         break;
+      case ResourceKind::AnimatorController: {
+        std::string why;
+        std::optional<rapidjson::Document> o = ParseJson(bytes, &why);
+        if (!o) return fail(why);
+        if (!o->IsObject()) return fail("not a JSON object");
+        out = AnimatorController::Create(std::move(bytes), name);
+        break;
+      }
       case ResourceKind::Material:
       case ResourceKind::Mesh:
       case ResourceKind::Sprite:
