@@ -10,6 +10,8 @@
 #include "assets/core/asset_manager.h"
 #include "assets/core/asset_meta.h"
 #include "assets/core/asset_stock.h"
+#include "assets/core/multi_asset_loader.h"
+#include "assets/core/single_asset_loader.h"
 #include "core/core_module.h"
 #include "core/env.h"
 #include "core/main.h"
@@ -32,7 +34,8 @@ std::function<void()>& AssetHooks::ReBuildPackTexture() {
 
 void EnsureAssetCoreTypes() {
   engine::EnsureAssetTypes();
-  engine::EnsureRegistered<AssetMeta, Asset, AssetManager, AssetHolder, AssetStock, AssetLoader>();
+  engine::EnsureRegistered<AssetMeta, Asset, AssetManager, AssetHolder, AssetStock, AssetLoader, SingleAssetLoader,
+                           MultiAssetLoader>();
 }
 
 namespace {

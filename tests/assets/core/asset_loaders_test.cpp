@@ -31,7 +31,8 @@ class AssetLoadersTest : public AssetTest {
     InitManager();
   }
   static void EnsureRegistered() {
-    engine::EnsureRegistered<AssetLoader, SingleAssetLoader, MultiAssetLoader, RecordingSingle, RecordingMulti>();
+    // The loaders themselves come with the asset core's types (the fixture's start).
+    engine::EnsureRegistered<RecordingSingle, RecordingMulti>();
   }
   template <class T>
   Ref<T> Add(const char* tag = "loader") {
