@@ -216,8 +216,12 @@ TEST_F(AssetLoadersTest, SceneFileLoadersStartBeforeTheirFirstUpdate) {
   ASSERT_TRUE(sync.Live() && async.Live() && multi.Live());
   EXPECT_TRUE(multi->mDisposeRes);
   EXPECT_FALSE(sync->isDone());
+  // What the first frame update sees: starts have run, and only the sync load is done.
+  std::vector<bool> seen;
+  go_->AddComponent<FirstUpdateProbe>()->check = [&] { seen = {sync->isDone(), async->isDone(), multi->isDone()}; };
   Step();
-  EXPECT_TRUE(sync->isDone());  // done inside its start
+  EXPECT_EQ(seen, (std::vector<bool>{true, false, false}));
+  EXPECT_TRUE(sync->isDone());
   EXPECT_FALSE(sync->enabled());  // the single loader switches itself off
   EXPECT_FALSE(async->enabled());
   EXPECT_TRUE(multi->enabled());

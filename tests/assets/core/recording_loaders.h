@@ -1,8 +1,11 @@
 // tests/assets/core/recording_loaders.h
 #pragma once
 // The single and multi loaders with every call into them written to a shared
-// event list, in the form of test_loader.h ("loader.add:hero").
+// event list, in the form of test_loader.h ("loader.add:hero"), and a component
+// that runs a check in its first frame update.
 
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,17 @@ class RecordingSingle final : public Recording<SingleAssetLoader> {
 
 class RecordingMulti final : public Recording<MultiAssetLoader> {
   ENGINE_OBJECT(RecordingMulti, Recording<MultiAssetLoader>)
+};
+
+class FirstUpdateProbe final : public engine::ScriptBehaviour {
+  ENGINE_SCRIPT(FirstUpdateProbe, engine::ScriptBehaviour)
+ public:
+  std::function<void()> check;
+
+ protected:
+  void Update() override {
+    if (check) std::exchange(check, nullptr)();
+  }
 };
 
 }  // namespace orlith::test
