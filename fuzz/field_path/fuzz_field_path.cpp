@@ -82,8 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   f->a->mNext = f->b;
   for (bool force : {false, true}) {
     Ref<engine::Object> from = force ? AssetLink::FORCE_APPLY_FROM() : Ref<engine::Object>();
-    AssetLink::ApplyAsset(f->a.Get(), text, from, orlith::ResWrap(Ref<engine::Object>(f->tex)));
+    AssetLink::ReflectApply(f->a.Get(), text, from, orlith::ResWrap(Ref<engine::Object>(f->tex)));
   }
+  // The registry's way in, with the value the walk left in `from`.
+  Ref<engine::Object> from = f->tex;
+  AssetLink::ApplyAsset(f->a.Get(), text, from, orlith::ResWrap(Ref<engine::Object>(f->tex)));
   player.Step(0.02f);
   return 0;
 }

@@ -109,7 +109,7 @@ std::vector<std::string> CheckNames(lua_State* L, int index, std::string_view cl
 
 template <void (SingleAssetLoader::*F)(std::string)>
 int SingleLoad(lua_State* L) {
-  constexpr std::string_view member = F == &SingleAssetLoader::Load ? "Load" : "LoadAsync";
+  const std::string_view member = F == &SingleAssetLoader::Load ? "Load" : "LoadAsync";
   script::CheckArgs(L, 2, "SingleAssetLoader", member);
   SingleAssetLoader* self = Self<SingleAssetLoader>(L, "SingleAssetLoader", member);
   (self->*F)(std::string(script::CheckStringOrNil(L, 2).value_or(std::string_view())));
@@ -145,7 +145,7 @@ int SingleGetAsset(lua_State* L) {
 
 template <void (MultiAssetLoader::*F)(std::vector<std::string>)>
 int MultiLoad(lua_State* L) {
-  constexpr std::string_view member = F == &MultiAssetLoader::Load ? "Load" : "LoadAsync";
+  const std::string_view member = F == &MultiAssetLoader::Load ? "Load" : "LoadAsync";
   script::CheckArgs(L, 2, "MultiAssetLoader", member);
   MultiAssetLoader* self = Self<MultiAssetLoader>(L, "MultiAssetLoader", member);
   (self->*F)(CheckNames(L, 2, "MultiAssetLoader", member));
