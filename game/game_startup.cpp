@@ -3,6 +3,7 @@
 #include "assets/core/asset_startup.h"
 #include "assets/packing/asset_packing_startup.h"
 #include "assets/web/asset_web_startup.h"
+#include "audio/audio_startup.h"
 #include "components/components_startup.h"
 #include "core/core_types.h"
 #include "session/lua/lua_server_lua.h"
@@ -21,6 +22,7 @@ void InstallGame() {
   InstallAssetSystem();
   InstallAssetWeb();
   InstallAssetPacking();
+  InstallAudio();
   engine::EnsureRegistered<LuaManager, GameMain, LuaServer>();
   LuaServerLua::Install();
   InstallComponents();

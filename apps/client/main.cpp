@@ -8,6 +8,8 @@
 // the --screen size. --debug-console stdin|PORT puts a debug console on an object
 // of the client's and takes its commands (debug/console_link.h) from standard input
 // or from one connection on 127.0.0.1:PORT (0 picks one; the port is printed).
+// --audio-out FILE.wav writes what the run played (48 kHz stereo,
+// 16-bit PCM; playable up to its last whole second even if the run is killed).
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <csignal>
@@ -31,6 +33,7 @@
 #include "game/game_startup.h"
 #include "host/lua_file_loader.h"
 #include "platform/engine/application.h"
+#include "platform/engine/audio/audio_mixer.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
@@ -132,6 +135,8 @@ int main(int argc, char** argv) {
         }
         return {};
       });
+  std::string audioOut;
+  app.add_option("--audio-out", audioOut, "Write the mixed audio of the run to this WAV file");
   CLI11_PARSE(app, argc, argv);
 
   const std::map<std::string, engine::Log::Level> levels = {
@@ -177,6 +182,15 @@ int main(int argc, char** argv) {
   if (pngEvery > 0) {
     pngFrames.emplace(std::filesystem::absolute(pngDir), pngEvery);
     pngFrames->Start(player);
+  }
+  if (!audioOut.empty()) {
+    std::string error;
+    auto wav = engine::WavFileAudioOutput::Open(std::filesystem::absolute(audioOut).string(), &error);
+    if (!wav) {
+      fmt::print(stderr, "client: {}\n", error);
+      return 1;
+    }
+    engine::AudioMixer::SetOutput(std::move(wav));
   }
   try {
     orlith::LogRec::Start();
@@ -224,6 +238,7 @@ int main(int argc, char** argv) {
   // after the statics it uses were gone.
   engine::ThreadPool::Shared().Shutdown();
   consoleLink.reset();
+  engine::AudioMixer::CloseOutput();
   engine::Log::Info(fmt::format("client: ran {} frames", ran));
   orlith::LogRec::Stop();
   return 0;

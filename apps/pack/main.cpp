@@ -4,10 +4,13 @@
 #include <CLI/CLI.hpp>
 
 #include "apps/pack/commands.h"
+#include "audio/soe_set.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Packs asset packages and script folders."};
   app.require_subcommand(1);
+  // Kinds that the layers above the engine add to packages.
+  orlith::RegisterSoeSetKind();
 
   orlith::pack::PackageOptions package;
   CLI::App* packageCmd = app.add_subcommand("package", "Pack a folder of files into an asset package.");

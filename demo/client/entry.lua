@@ -1,15 +1,16 @@
 -- The demo's entry script: the host runs it once the state has started. It reads
 -- the globals the host defines, builds a small scene through the engine bindings,
 -- stores callbacks on LUA_M, starts the server session when a devserver is named,
--- brings up the platform SDK, starts a worker state and a pooled coroutine, then
--- walks the hero over a few frames in a coroutine and asks the application to quit
--- once the session is done.
+-- brings up the platform SDK, starts a worker state and a pooled coroutine, plays a
+-- short sound from the bundled package, then walks the hero over a few frames in a
+-- coroutine and asks the application to quit once the session is done.
 local format = string.format
 local cjson = require "cjson"
 local world = require "game.world"
 local session = require "game.session"
 local platform = require "game.platform"
 local threads = require "game.threads"
+local sound = require "game.sound"
 
 ULog("demo: entry", format("E2022=%s EN_SKIP=%d ADR=%s DEBUG=%s", tostring(E2022), EN_SKIP, tostring(ADR),
   tostring(DEBUG)))
@@ -39,6 +40,7 @@ LUA_M.OnFocus = function(focused) ULog("demo: focus", tostring(focused)) end
 session.Start()
 platform.Start()
 threads.Start()
+sound.Start()
 
 coroutine.start(function()
   for step = 1, 3 do

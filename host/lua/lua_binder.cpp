@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "audio/lua/audio_lua.h"
 #include "host/lua/engine_reflect_bind.h"
 #include "host/lua/sdk_lua.h"
 #include "host/lua/transform_extend.h"
@@ -16,6 +17,9 @@
 #include "platform/canvas/canvas_types.h"
 #include "platform/canvas/rect_transform.h"
 #include "platform/engine/application.h"
+#include "platform/engine/assets/audio_clip.h"
+#include "platform/engine/audio/audio_listener.h"
+#include "platform/engine/audio/audio_source.h"
 #include "platform/engine/behaviour.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/game_object.h"
@@ -42,6 +46,8 @@ std::vector<const engine::Type*> BoundClasses() {
       &engine::Object::StaticType(),    &engine::GameObject::StaticType(), &engine::Component::StaticType(),
       &engine::Behaviour::StaticType(), &engine::Transform::StaticType(),  &canvas::RectTransform::StaticType(),
       &engine::Camera::StaticType(),    &engine::WebRequestObject::StaticType(),
+      &engine::AudioListener::StaticType(), &engine::AudioSource::StaticType(),
+      &engine::AudioClip::StaticType(),
   };
   // Deepest first: a class registered earlier without a named base (the host's own
   // classes) links to the nearest engine class bound when it appears, so the
@@ -114,6 +120,7 @@ void LuaBinder::Bind(lua_State* L) {
 
   // Hand-written classes of framework modules that come with the engine classes.
   RegisterSdk(L);
+  RegisterAudioClasses(L);
   RunHook(kAfterHook, L);
 
   r.EndModule();

@@ -5,7 +5,8 @@
 //
 //   Engine.Object, Engine.GameObject, Engine.Component, Engine.Behaviour,
 //   Engine.Transform (with LuaTransformExtend's properties), Engine.RectTransform,
-//   Engine.Camera, Engine.WebRequest (with LuaWebExtend's members)
+//   Engine.Camera, Engine.WebRequest (with LuaWebExtend's members),
+//   Engine.AudioListener, Engine.AudioSource, Engine.AudioClip
 //                                                        classes of engine objects
 //   Engine.Time, Engine.Screen, Engine.Input, Engine.Application,
 //   Engine.PlayerPrefs, Engine.Log                       static tables
@@ -13,6 +14,8 @@
 //   Engine.NetworkReachability, Engine.AudioType         enum tables
 //   CoreModule_SDK, SDK                                  the platform-SDK module
 //                                                        (sdk_lua.h)
+//   AudioManager, BgmMode, SoeSet, SoeSetPlayer          the audio layer's classes
+//                                                        (audio/lua/audio_lua.h)
 //
 // The value types (Vector3, Quaternion, Color, ...) are the binding layer's own,
 // made when the state starts; the rectangle comes with LuaValueTypeExtend.

@@ -71,7 +71,7 @@ ClassInfo* Current(lua_State* L) {
 // chain switches the class back to the chain's function.
 void UpdateIndex(lua_State* L, ClassInfo* cls) {
   if (cls->isArray || cls->customIndex) return;  // arrays keep their element access
-  bool plain = !cls->base && !cls->hasGetters && !cls->hasStaticGetters;
+  bool plain = !cls->base && !cls->hasGetters && !cls->hasStaticGetters && !cls->hasIndexer;
   lua_rawgeti(L, LUA_REGISTRYINDEX, cls->metaRef);
   if (plain) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, cls->tableRef);
@@ -390,6 +390,24 @@ void Registrar::Event(std::string_view name, lua_CFunction add, lua_CFunction re
 
 void Registrar::StaticEvent(std::string_view name, lua_CFunction add, lua_CFunction remove) {
   AddEvent(L_, name, add, remove, true);
+}
+
+void Registrar::Indexer(lua_CFunction get, lua_CFunction set) {
+  ClassInfo* cls = Current(L_);
+  if (!cls->hasIndexer) {
+    cls->hasIndexer = true;
+    UpdateIndex(L_, cls);
+  }
+  lua_rawgeti(L_, LUA_REGISTRYINDEX, cls->linkRef);
+  lua_getfield(L_, -1, "setIndexer");
+  PushGuarded(L_, get);
+  if (set) {
+    PushGuarded(L_, set);
+  } else {
+    lua_pushnil(L_);
+  }
+  lua_call(L_, 2, 0);
+  lua_pop(L_, 1);
 }
 
 void Registrar::Metamethod(std::string_view name, lua_CFunction f) {

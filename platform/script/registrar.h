@@ -127,6 +127,11 @@ class Registrar {
   // add and remove are called with (receiver, function); static events with (nil, function).
   void Event(std::string_view name, lua_CFunction add, lua_CFunction remove);
   void StaticEvent(std::string_view name, lua_CFunction add, lua_CFunction remove);
+  // The class's indexer ("this"): obj[key] calls get(obj, key) for every key that
+  // is not a string, and for a string that names no member of the class or its
+  // bases; obj[key] = v likewise calls set(obj, key, v) (no set: such keys are
+  // refused as unknown fields). Derived classes reach it through their base.
+  void Indexer(lua_CFunction get, lua_CFunction set = nullptr);
   // "__eq", "__tostring", "__call", ... on the instance metatable.
   void Metamethod(std::string_view name, lua_CFunction f);
 

@@ -131,7 +131,20 @@ Ref<Object> Entry(detail::BundleData& data, size_t index) {
     }
     return {};
   };
-  Ref<Object> o = detail::DecodeResource(e.kind, std::move(*bytes), e.name, data.source, textures);
+  auto entries = [&data](std::string_view name, ResourceKind kind) -> Ref<Object> {
+    if (const std::vector<size_t>* found = data.Find(name)) {
+      for (size_t i : *found) {
+        if (data.entries[i].kind == kind) return Entry(data, i);
+      }
+    }
+    return {};
+  };
+  // An entry that names itself, directly or around a loop, finds none there.
+  data.decoding.resize(data.entries.size());
+  if (data.decoding[index]) return {};
+  data.decoding[index] = 1;
+  Ref<Object> o = detail::DecodeResource(e.kind, std::move(*bytes), e.name, data.source, textures, entries);
+  data.decoding[index] = 0;
   data.loaded[index] = o;
   return o;
 }

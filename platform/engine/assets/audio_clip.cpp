@@ -7,10 +7,18 @@
 #include <fmt/format.h>
 
 #include "platform/engine/log.h"
+#include "platform/engine/reflection.h"
 
 namespace engine {
 
 ENGINE_DEFINE_TYPE(AudioClip, "Engine.AudioClip", "Engine.AudioModule")
+
+ENGINE_REFLECT(AudioClip) {
+  r.Property("length", &AudioClip::length);
+  r.Property("samples", &AudioClip::samples);
+  r.Property("channels", &AudioClip::channels);
+  r.Property("frequency", &AudioClip::frequency);
+}
 
 namespace {
 

@@ -15,7 +15,8 @@ namespace engine {
 
 class Type;
 
-// Resource kinds of package entries and store files.
+// Resource kinds of package entries and store files. Layers above add kinds of
+// their own (resource_creator.h); those take values from 32 on.
 enum class ResourceKind : uint8_t {
   Texture,
   Template,

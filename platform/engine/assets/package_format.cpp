@@ -9,6 +9,8 @@
 #include "platform/engine/assets/material.h"
 #include "platform/engine/assets/mesh.h"
 #include "platform/engine/assets/package.h"
+#include "platform/engine/assets/resource_creator.h"
+#include "platform/engine/assets/detail/registered_kinds.h"
 #include "platform/engine/assets/sprite.h"
 #include "platform/engine/assets/text_asset.h"
 #include "platform/engine/assets/texture.h"
@@ -57,13 +59,22 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+bool BuiltIn(ResourceKind kind) { return static_cast<size_t>(kind) < std::size(kKinds); }
+
 }  // namespace
 
-std::string_view ToString(ResourceKind kind) { return kKinds[static_cast<size_t>(kind)].name; }
+std::string_view ToString(ResourceKind kind) {
+  if (BuiltIn(kind)) return kKinds[static_cast<size_t>(kind)].name;
+  const ResourceCreator* c = FindResourceCreator(kind);
+  return c ? std::string_view(c->kind) : std::string_view("unknown");
+}
 
 std::optional<ResourceKind> ResourceKindFromString(std::string_view text) {
   for (const KindInfo& k : kKinds) {
     if (k.name == text) return k.kind;
+  }
+  for (ResourceKind kind : RegisteredKinds()) {
+    if (FindResourceCreator(kind)->kind == text) return kind;
   }
   return std::nullopt;
 }
@@ -74,14 +85,24 @@ std::optional<ResourceKind> ResourceKindFromExtension(std::string_view extension
       if (zorv::util::EqualsIgnoreCase(e, extension)) return k.kind;
     }
   }
+  for (ResourceKind kind : RegisteredKinds()) {
+    for (std::string_view e : detail::RegisteredExtensions(kind)) {
+      if (zorv::util::EqualsIgnoreCase(e, extension)) return kind;
+    }
+  }
   return std::nullopt;
 }
 
 std::span<const std::string_view> ExtensionsOf(ResourceKind kind) {
-  return kKinds[static_cast<size_t>(kind)].extensions;
+  if (BuiltIn(kind)) return kKinds[static_cast<size_t>(kind)].extensions;
+  return detail::RegisteredExtensions(kind);
 }
 
 const Type& TypeOf(ResourceKind kind) {
+  if (!BuiltIn(kind)) {
+    const ResourceCreator* c = FindResourceCreator(kind);
+    return c ? *c->type : Object::StaticType();
+  }
   switch (kind) {
     case ResourceKind::Texture: return Texture2D::StaticType();
     case ResourceKind::Template: return GameObject::StaticType();
@@ -94,6 +115,7 @@ const Type& TypeOf(ResourceKind kind) {
     case ResourceKind::Sprite: return Sprite::StaticType();
     case ResourceKind::SpriteAtlas: return SpriteAtlas::StaticType();
     case ResourceKind::AnimatorController: return AnimatorController::StaticType();
+    default: break;
   }
   return Object::StaticType();
 }

@@ -15,6 +15,7 @@
 #include "platform/engine/assets/detail/decode.h"
 #include "platform/engine/assets/detail/package_reader.h"
 #include "platform/engine/assets/package.h"
+#include "platform/engine/assets/resource_creator.h"
 #include "platform/engine/detail/json.h"
 #include "util/json/json_quote.h"
 
@@ -84,9 +85,31 @@ bool CheckSource(const Source& s, std::string* error) {
       }
       return true;
     }
-    default:
+    default: {
+      const ResourceCreator* creator = FindResourceCreator(s.kind);
+      EntryReferences ignored;
+      if (creator && creator->references && !creator->references(s.bytes, ignored, &why)) {
+        *error = fmt::format("{}: {}", s.relative, why);
+        return false;
+      }
       return true;
+    }
   }
+}
+
+// The entries a file names, each with its kind; none for kinds that name none.
+EntryReferences NamedEntries(const Source& s) {
+  EntryReferences out;
+  std::string why;
+  if (const ResourceCreator* creator = FindResourceCreator(s.kind)) {
+    if (creator->references) creator->references(s.bytes, out, &why);
+    return out;
+  }
+  std::vector<std::string> textures;
+  if (detail::TextureReferences(s.kind, s.bytes, textures, &why)) {
+    for (std::string& t : textures) out.emplace_back(std::move(t), ResourceKind::Texture);
+  }
+  return out;
 }
 
 // Zip writes no archive comment; the trailer becomes an 8-byte comment so zip
@@ -151,7 +174,6 @@ bool WritePackage(const std::string& srcFolder, const std::string& outFile, int3
   std::sort(sources.begin(), sources.end(), [](const Source& a, const Source& b) { return a.relative < b.relative; });
 
   std::map<std::pair<std::string, ResourceKind>, std::string> seen;
-  std::set<std::string> textures;
   for (Source& s : sources) {
     auto [at, fresh] = seen.emplace(std::pair(detail::LowerAscii(s.name), s.kind), s.relative);
     if (!fresh) {
@@ -163,15 +185,11 @@ bool WritePackage(const std::string& srcFolder, const std::string& outFile, int3
       return false;
     }
     if (!CheckSource(s, error)) return false;
-    if (s.kind == ResourceKind::Texture) textures.insert(detail::LowerAscii(s.name));
   }
   for (const Source& s : sources) {
-    std::vector<std::string> names;
-    std::string why;
-    if (!detail::TextureReferences(s.kind, s.bytes, names, &why)) continue;
-    for (const std::string& n : names) {
-      if (!textures.count(detail::LowerAscii(n))) {
-        *error = fmt::format("{}: names texture '{}', which the folder lacks", s.relative, n);
+    for (const auto& [n, kind] : NamedEntries(s)) {
+      if (!seen.count({detail::LowerAscii(n), kind})) {
+        *error = fmt::format("{}: names {} '{}', which the folder lacks", s.relative, ToString(kind), n);
         return false;
       }
     }

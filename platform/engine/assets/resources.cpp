@@ -15,6 +15,7 @@
 #include "platform/engine/assets/detail/decode.h"
 #include "platform/engine/assets/detail/session.h"
 #include "platform/engine/assets/package.h"
+#include "platform/engine/assets/resource_creator.h"
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
@@ -77,7 +78,12 @@ std::optional<Found> Find(std::string_view path, const Type& type, bool logRefus
   }
   const std::filesystem::path root = Resources::root();
   std::error_code ec;
-  for (ResourceKind kind : kLookupOrder) {
+  // The registered kinds come after the built-in ones that load as objects of
+  // their own, before the plain data and text kinds.
+  std::vector<ResourceKind> order(std::begin(kLookupOrder), std::end(kLookupOrder) - 2);
+  for (ResourceKind kind : RegisteredKinds()) order.push_back(kind);
+  order.insert(order.end(), std::end(kLookupOrder) - 2, std::end(kLookupOrder));
+  for (ResourceKind kind : order) {
     if (!Matches(kind, type)) continue;
     for (std::string_view ext : ExtensionsOf(kind)) {
       std::string file = *clean + std::string(ext);
@@ -128,7 +134,8 @@ Ref<Object> Resources::Load(std::string_view path, const Type& type) {
   }
   auto textures = [](std::string_view name) { return Resources::Load<Texture2D>(name); };
   std::string name = std::filesystem::path(found->file).stem().string();
-  Ref<Object> o = detail::DecodeResource(found->kind, std::move(bytes), name, full.string(), textures);
+  auto entries = [](std::string_view entry, ResourceKind kind) { return Resources::Load(entry, TypeOf(kind)); };
+  Ref<Object> o = detail::DecodeResource(found->kind, std::move(bytes), name, full.string(), textures, entries);
   if (!o.Live()) return {};
   s.loaded[found->file] = o;
   detail::EnsureAssetSession();

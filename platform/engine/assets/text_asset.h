@@ -35,7 +35,9 @@ class TextAsset final : public Object {
   std::string bytes_;
 };
 
-class DataAsset final : public Object {
+// Layers above derive typed data assets from it (a sound set), made by the
+// creator of their kind (resource_creator.h); they keep the JSON they came from.
+class DataAsset : public Object {
   ENGINE_OBJECT(DataAsset, Object)
 
  public:
@@ -45,10 +47,11 @@ class DataAsset final : public Object {
   const std::string& json() const { return json_; }
 
  protected:
+  DataAsset() = default;
+  void set_json(std::string json) { json_ = std::move(json); }
   void ReleaseHeld() override;
 
  private:
-  DataAsset() = default;
   std::string json_;
 };
 

@@ -45,6 +45,7 @@ struct ClassInfo {
   bool hasGetters = false;        // instance properties or events
   bool hasStaticGetters = false;  // static properties or events
   bool customIndex = false;       // "__index" set through Metamethod: left alone
+  bool hasIndexer = false;        // obj[key] through the class's "this" indexer
   int tableRef = LUA_NOREF;    // the class table scripts see
   int metaRef = LUA_NOREF;     // instance metatable
   int gettersRef = LUA_NOREF;  // name -> getter(self)

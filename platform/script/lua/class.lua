@@ -2,19 +2,27 @@
 -- Each class has a class table (methods, constants, statics), getter and setter
 -- tables for instance properties, and the same pair for static properties. The
 -- closures below walk them, then the base class, which may be linked later.
-local rawget, rawset, error, tostring = rawget, rawset, error, tostring
+local rawget, rawset, error, tostring, type = rawget, rawset, error, tostring, type
 local setmetatable, getmetatable = setmetatable, getmetatable
 local M = {}
 
 function M.MakeClass(class, getters, setters, sgetters, ssetters, name)
   local baseIndex, baseSetter, baseStaticIndex, baseStaticSetter
+  -- The indexer ("this"): obj[key] for a key that is not a string, and for a
+  -- string that names no member along the chain.
+  local indexGet, indexSet
 
   local function index(self, key)
+    if indexGet ~= nil and type(key) ~= "string" then return indexGet(self, key) end
     local v = rawget(class, key)
     if v ~= nil then return v end
     local g = getters[key]
     if g ~= nil then return g(self) end
-    if baseIndex ~= nil then return baseIndex(self, key) end
+    if baseIndex ~= nil then
+      v = baseIndex(self, key)
+      if v ~= nil or indexGet == nil then return v end
+    end
+    if indexGet ~= nil then return indexGet(self, key) end
     return nil
   end
 
@@ -29,8 +37,10 @@ function M.MakeClass(class, getters, setters, sgetters, ssetters, name)
   end
 
   local function newindex(self, key, value)
+    if indexSet ~= nil and type(key) ~= "string" then indexSet(self, key, value) return end
     local s = setter(key)
     if s then s(self, value) return end
+    if s == nil and indexSet ~= nil then indexSet(self, key, value) return end
     if s == false then error("property '" .. name .. "." .. tostring(key) .. "' is read-only", 2) end
     error("field or property '" .. tostring(key) .. "' does not exist in " .. name, 2)
   end
@@ -65,8 +75,13 @@ function M.MakeClass(class, getters, setters, sgetters, ssetters, name)
     baseStaticIndex, baseStaticSetter = base.staticIndex, base.staticSetter
   end
 
+  local function setIndexer(get, set)
+    indexGet, indexSet = get, set
+  end
+
   return {
     index = index,
+    setIndexer = setIndexer,
     newindex = newindex,
     setter = setter,
     staticIndex = staticIndex,

@@ -259,5 +259,47 @@ TEST_F(RegistrationTest, MetamethodsAndTextForm) {
   EXPECT_EQ(Eval("#actor"), "10");
 }
 
+// An indexer that answers with the key it got, and stores by key.
+int IndexGet(lua_State* L) {
+  if (lua_type(L, 2) == LUA_TBOOLEAN) return luaL_error(L, "invalid arguments to operator method: Actor.this");
+  lua_pushfstring(L, "[%s]", lua_tostring(L, 2));
+  return 1;
+}
+int IndexSet(lua_State* L) {
+  CheckObject<Actor>(L, 1)->hp = CheckInteger(L, 3);
+  return 0;
+}
+
+TEST_F(RegistrationTest, IndexerTakesKeysThatNameNoMember) {
+  Registrar r(L);
+  r.ReopenClass("Game.Actor");
+  r.Indexer(IndexGet, IndexSet);
+  r.EndClass();
+  struct Case {
+    const char* code;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"actor[1]", "[1]"},
+      {"actor['click']", "[click]"},    // no member of that name
+      {"actor.hp", "10"},               // members come first
+      {"actor:Hit(1)", "9"},
+      {"actor.KIND", "actor"},
+      {"unit[2]", "[2]"},               // a derived class reaches its base's indexer
+      {"unit.speed", "1.5"},
+      {"unit['other']", "[other]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(Eval(c.code), c.result);
+  }
+  EXPECT_EQ(ErrorOf("return actor[true]"), "invalid arguments to operator method: Actor.this");
+  Run("actor[5] = 33");
+  EXPECT_EQ(actor->hp, 33);
+  Run("actor.hp = 4");  // a property setter still wins for its name
+  EXPECT_EQ(actor->hp, 4);
+  EXPECT_EQ(ErrorOf("unit.speed = 3"), "property 'Game.Unit.speed' is read-only");
+}
+
 }  // namespace
 }  // namespace script::test

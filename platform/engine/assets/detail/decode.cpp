@@ -1,6 +1,7 @@
 #include "platform/engine/assets/detail/decode.h"
 
 #include <cmath>
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -200,7 +201,7 @@ Ref<Object> DecodeTemplate(const std::string& text, const std::string& name, std
 }  // namespace
 
 Ref<Object> DecodeResource(ResourceKind kind, std::string bytes, const std::string& name, std::string_view source,
-                           const TextureLookup& textures) {
+                           const TextureLookup& textures, const EntryLookup& entries) {
   auto fail = [&](std::string_view why) {
     Log::Error(fmt::format("{}: {} '{}' does not load: {}", source, ToString(kind), name, why));
     return Ref<Object>();
@@ -258,9 +259,20 @@ Ref<Object> DecodeResource(ResourceKind kind, std::string bytes, const std::stri
         if (kind == ResourceKind::SpriteAtlas) out = DecodeAtlas(*o, name, textures);
         break;
       }
+      default: {
+        const ResourceCreator* creator = FindResourceCreator(kind);
+        if (!creator) return fail("no creator is registered for the kind");
+        std::string why;
+        const EntryLookup none = [](std::string_view, ResourceKind) { return Ref<Object>(); };
+        out = creator->create(bytes, name, entries ? entries : none, &why);
+        if (!out.Live()) return fail(why.empty() ? "the creator made nothing" : why);
+        break;
+      }
     }
   } catch (const Bad& bad) {
     return fail(bad.why);
+  } catch (const std::exception& e) {
+    return fail(e.what());
   }
   if (!out.Live()) return {};
   out->set_name(name);

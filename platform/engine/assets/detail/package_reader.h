@@ -48,6 +48,7 @@ struct BundleData {
   std::unordered_map<std::string, std::vector<size_t>> byName;  // lower-case name -> entries
   PackageTrailer trailer;
   std::vector<Ref<Object>> loaded;             // per entry; none until loaded
+  std::vector<uint8_t> decoding;               // per entry, while it decodes (entries that name entries)
 
   BundleData() = default;
   BundleData(const BundleData&) = delete;
