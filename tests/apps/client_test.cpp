@@ -4,13 +4,16 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/engine/assets/audio_clip.h"
 #include "tests/support/test_certificate.h"
 #include "tests/support/command.h"
 #include "tests/support/devserver_process.h"
@@ -175,6 +178,39 @@ TEST_F(ClientTest, WithoutAKeyDownloadsRunOnlyWhenUnsignedOnesAreAllowed) {
     for (const std::string& text : c.has) EXPECT_TRUE(run.Has(text)) << text << "\n" << run.output;
     for (const std::string& text : c.hasNot) EXPECT_FALSE(run.Has(text)) << text << "\n" << run.output;
   }
+}
+
+// The demo plays a click from its bundled package at start-up; --audio-out keeps
+// what the run played.
+TEST_F(ClientTest, AudioOutWritesWhatTheDemoPlayed) {
+  PackDemo();
+  fs::create_directories(Builtin());
+  Outcome packed = Execute(std::string(ORLITH_PACK_PATH) + " package " + ORLITH_DEMO_ASSETS_DIR + "/demo_sfx " +
+                           Builtin() + "/demo_sfx.respk --version 1");
+  ASSERT_EQ(packed.exitCode, 0) << packed.output;
+  const fs::path wav = dir_ / "run.wav";
+  Outcome run = RunClient("--data " + Data() + " --builtin " + Builtin() + Key() +
+                          " --dt 0.02 --fast --frames 100 --audio-out " + wav.string());
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(run.Has("demo: sound    1    True    true")) << run.output;
+  EXPECT_FALSE(run.Has("[Error]")) << run.output;
+  std::string bytes = orlith::test::ReadFile(wav);
+  engine::Ref<engine::AudioClip> clip =
+      engine::AudioClip::FromWav({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, "run");
+  ASSERT_TRUE(clip.Live()) << run.output;
+  EXPECT_EQ(clip->channels(), 2);
+  EXPECT_EQ(clip->frequency(), 48000);
+  size_t at = run.At("client: ran ");
+  ASSERT_NE(at, std::string::npos) << run.output;
+  const int frames = std::stoi(run.output.substr(at + 12));
+  EXPECT_NEAR(clip->samples(), frames * 960, 1) << "every frame's time, 20 ms at 48 kHz";
+  float peak = 0;
+  for (float v : clip->data()) peak = std::max(peak, std::fabs(v));
+  EXPECT_GT(peak, 0.5f) << "the click and its second play through the effect source";
+
+  Outcome bad = RunClient("--data " + Data() + Key() + " --frames 1 --audio-out " + (dir_ / "no/such/dir.wav").string());
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_TRUE(bad.Has("cannot create")) << bad.output;
 }
 
 TEST_F(ClientTest, FrameCountLimitsTheRun) {

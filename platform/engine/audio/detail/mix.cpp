@@ -57,7 +57,28 @@ double MixVoice(const VoiceSource& s, double position, double step, float gainFr
   const float slope = (gainTo - gainFrom) / static_cast<float>(count);
   const int64_t last = s.frames - 1;
   double pos = position;
-  for (int32_t i = 0; i < count; ++i, pos += step) {
+  int32_t i = 0;
+  // While the next frame lies inside the clip no bounds test is needed, and the
+  // position steps in 32.32 fixed point: whole frames and fraction without a
+  // conversion from double per sample.
+  if (step > 0 && pos >= 0 && step < 65536 && pos < 2147483648.0) {
+    const double room = (static_cast<double>(last) - pos) / step;
+    const auto inside = static_cast<int32_t>(std::clamp(std::floor(room), 0.0, static_cast<double>(count)));
+    constexpr double kOne = 4294967296.0;
+    uint64_t fixed = static_cast<uint64_t>(pos * kOne);
+    const auto fixedStep = static_cast<uint64_t>(step * kOne);
+    for (; i < inside; ++i, fixed += fixedStep) {
+      const auto at = static_cast<int64_t>(fixed >> 32);
+      if (at >= last) break;  // rounding at the edge: the careful loop below takes over
+      const float f = static_cast<float>(static_cast<uint32_t>(fixed)) * (1.0f / 4294967296.0f);
+      const float* a = s.data + at * c;
+      const float g = gainFrom + slope * static_cast<float>(i + 1);
+      out[2 * i] += g * (a[0] + (a[c] - a[0]) * f);
+      out[2 * i + 1] += g * (a[right] + (a[c + right] - a[right]) * f);
+    }
+    pos += step * i;
+  }
+  for (; i < count; ++i, pos += step) {
     const auto at = static_cast<int64_t>(pos);
     if (at > last) return position + step * count;
     const float f = static_cast<float>(pos - static_cast<double>(at));
