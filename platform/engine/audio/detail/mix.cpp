@@ -45,7 +45,7 @@ void CopyFrames(const VoiceSource& s, int64_t first, float gainFrom, float gainT
 double MixVoice(const VoiceSource& s, double position, double step, float gainFrom, float gainTo, float* out,
                 int32_t count) {
   if (!s.data || s.frames <= 0 || s.channels < 1 || count <= 0) return AdvanceVoice(position, step, count);
-  if (step == 1.0 && position == std::floor(position)) {
+  if (step == 1.0 && position == std::floor(position) && position < 9e15) {
     const auto first = static_cast<int64_t>(position);
     const int64_t left = std::max<int64_t>(0, s.frames - first);
     const auto n = static_cast<int32_t>(std::min<int64_t>(count, left));
@@ -79,8 +79,9 @@ double MixVoice(const VoiceSource& s, double position, double step, float gainFr
     pos += step * i;
   }
   for (; i < count; ++i, pos += step) {
+    // Tested before the conversion: a huge pitch takes the position past any integer.
+    if (!(pos < static_cast<double>(last) + 1)) return position + step * count;
     const auto at = static_cast<int64_t>(pos);
-    if (at > last) return position + step * count;
     const float f = static_cast<float>(pos - static_cast<double>(at));
     const float* a = s.data + at * c;
     // Past the last frame the clip is silent.

@@ -272,6 +272,31 @@ TEST_F(AudioMixerTest, WavFileHoldsWhatPlayedAndIsPlayableBeforeItCloses) {
   EXPECT_EQ(back->data()[2 * 21], 0.0f);
 }
 
+TEST_F(AudioMixerTest, SettersKeepValuesTheMixerCanUse) {
+  Ref<AudioSource> s = Source(MakeClip("tone", 1, 48000, Flat(4 * kFramesPerStep, 0.1f)));
+  struct Case {
+    float in, volume, pitch;
+  };
+  const Case cases[] = {{-1, 0, 0}, {2, 1, 2}, {NAN, 0, 0}, {INFINITY, 0, 0}, {0.5f, 0.5f, 0.5f}};
+  for (const Case& c : cases) {
+    s->set_volume(c.in);
+    s->set_pitch(c.in);
+    EXPECT_EQ(s->volume(), c.volume) << c.in;
+    EXPECT_EQ(s->pitch(), c.pitch) << c.in;
+  }
+  s->set_priority(-5);
+  EXPECT_EQ(s->priority(), 0);
+  s->set_priority(999);
+  EXPECT_EQ(s->priority(), 256);
+  s->set_volume(1);
+  s->set_pitch(1e30f);  // past any sample index in one frame: the voice just ends
+  s->Play();
+  player.Step(kStep);
+  EXPECT_FALSE(s->isPlaying());
+  EXPECT_EQ(Left(0), 0.1f);
+  EXPECT_EQ(Left(1), 0.0f);
+}
+
 TEST(WavFileAudioOutputOpen, ReportsAFileItCannotCreate) {
   std::string error;
   EXPECT_FALSE(WavFileAudioOutput::Open("/nonexistent-folder/x.wav", &error));
