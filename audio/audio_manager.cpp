@@ -371,6 +371,17 @@ void AudioManager::Start() {
 
 void AudioManager::Update() { Step(); }
 
+// The asset holds this loader's memory while it waits; letting go here ends that
+// loop when the manager is destroyed.
+void AudioManager::ReleaseHeld() {
+  mBgmClipAsset = nullptr;
+  mBgmSource = nullptr;
+  mSoeSource = nullptr;
+  mCurAlbum.reset();
+  mAlbums.clear();
+  CoreModule<AudioManager>::ReleaseHeld();
+}
+
 void AudioManager::Step() {
   Statics& s = S();
   const double now = Now();

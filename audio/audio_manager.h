@@ -119,6 +119,7 @@ class AudioManager final : public CoreModule<AudioManager>, public IAssetLoader 
  protected:
   void Start() override;
   void Update() override;
+  void ReleaseHeld() override;
 
  private:
   void Step();

@@ -94,6 +94,13 @@ void SoeSetPlayer::OnEnable() {
   ApplySettings();
 }
 
+void SoeSetPlayer::ReleaseHeld() {
+  mAsset = nullptr;
+  mSoeSet = nullptr;
+  mAudio = nullptr;
+  AssetLoader::ReleaseHeld();
+}
+
 void SoeSetPlayer::OnDisable() {
   AudioManager::onSoeVolumeChange().Remove(volumeListener_);
   volumeListener_ = 0;

@@ -53,6 +53,7 @@ class SoeSetPlayer : public AssetLoader {
   void Start() override;
   void OnEnable() override;
   void OnDisable() override;
+  void ReleaseHeld() override;
 
  private:
   void Request(std::string_view name, bool immediate);
