@@ -79,6 +79,22 @@ TEST_F(PackTool, RefusalsLeaveNoPackage) {
   }
 }
 
+TEST_F(PackTool, SoundSetsArePackedAndListedWithTheClipsTheyName) {
+  WriteFile(dir_ / "sfx/ui_hit.wav", ReadFile(fs::path(ORLITH_DEMO_ASSETS_DIR) / "demo_sfx/ui_click.wav"));
+  WriteFile(dir_ / "sfx/sfx.soeset", R"({"namePart": 1, "clips": ["ui_hit"]})");
+  PackRun made = Pack("package " + P("sfx") + " " + P("sfx.respk") + " --version 1");
+  ASSERT_EQ(made.exitCode, 0) << made.output;
+  PackRun listed = Pack("list " + P("sfx.respk"));
+  ASSERT_EQ(listed.exitCode, 0) << listed.output;
+  EXPECT_TRUE(listed.Has("soeset")) << listed.output;
+
+  WriteFile(dir_ / "sfx/sfx.soeset", R"({"clips": ["ui_hit", "ui_gone"]})");
+  PackRun refused = Pack("package " + P("sfx") + " " + P("bad.respk") + " --version 1");
+  EXPECT_EQ(refused.exitCode, 1) << refused.output;
+  EXPECT_TRUE(refused.Has("names audio 'ui_gone', which the folder lacks")) << refused.output;
+  EXPECT_FALSE(fs::exists(dir_ / "bad.respk"));
+}
+
 TEST_F(PackTool, ListingSomethingThatIsNoPackageFails) {
   WriteFile(dir_ / "plain.respk", "not a zip archive at all");
   PackRun run = Pack("list " + P("plain.respk"));

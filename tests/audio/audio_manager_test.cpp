@@ -296,6 +296,19 @@ TEST_F(AudioManagerTest, AMissingMusicSourceIsSoughtAtMostEveryTenSeconds) {
   EXPECT_GT(m->mCheckBgmSourceTime, 0);
 }
 
+TEST_F(AudioManagerTest, ConfiguredAlbumsAreTrimmedAndReplaceThoseOfTheirName) {
+  InitManager();
+  AudioManager::AddAlbum("al", {"old"});
+  AudioManager::AddAlbum("keep", {"k"});
+  AudioManager* m = AudioManager::Init();
+  m->mAlbums = {Album("al", {"", "x", ""}), Album("new", {"n"})};
+  Step();  // the start-up
+  ASSERT_TRUE(AudioManager::FindAlbum("al"));
+  EXPECT_EQ(AudioManager::FindAlbum("al")->bgms, (std::vector<std::string>{"x"}));
+  EXPECT_TRUE(AudioManager::FindAlbum("keep"));
+  EXPECT_EQ(AudioManager::SearchAlbum("n"), AudioManager::FindAlbum("new"));
+}
+
 TEST(AlbumRules, NextRandomAndGet) {
   const Album album("al", {"a", "B", "c"});
   struct Case {
