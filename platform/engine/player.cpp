@@ -158,6 +158,7 @@ void Player::Step(float dt) {
   RunPass(detail::kPassLate, "LateUpdate", [](ScriptBehaviour& s) { ComponentAccess::LateUpdate(s); });
 
   RunHooks(Stage::PreRender);
+  RunHooks(Stage::LatePreRender);
   RunPass(detail::kPassPostRender, "OnPostRender", [](ScriptBehaviour& s) { ComponentAccess::PostRender(s); });
   for (guiPass_ = 0; guiPass_ < options_.guiPassCount; ++guiPass_) {
     RunHooks(Stage::Gui);

@@ -13,7 +13,9 @@
 //   5. Routines whose wait ended (frames, seconds, predicates, nested), then the
 //      delayed calls (Invoke) that came due.
 //   6. LateUpdate.
-//   7. PreRender hooks (canvas and widget rebuilds), then OnPostRender.
+//   7. PreRender hooks (canvas rebuilds), LatePreRender hooks (widget rebuilds, which
+//      come after the canvas pass whatever order the hooks were added in), then
+//      OnPostRender.
 //   8. GUI passes (guiPassCount times): the Gui hooks, then OnDrawGui.
 //   9. Render: the Render hooks, then the rasteriser draws the frame's items when
 //      a capture asked for this frame (render/render_frame.h); the items are
@@ -45,9 +47,9 @@ class Player {
     int guiPassCount = 1;
   };
 
-  // Render runs between Gui and EndOfFrame; it is listed last so the older stages
-  // keep their codes.
-  enum class Stage { Input, PreRender, Gui, EndOfFrame, FrameEnd, Render };
+  // Render runs between Gui and EndOfFrame and LatePreRender right after PreRender;
+  // they are listed last so the older stages keep their codes.
+  enum class Stage { Input, PreRender, Gui, EndOfFrame, FrameEnd, Render, LatePreRender };
 
   Player();
   explicit Player(const Options& options);

@@ -316,6 +316,15 @@ TEST_F(PlayerTest, StageHooksRunAtTheirPoint) {
   EXPECT_EQ(Take().back(), "hook3");
 }
 
+TEST_F(PlayerTest, LatePreRenderHooksFollowPreRenderHooksAddedLater) {
+  std::vector<std::string> seen;
+  player.AddStageHook(Player::Stage::LatePreRender, [&] { seen.push_back("late"); });
+  player.AddStageHook(Player::Stage::PreRender, [&] { seen.push_back("pre"); });
+  player.AddStageHook(Player::Stage::Gui, [&] { seen.push_back("gui"); });
+  player.Step(0.02f);
+  EXPECT_EQ(seen, (std::vector<std::string>{"pre", "late", "gui"}));
+}
+
 }  // namespace
 }  // namespace engine
 
