@@ -1,0 +1,75 @@
+// platform/toolkit/atlas.h
+#pragma once
+// Atlas: named sprite records cut from one texture, with the material that draws
+// them, a pixel size (world units per texture pixel), and whether the texture's
+// colours are premultiplied by alpha. Records keep their order; rectangles are in
+// texture pixels measured from the top-left corner. Every slot is virtual so a
+// replaceable atlas above this layer can pass lookups on to its replacement.
+// Main thread only.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/assets/material.h"
+#include "platform/engine/assets/texture.h"
+#include "platform/engine/math/rect.h"
+#include "platform/engine/object.h"
+
+namespace toolkit {
+
+struct SpriteData {
+  std::string name;
+  int32_t x = 0, y = 0, width = 0, height = 0;  // pixels, y from the top
+  int32_t borderLeft = 0, borderRight = 0, borderTop = 0, borderBottom = 0;
+  int32_t paddingLeft = 0, paddingRight = 0, paddingTop = 0, paddingBottom = 0;
+
+  bool hasBorder() const { return (borderLeft | borderRight | borderTop | borderBottom) != 0; }
+  bool hasPadding() const { return (paddingLeft | paddingRight | paddingTop | paddingBottom) != 0; }
+};
+
+// A rectangle of texture pixels measured from the top-left corner, as uvs
+// (0..1 from the bottom-left). A texture without size gives the zero rect.
+engine::Rect PixelRectToUV(int32_t x, int32_t y, int32_t width, int32_t height, int32_t textureWidth,
+                           int32_t textureHeight);
+
+class Atlas : public engine::Object {
+  ENGINE_OBJECT(Atlas, engine::Object)
+
+ public:
+  static engine::Ref<Atlas> Create(std::string name = {});
+
+  virtual engine::Ref<engine::Material> spriteMaterial() const { return material_; }
+  virtual void set_spriteMaterial(engine::Ref<engine::Material> m);
+  // The material's main texture.
+  virtual engine::Ref<engine::Texture> texture() const;
+  virtual float pixelSize() const { return pixelSize_; }
+  virtual void set_pixelSize(float s);
+  virtual bool premultipliedAlpha() const { return premultiplied_; }
+  virtual void set_premultipliedAlpha(bool on) { premultiplied_ = on; }
+
+  virtual const std::vector<SpriteData>& spriteList() const { return sprites_; }
+  virtual void set_spriteList(std::vector<SpriteData> list);
+  // The first record of that name; null when none.
+  virtual const SpriteData* GetSprite(std::string_view name) const;
+  // Names in record order.
+  virtual std::vector<std::string> GetListOfSprites() const;
+  // Sprites drawing from this atlas refill after a change of its records.
+  virtual void MarkAsChanged();
+  // Bumped by MarkAsChanged (and the setters), for widgets that cache a record.
+  uint64_t version() const { return version_; }
+
+ protected:
+  Atlas() = default;
+  void ReleaseHeld() override;
+
+ private:
+  engine::Ref<engine::Material> material_;
+  float pixelSize_ = 1.0f;
+  bool premultiplied_ = false;
+  std::vector<SpriteData> sprites_;
+  uint64_t version_ = 0;
+};
+
+}  // namespace toolkit

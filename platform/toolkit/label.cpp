@@ -1,0 +1,413 @@
+#include "platform/toolkit/label.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "util/string_util.h"
+
+namespace toolkit {
+
+using engine::Color;
+using engine::Color32;
+using engine::Ref;
+using engine::Vector2;
+using engine::Vector3;
+using engine::Vector4;
+
+ENGINE_DEFINE_ABSTRACT_TYPE(BitmapFont, "Toolkit.BitmapFont", "Toolkit")
+ENGINE_DEFINE_TYPE(Label, "Toolkit.Label", "Toolkit")
+
+namespace {
+
+// One texture per engine font, shared by its labels so they can batch; rebuilt
+// when the font's glyph bitmap changed.
+struct FontTexture {
+  Ref<engine::Font> font;
+  Ref<engine::Texture2D> texture;
+  uint64_t fingerprint = 0;
+};
+std::map<const engine::Font*, FontTexture>& FontTextures() {
+  static std::map<const engine::Font*, FontTexture> textures;
+  return textures;
+}
+
+uint64_t Fingerprint(const engine::Font& f) {
+  uint64_t h = 1469598103934665603ull ^ static_cast<uint64_t>(f.textureWidth()) ^
+               (static_cast<uint64_t>(f.textureHeight()) << 32);
+  for (uint8_t b : f.textureAlpha()) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+Ref<engine::Texture2D> TextureOf(const Ref<engine::Font>& font) {
+  auto& all = FontTextures();
+  std::erase_if(all, [](const auto& e) { return !e.second.font.Live(); });
+  if (!font.Live()) return {};
+  FontTexture& e = all[font.Get()];
+  e.font = font;
+  const int32_t w = font->textureWidth(), h = font->textureHeight();
+  if (w <= 0 || h <= 0) return {};
+  const uint64_t fp = Fingerprint(*font);
+  if (e.texture.Live() && e.fingerprint == fp && e.texture->width() == w && e.texture->height() == h) {
+    return e.texture;
+  }
+  if (!e.texture.Live() || e.texture->width() != w || e.texture->height() != h) {
+    e.texture = engine::Texture2D::Create(w, h);
+  }
+  std::vector<Color32> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+  const std::vector<uint8_t>& alpha = font->textureAlpha();
+  for (int32_t row = 0; row < h; ++row) {  // font rows run from the top, texture rows from the bottom
+    for (int32_t x = 0; x < w; ++x) {
+      const size_t src = static_cast<size_t>(row) * static_cast<size_t>(w) + static_cast<size_t>(x);
+      const size_t dst = static_cast<size_t>(h - 1 - row) * static_cast<size_t>(w) + static_cast<size_t>(x);
+      pixels[dst] = Color32(255, 255, 255, src < alpha.size() ? alpha[src] : 0);
+    }
+  }
+  e.texture->SetPixels32(pixels);
+  e.texture->Apply();
+  e.fingerprint = fp;
+  return e.texture;
+}
+
+Color32 Times(Color32 c, Color tint) { return Color32(Color(c) * tint); }
+
+}  // namespace
+
+#define TOOLKIT_LABEL_SETTER(name, member)   \
+  if (value == member) return;               \
+  member = value;                            \
+  ProcessText();                             \
+  MarkAsChanged();
+
+void Label::set_text(std::string value) { TOOLKIT_LABEL_SETTER(text, mText) }
+void Label::set_fontSize(int32_t value) {
+  value = std::max(value, 1);
+  TOOLKIT_LABEL_SETTER(fontSize, fontSize_)
+}
+void Label::set_overflowMethod(Overflow value) { TOOLKIT_LABEL_SETTER(overflow, overflow_) }
+void Label::set_alignment(Alignment value) { TOOLKIT_LABEL_SETTER(alignment, alignment_) }
+void Label::set_supportEncoding(bool value) { TOOLKIT_LABEL_SETTER(supportEncoding, supportEncoding_) }
+void Label::set_maxLineCount(int32_t value) {
+  value = std::max(value, 0);
+  TOOLKIT_LABEL_SETTER(maxLineCount, maxLineCount_)
+}
+void Label::set_spacingX(int32_t value) { TOOLKIT_LABEL_SETTER(spacingX, spacingX_) }
+void Label::set_spacingY(int32_t value) { TOOLKIT_LABEL_SETTER(spacingY, spacingY_) }
+#undef TOOLKIT_LABEL_SETTER
+
+#define TOOLKIT_LOOK_SETTER(member) \
+  if (value == member) return;      \
+  member = value;                   \
+  MarkAsChanged();
+
+void Label::set_effectStyle(Effect value) { TOOLKIT_LOOK_SETTER(effect_) }
+void Label::set_effectColor(Color value) { TOOLKIT_LOOK_SETTER(effectColor_) }
+void Label::set_effectDistance(Vector2 value) { TOOLKIT_LOOK_SETTER(effectDistance_) }
+void Label::set_applyGradient(bool value) { TOOLKIT_LOOK_SETTER(applyGradient_) }
+void Label::set_gradientTop(Color value) { TOOLKIT_LOOK_SETTER(gradientTop_) }
+void Label::set_gradientBottom(Color value) { TOOLKIT_LOOK_SETTER(gradientBottom_) }
+#undef TOOLKIT_LOOK_SETTER
+
+void Label::set_trueTypeFont(Ref<engine::Font> font) {
+  if (font == mTrueTypeFont) return;
+  mTrueTypeFont = std::move(font);
+  ProcessText();
+  Rebatch();
+}
+
+void Label::set_bitmapFont(Ref<BitmapFont> font) {
+  if (font == mFont) return;
+  mFont = std::move(font);
+  Rebatch();
+}
+
+Ref<engine::Material> Label::material() const {
+  if (mMat.Live()) return mMat;
+  if (!mTrueTypeFont.Live() && mFont.Live()) return mFont->material();
+  return {};
+}
+
+Ref<engine::Texture> Label::mainTexture() const {
+  if (mTrueTypeFont.Live()) return Ref<engine::Texture>(TextureOf(mTrueTypeFont).Get());
+  return Widget::mainTexture();
+}
+
+bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
+  placed_.clear();
+  lineWidths_.clear();
+  lineOf_.clear();
+  links_.clear();
+  engine::Font& font = *mTrueTypeFont;
+  font.RequestCharactersInTexture(mText, size);
+  MarkedText marked = ParseMarkup(mText, supportEncoding_, Color32(255, 255, 255, 255));
+  links_ = std::move(marked.links);
+
+  struct Item {
+    MarkedChar mc;
+    engine::CharacterInfo info;
+    bool has = false;
+  };
+  std::vector<std::vector<Item>> lines(1);
+  std::vector<float> pens(1, 0.0f);
+  const float sx = static_cast<float>(spacingX_);
+  auto width = [&](const std::vector<Item>& line) {
+    float w = 0;
+    for (const Item& it : line) w += static_cast<float>(it.info.advance) + sx;
+    return line.empty() ? 0.0f : w - sx;
+  };
+  for (const MarkedChar& mc : marked.chars) {
+    if (mc.c == '\n') {
+      lines.emplace_back();
+      continue;
+    }
+    Item item{mc, {}, false};
+    item.has = font.GetCharacterInfo(mc.c, item.info, size);
+    if (!item.has) continue;
+    std::vector<Item>& line = lines.back();
+    const float pen = width(line) + (line.empty() ? 0.0f : sx);
+    if (wrap && !line.empty() && pen + static_cast<float>(item.info.advance) > maxWidth + 0.001f &&
+        mc.c != ' ') {
+      // Break after the last space of the line when there is one, else here.
+      auto space = std::find_if(line.rbegin(), line.rend(), [](const Item& i) { return i.mc.c == ' '; });
+      std::vector<Item> rest;
+      if (space != line.rend() && space.base() - 1 != line.begin()) {
+        auto at = space.base() - 1;
+        rest.assign(at + 1, line.end());
+        line.erase(at, line.end());
+      }
+      lines.push_back(std::move(rest));
+    }
+    lines.back().push_back(item);
+  }
+  if (maxLineCount_ > 0 && lines.size() > static_cast<size_t>(maxLineCount_)) {
+    lines.resize(static_cast<size_t>(maxLineCount_));
+  }
+  const float lineHeight = static_cast<float>(font.lineHeight(size));
+  const float step = lineHeight + static_cast<float>(spacingY_);
+  const float ascent = static_cast<float>(font.ascent(size));
+  bool fits = true;
+  // Lines that would end below the height: the whole text does not fit.
+  if (maxHeight > 0) {
+    size_t shown = 0;
+    while (shown < lines.size() && static_cast<float>(shown) * step + lineHeight <= maxHeight + 0.001f) ++shown;
+    if (shown < lines.size()) {
+      fits = false;
+      if (overflow_ == Overflow::ClampContent) lines.resize(std::max<size_t>(shown, 0));
+    }
+  }
+  if (wrap) {
+    for (const auto& line : lines) fits = fits && width(line) <= maxWidth + 0.001f;
+  }
+  float printedW = 0;
+  for (size_t li = 0; li < lines.size(); ++li) {
+    const float baseline = -(ascent + static_cast<float>(li) * step);
+    float x = 0;
+    for (const Item& it : lines[li]) {
+      const engine::CharacterInfo& ci = it.info;
+      Placed p;
+      p.box = {x + static_cast<float>(ci.minX), baseline + static_cast<float>(ci.minY), x + static_cast<float>(ci.maxX),
+               baseline + static_cast<float>(ci.maxY)};
+      p.uv[0] = ci.uvBottomLeft;
+      p.uv[1] = ci.uvTopLeft;
+      p.uv[2] = ci.uvTopRight;
+      p.uv[3] = ci.uvBottomRight;
+      p.color = it.mc.color;
+      p.index = it.mc.index;
+      p.link = it.mc.link;
+      placed_.push_back(p);
+      lineOf_.push_back(static_cast<int32_t>(li));
+      x += static_cast<float>(ci.advance) + sx;
+    }
+    lineWidths_.push_back(width(lines[li]));
+    printedW = std::max(printedW, lineWidths_.back());
+  }
+  const bool empty = placed_.empty() && (lines.size() <= 1);
+  printedSize_ = empty ? Vector2::zero
+                       : Vector2(printedW, static_cast<float>(lines.size()) * lineHeight +
+                                               static_cast<float>(lines.size() - 1) * static_cast<float>(spacingY_));
+
+  // The processed text: the raw text with line breaks where it wrapped, cut after
+  // the last line shown.
+  const std::u32string raw = DecodeText(mText);
+  std::u32string processed;
+  size_t next = 0;
+  bool anyLine = false;
+  for (const auto& line : lines) {
+    if (line.empty()) continue;  // its line breaks are in the next line's gap
+    const auto first = static_cast<size_t>(line.front().mc.index);
+    const auto last = static_cast<size_t>(line.back().mc.index);
+    std::u32string gap = raw.substr(next, first > next ? first - next : 0);
+    if (anyLine && gap.find(U'\n') == std::u32string::npos) {
+      if (!gap.empty() && gap.back() == U' ') {
+        gap.back() = U'\n';  // wrapped at a space
+      } else {
+        gap.push_back(U'\n');  // wrapped inside a word
+      }
+    }
+    processed += gap;
+    processed.append(raw, first, last + 1 - first);
+    next = last + 1;
+    anyLine = true;
+  }
+  processedText_.clear();
+  for (char32_t c : processed) zorv::util::AppendUtf8(processedText_, static_cast<uint32_t>(c));
+  return fits;
+}
+
+void Label::ProcessText() {
+  placed_.clear();
+  lineWidths_.clear();
+  lineOf_.clear();
+  links_.clear();
+  printedSize_ = Vector2::zero;
+  processedText_.clear();
+  finalSize_ = fontSize_;
+  if (!mTrueTypeFont.Live() || mText.empty()) return;
+  const float w = static_cast<float>(width_), h = static_cast<float>(height_);
+  switch (overflow_) {
+    case Overflow::ResizeFreely: {
+      LayOut(fontSize_, 0, 0, false);
+      const int32_t nw = std::max(static_cast<int32_t>(std::ceil(printedSize_.x)), minWidth());
+      const int32_t nh = std::max(static_cast<int32_t>(std::ceil(printedSize_.y)), minHeight());
+      width_ = nw;  // directly: a setter would lay out again
+      height_ = nh;
+      break;
+    }
+    case Overflow::ResizeHeight:
+      LayOut(fontSize_, w, 0, true);
+      height_ = std::max(static_cast<int32_t>(std::ceil(printedSize_.y)), minHeight());
+      break;
+    case Overflow::ClampContent:
+      LayOut(fontSize_, w, h, true);
+      break;
+    case Overflow::ShrinkContent:
+      for (finalSize_ = fontSize_; finalSize_ > 1; --finalSize_) {
+        if (LayOut(finalSize_, w, h, true)) return;
+      }
+      LayOut(1, w, h, true);
+      break;
+  }
+}
+
+float Label::LineOffset(float lineWidth) const {
+  const float room = static_cast<float>(width_) - lineWidth;
+  switch (alignment_) {
+    case Alignment::Center:
+      return std::floor(room * 0.5f);
+    case Alignment::Right:
+      return std::floor(room);
+    case Alignment::Left:
+      break;
+  }
+  return 0;
+}
+
+Vector2 Label::Origin() const {
+  const Vector4 d = drawingDimensions();
+  return {d.x, d.w};
+}
+
+void Label::OnFill(UIGeometry& g) {
+  const FillStart start = BeginFill(g);
+  // Layout follows the size too (a resize marks the widget changed).
+  if (overflow_ != Overflow::ResizeFreely) ProcessText();
+  const Vector2 origin = Origin();
+  const Color32 base = drawingColor();
+  const float finalA = finalAlpha();
+  auto emit = [&](Vector2 offset, bool effect) {
+    for (size_t i = 0; i < placed_.size(); ++i) {
+      const Placed& p = placed_[i];
+      const float dx = origin.x + LineOffset(lineWidths_[static_cast<size_t>(lineOf_[i])]) + offset.x;
+      const float dy = origin.y + offset.y;
+      Color32 top, bottom;
+      if (effect) {
+        Color ec = effectColor_;
+        ec.a *= finalA;
+        top = bottom = Color32(ec);
+      } else {
+        Color c = Color(p.color) * Color(base);
+        top = bottom = Color32(c);
+        if (applyGradient_) {
+          top = Times(top, gradientTop_);
+          bottom = Times(bottom, gradientBottom_);
+        }
+      }
+      const int32_t n = g.currentVertCount();
+      g.AddRichVert({p.box.x + dx, p.box.y + dy, 0}, bottom, p.uv[0]);
+      g.AddRichVert({p.box.x + dx, p.box.w + dy, 0}, top, p.uv[1]);
+      g.AddRichVert({p.box.z + dx, p.box.w + dy, 0}, top, p.uv[2]);
+      g.AddRichVert({p.box.z + dx, p.box.y + dy, 0}, bottom, p.uv[3]);
+      g.AddTriangle(n, n + 1, n + 2);
+      g.AddTriangle(n + 2, n + 3, n);
+    }
+  };
+  const float ex = effectDistance_.x, ey = effectDistance_.y;
+  std::vector<Vector2> offsets;
+  if (effect_ == Effect::Shadow) offsets = {{ex, -ey}};
+  if (effect_ == Effect::Outline || effect_ == Effect::Outline8) offsets = {{ex, -ey}, {-ex, ey}, {ex, ey}, {-ex, -ey}};
+  if (effect_ == Effect::Outline8) offsets.insert(offsets.end(), {{-ex, 0}, {ex, 0}, {0, ey}, {0, -ey}});
+  for (Vector2 o : offsets) emit(o, true);
+  emit({0, 0}, false);
+  EndFill(g, start);
+}
+
+void Label::MakePixelPerfect() {
+  Widget::MakePixelPerfect();
+  if (overflow_ == Overflow::ResizeFreely || printedSize_ == Vector2::zero) return;
+  set_width(std::max(static_cast<int32_t>(std::ceil(printedSize_.x)), minWidth()));
+  set_height(std::max(static_cast<int32_t>(std::ceil(printedSize_.y)), minHeight()));
+}
+
+void Label::GetCharacterPositions(std::vector<Vector2>& centres, std::vector<int32_t>& indices) const {
+  centres.clear();
+  indices.clear();
+  const Vector2 origin = Origin();
+  for (size_t i = 0; i < placed_.size(); ++i) {
+    const Placed& p = placed_[i];
+    const float dx = origin.x + LineOffset(lineWidths_[static_cast<size_t>(lineOf_[i])]);
+    centres.emplace_back((p.box.x + p.box.z) * 0.5f + dx, (p.box.y + p.box.w) * 0.5f + origin.y);
+    indices.push_back(p.index);
+  }
+}
+
+int32_t Label::GetCharacterIndexAtPosition(Vector3 worldPoint, bool precise) const {
+  if (placed_.empty()) return -1;
+  const Vector3 local = transform()->InverseTransformPoint(worldPoint);
+  const Vector2 origin = Origin();
+  int32_t best = -1;
+  float bestDistance = 0;
+  for (size_t i = 0; i < placed_.size(); ++i) {
+    const Placed& p = placed_[i];
+    const float dx = origin.x + LineOffset(lineWidths_[static_cast<size_t>(lineOf_[i])]);
+    const float x0 = p.box.x + dx, x1 = p.box.z + dx, y0 = p.box.y + origin.y, y1 = p.box.w + origin.y;
+    if (precise) {
+      if (local.x >= x0 && local.x <= x1 && local.y >= y0 && local.y <= y1) return p.index;
+      continue;
+    }
+    const float cx = (x0 + x1) * 0.5f - local.x, cy = (y0 + y1) * 0.5f - local.y;
+    const float d = cx * cx + cy * cy;
+    if (best < 0 || d < bestDistance) {
+      best = p.index;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+std::string Label::GetUrlAtPosition(Vector3 worldPoint) const {
+  const int32_t index = GetCharacterIndexAtPosition(worldPoint, true);
+  if (index < 0) return {};
+  for (const Placed& p : placed_) {
+    if (p.index == index && p.link >= 0 && static_cast<size_t>(p.link) < links_.size()) {
+      return links_[static_cast<size_t>(p.link)];
+    }
+  }
+  return {};
+}
+
+void Label::OnDestroy() {
+  Widget::OnDestroy();
+  fontTexture_ = nullptr;
+}
+
+}  // namespace toolkit

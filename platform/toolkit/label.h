@@ -1,0 +1,153 @@
+// platform/toolkit/label.h
+#pragma once
+// Label: text drawn from an engine font ("mTrueTypeFont"), one quad per glyph
+// (bottom-left, top-left, top-right, bottom-right). A bitmap font ("mFont") can be
+// stored for code above that supplies one; this layer draws only engine fonts.
+//
+// The text is laid out when set (so printedSize is right at once; an empty text
+// prints (0, 0)) and again when the size, font or overflow changes:
+//   ShrinkContent  wraps at the width and shrinks the font until it fits;
+//   ClampContent   wraps at the width and drops lines below the height;
+//   ResizeFreely   one line per line break; the widget takes the printed size;
+//   ResizeHeight   wraps at the width; the widget takes the printed height.
+// maxLineCount (0 none) caps the lines. Markup (when supportEncoding) is parsed by
+// label_markup.h and never drawn. Effects draw first: Shadow one copy, Outline
+// four, Outline8 eight, offset by effectDistance in effectColor; an optional
+// gradient tints glyph tops and bottoms. Main thread only.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/engine/assets/texture.h"
+#include "platform/engine/font.h"
+#include "platform/toolkit/label_markup.h"
+#include "platform/toolkit/widget.h"
+
+namespace toolkit {
+
+// A font of pre-drawn glyphs, supplied by code above this layer.
+class BitmapFont : public engine::Object {
+  ENGINE_OBJECT(BitmapFont, engine::Object)
+
+ public:
+  virtual engine::Ref<engine::Material> material() const = 0;
+  virtual int32_t defaultSize() const = 0;
+
+ protected:
+  BitmapFont() = default;
+};
+
+class Label : public Widget {
+  ENGINE_OBJECT(Label, Widget)
+
+ public:
+  enum class Overflow : int32_t { ShrinkContent = 0, ClampContent = 1, ResizeFreely = 2, ResizeHeight = 3 };
+  enum class Effect : int32_t { None = 0, Shadow = 1, Outline = 2, Outline8 = 3 };
+  enum class Alignment : int32_t { Left = 0, Center = 1, Right = 2 };
+
+  Label() = default;
+
+  engine::Ref<engine::Font> mTrueTypeFont;
+  engine::Ref<BitmapFont> mFont;
+
+  const std::string& text() const { return mText; }
+  void set_text(std::string text);
+  void set_trueTypeFont(engine::Ref<engine::Font> font);
+  void set_bitmapFont(engine::Ref<BitmapFont> font);
+  int32_t fontSize() const { return fontSize_; }
+  void set_fontSize(int32_t size);
+  Overflow overflowMethod() const { return overflow_; }
+  void set_overflowMethod(Overflow o);
+  Alignment alignment() const { return alignment_; }
+  void set_alignment(Alignment a);
+  bool supportEncoding() const { return supportEncoding_; }
+  void set_supportEncoding(bool on);
+  int32_t maxLineCount() const { return maxLineCount_; }
+  void set_maxLineCount(int32_t n);
+  int32_t spacingX() const { return spacingX_; }
+  void set_spacingX(int32_t s);
+  int32_t spacingY() const { return spacingY_; }
+  void set_spacingY(int32_t s);
+
+  Effect effectStyle() const { return effect_; }
+  void set_effectStyle(Effect e);
+  engine::Color effectColor() const { return effectColor_; }
+  void set_effectColor(engine::Color c);
+  engine::Vector2 effectDistance() const { return effectDistance_; }
+  void set_effectDistance(engine::Vector2 d);
+  bool applyGradient() const { return applyGradient_; }
+  void set_applyGradient(bool on);
+  engine::Color gradientTop() const { return gradientTop_; }
+  void set_gradientTop(engine::Color c);
+  engine::Color gradientBottom() const { return gradientBottom_; }
+  void set_gradientBottom(engine::Color c);
+
+  // The size the text prints at (after shrinking); (0, 0) for an empty text.
+  engine::Vector2 printedSize() const { return printedSize_; }
+  // The raw text with line breaks where it wrapped, cut where lines were dropped.
+  const std::string& processedText() const { return processedText_; }
+  // The font size used after shrinking.
+  int32_t finalFontSize() const { return finalSize_; }
+  // The urls of the text's links, in order.
+  const std::vector<std::string>& links() const { return links_; }
+
+  // The index (in characters of the raw text, markup included) of the drawn
+  // character nearest to a world point; with `precise` only a character whose box
+  // holds the point counts. -1 when none.
+  int32_t GetCharacterIndexAtPosition(engine::Vector3 worldPoint, bool precise) const;
+  // The url of the link under a world point; empty when none.
+  std::string GetUrlAtPosition(engine::Vector3 worldPoint) const;
+  // Local centre and raw-text index of each drawn character, in drawing order.
+  void GetCharacterPositions(std::vector<engine::Vector2>& centres, std::vector<int32_t>& indices) const;
+
+  engine::Ref<engine::Material> material() const override;
+  engine::Ref<engine::Texture> mainTexture() const override;
+  void OnFill(UIGeometry& g) override;
+  void MakePixelPerfect() override;
+
+ protected:
+  void OnDestroy() override;
+
+ private:
+  struct Placed {
+    engine::Vector4 box;  // x0, y0, x1, y1 in text space (top-left origin, y down negative)
+    engine::Vector2 uv[4];  // BL, TL, TR, BR
+    engine::Color32 color;
+    int32_t index;
+    int32_t link;
+  };
+  void ProcessText();
+  bool LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap);
+  // Text space to local space: the drawing dimensions and alignment.
+  engine::Vector2 Origin() const;
+  float LineOffset(float lineWidth) const;
+  void RefreshFontTexture() const;
+
+  std::string mText;
+  int32_t fontSize_ = 16;
+  Overflow overflow_ = Overflow::ShrinkContent;
+  Alignment alignment_ = Alignment::Left;
+  bool supportEncoding_ = true;
+  int32_t maxLineCount_ = 0;
+  int32_t spacingX_ = 0;
+  int32_t spacingY_ = 0;
+  Effect effect_ = Effect::None;
+  engine::Color effectColor_ = engine::Color::black;
+  engine::Vector2 effectDistance_{1, 1};
+  bool applyGradient_ = false;
+  engine::Color gradientTop_ = engine::Color::white;
+  engine::Color gradientBottom_{0.7f, 0.7f, 0.7f, 1};
+
+  engine::Vector2 printedSize_;
+  std::string processedText_;
+  int32_t finalSize_ = 16;
+  std::vector<Placed> placed_;
+  std::vector<float> lineWidths_;
+  std::vector<int32_t> lineOf_;  // line of each placed glyph
+  std::vector<std::string> links_;
+  mutable engine::Ref<engine::Texture2D> fontTexture_;
+  mutable size_t fontTextureSeen_ = 0;
+};
+
+}  // namespace toolkit

@@ -1,0 +1,100 @@
+#include "platform/toolkit/label_markup.h"
+
+namespace toolkit {
+
+namespace {
+
+int Hex(char32_t c) {
+  if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
+  if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);
+  if (c >= 'A' && c <= 'F') return static_cast<int>(c - 'A' + 10);
+  return -1;
+}
+
+bool StartsWith(const std::u32string& s, size_t at, std::u32string_view what) {
+  return s.size() - at >= what.size() && std::u32string_view(s).substr(at, what.size()) == what;
+}
+
+}  // namespace
+
+std::u32string DecodeText(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    bool ok = len > 0 && i + static_cast<size_t>(len) <= text.size();
+    for (int k = 1; ok && k < len; ++k) {
+      const auto cb = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
+      if ((cb >> 6) != 2) ok = false;
+      cp = (cp << 6) | (cb & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are malformed too.
+    if (ok && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
+               (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)) {
+      ok = false;
+    }
+    if (!ok) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    out.push_back(cp);
+    i += static_cast<size_t>(len);
+  }
+  return out;
+}
+
+MarkedText ParseMarkup(std::string_view text, bool markup, engine::Color32 base) {
+  MarkedText out;
+  const std::u32string s = DecodeText(text);
+  out.chars.reserve(s.size());
+  std::vector<engine::Color32> colours{base};
+  int32_t link = -1;
+  for (size_t i = 0; i < s.size();) {
+    if (markup && s[i] == '[') {
+      if (StartsWith(s, i, U"[-]")) {
+        if (colours.size() > 1) colours.pop_back();
+        i += 3;
+        continue;
+      }
+      if (StartsWith(s, i, U"[/url]")) {
+        link = -1;
+        i += 6;
+        continue;
+      }
+      if (StartsWith(s, i, U"[url=")) {
+        const size_t close = s.find(U']', i + 5);
+        if (close != std::u32string::npos) {
+          std::string url;
+          for (size_t k = i + 5; k < close; ++k) {
+            const char32_t c = s[k];
+            if (c < 0x80) url.push_back(static_cast<char>(c));  // links are ASCII addresses
+          }
+          out.links.push_back(std::move(url));
+          link = static_cast<int32_t>(out.links.size()) - 1;
+          i = close + 1;
+          continue;
+        }
+      }
+      if (s.size() - i >= 8 && s[i + 7] == ']') {
+        int v[6];
+        bool hex = true;
+        for (int k = 0; k < 6 && hex; ++k) hex = (v[k] = Hex(s[i + 1 + static_cast<size_t>(k)])) >= 0;
+        if (hex) {
+          colours.emplace_back(static_cast<uint8_t>(v[0] * 16 + v[1]), static_cast<uint8_t>(v[2] * 16 + v[3]),
+                               static_cast<uint8_t>(v[4] * 16 + v[5]), base.a);
+          i += 8;
+          continue;
+        }
+      }
+    }
+    out.chars.push_back({s[i], static_cast<int32_t>(i), colours.back(), link});
+    ++i;
+  }
+  return out;
+}
+
+}  // namespace toolkit

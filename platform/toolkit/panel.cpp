@@ -1,0 +1,420 @@
+#include "platform/toolkit/panel.h"
+
+#include <algorithm>
+#include <exception>
+#include <map>
+#include <string>
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/main_thread.h"
+#include "platform/engine/player.h"
+#include "platform/engine/render/render_frame.h"
+#include "platform/engine/screen.h"
+#include "platform/toolkit/widget.h"
+
+namespace toolkit {
+
+using engine::Ref;
+using engine::Transform;
+using engine::Vector2;
+using engine::Vector3;
+using engine::Vector4;
+
+ENGINE_DEFINE_TYPE(Panel, "Toolkit.Panel", "Toolkit")
+
+namespace {
+
+struct Registry {
+  std::vector<Ref<Panel>> panels;  // enabled, in enable order
+  uint64_t enableCounter = 0;
+  bool filling = false;
+  // Membership changes asked while the pass runs: (widget, panel or none).
+  std::vector<std::pair<Ref<Widget>, Ref<Panel>>> deferred;
+};
+Registry& Reg() {
+  static Registry r;
+  return r;
+}
+
+struct HookToken {};
+std::weak_ptr<HookToken>& Hook() {
+  static std::weak_ptr<HookToken> hook;
+  return hook;
+}
+
+void EnsureFrameHook() {
+  if (!engine::IsMainThread()) return;
+  engine::Player* player = engine::Player::Current();
+  if (!player || !Hook().expired()) return;
+  auto token = std::make_shared<HookToken>();
+  Hook() = token;
+  player->AddStageHook(engine::Player::Stage::LatePreRender, [token] { Panel::UpdateAll(); });
+}
+
+bool SameKey(const DrawCall& dc, const Ref<engine::Material>& m, const Ref<engine::Texture>& t,
+             const Ref<engine::Shader>& s) {
+  return dc.baseMaterial() == m && dc.mainTexture() == t && dc.shader() == s;
+}
+
+}  // namespace
+
+namespace detail {
+std::vector<Ref<Widget>>& MarkedDuringPass() {
+  static std::vector<Ref<Widget>> marked;
+  return marked;
+}
+}  // namespace detail
+
+std::vector<Panel*> Panel::list() {
+  std::vector<Panel*> out;
+  for (const Ref<Panel>& p : Reg().panels) {
+    if (p.Live()) out.push_back(p.Get());
+  }
+  // Stable and strict: equal depths keep their enable order.
+  std::stable_sort(out.begin(), out.end(), [](const Panel* a, const Panel* b) { return a->depth_ < b->depth_; });
+  return out;
+}
+
+Panel* Panel::Find(const Transform* t) {
+  for (; t; t = t->parent()) {
+    std::vector<Ref<Panel>> panels;
+    t->gameObject()->GetComponents(panels);
+    for (const Ref<Panel>& p : panels) {
+      if (p->isActiveAndEnabled()) return p.Get();
+    }
+  }
+  return nullptr;
+}
+
+Panel* Panel::Find(Transform* t, bool createIfMissing) {
+  if (Panel* p = Find(t)) return p;
+  if (!createIfMissing || !t) return nullptr;
+  Ref<Panel> made = t->root()->gameObject()->AddComponent<Panel>();
+  return made.Live() && made->isActiveAndEnabled() ? made.Get() : nullptr;
+}
+
+bool Panel::isFilling() { return Reg().filling; }
+
+void Panel::set_depth(int32_t d) { depth_ = d; }
+
+void Panel::set_alpha(float a) {
+  a = engine::Mathf::Clamp01(a);
+  if (a == alpha_) return;
+  alpha_ = a;
+  MarkAllChanged();
+}
+
+void Panel::MarkAllChanged() {
+  for (const Ref<Widget>& w : widgets_) {
+    if (w.Live()) w->MarkAsChanged();
+  }
+  // Widgets of panels nested below take this alpha too.
+  std::vector<Ref<Widget>> below;
+  gameObject()->GetComponentsInChildren(true, below);
+  for (const Ref<Widget>& w : below) w->MarkAsChanged();
+}
+
+void Panel::set_clipping(Clipping c) {
+  if (c == clipping_) return;
+  clipping_ = c;
+  rebuild_ = true;
+}
+
+void Panel::ClipMoved() {
+  rebuild_ = true;
+  const size_t count = clipMove_.size();
+  for (size_t i = 0; i < count && i < clipMove_.size(); ++i) {
+    ClipMove fn = clipMove_[i].fn;
+    if (!fn) continue;
+    try {
+      fn(this);
+    } catch (const std::exception& e) {
+      engine::Log::Exception(e);
+    }
+  }
+  std::erase_if(clipMove_, [](const ClipMoveEntry& e) { return !e.fn; });
+}
+
+void Panel::set_baseClipRegion(Vector4 r) {
+  if (r.x == baseClipRegion_.x && r.y == baseClipRegion_.y && r.z == baseClipRegion_.z && r.w == baseClipRegion_.w) {
+    return;
+  }
+  baseClipRegion_ = r;
+  ClipMoved();
+}
+
+void Panel::set_clipOffset(Vector2 o) {
+  if (o.x == clipOffset_.x && o.y == clipOffset_.y) return;
+  clipOffset_ = o;
+  ClipMoved();
+}
+
+Vector4 Panel::finalClipRegion() const {
+  return {baseClipRegion_.x + clipOffset_.x, baseClipRegion_.y + clipOffset_.y, baseClipRegion_.z, baseClipRegion_.w};
+}
+
+void Panel::set_clipSoftness(Vector2 s) {
+  s = Vector2::Max(s, Vector2::zero);
+  if (s.x == clipSoftness_.x && s.y == clipSoftness_.y) return;
+  clipSoftness_ = s;
+  rebuild_ = true;
+}
+
+int Panel::AddClipMove(ClipMove fn) {
+  const int id = nextClipMove_++;
+  clipMove_.push_back({id, std::move(fn)});
+  return id;
+}
+
+void Panel::RemoveClipMove(int id) {
+  for (auto& e : clipMove_) {
+    if (e.id == id) e.fn = nullptr;
+  }
+}
+
+void Panel::set_sortingOrder(int32_t s) {
+  if (s == sortingOrder_) return;
+  sortingOrder_ = s;
+  rebuild_ = true;
+}
+
+void Panel::set_generateNormals(bool on) {
+  if (on == generateNormals_) return;
+  generateNormals_ = on;
+  MarkAllChanged();
+}
+
+void Panel::set_generateUV2(bool on) {
+  if (on == generateUV2_) return;
+  generateUV2_ = on;
+  MarkAllChanged();
+}
+
+const RectBase::Corners& Panel::localCorners() const {
+  if (clipping_ != Clipping::None) {
+    const Vector4 r = finalClipRegion();
+    const float x0 = r.x - r.z * 0.5f, y0 = r.y - r.w * 0.5f, x1 = r.x + r.z * 0.5f, y1 = r.y + r.w * 0.5f;
+    localCorners_ = {Vector3(x0, y0, 0), Vector3(x0, y1, 0), Vector3(x1, y1, 0), Vector3(x1, y0, 0)};
+    return localCorners_;
+  }
+  const float w = static_cast<float>(engine::Screen::width());
+  const float h = static_cast<float>(engine::Screen::height());
+  const Vector3 screen[4] = {{0, 0, 0}, {0, h, 0}, {w, h, 0}, {w, 0, 0}};
+  const Transform* t = transform();
+  for (size_t i = 0; i < 4; ++i) {
+    Vector3 world = screen[i];
+    if (camera.Live()) {
+      const float depth = camera->transform()->InverseTransformPoint(t->position()).z;
+      world = camera->ScreenToWorldPoint({screen[i].x, screen[i].y, depth});
+    }
+    localCorners_[i] = t->InverseTransformPoint(world);
+  }
+  return localCorners_;
+}
+
+Vector2 Panel::viewSize() const {
+  if (clipping_ != Clipping::None) return {baseClipRegion_.z, baseClipRegion_.w};
+  return {static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height())};
+}
+
+void Panel::SetRect(float x, float y, float width, float height) {
+  // The region is in the panel's own space: the parent's rect less the panel's place.
+  const Vector3 p = transform()->localPosition();
+  set_baseClipRegion({x + width * 0.5f - p.x, y + height * 0.5f - p.y, width, height});
+}
+
+void Panel::AddWidget(Widget* w) {
+  if (!w) return;
+  if (Reg().filling) {
+    Reg().deferred.emplace_back(Ref<Widget>(w), Ref<Panel>(this));
+    return;
+  }
+  if (w->panel_.Raw() == this && w->panel_.Live()) return;
+  if (Panel* old = w->panel()) old->RemoveWidget(w);
+  w->panel_ = Ref<Panel>(this);
+  w->drawCall_ = nullptr;
+  w->seenChangeCount_ = ~0ull;
+  widgets_.emplace_back(w);
+  w->MarkAsChanged();
+  rebuild_ = true;
+}
+
+void Panel::RemoveWidget(Widget* w) {
+  if (!w) return;
+  rebuild_ = true;
+  if (Reg().filling) {
+    Reg().deferred.emplace_back(Ref<Widget>(w), Ref<Panel>());
+    return;
+  }
+  auto it = std::find_if(widgets_.begin(), widgets_.end(), [w](const Ref<Widget>& r) { return r.Raw() == w; });
+  if (it == widgets_.end()) return;
+  widgets_.erase(it);
+  if (w->panel_.Raw() == this) {
+    w->panel_ = nullptr;
+    w->drawCall_ = nullptr;
+  }
+}
+
+void Panel::OnEnable() {
+  enableOrder_ = ++Reg().enableCounter;
+  Reg().panels.emplace_back(this);
+  EnsureFrameHook();
+  rebuild_ = true;
+  // Widgets already below join the nearest panel, which may now be this one.
+  std::vector<Ref<Widget>> below;
+  gameObject()->GetComponentsInChildren(false, below);
+  for (const Ref<Widget>& w : below) {
+    if (w->isActiveAndEnabled() && Find(w->transform()) == this) AddWidget(w.Get());
+  }
+}
+
+void Panel::OnDisable() {
+  std::erase_if(Reg().panels, [this](const Ref<Panel>& p) { return !p.Live() || p.Raw() == this; });
+  ReleaseWidgets();
+}
+
+void Panel::ReleaseWidgets() {
+  // Only the widgets still in this panel let go of it.
+  for (const Ref<Widget>& w : widgets_) {
+    if (w.Live() && w->panel_.Raw() == this) {
+      w->panel_ = nullptr;
+      w->drawCall_ = nullptr;
+      w->mChanged = true;
+    }
+  }
+  widgets_.clear();
+  drawCalls_.clear();
+  drawCallCount_ = 0;
+}
+
+void Panel::FillWidgets() {
+  const engine::Matrix4x4 worldToPanel = transform()->worldToLocalMatrix();
+  const uint64_t panelCount = transform()->changeCount();
+  for (size_t i = 0; i < widgets_.size(); ++i) {
+    Widget* w = widgets_[i].Get();
+    if (!w || !w->isActiveAndEnabled()) continue;
+    UIGeometry& g = w->mGeom;
+    if (g.disposed()) continue;
+    const uint64_t count = w->transform()->changeCount();
+    const bool moved = count != w->seenChangeCount_ || panelCount != w->seenPanelChangeCount_;
+    const bool refill = w->mChanged && w->fillGeometry;
+    if (!refill && !moved && !w->mChanged) continue;
+    const engine::Matrix4x4 toPanel = worldToPanel * w->transform()->localToWorldMatrix();
+    try {
+      if (refill) {
+        w->UpdateRichParam(g);
+        g.Clear();
+        w->OnFill(g);
+        if (g.currentVertCount() > kMaxVertices) {
+          engine::Log::Error("Toolkit: " + GetHierarchy(w->gameObject()) + " filled " +
+                             std::to_string(g.currentVertCount()) + " vertices (at most " +
+                             std::to_string(kMaxVertices) + "); not drawn");
+          g.Clear();
+        }
+      }
+      if (g.hasVertices()) g.ApplyTransform(toPanel, generateNormals_);
+    } catch (const std::exception& e) {
+      engine::Log::Exception(e);
+      if (!g.disposed()) g.Clear();
+    }
+    w->mChanged = false;
+    w->seenChangeCount_ = count;
+    w->seenPanelChangeCount_ = panelCount;
+    rebuild_ = true;
+  }
+}
+
+void Panel::BuildDrawCalls() {
+  std::erase_if(widgets_, [this](const Ref<Widget>& w) { return !w.Live() || w->panel_.Raw() != this; });
+  // Stable and strict: equal depths keep the order they joined in.
+  std::stable_sort(widgets_.begin(), widgets_.end(),
+                   [](const Ref<Widget>& a, const Ref<Widget>& b) { return a->depth_ < b->depth_; });
+  drawCallCount_ = 0;
+  DrawCall* dc = nullptr;
+  for (const Ref<Widget>& ref : widgets_) {
+    Widget* w = ref.Get();
+    w->drawCall_ = nullptr;
+    UIGeometry& g = w->mGeom;
+    if (!w->isActiveAndEnabled() || g.disposed() || g.mRtpVerts->empty() || g.mIndices->empty()) continue;
+    Ref<engine::Material> m = w->material();
+    Ref<engine::Texture> t = w->mainTexture();
+    Ref<engine::Shader> s = w->shader();
+    if (!dc || !SameKey(*dc, m, t, s)) {
+      if (drawCalls_.size() <= static_cast<size_t>(drawCallCount_)) drawCalls_.push_back(std::make_unique<DrawCall>());
+      dc = drawCalls_[static_cast<size_t>(drawCallCount_)].get();
+      dc->ClearGeometry();
+      dc->set_baseMaterial(m);
+      dc->texture_ = t;
+      dc->set_shader(s);
+      dc->panel = this;
+      dc->sortingOrder = sortingOrder_;
+      dc->renderQueue = startingRenderQueue + drawCallCount_;
+      dc->widgetCount = 0;
+      ++drawCallCount_;
+    }
+    try {
+      g.WriteToBuffers(&dc->verts, &dc->uvs, &dc->cols, generateNormals_ ? &dc->norms : nullptr,
+                       generateNormals_ ? &dc->tans : nullptr, generateUV2_ ? &dc->uv2 : nullptr, &dc->indices);
+    } catch (const std::exception& e) {
+      engine::Log::Exception(e);
+    }
+    w->drawCall_ = dc;
+    ++dc->widgetCount;
+  }
+  // Calls no longer needed are dropped (their made materials go with them).
+  drawCalls_.resize(static_cast<size_t>(drawCallCount_));
+  rebuild_ = false;
+}
+
+void Panel::UpdateAll(bool submit) {
+  Registry& reg = Reg();
+  if (reg.filling) {
+    engine::Log::Error("Toolkit: the fill pass was asked for from inside itself");
+    return;
+  }
+  const std::vector<Panel*> panels = list();
+  std::vector<Ref<Panel>> order(panels.begin(), panels.end());
+  reg.filling = true;
+  for (const Ref<Panel>& p : order) {
+    if (p.Live()) p->FillWidgets();
+  }
+  reg.filling = false;
+
+  // What the pass deferred: membership first, then the marks (for the next pass).
+  std::vector<std::pair<Ref<Widget>, Ref<Panel>>> deferred;
+  deferred.swap(reg.deferred);
+  for (auto& [w, p] : deferred) {
+    if (!w.Live()) continue;
+    if (p.Live()) {
+      p->AddWidget(w.Get());
+    } else if (Panel* old = w->panel()) {
+      old->RemoveWidget(w.Get());
+    }
+  }
+  std::vector<Ref<Widget>> marked;
+  marked.swap(detail::MarkedDuringPass());
+  for (const Ref<Widget>& w : marked) {
+    if (!w.Live()) continue;
+    w->changedNextPass_ = false;
+    w->mChanged = true;
+  }
+
+  // Render queues continue across panels of one sorting order, so a deeper
+  // panel's calls sort above a shallower one's whatever their starting queues.
+  std::map<int32_t, int32_t> nextQueue;
+  for (const Ref<Panel>& p : order) {
+    if (!p.Live()) continue;
+    if (p->rebuild_) p->BuildDrawCalls();
+    auto [it, fresh] = nextQueue.try_emplace(p->sortingOrder_, p->startingRenderQueue);
+    int32_t start = fresh ? p->startingRenderQueue : std::max(p->startingRenderQueue, it->second);
+    for (int32_t i = 0; i < p->drawCallCount_; ++i) {
+      DrawCall& dc = *p->drawCalls_[static_cast<size_t>(i)];
+      dc.finalRenderQueue = start + i;
+      if (submit) engine::RenderFrame::Submit(dc.ToDrawItem());
+    }
+    it->second = start + p->drawCallCount_;
+  }
+}
+
+}  // namespace toolkit

@@ -1,0 +1,133 @@
+#include "platform/toolkit/rect_base.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/game_object.h"
+
+namespace toolkit {
+
+using engine::Transform;
+using engine::Vector2;
+using engine::Vector3;
+
+ENGINE_DEFINE_ABSTRACT_TYPE(RectBase, "Toolkit.RectBase", "Toolkit")
+
+bool RectBase::isAnchored() const {
+  return leftAnchor.target.Live() || rightAnchor.target.Live() || bottomAnchor.target.Live() ||
+         topAnchor.target.Live();
+}
+
+void RectBase::SetAnchor(Transform* t, int32_t left, int32_t bottom, int32_t right, int32_t top) {
+  leftAnchor.Set(t, 0, left);
+  bottomAnchor.Set(t, 0, bottom);
+  rightAnchor.Set(t, 1, right);
+  topAnchor.Set(t, 1, top);
+}
+
+void RectBase::MoveAnchoredBy(Vector2 delta) {
+  if (!isAnchored()) {
+    transform()->set_localPosition(transform()->localPosition() + Vector3(delta.x, delta.y, 0));
+    return;
+  }
+  auto shift = [](AnchorPoint& a, float d) {
+    if (a.target.Live()) a.absolute += engine::Mathf::RoundToInt(d);
+  };
+  shift(leftAnchor, delta.x);
+  shift(rightAnchor, delta.x);
+  shift(bottomAnchor, delta.y);
+  shift(topAnchor, delta.y);
+  UpdateAnchors();
+}
+
+namespace {
+
+// The target's span along one axis in `space` (the anchored rect's parent):
+// its sides when it is a rect, else its position as a point.
+void TargetSpan(const Transform& target, const Transform* space, bool horizontal, float& lo, float& hi) {
+  if (auto rect = target.gameObject()->GetComponent<RectBase>()) {
+    const RectBase::Corners& s = rect->GetSides(space);
+    lo = horizontal ? s[0].x : s[3].y;
+    hi = horizontal ? s[2].x : s[1].y;
+    return;
+  }
+  Vector3 p = space ? space->InverseTransformPoint(target.position()) : target.position();
+  lo = hi = horizontal ? p.x : p.y;
+}
+
+}  // namespace
+
+void RectBase::UpdateAnchors() {
+  if (!isAnchored()) return;
+  const Transform* space = transform()->parent();
+  // The current edges in the parent's space, kept for sides without a target.
+  Corners corners = localCorners();
+  const engine::Matrix4x4 toParent = engine::Matrix4x4::TRS(
+      transform()->localPosition(), transform()->localRotation(), transform()->localScale());
+  Vector3 bl = toParent.MultiplyPoint3x4(corners[0]);
+  Vector3 tr = toParent.MultiplyPoint3x4(corners[2]);
+  float edges[4] = {bl.x, bl.y, tr.x, tr.y};  // left, bottom, right, top
+  const AnchorPoint* anchors[4] = {&leftAnchor, &bottomAnchor, &rightAnchor, &topAnchor};
+  for (int i = 0; i < 4; ++i) {
+    const AnchorPoint& a = *anchors[i];
+    if (!a.target.Live() || a.target.Get() == transform()) continue;
+    float lo = 0, hi = 0;
+    TargetSpan(*a.target, space, i % 2 == 0, lo, hi);
+    edges[i] = lo + (hi - lo) * a.relative + static_cast<float>(a.absolute);
+  }
+  SetRect(edges[0], edges[1], edges[2] - edges[0], edges[3] - edges[1]);
+}
+
+void RectBase::Update() { UpdateAnchors(); }
+
+RectBase* RectBase::parentRect() const {
+  for (Transform* t = transform() ? transform()->parent() : nullptr; t; t = t->parent()) {
+    if (auto rect = t->gameObject()->GetComponent<RectBase>()) return rect.Get();
+  }
+  return nullptr;
+}
+
+float RectBase::finalAlpha() const {
+  RectBase* up = parentRect();
+  return alpha() * (up ? up->finalAlpha() : 1.0f);
+}
+
+const RectBase::Corners& RectBase::worldCorners() const {
+  const Corners& local = localCorners();
+  const engine::Matrix4x4& m = transform()->localToWorldMatrix();
+  for (size_t i = 0; i < 4; ++i) worldCorners_[i] = m.MultiplyPoint3x4(local[i]);
+  return worldCorners_;
+}
+
+const RectBase::Corners& RectBase::GetSides(const Transform* relativeTo) const {
+  Corners w = worldCorners();
+  for (size_t i = 0; i < 4; ++i) {
+    Vector3 mid = (w[i] + w[(i + 1) % 4]) * 0.5f;  // BL-TL left, TL-TR top, TR-BR right, BR-BL bottom
+    sides_[i] = relativeTo ? relativeTo->InverseTransformPoint(mid) : mid;
+  }
+  return sides_;
+}
+
+engine::Rect RectBase::localRegion() const {
+  const Corners& c = localCorners();
+  return {c[0].x, c[0].y, c[2].x - c[0].x, c[2].y - c[0].y};
+}
+
+RectBase::AnchorRegion RectBase::anchorRegion() const {
+  engine::Rect r = localRegion();
+  return {{r.x + r.width * 0.5f, r.y + r.height * 0.5f}, r.width, r.height};
+}
+
+std::string GetHierarchy(const engine::GameObject* go) {
+  if (!go) return {};
+  std::vector<const std::string*> names;
+  for (const Transform* t = go->transform(); t; t = t->parent()) names.push_back(&t->gameObject()->name());
+  std::string path;
+  for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    if (!path.empty()) path += '/';
+    path += **it;
+  }
+  return path;
+}
+
+}  // namespace toolkit

@@ -1,0 +1,91 @@
+// platform/toolkit/rect_base.h
+#pragma once
+// RectBase: what widgets and panels share. Four side anchors (a target transform,
+// a relative point 0..1 along the target's span and an absolute pixel offset),
+// an alpha and the final alpha (own alpha times every rectangle above, panels
+// included), corners in the order bottom-left, top-left, top-right, bottom-right,
+// sides (left, top, right, bottom), SetRect, and the two region forms other code
+// compares: the local region (x, y of the bottom-left corner, width, height) and
+// the anchor region (centre, width, height).
+//
+// Corner and side arrays are shared per object and rewritten on each call: copy
+// them to keep them. Anchors are applied in the Update pass. Main thread only.
+
+#include <array>
+#include <cstdint>
+
+#include "platform/engine/behaviour.h"
+#include "platform/engine/math/rect.h"
+#include "platform/engine/math/vector.h"
+#include "platform/engine/transform.h"
+
+namespace toolkit {
+
+class RectBase : public engine::ScriptBehaviour {
+  ENGINE_SCRIPT(RectBase, engine::ScriptBehaviour)
+
+ public:
+  struct AnchorPoint {
+    engine::Ref<engine::Transform> target;
+    float relative = 0;    // 0 the target's left (bottom) side, 1 its right (top)
+    int32_t absolute = 0;  // pixels added after
+    void Set(engine::Transform* t, float rel, int32_t abs) {
+      target = engine::Ref<engine::Transform>(t);
+      relative = rel;
+      absolute = abs;
+    }
+  };
+  struct AnchorRegion {
+    engine::Vector2 centre;
+    float width = 0;
+    float height = 0;
+    bool operator==(const AnchorRegion&) const = default;
+  };
+  using Corners = std::array<engine::Vector3, 4>;
+
+  AnchorPoint leftAnchor, rightAnchor, bottomAnchor, topAnchor;
+
+  // Any side with a live target.
+  bool isAnchored() const;
+  // Anchors every side to `t` with the given offsets (relative 0 left/bottom, 1
+  // right/top); null clears them.
+  void SetAnchor(engine::Transform* t, int32_t left, int32_t bottom, int32_t right, int32_t top);
+  // Shifts the absolute offsets, so an anchored rect moves by `delta` and stays
+  // anchored; an unanchored one moves its transform.
+  void MoveAnchoredBy(engine::Vector2 delta);
+  // Applies the anchors now (the Update pass does it every frame).
+  void UpdateAnchors();
+
+  virtual float alpha() const = 0;
+  virtual void set_alpha(float value) = 0;
+  // alpha x the final alpha of the nearest rect above (1 without one).
+  virtual float finalAlpha() const;
+  // The nearest RectBase on a parent object (not this object), or null.
+  RectBase* parentRect() const;
+
+  // In this object's space / in world space.
+  virtual const Corners& localCorners() const = 0;
+  virtual const Corners& worldCorners() const;
+  // Left, top, right, bottom midpoints, in `relativeTo`'s space (world when null).
+  const Corners& GetSides(const engine::Transform* relativeTo) const;
+
+  // Places the rect's bottom-left corner at (x, y) of its parent's space with the
+  // given size.
+  virtual void SetRect(float x, float y, float width, float height) = 0;
+
+  // x, y of the bottom-left corner (local), width, height.
+  engine::Rect localRegion() const;
+  AnchorRegion anchorRegion() const;
+
+ protected:
+  RectBase() = default;
+  void Update() override;
+
+  mutable Corners worldCorners_{};
+  mutable Corners sides_{};
+};
+
+// The path of names from the scene root ("root/child/leaf"); empty for none.
+std::string GetHierarchy(const engine::GameObject* go);
+
+}  // namespace toolkit

@@ -1,0 +1,95 @@
+// platform/toolkit/rich_widget.h
+#pragma once
+// RichWidget: the base of the toolkit's sprite widgets that draw with the rich
+// shader's extras: grey level, corner rounding, uv wrap mode, an additive blend
+// and packing of the widget's texture into a shared pack texture. Before each
+// refill UpdateRichParam hands these to the widget's geometry.
+//
+// The shared rich materials and the texture packer live above this layer; they
+// reach it through RichServices once installed. Until then a rich widget is
+// neutral: never packed, its material the explicit one, and only the short
+// parameter form is written (its slot 0 and grey level). Main thread only.
+
+#include <array>
+#include <cstdint>
+
+#include "platform/engine/math/rect.h"
+#include "platform/engine/render/rich_encoding.h"
+#include "platform/toolkit/widget.h"
+
+namespace toolkit {
+
+class RichWidget;
+
+using UVWrapMode = engine::rich::UVWrap;
+// A 2-D transform of nine floats (the pack matrix), row by row.
+using PackMatrix = std::array<float, 9>;
+
+// What the layer above supplies: the shared rich materials and the packer.
+class RichServices {
+ public:
+  virtual ~RichServices() = default;
+  virtual void AddToPacker(RichWidget& w) = 0;
+  virtual void RemoveFromPacker(RichWidget& w) = 0;
+  // The first pack texture: every packed widget reports it as its main texture.
+  virtual engine::Ref<engine::Texture> firstPackTexture() = 0;
+  virtual engine::Ref<engine::Material> additiveMaterial() = 0;
+  // True for the shared default and additive rich materials.
+  virtual bool IsDefaultMaterial(const engine::Material* m) = 0;
+  // The shader of the shared default rich material.
+  virtual engine::Ref<engine::Shader> defaultShader() = 0;
+  // A uv rectangle through the pack matrix.
+  virtual engine::Rect MultiplyRect(const PackMatrix& m, engine::Rect r) = 0;
+};
+
+// Installs the services (null: neutral again). Not owned; it must outlive its use.
+void InstallRichServices(RichServices* services);
+RichServices* richServices();
+
+class RichWidget : public Widget {
+  ENGINE_OBJECT(RichWidget, Widget)
+
+ public:
+  bool mAddtive = false;
+  UVWrapMode mUVWrapMode = UVWrapMode::None;
+  float mGray = 0;
+  float mRound = 0;
+  bool mPackable = false;
+  int32_t mPackTexID = -1;
+  PackMatrix mPackMatrix{};
+
+  bool addtive() const { return mAddtive; }
+  void set_addtive(bool on);
+  UVWrapMode uvWrapMode() const { return mUVWrapMode; }
+  void set_uvWrapMode(UVWrapMode mode);
+  bool uvRepeat() const { return mUVWrapMode == UVWrapMode::Repeat; }
+  void set_uvRepeat(bool on) { set_uvWrapMode(on ? UVWrapMode::Repeat : UVWrapMode::Clamp); }
+  float gray() const { return mGray; }
+  void set_gray(float g);
+  float round() const { return mRound; }
+  void set_round(float r);
+  bool hasPacked() const { return mPackTexID >= 0 && isDefaultMaterial(); }
+  bool isDefaultMaterial() const;
+
+  virtual bool packable() const { return mPackable; }
+  virtual void set_packable(bool on);
+  // The texture this widget draws (none in the base).
+  virtual engine::Ref<engine::Texture> texture() const { return {}; }
+  // Throws std::logic_error unless a subclass supports it.
+  virtual void set_texture(engine::Ref<engine::Texture> t);
+  virtual void OnPackTexture(int32_t texId, const PackMatrix& m2d);
+  // Re-batches the widget under its new main texture and refills it.
+  virtual void OnPackChanged();
+  virtual engine::Rect GetUVRegion() const { return {0, 0, 1, 1}; }
+  void UpdateRichParam(UIGeometry& geometry) override;
+
+  engine::Ref<engine::Material> material() const override;
+  engine::Ref<engine::Texture> mainTexture() const override;
+
+ protected:
+  RichWidget() = default;
+  void OnEnable() override;
+  void OnDisable() override;
+};
+
+}  // namespace toolkit

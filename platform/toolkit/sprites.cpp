@@ -1,0 +1,173 @@
+#include "platform/toolkit/sprites.h"
+
+#include <cmath>
+
+namespace toolkit {
+
+using engine::Rect;
+using engine::Ref;
+using engine::Vector4;
+
+ENGINE_DEFINE_TYPE(Sprite, "Toolkit.Sprite", "Toolkit")
+ENGINE_DEFINE_TYPE(Sprite2D, "Toolkit.Sprite2D", "Toolkit")
+ENGINE_DEFINE_TYPE(TextureWidget, "Toolkit.TextureWidget", "Toolkit")
+
+namespace {
+
+int32_t TextureWidth(const Ref<engine::Texture>& t) { return t.Live() ? t->width() : 0; }
+int32_t TextureHeight(const Ref<engine::Texture>& t) { return t.Live() ? t->height() : 0; }
+
+// The inner rect of `outer` (uvs) less a border in pixels of a w x h texture.
+Rect Inset(Rect outer, Vector4 border, int32_t w, int32_t h) {
+  if (w <= 0 || h <= 0) return outer;
+  const float l = border.x / static_cast<float>(w), b = border.y / static_cast<float>(h);
+  const float r = border.z / static_cast<float>(w), t = border.w / static_cast<float>(h);
+  return {outer.x + l, outer.y + b, outer.width - l - r, outer.height - b - t};
+}
+
+void RoundSize(Widget& w, float width, float height) {
+  w.set_width(static_cast<int32_t>(std::lround(width)));
+  w.set_height(static_cast<int32_t>(std::lround(height)));
+}
+
+}  // namespace
+
+// ---- Sprite
+
+void Sprite::set_atlas(Ref<Atlas> a) {
+  if (a == mAtlas) return;
+  mAtlas = std::move(a);
+  atlasVersion_ = mAtlas.Live() ? mAtlas->version() : 0;
+  Rebatch();
+}
+
+void Sprite::set_spriteName(std::string name) {
+  if (name == mSpriteName) return;
+  mSpriteName = std::move(name);
+  MarkAsChanged();
+}
+
+const SpriteData* Sprite::GetAtlasSprite() const {
+  return mAtlas.Live() ? mAtlas->GetSprite(mSpriteName) : nullptr;
+}
+
+Ref<engine::Material> Sprite::material() const {
+  if (mMat.Live()) return mMat;
+  if (mAtlas.Live()) return mAtlas->spriteMaterial();
+  return RichWidget::material();
+}
+
+Ref<engine::Texture> Sprite::texture() const {
+  return mAtlas.Live() ? mAtlas->texture() : Ref<engine::Texture>();
+}
+
+Vector4 Sprite::border() const {
+  const SpriteData* s = GetAtlasSprite();
+  if (!s) return {};
+  return {static_cast<float>(s->borderLeft), static_cast<float>(s->borderBottom), static_cast<float>(s->borderRight),
+          static_cast<float>(s->borderTop)};
+}
+
+float Sprite::pixelSize() const { return mAtlas.Live() ? mAtlas->pixelSize() : 1.0f; }
+
+Rect Sprite::outerUV() const {
+  const SpriteData* s = GetAtlasSprite();
+  if (!s) return {0, 0, 1, 1};
+  const Ref<engine::Texture> t = texture();
+  return PixelRectToUV(s->x, s->y, s->width, s->height, TextureWidth(t), TextureHeight(t));
+}
+
+Rect Sprite::innerUV() const {
+  const Ref<engine::Texture> t = texture();
+  return Inset(outerUV(), border(), TextureWidth(t), TextureHeight(t));
+}
+
+Vector4 Sprite::drawingDimensions() const {
+  Vector4 v = Widget::drawingDimensions();
+  const SpriteData* s = GetAtlasSprite();
+  if (!s || !s->hasPadding()) return v;
+  const float fullW = static_cast<float>(s->paddingLeft + s->width + s->paddingRight);
+  const float fullH = static_cast<float>(s->paddingBottom + s->height + s->paddingTop);
+  if (fullW <= 0 || fullH <= 0) return v;
+  const float sx = (v.z - v.x) / fullW, sy = (v.w - v.y) / fullH;
+  return {v.x + static_cast<float>(s->paddingLeft) * sx, v.y + static_cast<float>(s->paddingBottom) * sy,
+          v.z - static_cast<float>(s->paddingRight) * sx, v.w - static_cast<float>(s->paddingTop) * sy};
+}
+
+void Sprite::MakePixelPerfect() {
+  Widget::MakePixelPerfect();
+  const SpriteData* s = GetAtlasSprite();
+  if (!s || type() == Type::Sliced || type() == Type::Tiled || type() == Type::Advanced) return;
+  const float ps = pixelSize();
+  RoundSize(*this, static_cast<float>(s->paddingLeft + s->width + s->paddingRight) * ps,
+            static_cast<float>(s->paddingBottom + s->height + s->paddingTop) * ps);
+}
+
+void Sprite::Update() {
+  BasicSprite::Update();
+  // Records of the atlas changed: refill from them.
+  if (mAtlas.Live() && mAtlas->version() != atlasVersion_) {
+    atlasVersion_ = mAtlas->version();
+    MarkAsChanged();
+  }
+}
+
+// ---- Sprite2D
+
+void Sprite2D::set_sprite2D(Ref<engine::Sprite> s) {
+  if (s == mSprite) return;
+  mSprite = std::move(s);
+  Rebatch();
+}
+
+Ref<engine::Texture> Sprite2D::texture() const {
+  return mSprite.Live() ? Ref<engine::Texture>(mSprite->texture()) : Ref<engine::Texture>();
+}
+
+Vector4 Sprite2D::border() const { return mSprite.Live() ? mSprite->border() : Vector4(); }
+
+Rect Sprite2D::outerUV() const { return mSprite.Live() ? mSprite->uvRect() : Rect(0, 0, 1, 1); }
+
+Rect Sprite2D::innerUV() const {
+  const Ref<engine::Texture> t = texture();
+  return Inset(outerUV(), border(), TextureWidth(t), TextureHeight(t));
+}
+
+void Sprite2D::MakePixelPerfect() {
+  Widget::MakePixelPerfect();
+  if (!mSprite.Live() || type() == Type::Sliced || type() == Type::Tiled || type() == Type::Advanced) return;
+  RoundSize(*this, mSprite->rect().width, mSprite->rect().height);
+}
+
+// ---- TextureWidget
+
+void TextureWidget::set_texture(Ref<engine::Texture> t) {
+  if (t == mTexture) return;
+  mTexture = std::move(t);
+  Rebatch();
+}
+
+void TextureWidget::set_uvRect(Rect r) {
+  if (r == mRect) return;
+  mRect = r;
+  MarkAsChanged();
+}
+
+void TextureWidget::set_border(Vector4 b) {
+  if (b == mBorder) return;
+  mBorder = b;
+  MarkAsChanged();
+}
+
+Rect TextureWidget::innerUV() const {
+  return Inset(mRect, mBorder, TextureWidth(mTexture), TextureHeight(mTexture));
+}
+
+void TextureWidget::MakePixelPerfect() {
+  Widget::MakePixelPerfect();
+  if (!mTexture.Live() || type() == Type::Sliced || type() == Type::Tiled || type() == Type::Advanced) return;
+  RoundSize(*this, static_cast<float>(mTexture->width()) * mRect.width,
+            static_cast<float>(mTexture->height()) * mRect.height);
+}
+
+}  // namespace toolkit

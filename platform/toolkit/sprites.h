@@ -1,0 +1,94 @@
+// platform/toolkit/sprites.h
+#pragma once
+// The three sprite widgets on BasicSprite:
+//   Sprite         a record of an atlas ("mAtlas", by sprite name): the atlas's
+//                  material, its pixel size, the record's border and paddings
+//                  (paddings stay undrawn around the drawn rect);
+//   Sprite2D       an engine sprite ("mSprite"): its texture and border;
+//   TextureWidget  a whole texture ("mTexture") through a uv rect.
+// Changing the atlas or the texture may move the widget into another draw call,
+// so it re-batches (Widget::Rebatch). Main thread only.
+
+#include <string>
+
+#include "platform/engine/assets/sprite.h"
+#include "platform/toolkit/atlas.h"
+#include "platform/toolkit/basic_sprite.h"
+
+namespace toolkit {
+
+class Sprite : public BasicSprite {
+  ENGINE_OBJECT(Sprite, BasicSprite)
+
+ public:
+  Sprite() = default;
+
+  engine::Ref<Atlas> mAtlas;
+  std::string mSpriteName;
+
+  const engine::Ref<Atlas>& atlas() const { return mAtlas; }
+  void set_atlas(engine::Ref<Atlas> a);
+  const std::string& spriteName() const { return mSpriteName; }
+  void set_spriteName(std::string name);
+  // The record drawn; null without an atlas or a record of that name.
+  const SpriteData* GetAtlasSprite() const;
+  bool isValid() const { return GetAtlasSprite() != nullptr; }
+
+  engine::Ref<engine::Material> material() const override;
+  engine::Ref<engine::Texture> texture() const override;
+  engine::Vector4 border() const override;
+  float pixelSize() const override;
+  engine::Rect outerUV() const override;
+  engine::Rect innerUV() const override;
+  // Paddings left out of the drawn rect (scaled with the widget).
+  engine::Vector4 drawingDimensions() const override;
+  // Simple and filled sprites take the record's size (with paddings) too.
+  void MakePixelPerfect() override;
+
+ protected:
+  void Update() override;
+
+ private:
+  uint64_t atlasVersion_ = 0;
+};
+
+class Sprite2D : public BasicSprite {
+  ENGINE_OBJECT(Sprite2D, BasicSprite)
+
+ public:
+  Sprite2D() = default;
+
+  engine::Ref<engine::Sprite> mSprite;
+  const engine::Ref<engine::Sprite>& sprite2D() const { return mSprite; }
+  void set_sprite2D(engine::Ref<engine::Sprite> s);
+
+  engine::Ref<engine::Texture> texture() const override;
+  engine::Vector4 border() const override;
+  engine::Rect outerUV() const override;
+  engine::Rect innerUV() const override;
+  void MakePixelPerfect() override;
+};
+
+class TextureWidget : public BasicSprite {
+  ENGINE_OBJECT(TextureWidget, BasicSprite)
+
+ public:
+  TextureWidget() = default;
+
+  engine::Ref<engine::Texture> mTexture;
+  engine::Rect mRect{0, 0, 1, 1};
+  engine::Vector4 mBorder;
+
+  engine::Ref<engine::Texture> texture() const override { return mTexture; }
+  void set_texture(engine::Ref<engine::Texture> t) override;
+  engine::Rect uvRect() const { return mRect; }
+  void set_uvRect(engine::Rect r);
+  void set_border(engine::Vector4 b);
+
+  engine::Vector4 border() const override { return mBorder; }
+  engine::Rect outerUV() const override { return mRect; }
+  engine::Rect innerUV() const override;
+  void MakePixelPerfect() override;
+};
+
+}  // namespace toolkit

@@ -1,0 +1,25 @@
+#include "platform/toolkit/toolkit_types.h"
+
+#include "platform/engine/type.h"
+#include "platform/toolkit/label.h"
+#include "platform/toolkit/panel.h"
+#include "platform/toolkit/basic_sprite.h"
+#include "platform/toolkit/rich_widget.h"
+#include "platform/toolkit/sprites.h"
+#include "platform/toolkit/widget.h"
+
+namespace toolkit {
+
+void EnsureToolkitTypes() {
+  engine::EnsureRegistered<RectBase>();
+  engine::EnsureRegistered<Widget>();
+  engine::EnsureRegistered<RichWidget>();
+  engine::EnsureRegistered<Panel>();
+  engine::EnsureRegistered<BasicSprite>();
+  engine::EnsureRegistered<Sprite>();
+  engine::EnsureRegistered<Sprite2D>();
+  engine::EnsureRegistered<TextureWidget>();
+  engine::EnsureRegistered<Label>();
+}
+
+}  // namespace toolkit

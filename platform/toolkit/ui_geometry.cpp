@@ -1,0 +1,262 @@
+#include "platform/toolkit/ui_geometry.h"
+
+#include <string>
+
+#include "platform/engine/list_pool.h"
+#include "platform/engine/math/color_math.h"
+#include "platform/engine/math/mathf.h"
+#include "platform/engine/render/rich_encoding.h"
+
+namespace toolkit {
+
+using engine::Color;
+using engine::Color32;
+using engine::ListPool;
+
+UIGeometry::UIGeometry()
+    : mVerts(ListPool<Vector3>::Get()),
+      mUV0(ListPool<Vector2>::Get()),
+      mColors(ListPool<Color32>::Get()),
+      mIndices(ListPool<int32_t>::Get()),
+      mRtpVerts(ListPool<Vector3>::Get()) {}
+
+UIGeometry::~UIGeometry() { UIGeometry::Dispose(); }
+
+void UIGeometry::AddRichVert(Vector3 position, Color32 color, float uvx, float uvy) {
+  Verts().push_back(position);
+  Colors().push_back(color);
+  UVs().push_back({uvx, uvy});
+}
+
+void UIGeometry::AddRichVert(Vector3 position, Color32 color, Vector2 uv) {
+  Verts().push_back(position);
+  Colors().push_back(color);
+  UVs().push_back(uv);
+}
+
+void UIGeometry::AddTriangle(int32_t idx0, int32_t idx1, int32_t idx2) {
+  std::vector<int32_t>& ids = Indices();
+  ids.push_back(idx0);
+  ids.push_back(idx1);
+  ids.push_back(idx2);
+}
+
+void UIGeometry::AddTriangles(const std::vector<int32_t>* triangles, int32_t offset) {
+  std::vector<int32_t>& ids = Indices();
+  if (!triangles || triangles->empty()) return;
+  if (offset == 0) {
+    ids.insert(ids.end(), triangles->begin(), triangles->end());
+    return;
+  }
+  ids.reserve(ids.size() + triangles->size());
+  for (int32_t i : *triangles) ids.push_back(i + offset);
+}
+
+void UIGeometry::GenerateQuardIndices(int32_t offset) {
+  std::vector<int32_t>& ids = Indices();
+  const int64_t n = static_cast<int64_t>(Verts().size());
+  for (int64_t k = offset; k < n - 3; k += 4) {
+    const auto i = static_cast<int32_t>(k);
+    ids.insert(ids.end(), {i, i + 1, i + 2, i + 2, i + 3, i});
+  }
+}
+
+template <class Colour>
+void UIGeometry::CopyImpl(const UIGeometry* target, int32_t vertsOffset, int32_t indicesOffset, Colour colour,
+                          const engine::Matrix4x4* mat) {
+  if (!target) throw engine::NullReferenceError("UIGeometry.CopyFrom target");
+  const std::vector<Vector3>& sv = target->Verts();
+  const std::vector<Vector2>& su = target->UVs();
+  const std::vector<Color32>& sc = target->Colors();
+  const std::vector<int32_t>& si = target->Indices();
+  std::vector<Vector3>& v = Verts();
+  std::vector<Vector2>& u = UVs();
+  std::vector<Color32>& c = Colors();
+  std::vector<int32_t>& ids = Indices();
+  CheckOffset(vertsOffset);
+  CheckOffset(indicesOffset);
+  const int32_t base = static_cast<int32_t>(v.size());
+  // The source's three lists are the same length (the append operations keep
+  // them so); a copy of itself reads the counts first.
+  const size_t vertEnd = sv.size();
+  const size_t indexEnd = si.size();
+  for (size_t i = static_cast<size_t>(vertsOffset); i < vertEnd; ++i) {
+    Vector3 p = sv.at(i);
+    if (mat) p = mat->MultiplyPoint3x4(p);
+    v.push_back(p);
+    c.push_back(colour(sc.at(i)));
+    u.push_back(su.at(i));
+  }
+  for (size_t i = static_cast<size_t>(indicesOffset); i < indexEnd; ++i) ids.push_back(si[i] + base - vertsOffset);
+}
+
+void UIGeometry::CopyFrom(const UIGeometry* target, int32_t vertsOffset, int32_t indicesOffset) {
+  CopyImpl(target, vertsOffset, indicesOffset, [](Color32 c) { return c; }, nullptr);
+}
+
+namespace {
+auto Tinted(Color color) {
+  return [color](Color32 c) {
+    return Color32(Color(c.r / 255.0f * color.r, c.g / 255.0f * color.g, c.b / 255.0f * color.b,
+                         c.a / 255.0f * color.a));
+  };
+}
+}  // namespace
+
+void UIGeometry::CopyFrom(const UIGeometry* target, int32_t vertsOffset, int32_t indicesOffset, Color color) {
+  CopyImpl(target, vertsOffset, indicesOffset, Tinted(color), nullptr);
+}
+
+void UIGeometry::CopyFrom(const UIGeometry* target, int32_t vertsOffset, int32_t indicesOffset, Color color,
+                          const engine::Matrix4x4& vertMat) {
+  CopyImpl(target, vertsOffset, indicesOffset, Tinted(color), &vertMat);
+}
+
+void UIGeometry::CopyRichParam(const UIGeometry* target) {
+  if (!target) throw engine::NullReferenceError("UIGeometry.CopyRichParam target");
+  mSliceAndGray = target->mSliceAndGray;
+  mRound = target->mRound;
+  mUVRegion = target->mUVRegion;
+}
+
+void UIGeometry::TransfromVerts(const engine::Matrix4x4& mat, int32_t offset) {
+  TransformVertsWith([&mat](Vector3 p) { return mat.MultiplyPoint3x4(p); }, offset);
+}
+
+void UIGeometry::MultiColor(Color c, int32_t offset) {
+  std::vector<Color32>& colors = Colors();
+  CheckOffset(offset);
+  for (size_t i = static_cast<size_t>(offset); i < colors.size(); ++i) colors[i] = engine::Color32Multi(colors[i], c);
+}
+
+void UIGeometry::MultiAlpha(float a, int32_t offset) {
+  std::vector<Color32>& colors = Colors();
+  CheckOffset(offset);
+  a = engine::Mathf::Clamp01(a);
+  for (size_t i = static_cast<size_t>(offset); i < colors.size(); ++i) {
+    colors[i] = engine::Color32MultiAlpha(colors[i], a);
+  }
+}
+
+void UIGeometry::SetRichParam(int32_t texID, float gray, float round, engine::Rect uvRect, int32_t uvWrapMode) {
+  mSliceAndGray = engine::rich::SliceAndGray(texID, gray, uvWrapMode);  // throws before any change
+  mUVRegion = {uvRect.x, uvRect.y, uvRect.width, uvRect.height};
+  mRound = round;
+}
+
+void UIGeometry::SetRichParam(int32_t texID, float gray) {
+  mSliceAndGray = engine::rich::SliceAndGray(texID, gray);
+  mRound = -1;
+  mUVRegion = {0, 0, 1, 1};
+}
+
+void UIGeometry::Discard(int32_t vertsIndex, int32_t indicesIndex) {
+  std::vector<Vector3>& v = Verts();
+  std::vector<Vector2>& u = UVs();
+  std::vector<Color32>& c = Colors();
+  std::vector<int32_t>& ids = Indices();
+  if (vertsIndex < static_cast<int64_t>(v.size())) {
+    CheckOffset(vertsIndex);
+    const size_t keep = static_cast<size_t>(vertsIndex);
+    v.resize(keep);
+    if (u.size() > keep) u.resize(keep);
+    if (c.size() > keep) c.resize(keep);
+  }
+  if (indicesIndex < static_cast<int64_t>(ids.size())) {
+    CheckOffset(indicesIndex);
+    ids.resize(static_cast<size_t>(indicesIndex));
+  }
+}
+
+void UIGeometry::Clear() {
+  Verts().clear();
+  UVs().clear();
+  Colors().clear();
+  Indices().clear();
+  RtpVerts().clear();
+}
+
+void UIGeometry::Dispose() {
+  ListPool<Vector3>::Release(mVerts);
+  ListPool<Vector3>::Release(mRtpVerts);
+  ListPool<Color32>::Release(mColors);
+  ListPool<Vector2>::Release(mUV0);
+  ListPool<int32_t>::Release(mIndices);
+  mVerts = nullptr;
+  mRtpVerts = nullptr;
+  mColors = nullptr;
+  mUV0 = nullptr;
+  mIndices = nullptr;
+}
+
+void UIGeometry::GetVertsMinMax(Vector3& min, Vector3& max, int32_t offset) const {
+  const std::vector<Vector3>& v = Verts();
+  if (offset >= static_cast<int64_t>(v.size())) {
+    min = max = Vector3::zero;
+    return;
+  }
+  CheckOffset(offset);
+  min = max = v[static_cast<size_t>(offset)];
+  for (size_t i = static_cast<size_t>(offset) + 1; i < v.size(); ++i) {
+    min = Vector3::Min(min, v[i]);
+    max = Vector3::Max(max, v[i]);
+  }
+}
+
+namespace {
+engine::Vector3 NormalizedOrZero(engine::Vector3 d) {
+  float len = d.magnitude();
+  return len > 1e-5f ? d / len : engine::Vector3::zero;
+}
+}  // namespace
+
+void UIGeometry::ApplyTransform(const engine::Matrix4x4& widgetToPanel, bool generateNormals) {
+  std::vector<Vector3>& rtp = RtpVerts();
+  const std::vector<Vector3>& v = Verts();
+  rtp.clear();
+  if (v.empty()) return;
+  rtp.reserve(v.size());
+  for (const Vector3& p : v) rtp.push_back(widgetToPanel.MultiplyPoint3x4(p));
+  if (generateNormals) {
+    mRtpNormal = NormalizedOrZero(widgetToPanel.MultiplyVector({0, 0, -1}));
+    Vector3 tan = NormalizedOrZero(widgetToPanel.MultiplyVector({1, 0, 0}));
+    mRtpTan = {tan.x, tan.y, tan.z, -1};
+  }
+}
+
+void UIGeometry::WriteToBuffers(std::vector<Vector3>* v, std::vector<Vector4>* u, std::vector<Color32>* c,
+                                std::vector<Vector3>* n, std::vector<Vector4>* t, std::vector<Vector4>* u2,
+                                std::vector<int32_t>* ids) {
+  const std::vector<Vector3>& rtp = RtpVerts();
+  const std::vector<int32_t>& src = Indices();
+  if (rtp.empty() || src.empty()) return;
+  std::vector<Vector3>& dv = Live(v, "WriteToBuffers v");
+  std::vector<Vector4>& du = Live(u, "WriteToBuffers u");
+  std::vector<Color32>& dc = Live(c, "WriteToBuffers c");
+  std::vector<int32_t>& dids = Live(ids, "WriteToBuffers ids");
+  if (n) (void)Live(t, "WriteToBuffers t");
+  const std::vector<Vector2>& uv = UVs();
+  const std::vector<Color32>& colors = Colors();
+  const size_t count = rtp.size();
+  // Checked before anything is appended, so a bad buffer leaves the lists as they were.
+  if (uv.size() < count || colors.size() < count) throw std::out_of_range("UIGeometry: fewer uvs or colours than vertices");
+  const auto base = static_cast<int32_t>(dv.size());
+  dids.reserve(dids.size() + src.size());
+  for (int32_t i : src) dids.push_back(i + base);
+  float round = -1;
+  if (u2) {
+    round = mRound;
+    u2->insert(u2->end(), count, mUVRegion);
+  }
+  dv.insert(dv.end(), rtp.begin(), rtp.end());
+  du.reserve(du.size() + count);
+  for (size_t i = 0; i < count; ++i) du.push_back({uv[i].x, uv[i].y, mSliceAndGray, round});
+  dc.insert(dc.end(), colors.begin(), colors.begin() + static_cast<std::ptrdiff_t>(count));
+  if (n) {
+    n->insert(n->end(), count, mRtpNormal);
+    t->insert(t->end(), count, mRtpTan);
+  }
+  if (onCustomWrite) onCustomWrite(v, u, c, n, t, u2, ids);
+}
+
+}  // namespace toolkit

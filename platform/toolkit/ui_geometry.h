@@ -1,0 +1,140 @@
+// platform/toolkit/ui_geometry.h
+#pragma once
+// UIGeometry: the vertex buffer every widget owns. A widget's fill appends
+// positions, uvs, 32-bit colours and triangle indices (and may set the rich
+// parameters the rich shader reads); the fill pass moves the vertices into panel
+// space (ApplyTransform); the draw-call builder appends the result to a draw
+// call's lists (WriteToBuffers).
+//
+// The five lists come from the engine's list pools and go back with Dispose (the
+// destructor disposes too). Use after Dispose, a null source or a null destination
+// throws engine::NullReferenceError; reading or removing at a negative position
+// throws std::out_of_range. Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/engine/errors.h"
+#include "platform/engine/math/color.h"
+#include "platform/engine/math/matrix4x4.h"
+#include "platform/engine/math/rect.h"
+#include "platform/engine/math/vector.h"
+
+namespace toolkit {
+
+class UIGeometry {
+ public:
+  using Vector2 = engine::Vector2;
+  using Vector3 = engine::Vector3;
+  using Vector4 = engine::Vector4;
+  using Color32 = engine::Color32;
+  // Invoked at the end of WriteToBuffers with its seven destination lists.
+  using OnCustomWrite =
+      std::function<void(std::vector<Vector3>* v, std::vector<Vector4>* u, std::vector<Color32>* c,
+                         std::vector<Vector3>* n, std::vector<Vector4>* t, std::vector<Vector4>* u2,
+                         std::vector<int32_t>* ids)>;
+
+  UIGeometry();
+  virtual ~UIGeometry();
+  UIGeometry(const UIGeometry&) = delete;
+  UIGeometry& operator=(const UIGeometry&) = delete;
+
+  // Live lists (null after Dispose).
+  std::vector<Vector3>* mVerts = nullptr;
+  std::vector<Vector2>* mUV0 = nullptr;
+  std::vector<Color32>* mColors = nullptr;
+  std::vector<int32_t>* mIndices = nullptr;
+  OnCustomWrite onCustomWrite;
+  std::vector<Vector3>* mRtpVerts = nullptr;
+  Vector3 mRtpNormal;
+  Vector4 mRtpTan;
+  float mSliceAndGray = 0;
+  float mRound = 0;
+  Vector4 mUVRegion;
+
+  bool hasVertices() const { return !Verts().empty(); }
+  virtual int32_t currentVertCount() const { return static_cast<int32_t>(Verts().size()); }
+  int32_t currentIndicesCount() const { return static_cast<int32_t>(Indices().size()); }
+  std::vector<Vector3>& verts() { return Verts(); }
+  std::vector<Vector2>& uvs() { return UVs(); }
+  std::vector<Color32>& colors() { return Colors(); }
+  const std::vector<Vector3>& verts() const { return Verts(); }
+  const std::vector<Vector2>& uvs() const { return UVs(); }
+  const std::vector<Color32>& colors() const { return Colors(); }
+
+  // ---- appending
+  virtual void AddRichVert(Vector3 position, Color32 color, float uvx, float uvy);
+  virtual void AddRichVert(Vector3 position, Color32 color, Vector2 uv);
+  virtual void AddTriangle(int32_t idx0, int32_t idx1, int32_t idx2);
+  // Null or empty: nothing. Offset 0 appends in bulk.
+  void AddTriangles(const std::vector<int32_t>* triangles, int32_t offset);
+  // Two triangles for each complete group of four vertices from `offset` on.
+  void GenerateQuardIndices(int32_t offset);
+
+  // ---- copying from another geometry (appended here; source indices re-based
+  // by this count before the copy minus vertsOffset)
+  void CopyFrom(const UIGeometry* target, int32_t vertsOffset, int32_t indicesOffset);
+  void CopyFrom(const UIGeometry* target, int32_t vertsOffset, int32_t indicesOffset, engine::Color color);
+  void CopyFrom(const UIGeometry* target, int32_t vertsOffset, int32_t indicesOffset, engine::Color color,
+                const engine::Matrix4x4& vertMat);
+  void CopyRichParam(const UIGeometry* target);
+
+  // ---- in place, from `offset` to the end
+  void TransfromVerts(const engine::Matrix4x4& mat, int32_t offset);
+  // The seam for other 2-D transforms: `map` turns each position into its new one.
+  template <class PointMap>
+  void TransformVertsWith(PointMap&& map, int32_t offset) {
+    std::vector<Vector3>& v = Verts();
+    CheckOffset(offset);
+    for (size_t i = static_cast<size_t>(offset); i < v.size(); ++i) v[i] = map(v[i]);
+  }
+  void MultiColor(engine::Color c, int32_t offset);
+  // `a` is clamped to 0..1 first.
+  void MultiAlpha(float a, int32_t offset);
+
+  // ---- rich parameters
+  // Throws std::invalid_argument("texID must < 9") for a slot of 10 or more.
+  void SetRichParam(int32_t texID, float gray, float round, engine::Rect uvRect, int32_t uvWrapMode);
+  void SetRichParam(int32_t texID, float gray);
+
+  // ---- removal and reset
+  void Discard(int32_t vertsIndex, int32_t indicesIndex);
+  // Empties the lists; rich parameters, normal and tangent stay.
+  void Clear();
+  // Lists back to the pools; every later use throws.
+  virtual void Dispose();
+  bool disposed() const { return mVerts == nullptr; }
+
+  // Zero vectors when `offset` is not below the vertex count.
+  void GetVertsMinMax(Vector3& min, Vector3& max, int32_t offset) const;
+
+  // ---- toolkit side
+  void ApplyTransform(const engine::Matrix4x4& widgetToPanel, bool generateNormals);
+  // `n` given needs `t`; `u2` optional. Nothing is written (nor onCustomWrite
+  // called) without transformed vertices or without indices.
+  void WriteToBuffers(std::vector<Vector3>* v, std::vector<Vector4>* u, std::vector<Color32>* c,
+                      std::vector<Vector3>* n, std::vector<Vector4>* t, std::vector<Vector4>* u2,
+                      std::vector<int32_t>* ids);
+
+ private:
+  template <class T>
+  static std::vector<T>& Live(std::vector<T>* list, const char* name) {
+    if (!list) throw engine::NullReferenceError(name);
+    return *list;
+  }
+  std::vector<Vector3>& Verts() const { return Live(mVerts, "UIGeometry.mVerts"); }
+  std::vector<Vector2>& UVs() const { return Live(mUV0, "UIGeometry.mUV0"); }
+  std::vector<Color32>& Colors() const { return Live(mColors, "UIGeometry.mColors"); }
+  std::vector<int32_t>& Indices() const { return Live(mIndices, "UIGeometry.mIndices"); }
+  std::vector<Vector3>& RtpVerts() const { return Live(mRtpVerts, "UIGeometry.mRtpVerts"); }
+  static void CheckOffset(int32_t offset) {
+    if (offset < 0) throw std::out_of_range("index out of range: " + std::to_string(offset));
+  }
+  template <class Colour>
+  void CopyImpl(const UIGeometry* target, int32_t vertsOffset, int32_t indicesOffset, Colour colour,
+                const engine::Matrix4x4* mat);
+};
+
+}  // namespace toolkit

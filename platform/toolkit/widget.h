@@ -1,0 +1,189 @@
+// platform/toolkit/widget.h
+#pragma once
+// Widget: a rectangle of whole pixels that fills its own geometry. Size, pivot
+// (0 top-left .. 8 bottom-right) and the pivot offset, depth (larger draws above
+// within its panel), colour, and the material, main texture and shader that
+// decide which draw call it joins. A change of look marks it changed (refilled
+// at the next fill pass); a change that may move it to another draw call also
+// re-batches it (Rebatch).
+//
+// A change of material, texture or shader re-batches the widget: its panel
+// rebuilds its draw calls, which regroups widgets by their current looks (the
+// widget stays a member). A widget joins the nearest panel above it when enabled and leaves when
+// disabled or destroyed. Its fill (OnFill) appends to its geometry buffer and
+// ends by calling InvokePostFill with the counts it started from (the fill
+// convention), so the fill pass never calls the post-fill callbacks itself.
+// Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/assets/material.h"
+#include "platform/engine/assets/texture.h"
+#include "platform/engine/math/bounds.h"
+#include "platform/engine/math/color.h"
+#include "platform/toolkit/rect_base.h"
+#include "platform/toolkit/ui_geometry.h"
+
+namespace toolkit {
+
+class DrawCall;
+class Panel;
+
+enum class Pivot : int32_t {
+  TopLeft = 0, Top = 1, TopRight = 2,
+  Left = 3, Center = 4, Right = 5,
+  BottomLeft = 6, Bottom = 7, BottomRight = 8,
+};
+
+class Widget : public RectBase {
+  ENGINE_SCRIPT(Widget, RectBase)
+
+ public:
+  using PostFill = std::function<void(Widget* widget, UIGeometry* geometry, int32_t firstVertex, int32_t firstIndex)>;
+
+  // ---- size and place
+  int32_t width() const { return width_; }
+  int32_t height() const { return height_; }
+  // Kept at least minWidth / minHeight; a change marks the widget changed.
+  void set_width(int32_t w);
+  void set_height(int32_t h);
+  virtual int32_t minWidth() const { return 2; }
+  virtual int32_t minHeight() const { return 2; }
+  engine::Vector2 localSize() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
+
+  Pivot pivot() const { return pivot_; }
+  // Keeps the corners where they are (the transform moves).
+  void set_pivot(Pivot p);
+  // 0..1 from the left and from the bottom.
+  engine::Vector2 pivotOffset() const { return PivotOffset(pivot_); }
+  static engine::Vector2 PivotOffset(Pivot p);
+
+  // ---- depth
+  int32_t depth() const { return depth_; }
+  // Equal values do nothing; else the panel re-sorts its draw calls.
+  void set_depth(int32_t d);
+  // One above the largest widget depth under `go` (itself included); 0 without any.
+  static int32_t GetNextDepth(const engine::GameObject* go);
+
+  // ---- look
+  engine::Color color() const { return color_; }
+  void set_color(engine::Color c);
+  float alpha() const override { return color_.a; }
+  void set_alpha(float a) override;
+  // The colour with alpha times the final alpha of the rects above: what fills write.
+  engine::Color32 drawingColor() const;
+
+  // The explicit material ("mMat"); subclasses may give another (atlas, font).
+  virtual engine::Ref<engine::Material> material() const { return mMat; }
+  virtual void set_material(engine::Ref<engine::Material> m);
+  virtual engine::Ref<engine::Texture> mainTexture() const;
+  virtual void set_mainTexture(engine::Ref<engine::Texture> t);
+  virtual engine::Ref<engine::Shader> shader() const;
+  virtual void set_shader(engine::Ref<engine::Shader> s);
+
+  // (left, bottom, right, top) of what is drawn, in local space.
+  virtual engine::Vector4 drawingDimensions() const;
+  const Corners& localCorners() const override;
+  void SetRect(float x, float y, float width, float height) override;
+
+  // ---- rebuilds
+  bool mChanged = true;
+  // Refilled at the next fill pass (marks made during a pass wait for the next).
+  virtual void MarkAsChanged();
+  // When false the fill pass only re-transforms the geometry already there.
+  bool fillGeometry = true;
+  // Marks this widget, and with `includeChildren` every widget below, changed.
+  void Invalidate(bool includeChildren);
+  // Rounds the position to whole pixels; sprites also take their natural size.
+  virtual void MakePixelPerfect();
+
+  UIGeometry& geometry() { return mGeom; }
+  const UIGeometry& geometry() const { return mGeom; }
+  // Appends this widget's geometry. Widgets override; the base draws nothing.
+  virtual void OnFill(UIGeometry& geometry) { (void)geometry; }
+  // Before each refill (rich widgets hand over their rich parameters).
+  virtual void UpdateRichParam(UIGeometry& geometry) { (void)geometry; }
+
+  // ---- post-fill callbacks, in add order
+  int AddPostFill(PostFill callback);
+  void RemovePostFill(int id);
+  // Calls each callback (a throw is logged per call and the rest still run).
+  void InvokePostFill(UIGeometry& geometry, int32_t firstVertex, int32_t firstIndex);
+
+  // ---- panel membership
+  Panel* panel() const;
+  // Joins the nearest panel above (creating one on the root object when none).
+  Panel* CreatePanel();
+  // Leaves the panel; its draw calls are rebuilt.
+  void RemoveFromPanel();
+  // Re-finds the panel after the widget moved in the hierarchy.
+  void ParentHasChanged();
+  // The draw call this widget was batched into at the last rebuild (null when
+  // none); valid until the panel rebuilds.
+  DrawCall* drawCall() const { return drawCall_; }
+
+  // Marks the widget changed and has its panel batch its draw calls anew (what a
+  // change of material, texture or shader needs).
+  void Rebatch();
+
+  // Runs at every enable after the first Start, and at that Start.
+  virtual void OnInit() {}
+
+  // Bounds of the widgets under `content` in `relativeTo`'s space (corners of
+  // each); zero bounds when there are none.
+  static engine::Bounds CalculateRelativeWidgetBounds(const engine::Transform* relativeTo,
+                                                      const engine::Transform* content,
+                                                      bool considerInactive = false);
+
+  engine::Ref<engine::Material> mMat;
+
+ protected:
+  // Out of line: the panel handle needs the full Panel type.
+  Widget();
+  ~Widget() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+  void Start() override;
+  void Update() override;
+
+  // Fills: start the convention (note counts), end it (post-fill).
+  struct FillStart {
+    int32_t vertex;
+    int32_t index;
+  };
+  FillStart BeginFill(UIGeometry& g) const { return {g.currentVertCount(), g.currentIndicesCount()}; }
+  void EndFill(UIGeometry& g, FillStart s) { InvokePostFill(g, s.vertex, s.index); }
+
+  UIGeometry mGeom;
+  int32_t width_ = 100;
+  int32_t height_ = 100;
+
+ private:
+  friend class Panel;
+  struct PostFillEntry {
+    int id;
+    PostFill fn;
+  };
+
+  Pivot pivot_ = Pivot::Center;
+  int32_t depth_ = 0;
+  engine::Color color_ = engine::Color::white;
+  engine::Ref<engine::Texture> mainTexture_;
+  engine::Ref<engine::Shader> shader_;
+  std::vector<PostFillEntry> postFill_;
+  int nextPostFill_ = 1;
+  engine::Ref<Panel> panel_;
+  DrawCall* drawCall_ = nullptr;
+  bool started_ = false;
+  bool changedNextPass_ = false;  // a mark made while a fill pass runs
+  // The fill pass's view of the transform: re-transform when the count moves.
+  uint64_t seenChangeCount_ = ~0ull;
+  uint64_t seenPanelChangeCount_ = ~0ull;
+  mutable Corners localCorners_{};
+};
+
+}  // namespace toolkit

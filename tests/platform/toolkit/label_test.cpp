@@ -1,0 +1,170 @@
+#include "platform/toolkit/label.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "toolkit_fixture.h"
+
+namespace toolkit {
+namespace {
+
+using engine::Color;
+using engine::Color32;
+using engine::Ref;
+using engine::Vector2;
+using engine::Vector3;
+
+class LabelTest : public testing::ToolkitFixture {
+ protected:
+  void SetUp() override {
+    ToolkitFixture::SetUp();
+    font = engine::Font::GetBuiltin("Arial.ttf");
+    ASSERT_TRUE(font.Live());
+    panel = MakePanel();
+  }
+
+  Label* MakeLabel(const std::string& text, int w = 200, int h = 40,
+                   Label::Overflow overflow = Label::Overflow::ClampContent) {
+    Label* l = MakeWidget<Label>(panel->transform(), {0, 0}, w, h);
+    l->set_trueTypeFont(font);
+    l->set_overflowMethod(overflow);
+    l->set_text(text);
+    return l;
+  }
+
+  Ref<engine::Font> font;
+  Panel* panel = nullptr;
+};
+
+TEST_F(LabelTest, PrintedSizeIsReadyWhenTheTextIsSet) {
+  Label* l = MakeLabel("");
+  EXPECT_EQ(l->printedSize(), Vector2(0, 0));
+  l->set_text("Hello");
+  const Vector2 one = l->printedSize();
+  EXPECT_GT(one.x, 20);
+  EXPECT_EQ(one.y, static_cast<float>(font->lineHeight(16)));
+  l->set_text("Hello\nHello");
+  EXPECT_EQ(l->printedSize().x, one.x);
+  EXPECT_EQ(l->printedSize().y, 2 * one.y);
+}
+
+TEST_F(LabelTest, MarkupColoursAndLinksAreNeverDrawn) {
+  Label* l = MakeLabel("[ff0000]ab[-]c[url=go]d[/url]");
+  Frame();
+  const UIGeometry& g = l->geometry();
+  ASSERT_EQ(g.currentVertCount(), 4 * 4);
+  EXPECT_EQ(g.colors()[0], Color32(255, 0, 0, 255));
+  EXPECT_EQ(g.colors()[4], Color32(255, 0, 0, 255));
+  EXPECT_EQ(g.colors()[8], Color32(255, 255, 255, 255));
+  ASSERT_EQ(l->links().size(), 1u);
+  EXPECT_EQ(l->links()[0], "go");
+
+  // Positions over the raw text: 'b' is character 9, 'd' character 22.
+  std::vector<Vector2> centres;
+  std::vector<int32_t> indices;
+  l->GetCharacterPositions(centres, indices);
+  EXPECT_EQ(indices, (std::vector<int32_t>{8, 9, 13, 22}));
+  const Vector3 b = l->transform()->TransformPoint({centres[1].x, centres[1].y, 0});
+  EXPECT_EQ(l->GetCharacterIndexAtPosition(b, true), 9);
+  const Vector3 d = l->transform()->TransformPoint({centres[3].x, centres[3].y, 0});
+  EXPECT_EQ(l->GetUrlAtPosition(d), "go");
+  EXPECT_EQ(l->GetUrlAtPosition(b), "");
+  const Vector3 far = l->transform()->TransformPoint({500, -300, 0});
+  EXPECT_EQ(l->GetCharacterIndexAtPosition(far, true), -1);
+  EXPECT_EQ(l->GetCharacterIndexAtPosition(far, false), 22);  // nearest
+
+  l->set_supportEncoding(false);
+  Frame();
+  EXPECT_EQ(l->geometry().currentVertCount(), 4 * 29);  // every character, brackets too
+}
+
+TEST_F(LabelTest, OverflowModesWrapClampShrinkAndResize) {
+  Label* wrapped = MakeLabel("aaa bbb", 30, 100);
+  EXPECT_EQ(wrapped->processedText(), "aaa\nbbb");
+  Label* broken = MakeLabel("mmmmmmmm", 30, 200);
+  EXPECT_NE(broken->processedText().find('\n'), std::string::npos);  // no space: broken in the word
+
+  Label* clamped = MakeLabel("one\ntwo\nthree", 200, 20);  // room for one line
+  EXPECT_EQ(clamped->processedText(), "one");
+  Label* capped = MakeLabel("one\ntwo\nthree", 200, 200);
+  capped->set_maxLineCount(2);
+  EXPECT_EQ(capped->processedText(), "one\ntwo");
+
+  Label* shrunk = MakeLabel("a long line of text that will not fit", 60, 20, Label::Overflow::ShrinkContent);
+  EXPECT_LT(shrunk->finalFontSize(), 16);
+  EXPECT_LE(shrunk->printedSize().y, 20);
+
+  Label* free = MakeLabel("Hello", 2, 2, Label::Overflow::ResizeFreely);
+  EXPECT_EQ(free->width(), static_cast<int32_t>(std::ceil(free->printedSize().x)));
+  EXPECT_EQ(free->height(), static_cast<int32_t>(std::ceil(free->printedSize().y)));
+
+  Label* tall = MakeLabel("aaa bbb ccc", 30, 2, Label::Overflow::ResizeHeight);
+  EXPECT_EQ(tall->width(), 30);
+  EXPECT_EQ(tall->height(), 3 * font->lineHeight(16));
+}
+
+TEST_F(LabelTest, EffectsDrawFirstAndGradientTintsTopAndBottom) {
+  struct Case { Label::Effect effect; int copies; };
+  const Case cases[] = {{Label::Effect::None, 1}, {Label::Effect::Shadow, 2}, {Label::Effect::Outline, 5},
+                        {Label::Effect::Outline8, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.effect));
+    Label* l = MakeLabel("ab");
+    l->set_effectStyle(c.effect);
+    l->set_effectColor(Color(0, 0, 1, 0.5f));
+    Frame();
+    const UIGeometry& g = l->geometry();
+    ASSERT_EQ(g.currentVertCount(), 8 * c.copies);
+    if (c.copies > 1) {
+      EXPECT_EQ(g.colors()[0], Color32(0, 0, 255, 128));
+    }
+    EXPECT_EQ(g.colors().back(), Color32(255, 255, 255, 255));  // the text itself last
+  }
+  EXPECT_EQ(static_cast<int>(Label::Effect::Outline8), 3);
+
+  Label* l = MakeLabel("a");
+  l->set_applyGradient(true);
+  l->set_gradientTop(Color::white);
+  l->set_gradientBottom(Color(0, 0, 0, 1));
+  Frame();
+  const UIGeometry& g = l->geometry();
+  EXPECT_EQ(g.colors()[0], Color32(0, 0, 0, 255));        // bottom-left
+  EXPECT_EQ(g.colors()[1], Color32(255, 255, 255, 255));  // top-left
+}
+
+TEST_F(LabelTest, LabelsOfOneFontShareItsTextureAndADrawCall) {
+  MakeLabel("one");
+  Label* b = MakeLabel("two");
+  Frame();
+  EXPECT_TRUE(b->mainTexture().Live());
+  EXPECT_EQ(panel->drawCallCount(), 1);
+  EXPECT_EQ(panel->drawCalls()[0]->widgetCount, 2);
+}
+
+TEST(LabelMarkup, ParsesTagsAndLeavesOtherBracketsAsText) {
+  struct Case { const char* text; std::u32string drawn; };
+  const Case cases[] = {
+      {"[00ff00]x[-]y", U"xy"},
+      {"[-][-]z", U"z"},              // more closes than opens
+      {"[zz0000]a", U"[zz0000]a"},     // not hex
+      {"[url=a]b", U"b"},              // an unclosed link still starts one
+      {"[url=a b", U"[url=a b"},       // no closing bracket: text
+      {"[ff0000", U"[ff0000"},
+      {"\xff\xfe", U"\ufffd\ufffd"},    // malformed UTF-8
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    MarkedText m = ParseMarkup(c.text, true, Color32(1, 2, 3, 4));
+    std::u32string drawn;
+    for (const MarkedChar& mc : m.chars) drawn.push_back(mc.c);
+    EXPECT_EQ(drawn, c.drawn);
+  }
+  MarkedText m = ParseMarkup("[00FF00]x[-]y", true, Color32(1, 2, 3, 4));
+  EXPECT_EQ(m.chars[0].color, Color32(0, 255, 0, 4));
+  EXPECT_EQ(m.chars[1].color, Color32(1, 2, 3, 4));
+}
+
+}  // namespace
+}  // namespace toolkit

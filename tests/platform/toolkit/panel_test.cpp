@@ -1,0 +1,320 @@
+#include "platform/toolkit/panel.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/engine/assets/material.h"
+#include "platform/engine/log.h"
+#include "toolkit_fixture.h"
+
+namespace toolkit {
+namespace {
+
+using engine::Color;
+using engine::Color32;
+using engine::Ref;
+using engine::Vector2;
+using engine::Vector3;
+using engine::Vector4;
+using testing::QuadWidget;
+
+class PanelTest : public testing::ToolkitFixture {};
+
+TEST_F(PanelTest, ChangedWidgetsRefillMovedOnesOnlyReTransform) {
+  Panel* panel = MakePanel();
+  QuadWidget* a = MakeWidget(panel->transform(), {0, 0}, 10, 10);
+  QuadWidget* b = MakeWidget(panel->transform(), {20, 0}, 10, 10);
+  Frame();
+  EXPECT_EQ(a->fills, 1);
+  EXPECT_EQ(b->fills, 1);
+  EXPECT_FALSE(a->mChanged);
+
+  Frame();  // untouched: nothing refilled
+  EXPECT_EQ(a->fills, 1);
+  EXPECT_EQ(b->fills, 1);
+
+  b->transform()->set_localPosition({25, 3, 0});
+  Frame();  // moved: new panel-space vertices, no refill
+  EXPECT_EQ(b->fills, 1);
+  EXPECT_EQ((*b->geometry().mRtpVerts)[0], Vector3(25, 3, 0));
+  EXPECT_TRUE(b->transform()->hasChanged());  // the pass never clears it for others
+
+  a->set_color(Color::red);
+  Frame();
+  EXPECT_EQ(a->fills, 2);
+  EXPECT_EQ(b->fills, 1);
+  EXPECT_EQ(a->geometry().colors()[0], Color32(255, 0, 0, 255));
+
+  panel->transform()->set_localPosition({1, 1, 0});  // the panel moved: all re-transform
+  Frame();
+  EXPECT_EQ(a->fills, 2);
+  EXPECT_EQ((*a->geometry().mRtpVerts)[0], Vector3(0, 0, 0));  // panel space is unchanged
+  EXPECT_EQ(panel->drawCalls()[0]->ToDrawItem().vertices[0], Vector3(1, 1, 0));
+}
+
+TEST_F(PanelTest, PostFillRunsOncePerFillInAddOrderAndSurvivesThrows) {
+  Panel* panel = MakePanel();
+  QuadWidget* w = MakeWidget(panel->transform(), {0, 0}, 10, 10);
+  std::vector<std::string> calls;
+  w->AddPostFill([&](Widget* who, UIGeometry* g, int32_t v, int32_t i) {
+    EXPECT_EQ(who, w);
+    EXPECT_EQ(g, &w->geometry());
+    calls.push_back("first " + std::to_string(v) + " " + std::to_string(i) + " " +
+                    std::to_string(g->currentVertCount()));
+  });
+  w->AddPostFill([&](Widget*, UIGeometry*, int32_t, int32_t) {
+    calls.push_back("throws");
+    throw std::runtime_error("post-fill fault");
+  });
+  int third = w->AddPostFill([&](Widget*, UIGeometry*, int32_t, int32_t) { calls.push_back("third"); });
+  engine::LogCapture log;
+  Frame();
+  EXPECT_EQ(calls, (std::vector<std::string>{"first 0 0 4", "throws", "third"}));
+  EXPECT_EQ(log.Count(engine::LogType::Exception), 1);
+  EXPECT_TRUE(log.Contains(engine::LogType::Exception, "post-fill fault"));
+
+  calls.clear();
+  w->RemovePostFill(third);
+  w->MarkAsChanged();
+  Frame();
+  EXPECT_EQ(calls, (std::vector<std::string>{"first 0 0 4", "throws"}));
+}
+
+TEST_F(PanelTest, AThrowingFillIsLoggedAndTheOthersStillDraw) {
+  Panel* panel = MakePanel();
+  QuadWidget* bad = MakeWidget(panel->transform(), {0, 0}, 10, 10, 0);
+  QuadWidget* good = MakeWidget(panel->transform(), {20, 0}, 10, 10, 1);
+  bad->duringFill = [](QuadWidget& q) {
+    q.geometry().AddRichVert({}, {}, 0, 0);  // half a fill, then a fault
+    throw std::runtime_error("fill fault");
+  };
+  engine::LogCapture log;
+  Frame();
+  EXPECT_EQ(good->fills, 1);
+  EXPECT_FALSE(bad->geometry().hasVertices());  // a failed fill draws nothing
+  EXPECT_EQ(bad->drawCall(), nullptr);
+  ASSERT_EQ(panel->drawCallCount(), 1);
+  EXPECT_EQ(panel->drawCalls()[0]->verts.size(), 4u);
+  EXPECT_TRUE(log.Contains(engine::LogType::Exception, "fill fault"));
+  EXPECT_FALSE(bad->mChanged);  // not retried every frame
+}
+
+TEST_F(PanelTest, AMarkDuringThePassWaitsAFrame) {
+  Panel* panel = MakePanel();
+  QuadWidget* first = MakeWidget(panel->transform(), {0, 0}, 10, 10, 0);
+  QuadWidget* later = MakeWidget(panel->transform(), {20, 0}, 10, 10, 1);
+  Frame();
+  int frame = 0;
+  // While filling itself it marks itself and a widget not yet visited.
+  first->duringFill = [&](QuadWidget& q) {
+    if (frame++ > 0) return;
+    q.MarkAsChanged();
+    later->MarkAsChanged();
+  };
+  first->MarkAsChanged();
+  Frame();
+  EXPECT_EQ(first->fills, 2);
+  EXPECT_EQ(later->fills, 1);
+  EXPECT_TRUE(first->mChanged);
+  Frame();
+  EXPECT_EQ(first->fills, 3);
+  EXPECT_EQ(later->fills, 2);
+  Frame();
+  EXPECT_EQ(first->fills, 3);
+}
+
+TEST_F(PanelTest, NeighboursWithEqualLooksShareADrawCall) {
+  Ref<engine::Material> red = engine::Material::Create();
+  Ref<engine::Material> blue = engine::Material::Create();
+  struct Case { const char* name; std::vector<int> looks; int calls; };  // 0 none, 1 red, 2 blue
+  const Case cases[] = {
+      {"all equal", {1, 1, 1}, 1},
+      {"adjacent runs", {1, 1, 2, 2}, 2},
+      {"interleaved", {1, 2, 1}, 3},
+      {"none and a material", {0, 1, 0}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Panel* panel = MakePanel(c.name);
+    panel->startingRenderQueue = 3100;
+    std::vector<QuadWidget*> widgets;
+    for (size_t i = 0; i < c.looks.size(); ++i) {
+      QuadWidget* w = MakeWidget(panel->transform(), {static_cast<float>(i) * 12, 0}, 10, 10, static_cast<int>(i));
+      if (c.looks[i] == 1) w->set_material(red);
+      if (c.looks[i] == 2) w->set_material(blue);
+      widgets.push_back(w);
+    }
+    Frame();
+    ASSERT_EQ(panel->drawCallCount(), c.calls);
+    size_t verts = 0;
+    for (int i = 0; i < c.calls; ++i) {
+      const DrawCall& dc = *panel->drawCalls()[static_cast<size_t>(i)];
+      EXPECT_EQ(dc.renderQueue, 3100 + i);
+      verts += dc.verts.size();
+      EXPECT_EQ(dc.indices.size() * 4, dc.verts.size() * 6);
+    }
+    EXPECT_EQ(verts, 4 * c.looks.size());
+    EXPECT_EQ(widgets.front()->drawCall(), panel->drawCalls()[0].get());
+    engine::DestroyImmediate(Ref<engine::GameObject>(panel->gameObject()));
+  }
+}
+
+TEST_F(PanelTest, DepthOrdersWidgetsStablyAndPanelsContinueQueues) {
+  Panel* low = MakePanel("low");
+  Panel* high = MakePanel("high");
+  high->set_depth(5);
+  low->set_depth(1);
+  Ref<engine::Material> m1 = engine::Material::Create();
+  Ref<engine::Material> m2 = engine::Material::Create();
+  // Equal depths keep the order they joined in, whatever their names or places.
+  QuadWidget* a = MakeWidget(low->transform(), {0, 0}, 4, 4, 2, "a");
+  QuadWidget* b = MakeWidget(low->transform(), {5, 0}, 4, 4, 2, "b");
+  QuadWidget* c = MakeWidget(low->transform(), {10, 0}, 4, 4, -1, "c");
+  a->set_material(m1);
+  b->set_material(m2);
+  c->set_material(m1);
+  MakeWidget(high->transform(), {0, 0}, 4, 4);
+  Frame();
+  ASSERT_EQ(low->widgets().size(), 3u);
+  EXPECT_EQ(low->widgets()[0].Get(), c);
+  EXPECT_EQ(low->widgets()[1].Get(), a);
+  EXPECT_EQ(low->widgets()[2].Get(), b);
+  EXPECT_EQ(low->drawCallCount(), 2);  // c and a share m1, b apart
+  EXPECT_EQ(Panel::list().front(), low);
+  // The deeper panel starts after the shallower one's last queue.
+  EXPECT_EQ(low->drawCalls()[1]->finalRenderQueue, 3001);
+  EXPECT_EQ(high->drawCalls()[0]->renderQueue, 3000);
+  EXPECT_EQ(high->drawCalls()[0]->finalRenderQueue, 3002);
+
+  b->set_depth(-5);
+  Frame();
+  EXPECT_EQ(low->widgets()[0].Get(), b);
+  EXPECT_EQ(low->drawCallCount(), 2);  // b (m2), then c and a (m1)
+}
+
+TEST_F(PanelTest, ClipMoveReportsEachEffectiveChangeOnce) {
+  Panel* panel = MakePanel();
+  panel->set_clipping(Clipping::SoftClip);
+  int notices = 0;
+  int id = panel->AddClipMove([&](Panel* p) {
+    EXPECT_EQ(p, panel);
+    ++notices;
+  });
+  panel->set_clipOffset({5, 0});
+  panel->set_clipOffset({5, 0});
+  panel->set_baseClipRegion({10, 10, 40, 20});
+  panel->set_baseClipRegion({10, 10, 40, 20});
+  EXPECT_EQ(notices, 2);
+  EXPECT_EQ(panel->finalClipRegion(), Vector4(15, 10, 40, 20));
+  EXPECT_EQ(panel->viewSize(), Vector2(40, 20));
+  EXPECT_EQ(panel->localRegion(), engine::Rect(-5, 0, 40, 20));
+  panel->RemoveClipMove(id);
+  panel->set_clipOffset({0, 0});
+  EXPECT_EQ(notices, 2);
+}
+
+TEST_F(PanelTest, FinalAlphaIsBakedIntoColoursAndAPanelAlphaChangeRefills) {
+  Panel* panel = MakePanel();
+  QuadWidget* parent = MakeWidget(panel->transform(), {0, 0}, 10, 10);
+  QuadWidget* child = MakeWidget(parent->transform(), {0, 0}, 4, 4);
+  parent->set_alpha(0.5f);
+  panel->set_alpha(0.5f);
+  Frame();
+  EXPECT_FLOAT_EQ(child->finalAlpha(), 0.25f);
+  EXPECT_EQ(child->geometry().colors()[0].a, 64);   // 63.75
+  EXPECT_EQ(parent->geometry().colors()[0].a, 64);  // 0.5 x 0.5 of the panel
+  panel->set_alpha(1.0f);
+  Frame();
+  EXPECT_EQ(child->fills, 2);
+  EXPECT_EQ(child->geometry().colors()[0].a, 128);
+  parent->set_alpha(1.0f);  // a parent's alpha reaches the child's colours
+  Frame();
+  EXPECT_EQ(child->geometry().colors()[0].a, 255);
+}
+
+TEST_F(PanelTest, OversizedFillIsLoggedAndDropped) {
+  Panel* panel = MakePanel();
+  QuadWidget* w = MakeWidget(panel->transform(), {0, 0}, 10, 10);
+  w->duringFill = [](QuadWidget& q) {
+    for (int i = 0; i < Panel::kMaxVertices; ++i) q.geometry().AddRichVert({}, {}, 0, 0);
+  };
+  engine::LogCapture log;
+  Frame();
+  EXPECT_FALSE(w->geometry().hasVertices());
+  EXPECT_EQ(panel->drawCallCount(), 0);
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "65000"));
+}
+
+TEST_F(PanelTest, MembershipFollowsEnableAndTheNearestPanel) {
+  Panel* outer = MakePanel("outer");
+  Panel* inner = MakePanel("inner", outer->transform());
+  QuadWidget* deep = MakeWidget(inner->transform(), {0, 0}, 4, 4);
+  QuadWidget* top = MakeWidget(outer->transform(), {0, 0}, 4, 4);
+  EXPECT_EQ(Panel::Find(deep->transform()), inner);
+  EXPECT_EQ(deep->panel(), inner);
+  EXPECT_EQ(top->panel(), outer);
+
+  deep->set_enabled(false);
+  EXPECT_EQ(deep->panel(), nullptr);
+  EXPECT_TRUE(inner->widgets().empty());
+  deep->set_enabled(true);
+  EXPECT_EQ(deep->panel(), inner);
+
+  // A panel that goes lets go of its own widgets only; they find the next one up.
+  engine::DestroyImmediate(Ref<Panel>(inner));
+  EXPECT_EQ(deep->panel(), nullptr);
+  EXPECT_EQ(top->panel(), outer);
+  Frame();
+  EXPECT_EQ(deep->panel(), outer);
+  EXPECT_EQ(outer->drawCallCount(), 1);
+
+  // Joining and leaving during the fill pass waits for the pass's end.
+  Panel* other = MakePanel("other");
+  QuadWidget* mover = MakeWidget(outer->transform(), {0, 0}, 4, 4);
+  Frame();
+  mover->duringFill = [&](QuadWidget& q) { q.transform()->SetParent(other->transform(), false), q.ParentHasChanged(); };
+  mover->MarkAsChanged();
+  Frame();
+  EXPECT_EQ(mover->panel(), other);
+  EXPECT_TRUE(std::none_of(outer->widgets().begin(), outer->widgets().end(),
+                           [&](const Ref<Widget>& w) { return w.Get() == mover; }));
+
+  // A widget with no panel above gets one on its root when asked.
+  Ref<engine::GameObject> lone = engine::GameObject::Create("lone");
+  auto* loose = lone->AddComponent<QuadWidget>().Get();
+  EXPECT_EQ(loose->panel(), nullptr);
+  Panel* made = loose->CreatePanel();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->gameObject(), lone.Get());
+  EXPECT_EQ(loose->panel(), made);
+}
+
+TEST_F(PanelTest, DrawItemsCarryTheClipRegionAndKeepEveryVertex) {
+  Panel* panel = MakePanel();
+  panel->transform()->set_localPosition({32, 16, 0});
+  panel->set_clipping(Clipping::SoftClip);
+  panel->set_baseClipRegion({0, 0, 20, 10});
+  panel->set_clipSoftness({3, 2});
+  MakeWidget(panel->transform(), {-30, -15}, 60, 30);  // far larger than the region
+  Frame();
+  ASSERT_EQ(panel->drawCallCount(), 1);
+  engine::DrawItem item = panel->drawCalls()[0]->ToDrawItem();
+  EXPECT_EQ(item.vertices.size(), 4u);
+  EXPECT_EQ(item.vertices[0], Vector3(2, 1, 0));
+  EXPECT_TRUE(item.clip);
+  EXPECT_EQ(item.clipRect, engine::Rect(22, 11, 20, 10));
+  EXPECT_EQ(item.clipSoftness, Vector2(3, 2));
+  EXPECT_EQ(item.renderQueue, 3000);
+
+  panel->set_clipping(Clipping::HardClip);
+  Frame();
+  item = panel->drawCalls()[0]->ToDrawItem();
+  EXPECT_TRUE(item.clip);
+  EXPECT_EQ(item.clipSoftness, Vector2(0, 0));
+}
+
+}  // namespace
+}  // namespace toolkit

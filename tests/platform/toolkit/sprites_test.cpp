@@ -1,0 +1,221 @@
+#include "platform/toolkit/sprites.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/engine/assets/material.h"
+#include "platform/engine/assets/texture.h"
+#include "toolkit_fixture.h"
+
+namespace toolkit {
+namespace {
+
+using engine::Rect;
+using engine::Ref;
+using engine::Vector2;
+using engine::Vector3;
+using engine::Vector4;
+
+class SpriteTest : public testing::ToolkitFixture {
+ protected:
+  void SetUp() override {
+    ToolkitFixture::SetUp();
+    texture = engine::Texture2D::Create(64, 32);
+    material = engine::Material::Create();
+    material->set_mainTexture(Ref<engine::Texture>(texture.Get()));
+    atlas = Atlas::Create("atlas");
+    atlas->set_spriteMaterial(material);
+    SpriteData plain;
+    plain.name = "plain";
+    plain.x = 0, plain.y = 0, plain.width = 16, plain.height = 8;
+    SpriteData framed;
+    framed.name = "framed";
+    framed.x = 16, framed.y = 8, framed.width = 32, framed.height = 16;
+    framed.borderLeft = 4, framed.borderRight = 4, framed.borderTop = 2, framed.borderBottom = 2;
+    SpriteData padded;
+    padded.name = "padded";
+    padded.width = 8, padded.height = 8;
+    padded.paddingLeft = 2, padded.paddingRight = 2, padded.paddingTop = 0, padded.paddingBottom = 4;
+    atlas->set_spriteList({plain, framed, padded});
+    panel = MakePanel();
+  }
+
+  Sprite* MakeSprite(const std::string& name, int w, int h, BasicSprite::Type type = BasicSprite::Type::Simple) {
+    Sprite* s = MakeWidget<Sprite>(panel->transform(), {0, 0}, w, h);
+    s->set_atlas(atlas);
+    s->set_spriteName(name);
+    s->set_type(type);
+    return s;
+  }
+
+  Ref<engine::Texture2D> texture;
+  Ref<engine::Material> material;
+  Ref<Atlas> atlas;
+  Panel* panel = nullptr;
+};
+
+TEST(PixelRectToUV, MeasuresFromTheTop) {
+  EXPECT_EQ(PixelRectToUV(16, 8, 32, 16, 64, 32), Rect(0.25f, 0.25f, 0.5f, 0.5f));
+  EXPECT_EQ(PixelRectToUV(0, 0, 16, 8, 64, 32), Rect(0, 0.75f, 0.25f, 0.25f));
+  EXPECT_EQ(PixelRectToUV(1, 1, 1, 1, 0, 32), Rect());
+}
+
+TEST_F(SpriteTest, SimpleQuadRunsBottomLeftTopLeftTopRightBottomRight) {
+  Sprite* s = MakeSprite("plain", 20, 10);
+  Frame();
+  const UIGeometry& g = s->geometry();
+  ASSERT_EQ(g.currentVertCount(), 4);
+  EXPECT_EQ(*g.mVerts, (std::vector<Vector3>{{0, 0, 0}, {0, 10, 0}, {20, 10, 0}, {20, 0, 0}}));
+  EXPECT_EQ(*g.mUV0, (std::vector<Vector2>{{0, 0.75f}, {0, 1}, {0.25f, 1}, {0.25f, 0.75f}}));
+  EXPECT_EQ(*g.mIndices, (std::vector<int32_t>{0, 1, 2, 2, 3, 0}));
+  EXPECT_EQ(s->mainTexture().Get(), texture.Get());
+  EXPECT_EQ(s->material(), material);
+}
+
+TEST_F(SpriteTest, SlicedKeepsCornersAndStretchesTheRest) {
+  struct Case { bool center; int verts; };
+  for (const Case& c : {Case{true, 36}, Case{false, 32}}) {
+    SCOPED_TRACE(c.center);
+    Sprite* s = MakeSprite("framed", 40, 20, BasicSprite::Type::Sliced);
+    s->set_fillCenter(c.center);
+    Frame();
+    const UIGeometry& g = s->geometry();
+    ASSERT_EQ(g.currentVertCount(), c.verts);
+    // The first quad is the bottom-left corner: border size, corner uvs.
+    EXPECT_EQ(g.verts()[2], Vector3(4, 2, 0));
+    EXPECT_EQ(g.uvs()[0], Vector2(0.25f, 0.25f));
+    EXPECT_EQ(g.uvs()[2], Vector2(0.25f + 4.0f / 64, 0.25f + 2.0f / 32));
+    // The last quad is the top-right corner.
+    EXPECT_EQ(g.verts()[static_cast<size_t>(c.verts - 4)], Vector3(36, 18, 0));
+    EXPECT_EQ(g.verts()[static_cast<size_t>(c.verts - 2)], Vector3(40, 20, 0));
+  }
+  // Smaller than its border it still keeps the border.
+  Sprite* small = MakeSprite("framed", 2, 2, BasicSprite::Type::Sliced);
+  EXPECT_EQ(small->minWidth(), 8);
+  small->set_width(3);
+  EXPECT_EQ(small->width(), 8);
+}
+
+TEST_F(SpriteTest, AdvancedPartsCanBeHiddenOrTiled) {
+  Sprite* s = MakeSprite("framed", 40, 20, BasicSprite::Type::Advanced);
+  s->centerType = BasicSprite::AdvancedType::Invisible;
+  s->leftType = BasicSprite::AdvancedType::Invisible;
+  s->topType = BasicSprite::AdvancedType::Tiled;  // 24 px of inner width per tile, 32 to cover
+  s->MarkAsChanged();
+  Frame();
+  // 4 corners + bottom + right + 2 top tiles.
+  EXPECT_EQ(s->geometry().currentVertCount(), 4 * 8);
+}
+
+TEST_F(SpriteTest, TiledRepeatsAndCutsTheLastTile) {
+  Sprite* s = MakeSprite("plain", 40, 8, BasicSprite::Type::Tiled);  // tiles of 16 x 8
+  Frame();
+  const UIGeometry& g = s->geometry();
+  ASSERT_EQ(g.currentVertCount(), 12);
+  EXPECT_EQ(g.verts()[8], Vector3(32, 0, 0));
+  EXPECT_EQ(g.verts()[10], Vector3(40, 8, 0));
+  EXPECT_FLOAT_EQ(g.uvs()[10].x, 0.125f);  // half the tile
+}
+
+TEST_F(SpriteTest, FilledCutsOneSideOrSweepsRadially) {
+  struct Case {
+    const char* name;
+    BasicSprite::FillDirection dir;
+    float amount;
+    bool invert;
+    int verts;
+    std::vector<Vector3> first;  // the first quad, when checked
+  };
+  using D = BasicSprite::FillDirection;
+  const Case cases[] = {
+      {"horizontal half", D::Horizontal, 0.5f, false, 4, {{0, 0, 0}, {0, 20, 0}, {20, 20, 0}, {20, 0, 0}}},
+      {"horizontal inverted", D::Horizontal, 0.25f, true, 4, {{30, 0, 0}, {30, 20, 0}, {40, 20, 0}, {40, 0, 0}}},
+      {"vertical", D::Vertical, 0.5f, false, 4, {{0, 0, 0}, {0, 10, 0}, {40, 10, 0}, {40, 0, 0}}},
+      {"radial 360 eighth", D::Radial360, 0.125f, false, 4,
+       {{20, 10, 0}, {20, 20, 0}, {40, 20, 0}, {40, 20, 0}}},  // up to the top-right corner
+      {"radial 360 quarter", D::Radial360, 0.25f, false, 4, {{20, 10, 0}, {20, 20, 0}, {40, 20, 0}, {40, 10, 0}}},
+      {"radial 360 inverted", D::Radial360, 0.25f, true, 4, {{20, 10, 0}, {20, 20, 0}, {0, 20, 0}, {0, 10, 0}}},
+      {"radial 360 full", D::Radial360, 1.0f, false, 16, {}},
+      {"radial 360 three eighths", D::Radial360, 0.375f, false, 8, {}},
+      {"radial 180 half", D::Radial180, 0.5f, false, 4, {{20, 0, 0}, {0, 0, 0}, {0, 20, 0}, {20, 20, 0}}},
+      {"radial 90 full", D::Radial90, 1.0f, false, 4, {{0, 0, 0}, {0, 20, 0}, {40, 20, 0}, {40, 0, 0}}},
+      {"empty", D::Radial360, 0.0f, false, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sprite* s = MakeSprite("plain", 40, 20, BasicSprite::Type::Filled);
+    s->set_fillDirection(c.dir);
+    s->set_fillAmount(c.amount);
+    s->set_invert(c.invert);
+    Frame();
+    const UIGeometry& g = s->geometry();
+    ASSERT_EQ(g.currentVertCount(), c.verts);
+    EXPECT_EQ(g.currentIndicesCount(), c.verts / 4 * 6);
+    for (size_t i = 0; i < c.first.size(); ++i) EXPECT_EQ(g.verts()[i], c.first[i]) << i;
+    if (c.verts > 0) {
+      // uvs follow positions over the outer rect (0..0.25, 0.75..1).
+      const Vector3 p = g.verts()[2];
+      EXPECT_NEAR(g.uvs()[2].x, p.x / 40 * 0.25f, 1e-5f);
+      EXPECT_NEAR(g.uvs()[2].y, 0.75f + p.y / 20 * 0.25f, 1e-5f);
+    }
+  }
+}
+
+TEST_F(SpriteTest, PaddingsStayUndrawnAndPixelPerfectTakesTheRecordSize) {
+  Sprite* s = MakeSprite("padded", 24, 24);  // record 8 x 8 inside 12 x 12 with paddings
+  Frame();
+  EXPECT_EQ(s->drawingDimensions(), Vector4(4, 8, 20, 24));
+  s->transform()->set_localPosition({1.4f, 2.6f, 0});
+  s->MakePixelPerfect();
+  EXPECT_EQ(s->width(), 12);
+  EXPECT_EQ(s->height(), 12);
+  EXPECT_EQ(s->transform()->localPosition(), Vector3(1, 3, 0));
+}
+
+TEST_F(SpriteTest, SpritesOfOneAtlasBatchAndOthersSplit) {
+  MakeSprite("plain", 8, 8)->set_depth(0);
+  MakeSprite("framed", 8, 8)->set_depth(1);
+  TextureWidget* tex = MakeWidget<TextureWidget>(panel->transform(), {0, 0}, 8, 8, 2);
+  tex->set_texture(Ref<engine::Texture>(engine::Texture2D::Create(4, 4).Get()));
+  MakeSprite("plain", 8, 8)->set_depth(3);
+  Frame();
+  EXPECT_EQ(panel->drawCallCount(), 3);
+  EXPECT_EQ(panel->drawCalls()[0]->widgetCount, 2);
+  EXPECT_EQ(panel->drawCalls()[1]->mainTexture(), tex->mainTexture());
+
+  // An atlas change refills its sprites.
+  Sprite* watched = MakeSprite("plain", 8, 8);
+  Frame();
+  const int32_t before = watched->geometry().currentVertCount();
+  std::vector<SpriteData> list = atlas->spriteList();
+  list[0].borderLeft = list[0].borderRight = 2;
+  atlas->set_spriteList(list);
+  watched->set_type(BasicSprite::Type::Sliced);
+  Frame();
+  EXPECT_GT(watched->geometry().currentVertCount(), before);
+}
+
+TEST_F(SpriteTest, TextureWidgetAndSprite2DDrawTheirUvRects) {
+  TextureWidget* tex = MakeWidget<TextureWidget>(panel->transform(), {0, 0}, 8, 8);
+  tex->set_texture(Ref<engine::Texture>(texture.Get()));
+  tex->set_uvRect({0.5f, 0.5f, 0.25f, 0.5f});
+  tex->MakePixelPerfect();
+  EXPECT_EQ(tex->width(), 16);
+  EXPECT_EQ(tex->height(), 16);
+
+  Ref<engine::Sprite> engineSprite = engine::Sprite::Create(texture, Rect(32, 0, 32, 16));
+  Sprite2D* s2 = MakeWidget<Sprite2D>(panel->transform(), {0, 0}, 8, 8);
+  s2->set_sprite2D(engineSprite);
+  Frame();
+  EXPECT_EQ(tex->geometry().uvs()[0], Vector2(0.5f, 0.5f));
+  EXPECT_EQ(tex->geometry().uvs()[2], Vector2(0.75f, 1.0f));
+  EXPECT_EQ(s2->geometry().uvs()[0], Vector2(0.5f, 0));
+  EXPECT_EQ(s2->geometry().uvs()[2], Vector2(1, 0.5f));
+  EXPECT_EQ(s2->mainTexture().Get(), texture.Get());
+  EXPECT_THROW(MakeWidget<Sprite>(panel->transform(), {0, 0}, 2, 2)->set_texture({}), std::logic_error);
+}
+
+}  // namespace
+}  // namespace toolkit

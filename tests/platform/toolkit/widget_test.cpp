@@ -1,0 +1,189 @@
+#include "platform/toolkit/widget.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/toolkit/rich_widget.h"
+#include "toolkit_fixture.h"
+
+namespace toolkit {
+namespace {
+
+using engine::Ref;
+using engine::Vector2;
+using engine::Vector3;
+using engine::Vector4;
+using testing::QuadWidget;
+
+class WidgetTest : public testing::ToolkitFixture {};
+
+TEST_F(WidgetTest, PivotsPlaceCornersBottomLeftTopLeftTopRightBottomRight) {
+  struct Case { Pivot pivot; Vector2 offset; };
+  const Case cases[] = {
+      {Pivot::TopLeft, {0, 1}},    {Pivot::Top, {0.5f, 1}},    {Pivot::TopRight, {1, 1}},
+      {Pivot::Left, {0, 0.5f}},    {Pivot::Center, {0.5f, 0.5f}}, {Pivot::Right, {1, 0.5f}},
+      {Pivot::BottomLeft, {0, 0}}, {Pivot::Bottom, {0.5f, 0}}, {Pivot::BottomRight, {1, 0}},
+  };
+  Panel* panel = MakePanel();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.pivot));
+    EXPECT_EQ(Widget::PivotOffset(c.pivot), c.offset);
+    QuadWidget* w = MakeWidget(panel->transform(), {0, 0}, 20, 10);
+    w->set_pivot(c.pivot);
+    w->transform()->set_localPosition({0, 0, 0});
+    const auto& k = w->localCorners();
+    const Vector3 bl(-c.offset.x * 20, -c.offset.y * 10, 0);
+    EXPECT_EQ(k[0], bl);
+    EXPECT_EQ(k[1], bl + Vector3(0, 10, 0));
+    EXPECT_EQ(k[2], bl + Vector3(20, 10, 0));
+    EXPECT_EQ(k[3], bl + Vector3(20, 0, 0));
+    EXPECT_EQ(w->drawingDimensions(), Vector4(bl.x, bl.y, bl.x + 20, bl.y + 10));
+    EXPECT_EQ(w->localRegion(), engine::Rect(bl.x, bl.y, 20, 10));
+    EXPECT_EQ(w->anchorRegion().centre, Vector2(bl.x + 10, bl.y + 5));
+  }
+}
+
+TEST_F(WidgetTest, PivotChangeKeepsTheRectWhereItIs) {
+  Panel* panel = MakePanel();
+  QuadWidget* w = MakeWidget(panel->transform(), {5, 7}, 20, 10);
+  const auto before = w->worldCorners();
+  w->set_pivot(Pivot::TopRight);
+  EXPECT_EQ(w->worldCorners(), before);
+  EXPECT_EQ(w->transform()->localPosition(), Vector3(25, 17, 0));
+}
+
+TEST_F(WidgetTest, SizeSettersClampAndSkipEqualValues) {
+  Panel* panel = MakePanel();
+  QuadWidget* w = MakeWidget(panel->transform(), {0, 0}, 20, 10);
+  Frame();
+  w->set_width(20);
+  w->set_color(w->color());
+  EXPECT_FALSE(w->mChanged);
+  w->set_width(-5);
+  EXPECT_EQ(w->width(), 2);
+  EXPECT_TRUE(w->mChanged);
+}
+
+TEST_F(WidgetTest, AnchorsFollowTheTargetAndMoveByDelta) {
+  Panel* panel = MakePanel();
+  QuadWidget* box = MakeWidget(panel->transform(), {0, 0}, 100, 50);
+  QuadWidget* inner = MakeWidget(box->transform(), {0, 0}, 10, 10);
+  EXPECT_FALSE(inner->isAnchored());
+  inner->SetAnchor(box->transform(), 5, 4, -5, -4);
+  EXPECT_TRUE(inner->isAnchored());
+  inner->UpdateAnchors();
+  EXPECT_EQ(inner->width(), 90);
+  EXPECT_EQ(inner->height(), 42);
+  EXPECT_EQ(inner->worldCorners()[0], Vector3(5, 4, 0));
+
+  // The anchors apply every frame in the update pass.
+  box->set_width(200);
+  Frame();
+  EXPECT_EQ(inner->width(), 190);
+
+  inner->MoveAnchoredBy({3, -2});
+  EXPECT_EQ(inner->leftAnchor.absolute, 8);
+  EXPECT_EQ(inner->rightAnchor.absolute, -2);
+  EXPECT_EQ(inner->bottomAnchor.absolute, 2);
+  EXPECT_EQ(inner->worldCorners()[0], Vector3(8, 2, 0));
+  EXPECT_EQ(inner->width(), 190);
+
+  // Relative 0.5 on both sides: a centred strip of the absolute width.
+  inner->leftAnchor.Set(box->transform(), 0.5f, -10);
+  inner->rightAnchor.Set(box->transform(), 0.5f, 10);
+  inner->UpdateAnchors();
+  EXPECT_EQ(inner->width(), 20);
+  EXPECT_EQ(inner->worldCorners()[0].x, 90);
+}
+
+TEST_F(WidgetTest, HierarchyDepthAndBounds) {
+  Panel* panel = MakePanel("root");
+  QuadWidget* a = MakeWidget(panel->transform(), {0, 0}, 10, 10, 3, "a");
+  QuadWidget* b = MakeWidget(a->transform(), {20, 5}, 10, 10, 7, "b");
+  EXPECT_EQ(GetHierarchy(b->gameObject()), "root/a/b");
+  EXPECT_EQ(GetHierarchy(nullptr), "");
+  EXPECT_EQ(Widget::GetNextDepth(panel->gameObject()), 8);
+  EXPECT_EQ(Widget::GetNextDepth(b->gameObject()), 8);
+  Ref<engine::GameObject> empty = engine::GameObject::Create("empty");
+  EXPECT_EQ(Widget::GetNextDepth(empty.Get()), 0);
+
+  panel->transform()->set_localPosition({100, 0, 0});
+  engine::Bounds bounds = Widget::CalculateRelativeWidgetBounds(panel->transform(), a->transform());
+  EXPECT_EQ(bounds.min(), Vector3(0, 0, 0));
+  EXPECT_EQ(bounds.max(), Vector3(30, 15, 0));
+  b->gameObject()->SetActive(false);
+  bounds = Widget::CalculateRelativeWidgetBounds(panel->transform(), a->transform());
+  EXPECT_EQ(bounds.max(), Vector3(10, 10, 0));
+  bounds = Widget::CalculateRelativeWidgetBounds(panel->transform(), a->transform(), true);
+  EXPECT_EQ(bounds.max(), Vector3(30, 15, 0));
+}
+
+class PlainRich : public RichWidget {
+  ENGINE_OBJECT(PlainRich, RichWidget)
+
+ public:
+  PlainRich() = default;
+  Ref<engine::Texture> own;
+  Ref<engine::Texture> texture() const override { return own; }
+  engine::Rect GetUVRegion() const override { return {0.5f, 0.5f, 0.5f, 0.5f}; }
+};
+ENGINE_DEFINE_TYPE(PlainRich, "Tests.PlainRich", "Tests")
+
+// Packs everything into slot 1 and maps uv rects by halving them.
+class FakeServices : public RichServices {
+ public:
+  std::vector<RichWidget*> packed;
+  Ref<engine::Texture> pack = Ref<engine::Texture>(engine::Texture2D::Create(8, 8).Get());
+  void AddToPacker(RichWidget& w) override {
+    packed.push_back(&w);
+    w.OnPackTexture(0, {0.5f, 0, 0, 0, 0.5f, 0, 0, 0, 1});
+  }
+  void RemoveFromPacker(RichWidget& w) override {
+    std::erase(packed, &w);
+    w.OnPackTexture(-1, {});
+  }
+  Ref<engine::Texture> firstPackTexture() override { return pack; }
+  Ref<engine::Material> additiveMaterial() override { return {}; }
+  bool IsDefaultMaterial(const engine::Material*) override { return false; }
+  Ref<engine::Shader> defaultShader() override { return {}; }
+  engine::Rect MultiplyRect(const PackMatrix& m, engine::Rect r) override {
+    return {r.x * m[0], r.y * m[4], r.width * m[0], r.height * m[4]};
+  }
+};
+
+TEST_F(WidgetTest, RichWidgetIsNeutralUntilServicesAreInstalled) {
+  Panel* panel = MakePanel();
+  panel->set_generateUV2(true);
+  PlainRich* w = MakeWidget<PlainRich>(panel->transform(), {0, 0}, 10, 10);
+  w->own = Ref<engine::Texture>(engine::Texture2D::Create(4, 4).Get());
+  w->set_gray(2.0f);
+  EXPECT_EQ(w->gray(), 1.0f);
+  w->set_round(3);
+  w->set_packable(true);
+  Frame();
+  EXPECT_FALSE(w->hasPacked());
+  EXPECT_FLOAT_EQ(w->geometry().mSliceAndGray, 0.2f);  // short form: slot 0, full grey
+  EXPECT_EQ(w->geometry().mRound, -1);
+  EXPECT_EQ(w->mainTexture(), w->own);
+
+  FakeServices services;
+  InstallRichServices(&services);
+  w->set_packable(false);
+  w->set_packable(true);
+  EXPECT_EQ(w->mPackTexID, 0);
+  EXPECT_TRUE(w->hasPacked());
+  EXPECT_EQ(w->mainTexture(), services.pack);
+  Frame();
+  EXPECT_FLOAT_EQ(w->geometry().mSliceAndGray, 1.2f);  // slot 1 for pack texture 0
+  EXPECT_EQ(w->geometry().mRound, 3);
+  EXPECT_EQ(w->geometry().mUVRegion, Vector4(0.25f, 0.25f, 0.25f, 0.25f));
+  w->set_uvRepeat(false);
+  EXPECT_EQ(w->uvWrapMode(), UVWrapMode::Clamp);
+  w->set_packable(false);
+  InstallRichServices(nullptr);
+  EXPECT_FALSE(w->hasPacked());
+}
+
+}  // namespace
+}  // namespace toolkit
