@@ -64,15 +64,19 @@ int32_t BasicSprite::minHeight() const {
 
 namespace {
 
-// One quad: v = (x0, y0, x1, y1), uv the same corners.
+// One quad: v = (x0, y0, x1, y1), uv the same corners. Straight into the lists
+// (the hot path of every sprite fill); the same as four AddRichVert and two
+// AddTriangle calls.
 void Quad(UIGeometry& g, Vector4 v, Vector4 uv, Color32 c) {
-  const int32_t n = g.currentVertCount();
-  g.AddRichVert({v.x, v.y, 0}, c, uv.x, uv.y);
-  g.AddRichVert({v.x, v.w, 0}, c, uv.x, uv.w);
-  g.AddRichVert({v.z, v.w, 0}, c, uv.z, uv.w);
-  g.AddRichVert({v.z, v.y, 0}, c, uv.z, uv.y);
-  g.AddTriangle(n, n + 1, n + 2);
-  g.AddTriangle(n + 2, n + 3, n);
+  std::vector<Vector3>& verts = g.verts();
+  std::vector<Vector2>& uvs = g.uvs();
+  std::vector<Color32>& colors = g.colors();
+  std::vector<int32_t>& ids = *g.mIndices;
+  const auto n = static_cast<int32_t>(verts.size());
+  verts.insert(verts.end(), {{v.x, v.y, 0}, {v.x, v.w, 0}, {v.z, v.w, 0}, {v.z, v.y, 0}});
+  uvs.insert(uvs.end(), {{uv.x, uv.y}, {uv.x, uv.w}, {uv.z, uv.w}, {uv.z, uv.y}});
+  colors.insert(colors.end(), 4, c);
+  ids.insert(ids.end(), {n, n + 1, n + 2, n + 2, n + 3, n});
 }
 
 Vector4 EdgesOf(Rect r) { return {r.x, r.y, r.x + r.width, r.y + r.height}; }

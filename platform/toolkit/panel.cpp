@@ -52,6 +52,26 @@ void EnsureFrameHook() {
   player->AddStageHook(engine::Player::Stage::LatePreRender, [token] { Panel::UpdateAll(); });
 }
 
+// a * b for affine matrices (bottom row 0 0 0 1), straight from the fields: the
+// fill pass builds one per moved widget.
+engine::Matrix4x4 AffineProduct(const engine::Matrix4x4& a, const engine::Matrix4x4& b) {
+  engine::Matrix4x4 r;
+  r.m00 = a.m00 * b.m00 + a.m01 * b.m10 + a.m02 * b.m20;
+  r.m01 = a.m00 * b.m01 + a.m01 * b.m11 + a.m02 * b.m21;
+  r.m02 = a.m00 * b.m02 + a.m01 * b.m12 + a.m02 * b.m22;
+  r.m03 = a.m00 * b.m03 + a.m01 * b.m13 + a.m02 * b.m23 + a.m03;
+  r.m10 = a.m10 * b.m00 + a.m11 * b.m10 + a.m12 * b.m20;
+  r.m11 = a.m10 * b.m01 + a.m11 * b.m11 + a.m12 * b.m21;
+  r.m12 = a.m10 * b.m02 + a.m11 * b.m12 + a.m12 * b.m22;
+  r.m13 = a.m10 * b.m03 + a.m11 * b.m13 + a.m12 * b.m23 + a.m13;
+  r.m20 = a.m20 * b.m00 + a.m21 * b.m10 + a.m22 * b.m20;
+  r.m21 = a.m20 * b.m01 + a.m21 * b.m11 + a.m22 * b.m21;
+  r.m22 = a.m20 * b.m02 + a.m21 * b.m12 + a.m22 * b.m22;
+  r.m23 = a.m20 * b.m03 + a.m21 * b.m13 + a.m22 * b.m23 + a.m23;
+  r.m33 = 1;
+  return r;
+}
+
 bool SameKey(const DrawCall& dc, const Ref<engine::Material>& m, const Ref<engine::Texture>& t,
              const Ref<engine::Shader>& s) {
   return dc.baseMaterial() == m && dc.mainTexture() == t && dc.shader() == s;
@@ -300,7 +320,9 @@ void Panel::FillWidgets() {
     const bool moved = count != w->seenChangeCount_ || panelCount != w->seenPanelChangeCount_;
     const bool refill = w->mChanged && w->fillGeometry;
     if (!refill && !moved && !w->mChanged) continue;
-    const engine::Matrix4x4 toPanel = worldToPanel * w->transform()->localToWorldMatrix();
+    // Kept per widget: a refill without a move reuses it.
+    if (moved) w->toPanel_ = AffineProduct(worldToPanel, w->transform()->localToWorldMatrix());
+    const engine::Matrix4x4& toPanel = w->toPanel_;
     try {
       if (refill) {
         w->UpdateRichParam(g);
@@ -328,15 +350,18 @@ void Panel::FillWidgets() {
 void Panel::BuildDrawCalls() {
   std::erase_if(widgets_, [this](const Ref<Widget>& w) { return !w.Live() || w->panel_.Raw() != this; });
   // Stable and strict: equal depths keep the order they joined in.
-  std::stable_sort(widgets_.begin(), widgets_.end(),
-                   [](const Ref<Widget>& a, const Ref<Widget>& b) { return a->depth_ < b->depth_; });
+  auto byDepth = [](const Ref<Widget>& a, const Ref<Widget>& b) { return a->depth_ < b->depth_; };
+  if (!std::is_sorted(widgets_.begin(), widgets_.end(), byDepth)) {
+    std::stable_sort(widgets_.begin(), widgets_.end(), byDepth);
+  }
   drawCallCount_ = 0;
   DrawCall* dc = nullptr;
   for (const Ref<Widget>& ref : widgets_) {
     Widget* w = ref.Get();
     w->drawCall_ = nullptr;
     UIGeometry& g = w->mGeom;
-    if (!w->isActiveAndEnabled() || g.disposed() || g.mRtpVerts->empty() || g.mIndices->empty()) continue;
+    // Members are active and enabled (disabling leaves the panel).
+    if (g.disposed() || g.mRtpVerts->empty() || g.mIndices->empty()) continue;
     Ref<engine::Material> m = w->material();
     Ref<engine::Texture> t = w->mainTexture();
     Ref<engine::Shader> s = w->shader();

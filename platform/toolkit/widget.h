@@ -183,6 +183,7 @@ class Widget : public RectBase {
   // The fill pass's view of the transform: re-transform when the count moves.
   uint64_t seenChangeCount_ = ~0ull;
   uint64_t seenPanelChangeCount_ = ~0ull;
+  engine::Matrix4x4 toPanel_ = engine::Matrix4x4::identity;  // as of the last move
   mutable Corners localCorners_{};
 };
 
