@@ -69,6 +69,23 @@ Ref<engine::Texture2D> TextureOf(const Ref<engine::Font>& font) {
   return e.texture;
 }
 
+// How often each font's glyph texture was rebuilt (packed anew, so every glyph's
+// uvs moved): labels laid out before a rebuild refill.
+std::map<const engine::Font*, uint64_t>& Rebuilds() {
+  static std::map<const engine::Font*, uint64_t> counts;
+  static const int listener = engine::Font::textureRebuilt().Add([](const Ref<engine::Font>& f) {
+    ++counts[f.Raw()];
+  });
+  (void)listener;
+  return counts;
+}
+
+uint64_t RebuildCount(const Ref<engine::Font>& f) {
+  auto& counts = Rebuilds();
+  auto it = counts.find(f.Raw());
+  return it == counts.end() ? 0 : it->second;
+}
+
 Color32 Times(Color32 c, Color tint) { return Color32(Color(c) * tint); }
 
 }  // namespace
@@ -138,7 +155,9 @@ bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
   lineOf_.clear();
   links_.clear();
   engine::Font& font = *mTrueTypeFont;
+  (void)Rebuilds();  // listening before the first request
   font.RequestCharactersInTexture(mText, size);
+  rebuildSeen_ = RebuildCount(mTrueTypeFont);
   MarkedText marked = ParseMarkup(mText, supportEncoding_, Color32(255, 255, 255, 255));
   links_ = std::move(marked.links);
 
@@ -405,9 +424,13 @@ std::string Label::GetUrlAtPosition(Vector3 worldPoint) const {
   return {};
 }
 
-void Label::OnDestroy() {
-  Widget::OnDestroy();
-  fontTexture_ = nullptr;
+void Label::Update() {
+  Widget::Update();
+  if (mTrueTypeFont.Live() && !mText.empty() && RebuildCount(mTrueTypeFont) != rebuildSeen_) {
+    ProcessText();
+    MarkAsChanged();
+  }
 }
+
 
 }  // namespace toolkit

@@ -13,7 +13,9 @@
 // maxLineCount (0 none) caps the lines. Markup (when supportEncoding) is parsed by
 // label_markup.h and never drawn. Effects draw first: Shadow one copy, Outline
 // four, Outline8 eight, offset by effectDistance in effectColor; an optional
-// gradient tints glyph tops and bottoms. Main thread only.
+// gradient tints glyph tops and bottoms. When the font packs its glyph texture
+// anew (every glyph moves), its labels lay out again and refill in the next
+// frame's update pass. Main thread only.
 
 #include <cstdint>
 #include <string>
@@ -107,7 +109,7 @@ class Label : public Widget {
   void MakePixelPerfect() override;
 
  protected:
-  void OnDestroy() override;
+  void Update() override;
 
  private:
   struct Placed {
@@ -122,7 +124,6 @@ class Label : public Widget {
   // Text space to local space: the drawing dimensions and alignment.
   engine::Vector2 Origin() const;
   float LineOffset(float lineWidth) const;
-  void RefreshFontTexture() const;
 
   std::string mText;
   int32_t fontSize_ = 16;
@@ -146,8 +147,7 @@ class Label : public Widget {
   std::vector<float> lineWidths_;
   std::vector<int32_t> lineOf_;  // line of each placed glyph
   std::vector<std::string> links_;
-  mutable engine::Ref<engine::Texture2D> fontTexture_;
-  mutable size_t fontTextureSeen_ = 0;
+  uint64_t rebuildSeen_ = 0;
 };
 
 }  // namespace toolkit

@@ -143,6 +143,28 @@ TEST_F(LabelTest, LabelsOfOneFontShareItsTextureAndADrawCall) {
   EXPECT_EQ(panel->drawCalls()[0]->widgetCount, 2);
 }
 
+TEST_F(LabelTest, ARepackedFontTextureRefillsItsOtherLabels) {
+  font = engine::Font::Load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");  // fresh: a small texture
+  ASSERT_TRUE(font.Live());
+  Label* early = MakeLabel("a");
+  Frame();
+  const Vector2 uvBefore = early->geometry().uvs()[0];
+  int rebuilt = 0;
+  int id = engine::Font::textureRebuilt().Add([&](const Ref<engine::Font>&) { ++rebuilt; });
+  // Many large glyphs force the font to pack its texture anew.
+  Label* big = MakeLabel("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", 4000, 400);
+  big->set_fontSize(120);
+  Frame();
+  Frame();
+  engine::Font::textureRebuilt().Remove(id);
+  ASSERT_GT(rebuilt, 0);
+  engine::CharacterInfo info;
+  ASSERT_TRUE(font->GetCharacterInfo('a', info, 16));
+  EXPECT_EQ(early->geometry().uvs()[0], info.uvBottomLeft);
+  EXPECT_EQ(early->geometry().uvs()[2], info.uvTopRight);
+  EXPECT_NE(early->geometry().uvs()[0], uvBefore);  // it did move
+}
+
 TEST(LabelMarkup, ParsesTagsAndLeavesOtherBracketsAsText) {
   struct Case { const char* text; std::u32string drawn; };
   const Case cases[] = {

@@ -162,6 +162,26 @@ TEST_F(PanelTest, NeighboursWithEqualLooksShareADrawCall) {
   }
 }
 
+TEST_F(PanelTest, AShaderWithoutAMaterialDrawsThroughAMaterialOfItsOwn) {
+  Panel* panel = MakePanel();
+  QuadWidget* a = MakeWidget(panel->transform(), {0, 0}, 4, 4, 0);
+  QuadWidget* b = MakeWidget(panel->transform(), {5, 0}, 4, 4, 1);
+  Ref<engine::Shader> rich = engine::Shader::Find(engine::Shader::kUIRichName);
+  ASSERT_TRUE(rich.Live());
+  a->set_shader(rich);
+  b->set_shader(rich);
+  Frame();
+  ASSERT_EQ(panel->drawCallCount(), 1);
+  engine::DrawItem item = panel->drawCalls()[0]->ToDrawItem();
+  ASSERT_TRUE(item.material.Live());
+  EXPECT_EQ(item.material->shader(), rich);
+  EXPECT_EQ(panel->drawCalls()[0]->ToDrawItem().material, item.material);  // made once
+  b->set_shader({});
+  Frame();
+  EXPECT_EQ(panel->drawCallCount(), 2);
+  EXPECT_FALSE(panel->drawCalls()[1]->ToDrawItem().material.Live());
+}
+
 TEST_F(PanelTest, DepthOrdersWidgetsStablyAndPanelsContinueQueues) {
   Panel* low = MakePanel("low");
   Panel* high = MakePanel("high");
