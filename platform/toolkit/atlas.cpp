@@ -10,8 +10,9 @@ engine::Rect PixelRectToUV(int32_t x, int32_t y, int32_t width, int32_t height, 
                            int32_t textureHeight) {
   if (textureWidth <= 0 || textureHeight <= 0) return {};
   const float w = static_cast<float>(textureWidth), h = static_cast<float>(textureHeight);
-  return {static_cast<float>(x) / w, 1.0f - static_cast<float>(y + height) / h, static_cast<float>(width) / w,
-          static_cast<float>(height) / h};
+  // In floats: y + height may not fit an int.
+  return {static_cast<float>(x) / w, 1.0f - (static_cast<float>(y) + static_cast<float>(height)) / h,
+          static_cast<float>(width) / w, static_cast<float>(height) / h};
 }
 
 engine::Ref<Atlas> Atlas::Create(std::string name) {

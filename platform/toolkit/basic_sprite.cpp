@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
+#include <string>
 
 namespace toolkit {
 
@@ -49,7 +51,7 @@ void BasicSprite::set_flip(Flip f) {
 int32_t BasicSprite::minWidth() const {
   if (type_ == Type::Sliced || type_ == Type::Advanced) {
     const Vector4 b = border() * pixelSize();
-    return std::max(Widget::minWidth(), static_cast<int32_t>(std::lround(b.x + b.z)));
+    return std::max(Widget::minWidth(), engine::Mathf::RoundToInt(b.x + b.z));
   }
   return Widget::minWidth();
 }
@@ -57,7 +59,7 @@ int32_t BasicSprite::minWidth() const {
 int32_t BasicSprite::minHeight() const {
   if (type_ == Type::Sliced || type_ == Type::Advanced) {
     const Vector4 b = border() * pixelSize();
-    return std::max(Widget::minHeight(), static_cast<int32_t>(std::lround(b.y + b.w)));
+    return std::max(Widget::minHeight(), engine::Mathf::RoundToInt(b.y + b.w));
   }
   return Widget::minHeight();
 }
@@ -104,9 +106,15 @@ Vector4 Flipped(Vector4 uv, BasicSprite::Flip f) {
 // Tiles v with copies of a tile of `tile` size showing uv; the last row and column
 // are cut, and so are their uvs.
 void Tiles(UIGeometry& g, Vector4 v, Vector4 uv, Vector2 tile, Color32 c) {
-  if (tile.x <= 0.5f || tile.y <= 0.5f) {  // degenerate tiles would explode the count
+  if (!(tile.x > 0.5f) || !(tile.y > 0.5f)) {  // degenerate (or NaN) tiles: one stretched quad
     Quad(g, v, uv, c);
     return;
+  }
+  // Refused before anything is appended: a huge rect of small tiles would
+  // otherwise build millions of quads before the pass's vertex limit drops them.
+  const double quads = std::ceil(static_cast<double>(v.z - v.x) / tile.x) * std::ceil(static_cast<double>(v.w - v.y) / tile.y);
+  if (!(quads <= 65000.0 / 4)) {
+    throw std::length_error("tiled fill of " + std::to_string(quads) + " tiles: more than 65000 vertices");
   }
   for (float y0 = v.y; y0 < v.w; y0 += tile.y) {
     const float y1 = std::min(y0 + tile.y, v.w);

@@ -286,15 +286,15 @@ void Label::ProcessText() {
   switch (overflow_) {
     case Overflow::ResizeFreely: {
       LayOut(fontSize_, 0, 0, false);
-      const int32_t nw = std::max(static_cast<int32_t>(std::ceil(printedSize_.x)), minWidth());
-      const int32_t nh = std::max(static_cast<int32_t>(std::ceil(printedSize_.y)), minHeight());
+      const int32_t nw = std::max(engine::Mathf::CeilToInt(printedSize_.x), minWidth());
+      const int32_t nh = std::max(engine::Mathf::CeilToInt(printedSize_.y), minHeight());
       width_ = nw;  // directly: a setter would lay out again
       height_ = nh;
       break;
     }
     case Overflow::ResizeHeight:
       LayOut(fontSize_, w, 0, true);
-      height_ = std::max(static_cast<int32_t>(std::ceil(printedSize_.y)), minHeight());
+      height_ = std::max(engine::Mathf::CeilToInt(printedSize_.y), minHeight());
       break;
     case Overflow::ClampContent:
       LayOut(fontSize_, w, h, true);
@@ -373,8 +373,8 @@ void Label::OnFill(UIGeometry& g) {
 void Label::MakePixelPerfect() {
   Widget::MakePixelPerfect();
   if (overflow_ == Overflow::ResizeFreely || printedSize_ == Vector2::zero) return;
-  set_width(std::max(static_cast<int32_t>(std::ceil(printedSize_.x)), minWidth()));
-  set_height(std::max(static_cast<int32_t>(std::ceil(printedSize_.y)), minHeight()));
+  set_width(std::max(engine::Mathf::CeilToInt(printedSize_.x), minWidth()));
+  set_height(std::max(engine::Mathf::CeilToInt(printedSize_.y), minHeight()));
 }
 
 void Label::GetCharacterPositions(std::vector<Vector2>& centres, std::vector<int32_t>& indices) const {

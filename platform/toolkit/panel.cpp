@@ -374,7 +374,7 @@ void Panel::BuildDrawCalls() {
       dc->set_shader(s);
       dc->panel = this;
       dc->sortingOrder = sortingOrder_;
-      dc->renderQueue = startingRenderQueue + drawCallCount_;
+      dc->renderQueue = SaturatingAdd(startingRenderQueue, drawCallCount_);
       dc->widgetCount = 0;
       ++drawCallCount_;
     }
@@ -435,10 +435,10 @@ void Panel::UpdateAll(bool submit) {
     int32_t start = fresh ? p->startingRenderQueue : std::max(p->startingRenderQueue, it->second);
     for (int32_t i = 0; i < p->drawCallCount_; ++i) {
       DrawCall& dc = *p->drawCalls_[static_cast<size_t>(i)];
-      dc.finalRenderQueue = start + i;
+      dc.finalRenderQueue = SaturatingAdd(start, i);
       if (submit) engine::RenderFrame::Submit(dc.ToDrawItem());
     }
-    it->second = start + p->drawCallCount_;
+    it->second = SaturatingAdd(start, p->drawCallCount_);
   }
 }
 

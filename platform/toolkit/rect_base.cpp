@@ -1,5 +1,7 @@
 #include "platform/toolkit/rect_base.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,7 @@ void RectBase::MoveAnchoredBy(Vector2 delta) {
     return;
   }
   auto shift = [](AnchorPoint& a, float d) {
-    if (a.target.Live()) a.absolute += engine::Mathf::RoundToInt(d);
+    if (a.target.Live()) a.absolute = SaturatingAdd(a.absolute, engine::Mathf::RoundToInt(d));
   };
   shift(leftAnchor, delta.x);
   shift(rightAnchor, delta.x);
@@ -116,6 +118,12 @@ engine::Rect RectBase::localRegion() const {
 RectBase::AnchorRegion RectBase::anchorRegion() const {
   engine::Rect r = localRegion();
   return {{r.x + r.width * 0.5f, r.y + r.height * 0.5f}, r.width, r.height};
+}
+
+int32_t SaturatingAdd(int32_t a, int32_t b) {
+  const int64_t sum = static_cast<int64_t>(a) + b;
+  return static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
 }
 
 std::string GetHierarchy(const engine::GameObject* go) {

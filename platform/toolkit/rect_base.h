@@ -85,6 +85,10 @@ class RectBase : public engine::ScriptBehaviour {
   mutable Corners sides_{};
 };
 
+// a + b held to the int range (render queues, depths and offsets set from scripts
+// or files must not overflow).
+int32_t SaturatingAdd(int32_t a, int32_t b);
+
 // The path of names from the scene root ("root/child/leaf"); empty for none.
 std::string GetHierarchy(const engine::GameObject* go);
 

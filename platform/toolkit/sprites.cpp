@@ -26,8 +26,9 @@ Rect Inset(Rect outer, Vector4 border, int32_t w, int32_t h) {
 }
 
 void RoundSize(Widget& w, float width, float height) {
-  w.set_width(static_cast<int32_t>(std::lround(width)));
-  w.set_height(static_cast<int32_t>(std::lround(height)));
+  // RoundToInt: no undefined conversion for sizes beyond the int range.
+  w.set_width(engine::Mathf::RoundToInt(width));
+  w.set_height(engine::Mathf::RoundToInt(height));
 }
 
 }  // namespace
@@ -86,8 +87,9 @@ Vector4 Sprite::drawingDimensions() const {
   Vector4 v = Widget::drawingDimensions();
   const SpriteData* s = GetAtlasSprite();
   if (!s || !s->hasPadding()) return v;
-  const float fullW = static_cast<float>(s->paddingLeft + s->width + s->paddingRight);
-  const float fullH = static_cast<float>(s->paddingBottom + s->height + s->paddingTop);
+  // In floats: record fields come from files and may be anything.
+  const float fullW = static_cast<float>(s->paddingLeft) + static_cast<float>(s->width) + static_cast<float>(s->paddingRight);
+  const float fullH = static_cast<float>(s->paddingBottom) + static_cast<float>(s->height) + static_cast<float>(s->paddingTop);
   if (fullW <= 0 || fullH <= 0) return v;
   const float sx = (v.z - v.x) / fullW, sy = (v.w - v.y) / fullH;
   return {v.x + static_cast<float>(s->paddingLeft) * sx, v.y + static_cast<float>(s->paddingBottom) * sy,
@@ -99,8 +101,9 @@ void Sprite::MakePixelPerfect() {
   const SpriteData* s = GetAtlasSprite();
   if (!s || type() == Type::Sliced || type() == Type::Tiled || type() == Type::Advanced) return;
   const float ps = pixelSize();
-  RoundSize(*this, static_cast<float>(s->paddingLeft + s->width + s->paddingRight) * ps,
-            static_cast<float>(s->paddingBottom + s->height + s->paddingTop) * ps);
+  RoundSize(*this,
+            (static_cast<float>(s->paddingLeft) + static_cast<float>(s->width) + static_cast<float>(s->paddingRight)) * ps,
+            (static_cast<float>(s->paddingBottom) + static_cast<float>(s->height) + static_cast<float>(s->paddingTop)) * ps);
 }
 
 void Sprite::Update() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
@@ -70,7 +71,7 @@ int32_t Widget::GetNextDepth(const engine::GameObject* go) {
   if (widgets.empty()) return 0;
   int32_t most = widgets.front()->depth();
   for (const Ref<Widget>& w : widgets) most = std::max(most, w->depth());
-  return most + 1;
+  return most == std::numeric_limits<int32_t>::max() ? most : most + 1;
 }
 
 void Widget::set_color(Color c) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -213,6 +214,22 @@ TEST_F(PanelTest, DepthOrdersWidgetsStablyAndPanelsContinueQueues) {
   Frame();
   EXPECT_EQ(low->widgets()[0].Get(), b);
   EXPECT_EQ(low->drawCallCount(), 2);  // b (m2), then c and a (m1)
+}
+
+TEST_F(PanelTest, QueuesAndDepthsNearTheIntLimitSaturate) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  Panel* panel = MakePanel();
+  panel->startingRenderQueue = kMax - 1;
+  Ref<engine::Material> m = engine::Material::Create();
+  MakeWidget(panel->transform(), {0, 0}, 4, 4, 0);
+  MakeWidget(panel->transform(), {0, 0}, 4, 4, 1)->set_material(m);
+  QuadWidget* top = MakeWidget(panel->transform(), {0, 0}, 4, 4, kMax);
+  Frame();
+  ASSERT_EQ(panel->drawCallCount(), 3);
+  EXPECT_EQ(panel->drawCalls()[1]->renderQueue, kMax);
+  EXPECT_EQ(panel->drawCalls()[2]->finalRenderQueue, kMax);
+  EXPECT_EQ(Widget::GetNextDepth(top->gameObject()), kMax);
+  EXPECT_EQ(SaturatingAdd(std::numeric_limits<int32_t>::min(), -5), std::numeric_limits<int32_t>::min());
 }
 
 TEST_F(PanelTest, ClipMoveReportsEachEffectiveChangeOnce) {

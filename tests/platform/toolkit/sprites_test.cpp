@@ -7,6 +7,7 @@
 
 #include "platform/engine/assets/material.h"
 #include "platform/engine/assets/texture.h"
+#include "platform/engine/log.h"
 #include "toolkit_fixture.h"
 
 namespace toolkit {
@@ -117,6 +118,29 @@ TEST_F(SpriteTest, TiledRepeatsAndCutsTheLastTile) {
   EXPECT_EQ(g.verts()[8], Vector3(32, 0, 0));
   EXPECT_EQ(g.verts()[10], Vector3(40, 8, 0));
   EXPECT_FLOAT_EQ(g.uvs()[10].x, 0.125f);  // half the tile
+}
+
+TEST_F(SpriteTest, HugeTiledFillsAreRefusedAndRecordsFromFilesCannotOverflow) {
+  Sprite* huge = MakeSprite("plain", 100000, 100000, BasicSprite::Type::Tiled);  // 39 million tiles
+  engine::LogCapture log;
+  Frame();
+  EXPECT_FALSE(huge->geometry().hasVertices());
+  EXPECT_TRUE(log.Contains(engine::LogType::Exception, "65000"));
+
+  std::vector<SpriteData> list = atlas->spriteList();
+  SpriteData wild;
+  wild.name = "wild";
+  wild.y = 2147483000;
+  wild.height = 2147483000;
+  wild.width = 2147483000;
+  wild.paddingLeft = 2147483000;
+  wild.paddingRight = 2147483000;
+  list.push_back(wild);
+  atlas->set_spriteList(list);
+  Sprite* s = MakeSprite("wild", 10, 10);
+  s->MakePixelPerfect();  // sizes beyond the int range, without undefined arithmetic
+  Frame();
+  EXPECT_EQ(s->geometry().currentVertCount(), 4);
 }
 
 TEST_F(SpriteTest, FilledCutsOneSideOrSweepsRadially) {
