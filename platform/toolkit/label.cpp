@@ -157,7 +157,10 @@ bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
   engine::Font& font = *mTrueTypeFont;
   (void)Rebuilds();  // listening before the first request
   font.RequestCharactersInTexture(mText, size);
-  rebuildSeen_ = RebuildCount(mTrueTypeFont);
+  const uint64_t rebuilds = RebuildCount(mTrueTypeFont);
+  // This request repacked the font: its texture may be a new object now.
+  if (rebuilds != rebuildSeen_) InvalidateLook();
+  rebuildSeen_ = rebuilds;
   MarkedText marked = ParseMarkup(mText, supportEncoding_, Color32(255, 255, 255, 255));
   links_ = std::move(marked.links);
 
@@ -428,7 +431,7 @@ void Label::Update() {
   Widget::Update();
   if (mTrueTypeFont.Live() && !mText.empty() && RebuildCount(mTrueTypeFont) != rebuildSeen_) {
     ProcessText();
-    MarkAsChanged();
+    Rebatch();
   }
 }
 

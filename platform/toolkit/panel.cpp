@@ -255,6 +255,7 @@ void Panel::AddWidget(Widget* w) {
   w->panel_ = Ref<Panel>(this);
   w->drawCall_ = nullptr;
   w->seenChangeCount_ = ~0ull;
+  w->lookStale_ = true;
   widgets_.emplace_back(w);
   w->MarkAsChanged();
   rebuild_ = true;
@@ -362,9 +363,15 @@ void Panel::BuildDrawCalls() {
     UIGeometry& g = w->mGeom;
     // Members are active and enabled (disabling leaves the panel).
     if (g.disposed() || g.mRtpVerts->empty() || g.mIndices->empty()) continue;
-    Ref<engine::Material> m = w->material();
-    Ref<engine::Texture> t = w->mainTexture();
-    Ref<engine::Shader> s = w->shader();
+    if (w->lookStale_) {
+      w->lookMaterial_ = w->material();
+      w->lookTexture_ = w->mainTexture();
+      w->lookShader_ = w->shader();
+      w->lookStale_ = false;
+    }
+    const Ref<engine::Material>& m = w->lookMaterial_;
+    const Ref<engine::Texture>& t = w->lookTexture_;
+    const Ref<engine::Shader>& s = w->lookShader_;
     if (!dc || !SameKey(*dc, m, t, s)) {
       if (drawCalls_.size() <= static_cast<size_t>(drawCallCount_)) drawCalls_.push_back(std::make_unique<DrawCall>());
       dc = drawCalls_[static_cast<size_t>(drawCallCount_)].get();

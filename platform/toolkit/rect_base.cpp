@@ -83,8 +83,11 @@ void RectBase::UpdateAnchors() {
 void RectBase::Update() { UpdateAnchors(); }
 
 RectBase* RectBase::parentRect() const {
+  // Walks the component lists in place: no handle copies on this per-fill path.
   for (Transform* t = transform() ? transform()->parent() : nullptr; t; t = t->parent()) {
-    if (auto rect = t->gameObject()->GetComponent<RectBase>()) return rect.Get();
+    for (const engine::Ref<engine::Component>& c : t->gameObject()->components()) {
+      if (auto* rect = engine::Cast<RectBase>(c.Get())) return rect;
+    }
   }
   return nullptr;
 }

@@ -108,10 +108,10 @@ void Sprite::MakePixelPerfect() {
 
 void Sprite::Update() {
   BasicSprite::Update();
-  // Records of the atlas changed: refill from them.
+  // The atlas changed (records or material): refill and batch anew.
   if (mAtlas.Live() && mAtlas->version() != atlasVersion_) {
     atlasVersion_ = mAtlas->version();
-    MarkAsChanged();
+    Rebatch();
   }
 }
 

@@ -229,8 +229,13 @@ void Widget::RemoveFromPanel() {
 }
 
 void Widget::Rebatch() {
-  if (Panel* p = panel()) p->RebuildAllDrawCalls();
+  InvalidateLook();
   MarkAsChanged();
+}
+
+void Widget::InvalidateLook() {
+  lookStale_ = true;
+  if (Panel* p = panel()) p->RebuildAllDrawCalls();
 }
 
 void Widget::ParentHasChanged() {

@@ -8,8 +8,10 @@
 // re-batches it (Rebatch).
 //
 // A change of material, texture or shader re-batches the widget: its panel
-// rebuilds its draw calls, which regroups widgets by their current looks (the
-// widget stays a member). A widget joins the nearest panel above it when enabled and leaves when
+// rebuilds its draw calls, which regroups widgets by their looks (the widget stays
+// a member). The look (material, main texture, shader) is read when the widget
+// joins a panel and at each Rebatch, so a subclass whose look follows other state
+// calls Rebatch when that state changes. A widget joins the nearest panel above it when enabled and leaves when
 // disabled or destroyed. Its fill (OnFill) appends to its geometry buffer and
 // ends by calling InvokePostFill with the counts it started from (the fill
 // convention), so the fill pass never calls the post-fill callbacks itself.
@@ -128,6 +130,9 @@ class Widget : public RectBase {
   // Marks the widget changed and has its panel batch its draw calls anew (what a
   // change of material, texture or shader needs).
   void Rebatch();
+  // Only the batching part of Rebatch: the look is read again at the next
+  // draw-call build (no refill).
+  void InvalidateLook();
 
   // Runs at every enable after the first Start, and at that Start.
   virtual void OnInit() {}
@@ -184,6 +189,11 @@ class Widget : public RectBase {
   uint64_t seenChangeCount_ = ~0ull;
   uint64_t seenPanelChangeCount_ = ~0ull;
   engine::Matrix4x4 toPanel_ = engine::Matrix4x4::identity;  // as of the last move
+  // The batching key as of the last join or Rebatch.
+  engine::Ref<engine::Material> lookMaterial_;
+  engine::Ref<engine::Texture> lookTexture_;
+  engine::Ref<engine::Shader> lookShader_;
+  bool lookStale_ = true;
   mutable Corners localCorners_{};
 };
 

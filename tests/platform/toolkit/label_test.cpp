@@ -163,6 +163,10 @@ TEST_F(LabelTest, ARepackedFontTextureRefillsItsOtherLabels) {
   EXPECT_EQ(early->geometry().uvs()[0], info.uvBottomLeft);
   EXPECT_EQ(early->geometry().uvs()[2], info.uvTopRight);
   EXPECT_NE(early->geometry().uvs()[0], uvBefore);  // it did move
+  // Both draw with the font's current texture (a repack may make a new one).
+  ASSERT_EQ(panel->drawCallCount(), 1);
+  EXPECT_EQ(panel->drawCalls()[0]->mainTexture(), early->mainTexture());
+  EXPECT_EQ(big->drawCall(), early->drawCall());
 }
 
 TEST(LabelMarkup, ParsesTagsAndLeavesOtherBracketsAsText) {
