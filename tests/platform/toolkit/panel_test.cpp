@@ -272,6 +272,27 @@ TEST_F(PanelTest, FinalAlphaIsBakedIntoColoursAndAPanelAlphaChangeRefills) {
   EXPECT_EQ(child->geometry().colors()[0].a, 255);
 }
 
+TEST_F(PanelTest, NormalAndSecondUvFlagsFillTheirStreams) {
+  Panel* panel = MakePanel();
+  panel->transform()->set_localScale({2, 2, 2});
+  QuadWidget* w = MakeWidget(panel->transform(), {0, 0}, 4, 4);
+  Frame();
+  const DrawCall& plain = *panel->drawCalls()[0];
+  EXPECT_TRUE(plain.norms.empty() && plain.tans.empty() && plain.uv2.empty());
+  EXPECT_EQ(plain.uvs[0].w, -1);
+  panel->set_generateNormals(true);
+  panel->set_generateUV2(true);
+  Frame();
+  EXPECT_EQ(w->fills, 2);  // the flags refill
+  const DrawCall& full = *panel->drawCalls()[0];
+  EXPECT_EQ(full.norms, std::vector<Vector3>(4, Vector3(0, 0, -1)));
+  EXPECT_EQ(full.tans.size(), 4u);
+  EXPECT_EQ(full.uv2.size(), 4u);
+  // World corners of a panel without clipping: the screen.
+  EXPECT_EQ(panel->worldCorners()[2], Vector3(64, 32, 0));
+  EXPECT_EQ(panel->localCorners()[2], Vector3(32, 16, 0));
+}
+
 TEST_F(PanelTest, OversizedFillIsLoggedAndDropped) {
   Panel* panel = MakePanel();
   QuadWidget* w = MakeWidget(panel->transform(), {0, 0}, 10, 10);

@@ -209,6 +209,14 @@ TEST_F(SpriteTest, SpritesOfOneAtlasBatchAndOthersSplit) {
   EXPECT_EQ(panel->drawCalls()[0]->widgetCount, 2);
   EXPECT_EQ(panel->drawCalls()[1]->mainTexture(), tex->mainTexture());
 
+  // A new atlas material moves its sprites to a draw call of that material.
+  Ref<engine::Material> other = engine::Material::Create();
+  other->set_mainTexture(Ref<engine::Texture>(texture.Get()));
+  atlas->set_spriteMaterial(other);
+  Frame();
+  EXPECT_EQ(panel->drawCalls()[0]->baseMaterial(), other);
+  EXPECT_EQ(panel->drawCallCount(), 3);
+
   // An atlas change refills its sprites.
   Sprite* watched = MakeSprite("plain", 8, 8);
   Frame();
