@@ -27,7 +27,7 @@ void DrawCall::set_shader(Ref<engine::Shader> s) {
   made_ = nullptr;
 }
 
-Ref<engine::Material> DrawCall::dynamicMaterial() {
+Ref<engine::Material> DrawCall::dynamicMaterial() const {
   if (material_.Live()) return material_;
   if (!shader_.Live()) return {};
   if (!made_.Live()) made_ = engine::Material::Create(shader_);
@@ -59,7 +59,7 @@ engine::DrawItem DrawCall::ToDrawItem() const {
   item.uv0 = uvs;
   item.uv1 = uv2;
   item.colors = cols;
-  item.material = const_cast<DrawCall*>(this)->dynamicMaterial();
+  item.material = dynamicMaterial();
   item.texture = texture_;
   item.sortingOrder = sortingOrder;
   item.renderQueue = finalRenderQueue;

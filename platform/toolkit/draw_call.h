@@ -35,7 +35,7 @@ class DrawCall {
   void set_shader(engine::Ref<engine::Shader> s);
   // What drawing uses: the base material, or one made for the shader when only a
   // shader is set, or none (the canvas default look).
-  engine::Ref<engine::Material> dynamicMaterial();
+  engine::Ref<engine::Material> dynamicMaterial() const;
 
   // The panel's starting queue plus this call's index in the panel.
   int32_t renderQueue = 3000;
@@ -64,7 +64,7 @@ class DrawCall {
   engine::Ref<engine::Material> material_;
   engine::Ref<engine::Texture> texture_;
   engine::Ref<engine::Shader> shader_;
-  engine::Ref<engine::Material> made_;  // made for shader_, destroyed with the call
+  mutable engine::Ref<engine::Material> made_;  // made for shader_ on first use, destroyed with the call
 };
 
 }  // namespace toolkit

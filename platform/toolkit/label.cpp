@@ -90,28 +90,30 @@ Color32 Times(Color32 c, Color tint) { return Color32(Color(c) * tint); }
 
 }  // namespace
 
-#define TOOLKIT_LABEL_SETTER(name, member)   \
+// Layout setters: store, lay out again (printedSize stays current), refill.
+#define TOOLKIT_LABEL_SETTER(member)   \
   if (value == member) return;               \
   member = value;                            \
   ProcessText();                             \
   MarkAsChanged();
 
-void Label::set_text(std::string value) { TOOLKIT_LABEL_SETTER(text, mText) }
+void Label::set_text(std::string value) { TOOLKIT_LABEL_SETTER(mText) }
 void Label::set_fontSize(int32_t value) {
   value = std::max(value, 1);
-  TOOLKIT_LABEL_SETTER(fontSize, fontSize_)
+  TOOLKIT_LABEL_SETTER(fontSize_)
 }
-void Label::set_overflowMethod(Overflow value) { TOOLKIT_LABEL_SETTER(overflow, overflow_) }
-void Label::set_alignment(Alignment value) { TOOLKIT_LABEL_SETTER(alignment, alignment_) }
-void Label::set_supportEncoding(bool value) { TOOLKIT_LABEL_SETTER(supportEncoding, supportEncoding_) }
+void Label::set_overflowMethod(Overflow value) { TOOLKIT_LABEL_SETTER(overflow_) }
+void Label::set_alignment(Alignment value) { TOOLKIT_LABEL_SETTER(alignment_) }
+void Label::set_supportEncoding(bool value) { TOOLKIT_LABEL_SETTER(supportEncoding_) }
 void Label::set_maxLineCount(int32_t value) {
   value = std::max(value, 0);
-  TOOLKIT_LABEL_SETTER(maxLineCount, maxLineCount_)
+  TOOLKIT_LABEL_SETTER(maxLineCount_)
 }
-void Label::set_spacingX(int32_t value) { TOOLKIT_LABEL_SETTER(spacingX, spacingX_) }
-void Label::set_spacingY(int32_t value) { TOOLKIT_LABEL_SETTER(spacingY, spacingY_) }
+void Label::set_spacingX(int32_t value) { TOOLKIT_LABEL_SETTER(spacingX_) }
+void Label::set_spacingY(int32_t value) { TOOLKIT_LABEL_SETTER(spacingY_) }
 #undef TOOLKIT_LABEL_SETTER
 
+// Look setters: store and refill.
 #define TOOLKIT_LOOK_SETTER(member) \
   if (value == member) return;      \
   member = value;                   \
