@@ -49,11 +49,18 @@ TEST_F(PanelTest, ChangedWidgetsRefillMovedOnesOnlyReTransform) {
   EXPECT_EQ(b->fills, 1);
   EXPECT_EQ(a->geometry().colors()[0], Color32(255, 0, 0, 255));
 
+  QuadWidget* child = MakeWidget(a->transform(), {2, 2}, 4, 4);
+  Frame();
+  a->transform()->set_localPosition({10, 0, 0});  // a parent moved: its child follows, unfilled
+  Frame();
+  EXPECT_EQ(child->fills, 1);
+  EXPECT_EQ((*child->geometry().mRtpVerts)[0], Vector3(12, 2, 0));
+
   panel->transform()->set_localPosition({1, 1, 0});  // the panel moved: all re-transform
   Frame();
   EXPECT_EQ(a->fills, 2);
-  EXPECT_EQ((*a->geometry().mRtpVerts)[0], Vector3(0, 0, 0));  // panel space is unchanged
-  EXPECT_EQ(panel->drawCalls()[0]->ToDrawItem().vertices[0], Vector3(1, 1, 0));
+  EXPECT_EQ((*a->geometry().mRtpVerts)[0], Vector3(10, 0, 0));  // panel space is unchanged
+  EXPECT_EQ(panel->drawCalls()[0]->ToDrawItem().vertices[0], Vector3(11, 1, 0));
 }
 
 TEST_F(PanelTest, PostFillRunsOncePerFillInAddOrderAndSurvivesThrows) {
