@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include <array>
+#include <bit>
 #include <stdexcept>
 
 #include "platform/engine/math/detail/rotation.h"
@@ -246,14 +248,19 @@ Matrix4x4 Matrix4x4::LookAt(Vector3 from, Vector3 to, Vector3 up) {
 }
 
 Matrix4x4 operator*(const Matrix4x4& a, const Matrix4x4& b) {
-  Matrix4x4 r;
-  for (int row = 0; row < 4; ++row) {
-    for (int column = 0; column < 4; ++column) {
-      r(row, column) = a(row, 0) * b(0, column) + a(row, 1) * b(1, column) +
-                       a(row, 2) * b(2, column) + a(row, 3) * b(3, column);
+  // On the column-major elements directly (element (row, column) is row + 4 * column),
+  // not through the checked accessors; the sums keep their order, so the bits do too.
+  using Elements = std::array<float, 16>;
+  static_assert(sizeof(Elements) == sizeof(Matrix4x4));
+  const Elements x = std::bit_cast<Elements>(a), y = std::bit_cast<Elements>(b);
+  Elements r;
+  for (int column = 0; column < 4; ++column) {
+    const int c = 4 * column;
+    for (int row = 0; row < 4; ++row) {
+      r[row + c] = x[row] * y[c] + x[row + 4] * y[c + 1] + x[row + 8] * y[c + 2] + x[row + 12] * y[c + 3];
     }
   }
-  return r;
+  return std::bit_cast<Matrix4x4>(r);
 }
 
 bool operator==(const Matrix4x4& a, const Matrix4x4& b) {

@@ -1,5 +1,6 @@
 #include "platform/engine/render/immediate.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -12,9 +13,13 @@ namespace engine {
 
 namespace {
 
-struct Corner {
-  float x, y, z, u, v;
+// Corners are kept as (u, v, x, y), the form callers hand over in bulk, so a frame's
+// text is copied as it is; colour and depth go in runs that cover the corners from
+// their first up to the next run's.
+struct Run {
+  size_t first = 0;
   Color32 color;
+  float z = 0;
 };
 
 struct Batch {
@@ -35,7 +40,8 @@ struct State {
   Color32 color{255, 255, 255, 255};
   float u = 0, v = 0;
   bool open = false;
-  std::vector<Corner> corners;  // kept between frames: cleared, never shrunk
+  std::vector<Vector4> corners;  // kept between frames: cleared, never shrunk
+  std::vector<Run> runs;
   std::vector<Batch> batches;
   int source = 0;
 };
@@ -54,12 +60,18 @@ void Build(State& s, std::vector<DrawItem>& out) {
     item.uv0.reserve(quads * 4);
     item.colors.reserve(quads * 4);
     item.indices.reserve(quads * 6);
-    for (size_t i = 0; i < quads * 4; ++i) {
-      const Corner& c = s.corners[b.first + i];
-      Vector3 p = b.toPixels.MultiplyPoint(Vector3(c.x, c.y, c.z));
+    // The run of the batch's first corner: the last one starting at or before it.
+    size_t run = std::upper_bound(s.runs.begin(), s.runs.end(), b.first,
+                                  [](size_t at, const Run& r) { return at < r.first; }) -
+                 s.runs.begin() - 1;
+    for (size_t i = b.first; i < b.first + quads * 4; ++i) {
+      while (run + 1 < s.runs.size() && s.runs[run + 1].first <= i) ++run;
+      const Vector4& c = s.corners[i];
+      const Run& r = s.runs[run];
+      Vector3 p = b.toPixels.MultiplyPoint(Vector3(c.z, c.w, r.z));
       item.vertices.push_back(Vector3(p.x, p.y, 0));
-      item.uv0.push_back(Vector4(c.u, c.v, 0, 0));
-      item.colors.push_back(c.color);
+      item.uv0.push_back(Vector4(c.x, c.y, 0, 0));
+      item.colors.push_back(r.color);
     }
     for (int32_t q = 0; q < static_cast<int32_t>(quads); ++q) {
       int32_t k = q * 4;
@@ -77,11 +89,28 @@ State& S() {
       if (s.open) Log::Error("Immediate: Begin without End before the frame was drawn; the open quads are dropped");
       if (out) Build(s, *out);
       s.corners.clear();
+      s.runs.clear();
       s.batches.clear();
       s.open = false;
     });
   }
   return *state;
+}
+
+// Drops the corners from n on, with the runs that start there.
+void TrimCorners(State& s, size_t n) {
+  s.corners.resize(n);
+  while (!s.runs.empty() && s.runs.back().first >= n) s.runs.pop_back();
+}
+
+// Opens a run for corners added from now on, unless the last one already fits.
+void UseRun(State& s, Color32 color, float z) {
+  if (!s.runs.empty()) {
+    const Run& last = s.runs.back();
+    if (last.color == color && last.z == z) return;
+    if (last.first == s.corners.size()) s.runs.pop_back();  // covers nothing yet
+  }
+  s.runs.push_back(Run{s.corners.size(), color, z});
 }
 
 Matrix4x4 OrthoToPixels(const State& s) {
@@ -135,7 +164,7 @@ void Immediate::Begin() {
   State& s = S();
   if (s.open) {
     Log::Error("Immediate.Begin: the quads begun before were not ended; they are dropped");
-    s.corners.resize(s.batches.back().first);
+    TrimCorners(s, s.batches.back().first);
     s.batches.pop_back();
   }
   s.open = true;
@@ -156,7 +185,7 @@ void Immediate::End() {
   s.open = false;
   Batch& b = s.batches.back();
   b.count = s.corners.size() - b.first;
-  if (b.count % 4 != 0) s.corners.resize(b.first + (b.count - b.count % 4));
+  if (b.count % 4 != 0) TrimCorners(s, b.first + (b.count - b.count % 4));
   b.count -= b.count % 4;
 }
 
@@ -173,14 +202,15 @@ void Immediate::TexCoord2(float u, float v) {
 void Immediate::Vertex3(float x, float y, float z) {
   State& s = S();
   if (!s.open) return;  // outside Begin/End a corner belongs to nothing
-  s.corners.push_back({x, y, z, s.u, s.v, s.color});
+  UseRun(s, s.color, z);
+  s.corners.emplace_back(s.u, s.v, x, y);
 }
 
 void Immediate::Vertices(std::span<const Vector4> uvxy) {
   State& s = S();
   if (!s.open || uvxy.empty()) return;
-  const Color32 color = s.color;
-  for (const Vector4& q : uvxy) s.corners.push_back({q.z, q.w, 0, q.x, q.y, color});
+  UseRun(s, s.color, 0);
+  s.corners.insert(s.corners.end(), uvxy.begin(), uvxy.end());
   s.u = uvxy.back().x;
   s.v = uvxy.back().y;
 }
