@@ -35,7 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kTrips = 200;
+constexpr int kTrips = 1000;  // per run, so the run's own start and collection weigh little
 
 // A running host whose main state has the "dostring" that worker states call.
 struct Host {

@@ -55,15 +55,21 @@ void SleepMsOrWake(Waker& waker, int ms) { Current().SleepMsOrWake(waker, ms); }
 void Waker::Wake() {
   {
     std::lock_guard lock(mutex_);
-    pending_ = true;
+    pending_.store(true, std::memory_order_release);
   }
   woken_.notify_all();
 }
 
 void Waker::WaitMs(int ms) {
+  constexpr auto kWatch = std::chrono::microseconds(20);
+  if (ms > 0) {
+    const auto until = std::chrono::steady_clock::now() + kWatch;
+    while (!pending_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until) {
+    }
+  }
   std::unique_lock lock(mutex_);
-  if (ms > 0) woken_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return pending_; });
-  pending_ = false;
+  if (ms > 0) woken_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return pending_.load(std::memory_order_acquire); });
+  pending_.store(false, std::memory_order_relaxed);
 }
 
 }  // namespace engine

@@ -16,7 +16,9 @@ namespace engine {
 
 // An early wake-up for a waiter that sleeps in steps: SleepMsOrWake returns at the
 // end of its step or as soon as Wake is called, whichever comes first. A wake that
-// comes while nobody sleeps is kept for the next sleep, so none is lost.
+// comes while nobody sleeps is kept for the next sleep, so none is lost. A real
+// sleep first watches for the wake for a few microseconds: a hand-off answered at
+// once then costs no trip through the kernel.
 class Waker {
  public:
   void Wake();
@@ -26,7 +28,7 @@ class Waker {
  private:
   std::mutex mutex_;
   std::condition_variable woken_;
-  bool pending_ = false;
+  std::atomic<bool> pending_{false};
 };
 
 inline constexpr int64_t kTicksPerMillisecond = 10'000;
