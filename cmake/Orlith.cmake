@@ -23,6 +23,11 @@ if(ORLITH_SANITIZE)
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(orlith_options INTERFACE -fsanitize=address,undefined)
 endif()
+# The fuzzers learn from coverage: every library of ours carries the coverage
+# counters, not only the fuzzer's own file (-fsanitize=fuzzer links the driver there).
+if(ORLITH_FUZZ)
+  target_compile_options(orlith_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 # LuaJIT itself is not instrumented: the thread sanitizer checks our side of it, and
 # the universe lock keeps the VM to one thread at a time. The sanitizer does not model
 # the frame clock's fences (g++ warns of them, -Wtsan): what it says of that clock is
