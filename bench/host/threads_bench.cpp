@@ -78,6 +78,18 @@ void BM_RunOnMain_WorkerState(benchmark::State& s) {
 }
 BENCHMARK(BM_RunOnMain_WorkerState)->UseRealTime();
 
+// No target: the main side of one round trip alone ("dostring" of the text, the
+// result crossing back), called on the main thread; the part of the round trip that
+// is the script's own work.
+void BM_RunOnMain_MainSideOnly(benchmark::State& s) {
+  H();
+  for (auto _ : s) {
+    for (int i = 0; i < kTrips; ++i) benchmark::DoNotOptimize(orlith::LuaStateThread::RunOnMain("return 1"));
+  }
+  s.SetItemsProcessed(s.iterations() * kTrips);
+}
+BENCHMARK(BM_RunOnMain_MainSideOnly);
+
 void BM_RunOnMain_BareHandOff(benchmark::State& s) {
   H();
   for (auto _ : s) {
