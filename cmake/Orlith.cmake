@@ -153,6 +153,16 @@ function(orlith_library name)
   endif()
   add_library(${name} STATIC ${sources})
   set_target_properties(${name} PROPERTIES ORLITH_LAYER "${layer}")
+  if(ORLITH_FUZZ)
+    # clang 14 cannot put coverage counters into coroutines ("Cannot represent a
+    # difference across sections"): files that define one go uncounted.
+    foreach(file IN LISTS sources)
+      file(STRINGS ${file} coroutine REGEX "co_(await|return|yield)" LIMIT_COUNT 1)
+      if(coroutine)
+        set_source_files_properties(${file} PROPERTIES COMPILE_OPTIONS -fno-sanitize=fuzzer-no-link)
+      endif()
+    endforeach()
+  endif()
   # orlith_options carries the root include folder that every public header needs.
   target_link_libraries(${name} PUBLIC orlith_options ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
 endfunction()
