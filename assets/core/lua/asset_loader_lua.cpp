@@ -118,27 +118,7 @@ int SingleLoad(lua_State* L) {
 
 // GetAsset(typeName | type) and GetAsset(resName, typeName | type).
 int SingleGetAsset(lua_State* L) {
-  SingleAssetLoader* self = Self<SingleAssetLoader>(L, "SingleAssetLoader", "GetAsset");
-  int n = lua_gettop(L);
-  Ref<engine::Object> found;
-  if (n == 2 && IsTypeArg(L, 2)) {
-    if (const engine::Type* type = script::ToType(L, 2)) {
-      found = self->GetAsset(*type);
-    } else {
-      found = self->GetAsset(script::CheckString(L, 2));
-    }
-  } else if (n == 3 && lua_type(L, 2) == LUA_TSTRING && IsTypeArg(L, 3)) {
-    std::string resName(script::CheckString(L, 2));
-    if (const engine::Type* type = script::ToType(L, 3)) {
-      found = self->GetAsset(resName, *type);
-    } else {
-      found = self->GetAsset(resName, script::CheckString(L, 3));
-    }
-  } else {
-    script::InvalidArguments(L, "SingleAssetLoader", "GetAsset");
-  }
-  PushRef(L, found);
-  return 1;
+  return GetAssetByTypeArgs(L, Self<SingleAssetLoader>(L, "SingleAssetLoader", "GetAsset"), "SingleAssetLoader");
 }
 
 // ---- MultiAssetLoader

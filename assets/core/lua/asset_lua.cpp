@@ -90,27 +90,7 @@ int AssetVoid(lua_State* L) {
 
 // GetAsset(type | typeName) and GetAsset(assetName, type | typeName).
 int AssetGetAsset(lua_State* L) {
-  Asset* self = Self<Asset>(L, "Asset", "GetAsset");
-  int n = lua_gettop(L);
-  Ref<engine::Object> found;
-  if (n == 2 && IsTypeArg(L, 2)) {
-    if (const engine::Type* type = script::ToType(L, 2)) {
-      found = self->GetAsset(*type);
-    } else {
-      found = self->GetAsset(script::CheckString(L, 2));
-    }
-  } else if (n == 3 && lua_type(L, 2) == LUA_TSTRING && IsTypeArg(L, 3)) {
-    std::string assetName(script::CheckString(L, 2));
-    if (const engine::Type* type = script::ToType(L, 3)) {
-      found = self->GetAsset(assetName, *type);
-    } else {
-      found = self->GetAsset(assetName, script::CheckString(L, 3));
-    }
-  } else {
-    script::InvalidArguments(L, "Asset", "GetAsset");
-  }
-  PushRef(L, found);
-  return 1;
+  return GetAssetByTypeArgs(L, Self<Asset>(L, "Asset", "GetAsset"), "Asset");
 }
 
 int AssetDoneAndProcess(lua_State* L) {

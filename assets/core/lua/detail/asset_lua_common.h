@@ -4,6 +4,7 @@
 // class). Main state only.
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -66,6 +67,32 @@ inline Asset::AssetRequest CheckRequest(lua_State* L, int index) {
 // A type argument: a type object or a type name.
 inline bool IsTypeArg(lua_State* L, int index) {
   return lua_type(L, index) == LUA_TSTRING || script::ToType(L, index) != nullptr;
+}
+
+// The scripts' GetAsset(type | typeName) and GetAsset(name, type | typeName) on any
+// receiver with those four overloads; pushes what it found (nil for none).
+template <class T>
+int GetAssetByTypeArgs(lua_State* L, T* self, std::string_view cls) {
+  int n = lua_gettop(L);
+  Ref<engine::Object> found;
+  if (n == 2 && IsTypeArg(L, 2)) {
+    if (const engine::Type* type = script::ToType(L, 2)) {
+      found = self->GetAsset(*type);
+    } else {
+      found = self->GetAsset(script::CheckString(L, 2));
+    }
+  } else if (n == 3 && lua_type(L, 2) == LUA_TSTRING && IsTypeArg(L, 3)) {
+    std::string name(script::CheckString(L, 2));
+    if (const engine::Type* type = script::ToType(L, 3)) {
+      found = self->GetAsset(name, *type);
+    } else {
+      found = self->GetAsset(name, script::CheckString(L, 3));
+    }
+  } else {
+    script::InvalidArguments(L, cls, "GetAsset");
+  }
+  PushRef(L, found);
+  return 1;
 }
 
 // Objects of class T from a native array (of T or of any object) or a Lua table.
