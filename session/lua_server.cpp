@@ -29,15 +29,25 @@ namespace {
 
 constexpr std::string_view kNotSet = "LuaServer.luaTable not set";
 
-// Sets the stack top back on every way out.
-struct TopGuard {
-  lua_State* L;
-  int top;
-  // A hook is an entry into the universe: locked while runs may share it.
-  script::UniverseGuard universe{L};
+// Sets the stack top back on every way out. A hook is an entry into the universe:
+// it is locked while runs may share it, and only then is the top ours to read.
+class TopGuard {
+ public:
+  explicit TopGuard(lua_State* L) : L_(L), universe_(L), top_(L ? lua_gettop(L) : 0) {}
+  // For a caller that read the top while it already held the universe.
+  TopGuard(lua_State* L, int top) : L_(L), universe_(L), top_(top) {}
   ~TopGuard() {
-    if (L) lua_settop(L, top);
+    if (L_) lua_settop(L_, top_);
   }
+  TopGuard(const TopGuard&) = delete;
+  TopGuard& operator=(const TopGuard&) = delete;
+
+  int top() const { return top_; }
+
+ private:
+  lua_State* L_;
+  script::UniverseGuard universe_;
+  int top_;
 };
 
 void EnsureStack(lua_State* L, int n) {
@@ -174,8 +184,8 @@ void LuaServer::OnDispose() {
     mLuaState.Reset();
     return;
   }
-  TopGuard guard{L, lua_gettop(L)};
-  const bool callable = BeginCall(L, FN_DISPOSE, guard.top);
+  TopGuard guard(L);
+  const bool callable = BeginCall(L, FN_DISPOSE, guard.top());
   // The binding goes first, also without "Dispose": the hooks must stop calling the
   // table. During the call the table stays on the stack, and a Dispose that binds
   // again starts clean.
@@ -183,7 +193,7 @@ void LuaServer::OnDispose() {
   mLuaState.Reset();
   mTableRef = 0;
   if (callable) {
-    EndCall(L, guard.top, 0, 0);
+    EndCall(L, guard.top(), 0, 0);
   } else {
     engine::Log::Warning("LuaServer.Dispose can not call");
   }
@@ -244,14 +254,14 @@ void LuaServer::CallHook(std::string_view name, std::string_view warning, PushAr
     engine::Log::Warning(warning);
     return;
   }
-  TopGuard guard{L, lua_gettop(L)};
-  if (!BeginCall(L, name, guard.top)) {
+  TopGuard guard(L);
+  if (!BeginCall(L, name, guard.top())) {
     engine::Log::Warning(warning);
     return;
   }
   EnsureStack(L, 8);
   int nargs = pushArgs(L);
-  EndCall(L, guard.top, nargs, 0);
+  EndCall(L, guard.top(), nargs, 0);
 }
 
 net::DataObjectPtr LuaServer::CallDataHook(std::string_view name, std::string_view warning, bool warnUnbound) {
@@ -260,13 +270,12 @@ net::DataObjectPtr LuaServer::CallDataHook(std::string_view name, std::string_vi
     return nullptr;
   }
   lua_State* L = mLuaState.L();
-  TopGuard guard{L, L ? lua_gettop(L) : 0};
-  if (!L || !BeginCall(L, name, guard.top)) {
-    if (!L) guard.L = nullptr;
+  TopGuard guard(L);
+  if (!L || !BeginCall(L, name, guard.top())) {
     engine::Log::Warning(warning);
     return nullptr;
   }
-  EndCall(L, guard.top, 0, 1);
+  EndCall(L, guard.top(), 0, 1);
   if (lua_isnil(L, -1)) return nullptr;
   if (auto object = data_object_lua::ToDataObject(L, -1)) return object;
   // Outside a Lua call a type error cannot be raised: it leaves as the script
@@ -397,7 +406,7 @@ void LuaServer::OnDestroy() { Shutdown(); }
 
 std::optional<int32_t> LuaServer::AddTask(lua_State* L, std::string_view first, std::string_view second,
                                           bool secondNil, int callbackIndex, int top) {
-  TopGuard guard{L, top};
+  TopGuard guard(L, top);
   if (!BeginCall(L, FN_ON_TASK_ADD, top)) {
     engine::Log::Error("LuaServer.OnTaskAdd can not call");
     return std::nullopt;
@@ -492,7 +501,7 @@ net::TypedValue LuaServer::Object2DataValue(const engine::Value& value) {
 
 net::DataObjectPtr LuaServer::LuaTableToDataObject(lua_State* L, int index) {
   index = script::AbsIndex(L, index);
-  TopGuard guard{L, lua_gettop(L)};
+  TopGuard guard(L);
   if (!lua_istable(L, index)) return nullptr;
   EnsureStack(L, 4);
   // Work above everything on the stack, so the levels' keys never overwrite the
