@@ -3,15 +3,19 @@
 #include "components/containers/lua_container.h"
 #include "components/core/lua_cmp.h"
 #include "components/core/lua_cmp_app.h"
+#include "components/float/lua_cmp_float.h"
+#include "components/float/lua_float_event.h"
 #include "host/bind_list.h"
 #include "platform/engine/type.h"
 
 namespace orlith {
 
 void InstallComponents() {
-  engine::EnsureRegistered<LuaCmp, LuaCmpApp, LuaCmpItem, LuaContainer, LuaScene>();
+  engine::EnsureRegistered<LuaCmp, LuaCmpApp, LuaCmpItem, LuaContainer, LuaScene, LuaCmpFloat, LuaFloatEvent>();
   LuaBindCustom::SetSlot("LuaCmp", &LuaCmp::Register);
   LuaBindCustom::SetSlot("LuaContainer", &LuaContainer::Register);
+  LuaBindCustom::SetSlot("LuaCmpFloat", &LuaCmpFloat::Register);
+  LuaBindCustom::SetSlot("LuaFloatEvent", &LuaFloatEvent::Register);
 }
 
 }  // namespace orlith

@@ -1,0 +1,198 @@
+// components/float/lua_float_event.cpp
+#include "components/float/lua_float_event.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/callback.h"
+#include "host/lua_manager.h"
+#include "platform/engine/log.h"
+#include "platform/script/checks.h"
+#include "platform/script/objects.h"
+#include "platform/script/registrar.h"
+
+namespace orlith {
+
+ENGINE_DEFINE_TYPE(LuaFloatEvent, "Orlith.LuaFloatEvent", "Orlith.Components")
+
+void LuaFloatEvent::Awake() { mTrans = engine::Ref<engine::Transform>(transform()); }
+
+void LuaFloatEvent::Start() {
+  if (!mLuaCmp.Live()) return;
+  Join(*mLuaCmp);
+  OnBindToLua();
+}
+
+void LuaFloatEvent::OnEnable() {
+  press_.Add([this](engine::GameObject* g, bool pressed) { OnGlobalPress(g, pressed); });
+}
+
+void LuaFloatEvent::OnDisable() { press_.Remove(); }
+
+void LuaFloatEvent::OnDestroy() {
+  press_.Remove();
+  SetLuaCmp(nullptr);
+  // Equal owners (none over a destroyed one) skip the steps above: leave anyway.
+  Leave();
+  mFunc.Release();
+}
+
+void LuaFloatEvent::Join(LuaCmp& owner) {
+  if (joined_.Raw() == &owner) return;
+  Leave();
+  owner.onBindLua.emplace_back(this, &LuaFloatEvent::OnBindToLua);
+  owner.onDispose.emplace_back(this, &LuaFloatEvent::OnDispose);
+  joined_ = engine::Ref<LuaCmp>(&owner);
+}
+
+void LuaFloatEvent::Leave() {
+  engine::Ref<LuaCmp> owner = std::exchange(joined_, nullptr);
+  if (!owner.Live()) return;
+  std::erase(owner->onBindLua, Callback<void()>(this, &LuaFloatEvent::OnBindToLua));
+  std::erase(owner->onDispose, Callback<void()>(this, &LuaFloatEvent::OnDispose));
+}
+
+void LuaFloatEvent::SetLuaCmp(engine::Ref<LuaCmp> owner) {
+  if (owner == mLuaCmp) return;
+  Leave();
+  mLuaCmp = std::move(owner);
+  if (mLuaCmp.Live()) {
+    Join(*mLuaCmp);
+    OnBindToLua();
+  } else {
+    OnDispose();
+  }
+}
+
+void LuaFloatEvent::SetListener(std::optional<std::string_view> name) {
+  mLeaveFocus = name && !name->empty() ? std::optional<std::string>(*name) : std::nullopt;
+  mFunc.Release();
+}
+
+void LuaFloatEvent::SetListener(script::LuaFunctionPtr function) { mFunc.Set(std::move(function)); }
+
+void LuaFloatEvent::OnBindToLua() {
+  if (!mLuaCmp.Live()) return;
+  mFunc.Release();
+  if (mLeaveFocus && mLeaveFocus->empty()) mLeaveFocus.reset();
+}
+
+void LuaFloatEvent::OnDispose() { mFunc.Release(); }
+
+void LuaFloatEvent::OnGlobalPress(engine::GameObject* pressed, bool isPressed) {
+  if (!isPressed || destroyed() || !isActiveAndEnabled()) return;
+  engine::Ref<LuaFloatEvent> keep(this);  // the handler may destroy it
+  if (!IsOutsidePress(mTrans.Get(), pressed, isLower)) return;
+  engine::Object* transfer = mTransfer.Get();
+  if (!mFunc.IsSet()) {
+    if (!mLuaCmp.Live() || !mLeaveFocus) return;
+    if (transfer) {
+      mLuaCmp->CallFunction(*mLeaveFocus, transfer);
+    } else {
+      mLuaCmp->CallFunction(*mLeaveFocus);
+    }
+    return;
+  }
+  script::LuaFunctionPtr f = mFunc.get();  // held across the call: it may rebind itself
+  if (!f->IsAlive()) {
+    engine::Log::Warning("LuaFunction not alive");
+    return;
+  }
+  lua_State* L = f->L();
+  f->BeginPCall();
+  if (mLuaCmp.Live() && mLuaCmp->tableRef() > 0) mLuaCmp->PushTable(L);
+  if (transfer) script::PushObject(L, transfer);
+  try {
+    f->PCall();
+  } catch (...) {
+    f->EndPCall();
+    throw;
+  }
+  f->EndPCall();
+}
+
+// ---------------------------------------------------------------------------
+// Script class
+
+namespace {
+
+constexpr std::string_view kClass = "LuaFloatEvent";
+
+// The listener at 1: null when position 1 is not a live listener.
+LuaFloatEvent* Receiver(lua_State* L) {
+  engine::Object* o = script::ToObject(L, 1);
+  return o ? engine::Cast<LuaFloatEvent>(o) : nullptr;
+}
+
+int ScriptSetListener(lua_State* L) {
+  if (lua_gettop(L) != 2) script::InvalidArguments(L, "LuaFloatCmp", "SetListener");
+  LuaFloatEvent* self = script::CheckObject<LuaFloatEvent>(L, 1);
+  if (lua_isfunction(L, 2)) {
+    script::LuaFunctionPtr f = script::ToLuaFunction(L, 2);
+    if (!self) {
+      if (f) f->Dispose();
+      throw std::invalid_argument("LuaFloatEvent.SetListener: the listener is nil or destroyed");
+    }
+    self->SetListener(std::move(f));
+    return 0;
+  }
+  std::optional<std::string_view> name = script::CheckStringOrNil(L, 2);
+  if (!self) throw std::invalid_argument("LuaFloatEvent.SetListener: the listener is nil or destroyed");
+  self->SetListener(name);
+  return 0;
+}
+
+int ScriptGetLuaCmp(lua_State* L) {
+  LuaFloatEvent* self = lua_gettop(L) == 1 ? Receiver(L) : nullptr;
+  if (!self) script::InvalidArguments(L, kClass, "get_luaCmp");
+  script::PushObject(L, self->mLuaCmp.Get());
+  return 1;
+}
+
+int ScriptSetLuaCmp(lua_State* L) {
+  LuaFloatEvent* self = lua_gettop(L) == 2 ? Receiver(L) : nullptr;
+  if (!self) script::InvalidArguments(L, kClass, "set_luaCmp");
+  LuaCmp* owner = nullptr;
+  if (!lua_isnil(L, 2)) {
+    engine::Object* o = script::ToObject(L, 2);
+    owner = o ? engine::Cast<LuaCmp>(o) : nullptr;
+    if (!owner) script::InvalidArguments(L, kClass, "set_luaCmp");
+  }
+  engine::Ref<LuaFloatEvent> keep(self);  // the owner's hooks may destroy it
+  self->SetLuaCmp(engine::Ref<LuaCmp>(owner));
+  return 0;
+}
+
+int ScriptGetTransfer(lua_State* L) {
+  LuaFloatEvent* self = lua_gettop(L) == 1 ? Receiver(L) : nullptr;
+  if (!self) script::InvalidArguments(L, kClass, "get_transfer");
+  script::PushObject(L, self->mTransfer.Get());
+  return 1;
+}
+
+int ScriptSetTransfer(lua_State* L) {
+  LuaFloatEvent* self = lua_gettop(L) == 2 ? Receiver(L) : nullptr;
+  if (!self) script::InvalidArguments(L, kClass, "set_transfer");
+  engine::Object* transfer = nullptr;
+  if (!lua_isnil(L, 2)) {
+    transfer = script::ToObject(L, 2);
+    if (!transfer) script::InvalidArguments(L, kClass, "set_transfer");
+  }
+  self->mTransfer = engine::Ref<engine::Object>(transfer);
+  return 0;
+}
+
+}  // namespace
+
+void LuaFloatEvent::Register(lua_State* L) {
+  script::Registrar r(L);
+  r.BeginClass<LuaFloatEvent>("LuaFloatEvent");
+  r.Metamethod("__eq", &LuaManager::op_Equality);
+  r.Metamethod("__tostring", &script::ObjectToString);
+  r.Function("SetListener", &ScriptSetListener);
+  r.Property("luaCmp", &ScriptGetLuaCmp, &ScriptSetLuaCmp);
+  r.Property("transfer", &ScriptGetTransfer, &ScriptSetTransfer);
+  r.EndClass();
+}
+
+}  // namespace orlith
