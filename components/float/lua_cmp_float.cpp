@@ -53,25 +53,7 @@ void LuaCmpFloat::OnGlobalPress(engine::GameObject* pressed, bool isPressed) {
   if (!isPressed || destroyed()) return;
   engine::Ref<LuaCmpFloat> keep(this);  // the listener may destroy it
   if (!IsOutsidePress(mTrans.Get(), pressed, isLower)) return;
-  if (!mFunc.IsSet()) {
-    if (mLeaveFocus) CallFunction(*mLeaveFocus);
-    return;
-  }
-  script::LuaFunctionPtr f = mFunc.get();  // held across the call: it may rebind itself
-  if (!f->IsAlive()) {
-    engine::Log::Warning("LuaFunction not alive");
-    return;
-  }
-  lua_State* L = f->L();
-  f->BeginPCall();
-  if (mTableRef > 0) lua_rawgeti(L, LUA_REGISTRYINDEX, mTableRef);
-  try {
-    f->PCall();
-  } catch (...) {
-    f->EndPCall();
-    throw;
-  }
-  f->EndPCall();
+  LuaDispatch{.function = &mFunc, .name = &mLeaveFocus, .owner = this, .deadWarning = "LuaFunction not alive"}.Run();
 }
 
 void LuaCmpFloat::OnBindLua() {

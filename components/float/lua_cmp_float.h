@@ -9,6 +9,7 @@
 #include <string>
 
 #include "components/core/lua_cmp.h"
+#include "components/core/lua_listener.h"
 #include "components/float/outside_press.h"
 #include "platform/engine/transform.h"
 

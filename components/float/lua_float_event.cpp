@@ -1,7 +1,6 @@
 // components/float/lua_float_event.cpp
 #include "components/float/lua_float_event.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 #include "core/callback.h"
@@ -33,28 +32,17 @@ void LuaFloatEvent::OnDestroy() {
   press_.Remove();
   SetLuaCmp(nullptr);
   // Equal owners (none over a destroyed one) skip the steps above: leave anyway.
-  Leave();
+  lists_.Leave();
   mFunc.Release();
 }
 
 void LuaFloatEvent::Join(LuaCmp& owner) {
-  if (joined_.Raw() == &owner) return;
-  Leave();
-  owner.onBindLua.emplace_back(this, &LuaFloatEvent::OnBindToLua);
-  owner.onDispose.emplace_back(this, &LuaFloatEvent::OnDispose);
-  joined_ = engine::Ref<LuaCmp>(&owner);
-}
-
-void LuaFloatEvent::Leave() {
-  engine::Ref<LuaCmp> owner = std::exchange(joined_, nullptr);
-  if (!owner.Live()) return;
-  std::erase(owner->onBindLua, Callback<void()>(this, &LuaFloatEvent::OnBindToLua));
-  std::erase(owner->onDispose, Callback<void()>(this, &LuaFloatEvent::OnDispose));
+  lists_.Join(owner, Callback<void()>(this, &LuaFloatEvent::OnBindToLua), Callback<void()>(this, &LuaFloatEvent::OnDispose));
 }
 
 void LuaFloatEvent::SetLuaCmp(engine::Ref<LuaCmp> owner) {
   if (owner == mLuaCmp) return;
-  Leave();
+  lists_.Leave();
   mLuaCmp = std::move(owner);
   if (mLuaCmp.Live()) {
     Join(*mLuaCmp);
@@ -83,32 +71,12 @@ void LuaFloatEvent::OnGlobalPress(engine::GameObject* pressed, bool isPressed) {
   if (!isPressed || destroyed() || !isActiveAndEnabled()) return;
   engine::Ref<LuaFloatEvent> keep(this);  // the handler may destroy it
   if (!IsOutsidePress(mTrans.Get(), pressed, isLower)) return;
-  engine::Object* transfer = mTransfer.Get();
-  if (!mFunc.IsSet()) {
-    if (!mLuaCmp.Live() || !mLeaveFocus) return;
-    if (transfer) {
-      mLuaCmp->CallFunction(*mLeaveFocus, transfer);
-    } else {
-      mLuaCmp->CallFunction(*mLeaveFocus);
-    }
-    return;
-  }
-  script::LuaFunctionPtr f = mFunc.get();  // held across the call: it may rebind itself
-  if (!f->IsAlive()) {
-    engine::Log::Warning("LuaFunction not alive");
-    return;
-  }
-  lua_State* L = f->L();
-  f->BeginPCall();
-  if (mLuaCmp.Live() && mLuaCmp->tableRef() > 0) mLuaCmp->PushTable(L);
-  if (transfer) script::PushObject(L, transfer);
-  try {
-    f->PCall();
-  } catch (...) {
-    f->EndPCall();
-    throw;
-  }
-  f->EndPCall();
+  LuaDispatch{.function = &mFunc,
+              .name = &mLeaveFocus,
+              .owner = mLuaCmp.Get(),
+              .transfer = mTransfer.Get(),
+              .deadWarning = "LuaFunction not alive"}
+      .Run();
 }
 
 // ---------------------------------------------------------------------------

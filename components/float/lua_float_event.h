@@ -8,6 +8,7 @@
 #include <string>
 
 #include "components/core/lua_cmp.h"
+#include "components/core/lua_listener.h"
 #include "components/float/outside_press.h"
 #include "platform/engine/behaviour.h"
 #include "platform/engine/transform.h"
@@ -44,11 +45,9 @@ class LuaFloatEvent : public engine::ScriptBehaviour {
   void OnDestroy() override;
 
  private:
-  // Joins the owner's lists once; leaving lists it is not on does nothing.
   void Join(LuaCmp& owner);
-  void Leave();
 
-  engine::Ref<LuaCmp> joined_;
+  OwnerLists lists_;
   PressSubscription press_;
 };
 

@@ -3,7 +3,6 @@
 
 #include <utility>
 
-#include "host/lua_manager.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/transform.h"
 #include "platform/toolkit/global_press.h"
@@ -21,22 +20,6 @@ bool IsOutsidePress(const engine::Transform* own, engine::GameObject* pressed, b
     if (pressedPanel && pressedPanel->depth() > ownPanel->depth()) return false;
   }
   return true;
-}
-
-void HeldFunction::Set(script::LuaFunctionPtr f) {
-  const bool same = f == fn_ || (f && fn_ && f->Ref() > 0 && f->Ref() == fn_->Ref()) || (!f && !IsSet());
-  if (same) {
-    if (f) f->Dispose();  // the read's hold; the held one keeps its own
-    return;
-  }
-  Release();
-  fn_ = std::move(f);
-}
-
-void HeldFunction::Release() {
-  if (!fn_) return;
-  script::LuaFunctionPtr f = std::exchange(fn_, nullptr);
-  if (f->Ref() > 0) LuaManager::SafeDisposeFunction(f);
 }
 
 void PressSubscription::Add(std::function<void(engine::GameObject*, bool)> handler) {

@@ -1,12 +1,10 @@
 // components/float/outside_press.h
 #pragma once
 // What the outside-press listeners share: the test whether a press lies outside an
-// element, the directly bound Lua function, and the one subscription to the
-// toolkit's global press notification.
+// element, and the one subscription to the toolkit's global press notification.
 
 #include <functional>
 
-#include "platform/script/reference.h"
 
 namespace engine {
 class GameObject;
@@ -19,27 +17,6 @@ namespace orlith {
 // and, with isLower, not on something whose panel is drawn above own's panel (equal
 // depths count; no panel on either side counts). A press on nothing is outside.
 bool IsOutsidePress(const engine::Transform* own, engine::GameObject* pressed, bool isLower);
-
-// A Lua function bound directly. Set while it holds a registry reference above 0.
-// Releasing goes through the host's safe dispose, so a function that rebinds its
-// own listener while it runs is released after its call, not under it.
-class HeldFunction {
- public:
-  HeldFunction() = default;
-  ~HeldFunction() { Release(); }
-  HeldFunction(const HeldFunction&) = delete;
-  HeldFunction& operator=(const HeldFunction&) = delete;
-
-  bool IsSet() const { return fn_ && fn_->Ref() > 0; }
-  const script::LuaFunctionPtr& get() const { return fn_; }
-  // Keeps f (one hold taken for it by the caller's read). The same function as the
-  // held one, or none over none, changes nothing and gives the extra hold back.
-  void Set(script::LuaFunctionPtr f);
-  void Release();
-
- private:
-  script::LuaFunctionPtr fn_;
-};
 
 // The handler on the global press notification, added at most once.
 class PressSubscription {
