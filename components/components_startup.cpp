@@ -1,19 +1,23 @@
 #include "components/components_startup.h"
 
+#include "components/buttons/lua_button_ui.h"
 #include "components/containers/lua_container.h"
 #include "components/core/lua_cmp.h"
 #include "components/core/lua_cmp_app.h"
 #include "components/float/lua_cmp_float.h"
 #include "components/float/lua_float_event.h"
+#include "components/toolkit/lua_button_legacy.h"
 #include "host/bind_list.h"
 #include "platform/engine/type.h"
 
 namespace orlith {
 
 void InstallComponents() {
-  engine::EnsureRegistered<LuaCmp, LuaCmpApp, LuaCmpItem, LuaContainer, LuaScene, LuaCmpFloat, LuaFloatEvent>();
+  engine::EnsureRegistered<LuaCmp, LuaCmpApp, LuaCmpItem, LuaContainer, LuaScene, LuaCmpFloat, LuaFloatEvent, LuaButton, LuaButtonUI,
+                           LuaButtonCom, LuaButtonDrag, LuaButtonLegacy>();
   LuaBindCustom::SetSlot("LuaCmp", &LuaCmp::Register);
   LuaBindCustom::SetSlot("LuaContainer", &LuaContainer::Register);
+  LuaBindCustom::SetSlot("LuaButton", &LuaButton::Register);
   LuaBindCustom::SetSlot("LuaCmpFloat", &LuaCmpFloat::Register);
   LuaBindCustom::SetSlot("LuaFloatEvent", &LuaFloatEvent::Register);
 }

@@ -59,6 +59,26 @@ void OwnerLists::Leave() {
   }
 }
 
+void OwnerLists::Begin(const engine::Ref<LuaCmp>& owner, const Callback<void()>& onBind,
+                       const Callback<void()>& onDispose) {
+  if (!owner.Live()) return;
+  Join(*owner, onBind, onDispose);
+  onBind();
+}
+
+void OwnerLists::SetOwner(engine::Ref<LuaCmp>& field, engine::Ref<LuaCmp> owner, const Callback<void()>& onBind,
+                          const Callback<void()>& onDispose) {
+  if (owner == field) return;
+  Leave();
+  field = std::move(owner);
+  if (field.Live()) {
+    Join(*field, onBind, onDispose);
+    onBind();
+  } else {
+    onDispose();
+  }
+}
+
 void LuaDispatch::Run() const {
   engine::Object* live = transfer && !transfer->destroyed() ? transfer : nullptr;
   LuaCmp* liveOwner = owner && !owner->destroyed() ? owner : nullptr;
@@ -87,13 +107,13 @@ void LuaDispatch::Run() const {
     f->EndPCall();
     return;
   }
-  if (!liveOwner || !name || !*name || (*name)->empty()) return;
+  if (!liveOwner || name.empty()) return;
   std::array<script::Any, 3> args;
   size_t n = 0;
   if (value) args[n++] = *value;
   if (live) args[n++].value = engine::Value(live);
   if (param && !param->IsNone()) args[n++] = *param;
-  const std::string& fn = **name;
+  const std::string fn(name);  // the call may rebind the name it came from
   switch (n) {
     case 0: liveOwner->CallFunction(fn); break;
     case 1: liveOwner->CallFunction(fn, args[0]); break;

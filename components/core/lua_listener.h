@@ -75,6 +75,14 @@ class OwnerLists {
   void Join(LuaCmp& owner, Callback<void()> onBind, Callback<void()> onDispose);
   void Leave();
 
+  // At the component's start: a live owner is joined, then onBind runs once.
+  void Begin(const engine::Ref<LuaCmp>& owner, const Callback<void()>& onBind, const Callback<void()>& onDispose);
+  // An owner change: nothing for an equal owner (a destroyed one equals none); else
+  // the old lists are left, the owner stored, and a live one joined and onBind run,
+  // or onDispose run when it is not alive.
+  void SetOwner(engine::Ref<LuaCmp>& field, engine::Ref<LuaCmp> owner, const Callback<void()>& onBind,
+                const Callback<void()>& onDispose);
+
  private:
   engine::Ref<LuaCmp> joined_;
   Callback<void()> onBind_;
@@ -88,7 +96,7 @@ class OwnerLists {
 // leaves as script::ScriptError.
 struct LuaDispatch {
   const HeldFunction* function = nullptr;
-  const std::optional<std::string>* name = nullptr;
+  std::string_view name;  // empty: none
   LuaCmp* owner = nullptr;
   const script::Any* value = nullptr;
   engine::Object* transfer = nullptr;

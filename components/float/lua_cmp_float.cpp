@@ -53,7 +53,7 @@ void LuaCmpFloat::OnGlobalPress(engine::GameObject* pressed, bool isPressed) {
   if (!isPressed || destroyed()) return;
   engine::Ref<LuaCmpFloat> keep(this);  // the listener may destroy it
   if (!IsOutsidePress(mTrans.Get(), pressed, isLower)) return;
-  LuaDispatch{.function = &mFunc, .name = &mLeaveFocus, .owner = this, .deadWarning = "LuaFunction not alive"}.Run();
+  LuaDispatch{.function = &mFunc, .name = mLeaveFocus ? std::string_view(*mLeaveFocus) : std::string_view(), .owner = this, .deadWarning = "LuaFunction not alive"}.Run();
 }
 
 void LuaCmpFloat::OnBindLua() {

@@ -16,11 +16,7 @@ ENGINE_DEFINE_TYPE(LuaFloatEvent, "Orlith.LuaFloatEvent", "Orlith.Components")
 
 void LuaFloatEvent::Awake() { mTrans = engine::Ref<engine::Transform>(transform()); }
 
-void LuaFloatEvent::Start() {
-  if (!mLuaCmp.Live()) return;
-  Join(*mLuaCmp);
-  OnBindToLua();
-}
+void LuaFloatEvent::Start() { lists_.Begin(mLuaCmp, BindCallback(), DisposeCallback()); }
 
 void LuaFloatEvent::OnEnable() {
   press_.Add([this](engine::GameObject* g, bool pressed) { OnGlobalPress(g, pressed); });
@@ -36,20 +32,11 @@ void LuaFloatEvent::OnDestroy() {
   mFunc.Release();
 }
 
-void LuaFloatEvent::Join(LuaCmp& owner) {
-  lists_.Join(owner, Callback<void()>(this, &LuaFloatEvent::OnBindToLua), Callback<void()>(this, &LuaFloatEvent::OnDispose));
-}
+Callback<void()> LuaFloatEvent::BindCallback() { return Callback<void()>(this, &LuaFloatEvent::OnBindToLua); }
+Callback<void()> LuaFloatEvent::DisposeCallback() { return Callback<void()>(this, &LuaFloatEvent::OnDispose); }
 
 void LuaFloatEvent::SetLuaCmp(engine::Ref<LuaCmp> owner) {
-  if (owner == mLuaCmp) return;
-  lists_.Leave();
-  mLuaCmp = std::move(owner);
-  if (mLuaCmp.Live()) {
-    Join(*mLuaCmp);
-    OnBindToLua();
-  } else {
-    OnDispose();
-  }
+  lists_.SetOwner(mLuaCmp, std::move(owner), BindCallback(), DisposeCallback());
 }
 
 void LuaFloatEvent::SetListener(std::optional<std::string_view> name) {
@@ -72,7 +59,7 @@ void LuaFloatEvent::OnGlobalPress(engine::GameObject* pressed, bool isPressed) {
   engine::Ref<LuaFloatEvent> keep(this);  // the handler may destroy it
   if (!IsOutsidePress(mTrans.Get(), pressed, isLower)) return;
   LuaDispatch{.function = &mFunc,
-              .name = &mLeaveFocus,
+              .name = mLeaveFocus ? std::string_view(*mLeaveFocus) : std::string_view(),
               .owner = mLuaCmp.Get(),
               .transfer = mTransfer.Get(),
               .deadWarning = "LuaFunction not alive"}

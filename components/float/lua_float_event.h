@@ -45,7 +45,8 @@ class LuaFloatEvent : public engine::ScriptBehaviour {
   void OnDestroy() override;
 
  private:
-  void Join(LuaCmp& owner);
+  Callback<void()> BindCallback();
+  Callback<void()> DisposeCallback();
 
   OwnerLists lists_;
   PressSubscription press_;
