@@ -1,5 +1,6 @@
 #include "components/components_startup.h"
 
+#include "components/bridges/lua_func_bridge.h"
 #include "components/buttons/lua_button_ui.h"
 #include "components/containers/lua_container.h"
 #include "components/core/lua_cmp.h"
@@ -15,10 +16,12 @@ namespace orlith {
 void InstallComponents() {
   engine::EnsureRegistered<LuaCmp, LuaCmpApp, LuaCmpItem, LuaContainer, LuaScene, LuaCmpFloat, LuaFloatEvent, LuaButton, LuaButtonUI,
                            LuaButtonCom, LuaButtonDrag, LuaButtonLegacy>();
+  engine::EnsureRegistered<LuaFuncBridge, LuaFuncBridge4, LuaEventBridge2, LuaEventBridge4, LuaEventBridge8>();
   LuaBindCustom::SetSlot("LuaCmp", &LuaCmp::Register);
   LuaBindCustom::SetSlot("LuaContainer", &LuaContainer::Register);
   LuaBindCustom::SetSlot("LuaButton", &LuaButton::Register);
   LuaBindCustom::SetSlot("LuaCmpFloat", &LuaCmpFloat::Register);
+  LuaBindCustom::SetSlot("LuaFuncBridge", &LuaFuncBridge::Register);
   LuaBindCustom::SetSlot("LuaFloatEvent", &LuaFloatEvent::Register);
 }
 
