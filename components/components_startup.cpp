@@ -3,12 +3,14 @@
 #include "components/bridges/lua_func_bridge.h"
 #include "components/buttons/lua_button_ui.h"
 #include "components/containers/lua_container.h"
+#include "components/effects/lua_effect.h"
 #include "components/core/lua_cmp.h"
 #include "components/core/lua_cmp_app.h"
 #include "components/float/lua_cmp_float.h"
 #include "components/float/lua_float_event.h"
 #include "components/toolkit/lua_button_legacy.h"
 #include "host/bind_list.h"
+#include "ui/effects/active_anima.h"
 #include "platform/engine/type.h"
 
 namespace orlith {
@@ -17,11 +19,13 @@ void InstallComponents() {
   engine::EnsureRegistered<LuaCmp, LuaCmpApp, LuaCmpItem, LuaContainer, LuaScene, LuaCmpFloat, LuaFloatEvent, LuaButton, LuaButtonUI,
                            LuaButtonCom, LuaButtonDrag, LuaButtonLegacy>();
   engine::EnsureRegistered<LuaFuncBridge, LuaFuncBridge4, LuaEventBridge2, LuaEventBridge4, LuaEventBridge8>();
+  engine::EnsureRegistered<ActiveAnima, Whirling>();
   LuaBindCustom::SetSlot("LuaCmp", &LuaCmp::Register);
   LuaBindCustom::SetSlot("LuaContainer", &LuaContainer::Register);
   LuaBindCustom::SetSlot("LuaButton", &LuaButton::Register);
   LuaBindCustom::SetSlot("LuaCmpFloat", &LuaCmpFloat::Register);
   LuaBindCustom::SetSlot("LuaFuncBridge", &LuaFuncBridge::Register);
+  LuaBindCustom::SetSlot("LuaEffect", &LuaEffect::Register);
   LuaBindCustom::SetSlot("LuaFloatEvent", &LuaFloatEvent::Register);
 }
 
