@@ -84,16 +84,17 @@ Rect Sprite::innerUV() const {
 }
 
 Vector4 Sprite::drawingDimensions() const {
-  Vector4 v = Widget::drawingDimensions();
+  Vector4 v = pivotRect();
   const SpriteData* s = GetAtlasSprite();
-  if (!s || !s->hasPadding()) return v;
+  if (!s || !s->hasPadding()) return ApplyDrawRegion(v, drawRegion());
   // In floats: record fields come from files and may be anything.
   const float fullW = static_cast<float>(s->paddingLeft) + static_cast<float>(s->width) + static_cast<float>(s->paddingRight);
   const float fullH = static_cast<float>(s->paddingBottom) + static_cast<float>(s->height) + static_cast<float>(s->paddingTop);
-  if (fullW <= 0 || fullH <= 0) return v;
+  if (fullW <= 0 || fullH <= 0) return ApplyDrawRegion(v, drawRegion());
   const float sx = (v.z - v.x) / fullW, sy = (v.w - v.y) / fullH;
-  return {v.x + static_cast<float>(s->paddingLeft) * sx, v.y + static_cast<float>(s->paddingBottom) * sy,
-          v.z - static_cast<float>(s->paddingRight) * sx, v.w - static_cast<float>(s->paddingTop) * sy};
+  return ApplyDrawRegion({v.x + static_cast<float>(s->paddingLeft) * sx, v.y + static_cast<float>(s->paddingBottom) * sy,
+                          v.z - static_cast<float>(s->paddingRight) * sx, v.w - static_cast<float>(s->paddingTop) * sy},
+                         drawRegion());
 }
 
 void Sprite::MakePixelPerfect() {

@@ -125,11 +125,29 @@ void Widget::set_shader(Ref<engine::Shader> s) {
   Rebatch();
 }
 
-Vector4 Widget::drawingDimensions() const {
+Vector4 Widget::pivotRect() const {
   const Vector2 po = pivotOffset();
   const float x0 = -po.x * static_cast<float>(width_);
   const float y0 = -po.y * static_cast<float>(height_);
   return {x0, y0, x0 + static_cast<float>(width_), y0 + static_cast<float>(height_)};
+}
+
+Vector4 Widget::drawingDimensions() const { return ApplyDrawRegion(pivotRect(), drawRegion_); }
+
+Vector4 Widget::ApplyDrawRegion(Vector4 d, Vector4 r) {
+  if (r.x == 0 && r.y == 0 && r.z == 1 && r.w == 1) return d;
+  const float w = d.z - d.x, h = d.w - d.y;
+  return {d.x + w * engine::Mathf::Clamp01(r.x), d.y + h * engine::Mathf::Clamp01(r.y),
+          d.x + w * engine::Mathf::Clamp01(r.z), d.y + h * engine::Mathf::Clamp01(r.w)};
+}
+
+void Widget::set_drawRegion(Vector4 region) {
+  if (region.x == drawRegion_.x && region.y == drawRegion_.y && region.z == drawRegion_.z &&
+      region.w == drawRegion_.w) {
+    return;
+  }
+  drawRegion_ = region;
+  MarkAsChanged();
 }
 
 const RectBase::Corners& Widget::localCorners() const {

@@ -86,8 +86,16 @@ class Widget : public RectBase {
   virtual engine::Ref<engine::Shader> shader() const;
   virtual void set_shader(engine::Ref<engine::Shader> s);
 
-  // (left, bottom, right, top) of what is drawn, in local space.
+  // (left, bottom, right, top) of what is drawn, in local space: the pivot rectangle
+  // narrowed by the draw region.
   virtual engine::Vector4 drawingDimensions() const;
+  // The part of the rectangle that is drawn, as fractions (left, bottom, right, top),
+  // each clamped to 0..1 when applied; default the whole (0, 0, 1, 1).
+  engine::Vector4 drawRegion() const { return drawRegion_; }
+  void set_drawRegion(engine::Vector4 region);
+  // dims narrowed by a region as drawingDimensions does, for widgets that compute
+  // their own rectangle first.
+  static engine::Vector4 ApplyDrawRegion(engine::Vector4 dims, engine::Vector4 region);
   const Corners& localCorners() const override;
   void SetRect(float x, float y, float width, float height) override;
 
@@ -160,6 +168,8 @@ class Widget : public RectBase {
     int32_t vertex;
     int32_t index;
   };
+  // The widget's rectangle placed by its pivot, before the draw region.
+  engine::Vector4 pivotRect() const;
   FillStart BeginFill(UIGeometry& g) const { return {g.currentVertCount(), g.currentIndicesCount()}; }
   void EndFill(UIGeometry& g, FillStart s) { InvokePostFill(g, s.vertex, s.index); }
 
@@ -177,6 +187,7 @@ class Widget : public RectBase {
   Pivot pivot_ = Pivot::Center;
   int32_t depth_ = 0;
   engine::Color color_ = engine::Color::white;
+  engine::Vector4 drawRegion_{0, 0, 1, 1};
   engine::Ref<engine::Texture> mainTexture_;
   engine::Ref<engine::Shader> shader_;
   std::vector<PostFillEntry> postFill_;

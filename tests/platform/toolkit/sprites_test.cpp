@@ -251,3 +251,40 @@ TEST_F(SpriteTest, TextureWidgetAndSprite2DDrawTheirUvRects) {
 
 }  // namespace
 }  // namespace toolkit
+
+namespace toolkit {
+namespace {
+
+// The draw region narrows the rectangle after the paddings; fractions clamp.
+class DrawRegionTest : public SpriteTest {};
+
+TEST_F(DrawRegionTest, NarrowsThePaddedRectangleAndRefills) {
+  struct Case {
+    const char* sprite;
+    Vector4 region;
+    Vector4 dims;
+  };
+  const Case cases[] = {
+      {"plain", {0, 0, 1, 1}, {0, 0, 24, 24}},
+      {"plain", {0, 0, 0.5f, 1}, {0, 0, 12, 24}},
+      {"plain", {-1, 0.25f, 2, 0.75f}, {0, 6, 24, 18}},
+      {"padded", {0, 0, 1, 1}, {4, 8, 20, 24}},
+      {"padded", {0.5f, 0, 1, 0.5f}, {12, 8, 20, 16}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sprite) + " " + std::to_string(c.region.z));
+    Sprite* s = MakeSprite(c.sprite, 24, 24);
+    Frame();
+    const int fills = s->geometry().currentVertCount();
+    s->set_drawRegion(c.region);
+    EXPECT_EQ(s->drawingDimensions(), c.dims);
+    Frame();
+    ASSERT_EQ(s->geometry().currentVertCount(), fills);
+    EXPECT_EQ(s->geometry().verts()[0].x, c.dims.x) << "the fill follows";
+    EXPECT_EQ(s->geometry().verts()[2].y, c.dims.w);
+    s->gameObject()->DestroyImmediate();
+  }
+}
+
+}  // namespace
+}  // namespace toolkit
