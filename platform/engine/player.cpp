@@ -149,6 +149,7 @@ void Player::Step(float dt) {
   Log::DeliverQueued();
   Input::BeginFrame();
   RunHooks(Stage::Input);
+  RunHooks(Stage::LateInput);
 
   FixedSteps();
   RunStarts();

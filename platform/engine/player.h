@@ -6,7 +6,8 @@
 //
 // One frame (Step):
 //   1. Log::DeliverQueued (entries other threads logged), then the Input stage:
-//      Input::BeginFrame, then the Input hooks.
+//      Input::BeginFrame, the Input hooks, then the LateInput hooks (a second
+//      event layer that must see input after the first, whenever it was added).
 //   2. Fixed steps (0 or more): FixedUpdate, then routines waiting for the step.
 //   3. Start of components that have not started (before their first Update).
 //   4. Update, in creation order.
@@ -47,9 +48,10 @@ class Player {
     int guiPassCount = 1;
   };
 
-  // Render runs between Gui and EndOfFrame and LatePreRender right after PreRender;
-  // they are listed last so the older stages keep their codes.
-  enum class Stage { Input, PreRender, Gui, EndOfFrame, FrameEnd, Render, LatePreRender };
+  // Render runs between Gui and EndOfFrame, LatePreRender right after PreRender and
+  // LateInput right after Input; they are listed last so the older stages keep
+  // their codes.
+  enum class Stage { Input, PreRender, Gui, EndOfFrame, FrameEnd, Render, LatePreRender, LateInput };
 
   Player();
   explicit Player(const Options& options);

@@ -7,13 +7,10 @@
 
 #include <cstdint>
 
+#include "platform/engine/camera.h"
 #include "platform/engine/collider.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/math/vector.h"
-
-namespace engine {
-class Camera;
-}  // namespace engine
 
 namespace toolkit {
 
@@ -31,6 +28,15 @@ struct Touch {
   double pressTime = 0;
   int32_t clickCount = 0;
   bool dragStarted = false;
+  // The camera the press was seen through: drags and the release are sent with it
+  // as the current camera, wherever the pointer has gone since.
+  engine::Ref<engine::Camera> pressedCamera;
+  // When the last click was sent, and to what: a second click on the same object
+  // soon after is a double click.
+  double lastClickTime = -1e9;
+  engine::Ref<engine::GameObject> lastClicked;
+  // False once the touch moved past the click threshold since the press.
+  bool clickAllowed = false;
 };
 
 struct LastHit {

@@ -1,6 +1,11 @@
 #include "platform/toolkit/toolkit_types.h"
 
 #include "platform/engine/type.h"
+#include "platform/toolkit/input/drag_drop_item.h"
+#include "platform/toolkit/input/drag_object.h"
+#include "platform/toolkit/input/event_camera.h"
+#include "platform/toolkit/input/ui_root.h"
+#include "platform/toolkit/input/widget_container.h"
 #include "platform/toolkit/label.h"
 #include "platform/toolkit/panel.h"
 #include "platform/toolkit/basic_sprite.h"
@@ -20,6 +25,11 @@ void EnsureToolkitTypes() {
   engine::EnsureRegistered<Sprite2D>();
   engine::EnsureRegistered<TextureWidget>();
   engine::EnsureRegistered<Label>();
+  engine::EnsureRegistered<EventCamera>();
+  engine::EnsureRegistered<DragObject>();
+  engine::EnsureRegistered<DragDropItem>();
+  engine::EnsureRegistered<UIRoot>();
+  engine::EnsureRegistered<WidgetContainer>();
 }
 
 }  // namespace toolkit

@@ -325,6 +325,15 @@ TEST_F(PlayerTest, LatePreRenderHooksFollowPreRenderHooksAddedLater) {
   EXPECT_EQ(seen, (std::vector<std::string>{"pre", "late", "gui"}));
 }
 
+TEST_F(PlayerTest, LateInputHooksFollowInputHooksAddedLater) {
+  std::vector<std::string> seen;
+  player.AddStageHook(Player::Stage::LateInput, [&] { seen.push_back("late input"); });
+  player.AddStageHook(Player::Stage::Input, [&] { seen.push_back("input"); });
+  player.AddStageHook(Player::Stage::PreRender, [&] { seen.push_back("pre"); });
+  player.Step(0.02f);
+  EXPECT_EQ(seen, (std::vector<std::string>{"input", "late input", "pre"}));
+}
+
 }  // namespace
 }  // namespace engine
 
