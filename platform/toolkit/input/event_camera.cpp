@@ -82,12 +82,16 @@ void EnsureHooked() {
   if (!player || !Hook().expired()) return;
   auto token = std::make_shared<HookToken>();
   Hook() = token;
-  // A new Player starts with fresh touches: objects of the last one are gone.
+  // A new Player starts with fresh pointer state: objects of the last one are gone.
   State& s = S();
   s.mouse = {};
   s.fingers.clear();
+  s.hovered = s.mouseOver = s.selected = s.tooltip = {};
+  s.lastMouse = {};
   s.mouseSeen = false;
   s.buttonsHeld = false;
+  s.mouseRestSince = 0;
+  s.scheme = ControlScheme::Mouse;
   s.screenWidth = s.screenHeight = -1;
   CurrentInput::touch = nullptr;
   CurrentInput::camera = nullptr;
@@ -202,7 +206,9 @@ void ProcessTouch(Touch& t, bool pressed, bool released, Thresholds th) {
     RaiseGlobalPress(go, true);
     EventCamera::Notify(go, "OnPress", true);
     if (Live(s.selected) != Live(t.pressed)) EventCamera::set_selectedObject(Live(t.pressed));
-  } else if (t.pressed.Live() && (t.delta.x != 0 || t.delta.y != 0)) {
+  } else if ((t.pressed.Live() || t.dragStarted) && (t.delta.x != 0 || t.delta.y != 0)) {
+    // A drag goes on while what it drags lives, even when the pressed object (the
+    // original of a drag copy) is gone.
     UseCameraOf(t);
     t.totalDelta += t.delta;
     const float moved = t.totalDelta.magnitude();

@@ -125,6 +125,23 @@ TEST_F(DragDropTest, CloneOnDragDragsACopyThatGoesAwayOnRelease) {
   EXPECT_TRUE(w->GetComponent<engine::BoxCollider2D>()->enabled());
 }
 
+TEST_F(DragDropTest, ACopyKeepsBeingDraggedWhenItsOriginalGoesAway) {
+  QuadWidget* w = Target(panel, "item", {0, 0}, 20, 20, 5);
+  auto item = w->gameObject()->AddComponent<DragDropItem>();
+  item->cloneOnDrag = true;
+  MouseDown({5, 5});
+  MouseTo({25, 5});
+  engine::Ref<engine::GameObject> copy = engine::GameObject::Find("item(Clone)");
+  ASSERT_TRUE(copy.Live());
+  engine::DestroyImmediate(w->gameObject());
+  MouseTo({35, 5});
+  EXPECT_FLOAT_EQ(copy->transform()->position().x, 30);
+  EXPECT_EQ(copy->GetComponent<DragDropItem>()->source(), nullptr);
+  MouseUp({35, 5});
+  EXPECT_FALSE(copy.Live());
+  EXPECT_FALSE(EventCamera::isDragging());
+}
+
 TEST_F(DragDropTest, RestrictionsDecideWhetherADragStarts) {
   QuadWidget* w = Target(panel, "item", {0, 0}, 20, 20, 5);
   auto item = w->gameObject()->AddComponent<DragDropItem>();

@@ -332,5 +332,26 @@ TEST_F(EventCameraTest, TheEventMaskAndTheHighestCameraDecide) {
   EXPECT_EQ(EventCamera::hoveredObject(), w->gameObject());
 }
 
+TEST_F(EventCameraTest, PerspectiveCameraHitsABoxAndReportsTheWorldPoint) {
+  engine::Ref<engine::GameObject> eye = engine::GameObject::Create("eye");
+  eye->transform()->set_position({0, 0, -10});
+  auto cam = eye->AddComponent<engine::Camera>();
+  cam->set_depth(1);
+  eye->AddComponent<EventCamera>();
+  engine::Ref<engine::GameObject> box = engine::GameObject::Create("box");
+  box->transform()->set_position({0, 0, 0});
+  box->transform()->set_localScale({2, 2, 2});
+  auto collider = box->AddComponent<engine::BoxCollider>();
+  box->AddComponent<Recorder>();
+  MouseDown({32, 16});
+  EXPECT_EQ(Only("OnPress"), (Strings{"box:OnPress(true)"}));
+  EXPECT_EQ(EventCamera::currentCamera(), cam.Get());
+  EXPECT_EQ(EventCamera::lastHit().collider.Get(), collider.Get());
+  EXPECT_NEAR(EventCamera::lastHit().point.x, 0, 1e-4);
+  EXPECT_NEAR(EventCamera::lastHit().point.y, 0, 1e-4);
+  EXPECT_NEAR(EventCamera::lastHit().point.z, -1, 1e-4);
+  MouseUp({32, 16});
+}
+
 }  // namespace
 }  // namespace toolkit::testing
