@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -283,7 +284,10 @@ TEST_F(EventCameraTest, ReleaseAfterADragDropsOnTheSurfaceUnderThePointer) {
 }
 
 TEST_F(EventCameraTest, SchemeAndScreenResizeAreNotified) {
+  engine::LogCapture log;
   int schemes = 0, resizes = 0;
+  // A listener that throws is logged and the next one still hears the change.
+  const int bad = EventCamera::onScreenResize().Add([] { throw std::runtime_error("resize broke"); });
   const int a = EventCamera::onSchemeChange().Add([&] { ++schemes; });
   const int b = EventCamera::onScreenResize().Add([&] { ++resizes; });
   Step();
@@ -293,6 +297,8 @@ TEST_F(EventCameraTest, SchemeAndScreenResizeAreNotified) {
   engine::Screen::SetSize(80, 50);
   Step();
   EXPECT_EQ(resizes, 2);
+  EXPECT_EQ(log.Count(engine::LogType::Exception), 2);
+  EventCamera::onScreenResize().Remove(bad);
   engine::Input::AddTouch(0, {5, 5}, engine::TouchPhase::Began);
   Step();
   EXPECT_EQ(EventCamera::currentScheme(), ControlScheme::Touch);
