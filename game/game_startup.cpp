@@ -2,6 +2,7 @@
 
 #include "assets/core/asset_startup.h"
 #include "assets/packing/asset_packing_startup.h"
+#include "assets/ui/asset_ui_startup.h"
 #include "assets/web/asset_web_startup.h"
 #include "audio/audio_startup.h"
 #include "components/components_startup.h"
@@ -22,6 +23,7 @@ void InstallGame() {
   InstallAssetSystem();
   InstallAssetWeb();
   InstallAssetPacking();
+  InstallAssetUi();
   InstallAudio();
   engine::EnsureRegistered<LuaManager, GameMain, LuaServer>();
   LuaServerLua::Install();

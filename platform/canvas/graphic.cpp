@@ -60,7 +60,22 @@ void Graphic::set_material(Ref<engine::Material> material) {
   SetMaterialDirty();
 }
 
-Ref<engine::Texture> Graphic::mainTexture() const { return engine::Texture2D::whiteTexture(); }
+namespace {
+Ref<engine::Texture>& WhiteReplacement() {
+  static Ref<engine::Texture> texture;
+  return texture;
+}
+}  // namespace
+
+Ref<engine::Texture> Graphic::defaultWhiteTexture() {
+  const Ref<engine::Texture>& replaced = WhiteReplacement();
+  if (replaced.Live()) return replaced;
+  return engine::Texture2D::whiteTexture();
+}
+
+void Graphic::set_defaultWhiteTexture(Ref<engine::Texture> texture) { WhiteReplacement() = std::move(texture); }
+
+Ref<engine::Texture> Graphic::mainTexture() const { return defaultWhiteTexture(); }
 
 int32_t Graphic::depth() const { return renderer_.Live() ? renderer_->absoluteDepth() : -1; }
 

@@ -51,12 +51,20 @@ class Graphic : public engine::Behaviour, public ICanvasElement {
   bool raycastTarget() const { return raycastTarget_; }
   void set_raycastTarget(bool t) { raycastTarget_ = t; }
 
+  // The texture graphics draw when they have none of their own: the built-in white
+  // one unless replaced (a start-up setting may put black in its place). An unset
+  // or destroyed replacement counts as none.
+  static engine::Ref<engine::Texture> defaultWhiteTexture();
+  static void set_defaultWhiteTexture(engine::Ref<engine::Texture> texture);
+
   // Its own material, else the default one.
   engine::Ref<engine::Material> material() const;
-  void set_material(engine::Ref<engine::Material> material);
+  // A kind that takes no material of its own may ignore this or raise
+  // engine::NotImplementedError.
+  virtual void set_material(engine::Ref<engine::Material> material);
   virtual engine::Ref<engine::Material> defaultMaterial() const { return defaultGraphicMaterial(); }
   virtual engine::Ref<engine::Material> materialForRendering() const { return material(); }
-  // The white texture unless a subclass draws another.
+  // The default white texture unless a subclass draws another.
   virtual engine::Ref<engine::Texture> mainTexture() const;
 
   // The place in its canvas's drawing order (-1 before it is first drawn).
