@@ -2,6 +2,9 @@
 // the ring's colours once per frame) beside the anchor, 100 sliced canvas images
 // (nine quads: the same 36 vertices) rebuilt the same way. Report the ratio; the
 // allocations counter is per frame after the first (the goal is none).
+// Measured when it landed (release, a shared machine, three runs): 162 to 168 us
+// against 143 to 159 us CPU, 1.05 to 1.13 times the images; no allocation per frame
+// for the spinners (the sliced images make 7 per image).
 #include <benchmark/benchmark.h>
 
 #include <atomic>

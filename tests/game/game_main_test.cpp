@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "assets/core/asset_manager.h"
+#include "assets/links/asset_link.h"
 #include "session/lua_server.h"
 #include "core/thread_manager.h"
 #include "game/game_startup.h"
@@ -14,6 +15,9 @@
 #include "host/lua_manager.h"
 #include "host/lua_sdk.h"
 #include "host/script_pack.h"
+#include "platform/canvas/image.h"
+#include "platform/canvas/raw_image.h"
+#include "platform/canvas/text.h"
 #include "platform/engine/application.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
@@ -75,6 +79,17 @@ class GameStart : public ::testing::Test {
   test::TempTree tree_;
   engine::Player player_;
 };
+
+TEST_F(GameStart, StartUpRegistersTheCanvasLinkTargetsAndLoaderTypes) {
+  EXPECT_EQ(AssetLink::GetLinkFieldName(&canvas::Image::StaticType()).value_or(""), "m_Sprite");
+  EXPECT_EQ(AssetLink::GetLinkFieldName(&canvas::RawImage::StaticType()).value_or(""), "m_Texture");
+  EXPECT_EQ(AssetLink::GetLinkFieldName(&canvas::Text::StaticType()).value_or(""), "m_FontData");
+  EXPECT_EQ(AssetLink::GetLinkFieldName(&canvas::Graphic::StaticType()).value_or(""), "m_Material");
+  for (const char* name : {"UIGraphicLoader", "UIGraphicSetting", "UIAssetLoadAnim"}) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(engine::TypeRegistry::FindByName(name), nullptr);
+  }
+}
 
 TEST_F(GameStart, TheHostStartsWithE2022SetBeforeTheEntryRuns) {
   Script("Rect", test::kRectModule);
