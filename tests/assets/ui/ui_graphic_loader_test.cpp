@@ -188,6 +188,20 @@ TEST_F(UIGraphicLoaderTest, SmoothReplacementFadesOutThenInOnUnscaledTime) {
   EXPECT_EQ(DrawnAlpha(), 255);
 }
 
+TEST_F(UIGraphicLoaderTest, SmoothDisposeFadesOnlyAShownPictureOnAnActiveObject) {
+  loader_->smoothly = true;
+  ShowRed();
+  raw_->gameObject()->SetActive(false);
+  loader_->async = true;
+  loader_->Load("slow");
+  EXPECT_EQ(loader_->mFadeValue, 0.0f) << "nothing to fade on an inactive object";
+  EXPECT_FALSE(loader_->enabled());
+  raw_->gameObject()->SetActive(true);
+  loader_->Load("tex_blue");
+  EXPECT_EQ(loader_->mFadeValue, 1.0f) << "a shown picture fades from full";
+  EXPECT_TRUE(loader_->enabled());
+}
+
 TEST_F(UIGraphicLoaderTest, SpinnerStartsAfterHalfASecondOfScaledTimeOnly) {
   struct Case {
     float timeScale;
