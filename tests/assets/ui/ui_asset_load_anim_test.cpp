@@ -8,6 +8,7 @@
 #include <string>
 
 #include "assets/ui/ui_asset_load_anim.h"
+#include "platform/canvas/canvas.h"
 #include "platform/canvas/canvas_renderer.h"
 #include "platform/canvas/raw_image.h"
 #include "platform/engine/assets/material.h"
@@ -175,6 +176,25 @@ TEST_F(UIAssetLoadAnimTest, LeadingDotFollowsRealTimeWithTheColourRamp) {
   }
   EXPECT_EQ(mesh.colors32()[16].a, mesh.colors32()[19].a) << "dot 4 leads, one colour for its corners";
   EXPECT_GT(mesh.colors32()[16].a, mesh.colors32()[12].a);
+}
+
+TEST_F(UIAssetLoadAnimTest, SharedRingIsRefreshedOncePerFrameForEveryAnimation) {
+  Ref<UIAssetLoadAnim> anim = Spin({100, 100}, false);
+  Frames(1);
+  const engine::Color32 before = MeshOf(*anim).colors32()[0];
+  // Within the same frame a changed setting does not reach the shared colours.
+  UIAssetLoadAnim::colorFrom = {1, 0, 0, 0.8f};
+  UIAssetLoadAnim::colorTo = {1, 0, 0, 0.2f};
+  anim->SetVerticesDirty();
+  canvas::Canvas::ForceUpdateCanvases();
+  EXPECT_EQ(MeshOf(*anim).colors32()[0], before);
+  Frames(1);
+  EXPECT_EQ(MeshOf(*anim).colors32()[0].g, 0) << "the next frame takes it";
+  // A new dot count rebuilds the ring.
+  UIAssetLoadAnim::dotNum = 4;
+  Frames(1);
+  EXPECT_EQ(MeshOf(*anim).vertexCount(), 16);
+  ExpectAt(MeshOf(*anim), 4, engine::Vector2{-8, 10});  // dot 1 a quarter turn on, rotated by 0
 }
 
 TEST_F(UIAssetLoadAnimTest, FadesTheRendererInAndOutThenDestroysItsObject) {
