@@ -6,10 +6,14 @@
 #include "components/effects/lua_effect.h"
 #include "components/core/lua_cmp.h"
 #include "components/core/lua_cmp_app.h"
+#include "components/extend/go_cmp_reg.h"
+#include "components/extend/lua_base_extend.h"
+#include "components/extend/lua_cmp_extend.h"
 #include "components/float/lua_cmp_float.h"
 #include "components/float/lua_float_event.h"
 #include "components/toolkit/lua_button_legacy.h"
 #include "host/bind_list.h"
+#include "host/lua/lua_binder.h"
 #include "ui/effects/active_anima.h"
 #include "platform/engine/type.h"
 
@@ -27,6 +31,13 @@ void InstallComponents() {
   LuaBindCustom::SetSlot("LuaFuncBridge", &LuaFuncBridge::Register);
   LuaBindCustom::SetSlot("LuaEffect", &LuaEffect::Register);
   LuaBindCustom::SetSlot("LuaFloatEvent", &LuaFloatEvent::Register);
+  LuaBindCustom::SetSlot("LuaBaseExtend.ArrayReg", &LuaBaseExtend::ArrayReg);
+  for (const char* cls : {"Engine.Component", "Engine.GameObject"}) {
+    LuaBinder::SetHook(cls, [](lua_State* L) {
+      LuaCmpExtend::Register(L);
+      GoCmpReg(L);
+    });
+  }
 }
 
 }  // namespace orlith

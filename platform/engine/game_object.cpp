@@ -152,27 +152,30 @@ void GameObject::SetActive(bool active) {
   detail::RefreshActive(*this);
 }
 
-Ref<Component> GameObject::AddComponent(const Type& type) {
-  if (destroyed() || destroying()) {
-    Log::Error("AddComponent on a destroyed game object: " + std::string(type.FullName()));
-    return {};
-  }
+std::string GameObject::AddComponentRefusal(const Type& type) const {
+  if (destroyed() || destroying()) return "AddComponent on a destroyed game object: " + std::string(type.FullName());
   if (!type.IsA(Component::StaticType())) {
-    Log::Error("AddComponent asking for \"" + std::string(type.FullName()) + "\" which is not a component type (" +
-               name() + ")");
-    return {};
+    return "AddComponent asking for \"" + std::string(type.FullName()) + "\" which is not a component type (" +
+           name() + ")";
   }
   if (type.IsAbstract()) {
-    Log::Error("Cannot add component of abstract type \"" + std::string(type.FullName()) + "\" to " + name());
+    return "Cannot add component of abstract type \"" + std::string(type.FullName()) + "\" to " + name();
+  }
+  // A Transform subclass (a layout transform) replaces the plain one in place;
+  // anything else would be a second transform.
+  if (type.IsA(Transform::StaticType()) &&
+      (!transform_ || &transform_->GetType() != &Transform::StaticType() || &type == &Transform::StaticType())) {
+    return "Cannot add a second transform (" + std::string(type.FullName()) + ") to " + name();
+  }
+  return {};
+}
+
+Ref<Component> GameObject::AddComponent(const Type& type) {
+  if (std::string refusal = AddComponentRefusal(type); !refusal.empty()) {
+    Log::Error(refusal);
     return {};
   }
   if (type.IsA(Transform::StaticType())) {
-    // A subclass (a layout transform) replaces the plain one in place; anything
-    // else would be a second transform.
-    if (!transform_ || &transform_->GetType() != &Transform::StaticType() || &type == &Transform::StaticType()) {
-      Log::Error("Cannot add a second transform (" + std::string(type.FullName()) + ") to " + name());
-      return {};
-    }
     Ref<Component> made(static_cast<Component*>(type.CreateRaw()));
     if (!made) return {};
     Transform* old = transform_;

@@ -62,6 +62,9 @@ class GameObject final : public Object {
   // component or is abstract, and a second Transform (a Transform subclass replaces
   // a plain Transform, keeping its place in the hierarchy).
   Ref<Component> AddComponent(const Type& type);
+  // Why AddComponent would refuse the type (the text it logs), empty when it would
+  // add one. Callers that must report the reason elsewhere ask first.
+  std::string AddComponentRefusal(const Type& type) const;
   // By short or full class name; an unknown name is logged and gives none.
   Ref<Component> AddComponent(std::string_view className);
   template <class T>

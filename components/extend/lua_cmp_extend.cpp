@@ -1,0 +1,90 @@
+#include "components/extend/lua_cmp_extend.h"
+
+#include "components/containers/lua_container.h"
+#include "components/core/lua_cmp.h"
+#include "components/extend/detail/conventions.h"
+#include "components/extend/detail/handlers.h"
+#include "platform/script/checks.h"
+#include "platform/script/objects.h"
+#include "platform/script/registrar.h"
+#include "platform/toolkit/widget.h"
+
+namespace orlith {
+
+namespace {
+
+struct Member {
+  std::string_view name;
+  lua_CFunction f;
+};
+
+constexpr Member kFunctions[] = {
+    {"GetCmp", &cmp_extend::GetCmp},
+    {"GetCmps", &cmp_extend::GetCmps},
+    {"AddCmp", &cmp_extend::AddCmp},
+    {"DesCmp", &cmp_extend::DesCmp},
+    {"DesCmps", &cmp_extend::DesCmps},
+};
+
+// Read-only properties. A typed property is one row: its name and the kind it finds.
+constexpr Member kGetters[] = {
+    {"widget", &LuaCmpExtend::GetCmp<toolkit::Widget>},
+    {"luaCmp", &LuaCmpExtend::GetCmp<LuaCmp>},
+    {"luaC", &LuaCmpExtend::GetCmp<LuaContainer>},
+};
+
+}  // namespace
+
+void LuaCmpExtend::Register(lua_State* L) {
+  script::Registrar r(L);
+  for (const Member& m : kFunctions) r.Function(m.name, m.f);
+  for (const Member& m : kGetters) r.Property(m.name, m.f);
+}
+
+int LuaCmpExtend::TypedLookup(lua_State* L, const engine::Type& type) {
+  if (lua_gettop(L) < 1) cmp_extend::Raise(L, "GetCmp(GameObject/Component) requires at least 1 params");
+  if (engine::Object* o = script::ToRawObject(L, 1)) [[likely]] {
+    const bool live = !o->destroyed();
+    if (o->GetType().IsA(type)) {
+      if (live) {
+        lua_pushvalue(L, 1);
+      } else {
+        lua_pushnil(L);
+      }
+      return 1;
+    }
+    engine::GameObject* go = nullptr;
+    if (auto* c = engine::Cast<engine::Component>(o)) {
+      go = live ? c->gameObject() : nullptr;
+    } else if (auto* g = engine::Cast<engine::GameObject>(o)) {
+      go = live ? g : nullptr;
+    } else {
+      cmp_extend::ReceiverError(L, "GetCmp(GameObject/Component the first param[");
+    }
+    script::PushObject(L, go ? go->GetComponent(type).Get() : nullptr);
+    return 1;
+  }
+  cmp_extend::ReceiverError(L, "GetCmp(GameObject/Component the first param[");
+}
+
+void LuaCmpExtend::PushArray(lua_State* L, const CmpRefs* array) {
+  if (!array) {
+    lua_pushnil(L);
+    return;
+  }
+  script::NewTable(L, static_cast<int>(array->size()));
+  int i = 0;
+  for (const engine::Ref<engine::Component>& c : *array) {
+    script::PushObject(L, c.Get());
+    lua_rawseti(L, -2, ++i);
+  }
+}
+
+void LuaCmpExtend::PushList(lua_State* L, const CmpRefs* list) { PushArray(L, list); }
+
+LuaCmpExtend::ComponentList& LuaCmpExtend::cmpList() {
+  static ComponentList list;
+  return list;
+}
+
+}  // namespace orlith
