@@ -2,7 +2,7 @@
 // object, by class name on a transform, with a type value), each beside a
 // hand-written C API function doing the same lookup (read the userdata,
 // GetComponent, PushObject), put in the same class tables and called the same way.
-// Report the ratio of each pair.
+// "cmpLua" is reported beside them. Report the ratio of each pair.
 
 #include <benchmark/benchmark.h>
 
@@ -122,6 +122,7 @@ void BM_GetCmp_ByNameOnTransform(benchmark::State& s) { RunLoop(s, "tr:GetCmp('B
 void BM_Anchor_ByNameOnTransform(benchmark::State& s) { RunLoop(s, "tr:AnchorGetCmp('BoxCollider')"); }
 void BM_GetCmp_ByType(benchmark::State& s) { RunLoop(s, "go:GetCmp(tBox)"); }
 void BM_Anchor_ByType(benchmark::State& s) { RunLoop(s, "go:AnchorGetCmp(tBox)"); }
+void BM_CmpLua(benchmark::State& s) { RunLoop(s, "go.cmpLua"); }
 
 BENCHMARK(BM_GetCmp_ByName);
 BENCHMARK(BM_Anchor_ByName);
@@ -129,5 +130,6 @@ BENCHMARK(BM_GetCmp_ByNameOnTransform);
 BENCHMARK(BM_Anchor_ByNameOnTransform);
 BENCHMARK(BM_GetCmp_ByType);
 BENCHMARK(BM_Anchor_ByType);
+BENCHMARK(BM_CmpLua);
 
 }  // namespace

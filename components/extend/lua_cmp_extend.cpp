@@ -24,6 +24,16 @@ constexpr Member kFunctions[] = {
     {"AddCmp", &cmp_extend::AddCmp},
     {"DesCmp", &cmp_extend::DesCmp},
     {"DesCmps", &cmp_extend::DesCmps},
+    {"GetCmpLua", &cmp_extend::GetCmpLua},
+    {"GetCmpLuas", &cmp_extend::GetCmpLuas},
+    {"GetIdleLuaCmp", &cmp_extend::GetIdleLuaCmp},
+    {"GetLuaSrf", &cmp_extend::GetLuaSrf},
+    {"GetCmpInChilds", &cmp_extend::GetCmpInChilds},
+    {"GetCmpsInChilds", &cmp_extend::GetCmpsInChilds},
+    {"GetParentCmp", &cmp_extend::GetParentCmp},
+    {"GetParentCmps", &cmp_extend::GetParentCmps},
+    {"GetCmpInParent", &cmp_extend::GetCmpInParent},
+    {"GetCmpsInParent", &cmp_extend::GetCmpsInParent},
 };
 
 // Read-only properties. A typed property is one row: its name and the kind it finds.
@@ -31,6 +41,9 @@ constexpr Member kGetters[] = {
     {"widget", &LuaCmpExtend::GetCmp<toolkit::Widget>},
     {"luaCmp", &LuaCmpExtend::GetCmp<LuaCmp>},
     {"luaC", &LuaCmpExtend::GetCmp<LuaContainer>},
+    {"cmpLua", &cmp_extend::GetCmpLua},
+    {"luaSrf", &cmp_extend::GetLuaSrf},
+    {"tparent", &cmp_extend::GetParentCmp},
 };
 
 }  // namespace

@@ -14,4 +14,18 @@ int AddCmp(lua_State* L);
 int DesCmp(lua_State* L);
 int DesCmps(lua_State* L);
 
+// Script tables.
+int GetCmpLua(lua_State* L);
+int GetCmpLuas(lua_State* L);
+int GetIdleLuaCmp(lua_State* L);
+int GetLuaSrf(lua_State* L);
+
+// Children and parents.
+int GetCmpInChilds(lua_State* L);
+int GetCmpsInChilds(lua_State* L);
+int GetParentCmp(lua_State* L);
+int GetParentCmps(lua_State* L);
+int GetCmpInParent(lua_State* L);
+int GetCmpsInParent(lua_State* L);
+
 }  // namespace orlith::cmp_extend

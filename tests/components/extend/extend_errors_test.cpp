@@ -52,6 +52,14 @@ TEST_F(ExtendErrors, NamedReceiverFunctionsRaiseTheirTableTexts) {
       {"AddCmp", "AddCmp(GameObject/Component, string/Type)", 2, true, false, ""},
       {"DesCmp", "DesCmp(GameObject/Component, string/Type...)", 1, false, false, ""},
       {"DesCmps", "DesCmps(GameObject/Component, string/Type...)", 1, false, false, ""},
+      {"GetCmpInChilds", "GetCmpInChilds(GameObject/Component, string/Type, bool self = true)", 2, true, true, ""},
+      {"GetCmpsInChilds", "GetCmpsInChilds(GameObject/Component, string/Type, bool self = true)", 2, true, true, ""},
+      {"GetParentCmp", "GetParentCmp(GameObject/Component, string/Type)", 1, true, false, ""},
+      {"GetParentCmps", "GetParentCmps(GameObject/Component, string/Type)", 2, true, false, ""},
+      {"GetCmpInParent", "GetCmpInParent(GameObject/Component, string/Type, bool inactive = true)", 2, true, true,
+       ""},
+      {"GetCmpsInParent", "GetCmpsInParent(GameObject/Component, string/Type, bool inactive = true)", 2, true, true,
+       ""},
   };
   // GetParentCmp needs a parent before it reads position 2.
   Go("child", engine::GameObject::Find("go").Get());
@@ -79,6 +87,36 @@ TEST_F(ExtendErrors, NamedReceiverFunctionsRaiseTheirTableTexts) {
   }
 }
 
+TEST_F(ExtendErrors, FixedReceiverFunctionsRaiseTheirTableTexts) {
+  const std::string lua = "GetCmpLua(GameObject/Component, LuaTable class = null)";
+  const std::string luas = "GetCmpLuas(GameObject/Component, LuaTable class = null)";
+  const std::string idle = "GetIdleLuaCmp(GameObject/Component, Type cmpType = null, bool autoCreate = false)";
+  const std::string luaReceiver = lua + " arg 1 must be Gameobject/Componet";
+  const std::string idleReceiver = idle + " arg 1 must be Gameobject/Componet and alive";
+  Check({
+      {"go.GetCmpLua()", lua + " requires at least 2 params"},
+      {"go.GetCmpLua(nil)", luaReceiver},
+      {"go.GetCmpLua(3)", luaReceiver},
+      {"go.GetCmpLua(dead)", luaReceiver},
+      {"go:GetCmpLua({})", lua + ", class.is missing"},
+      {"go:GetCmpLua(nil, 3)", "Type expected, got number"},
+      {"go.GetCmpLuas()", luas + " requires at least 2 params"},
+      {"go.GetCmpLuas(nil)", luaReceiver},  // names GetCmpLua, as the scripts know it
+      {"go.GetCmpLuas(3)", luaReceiver},
+      {"go.GetCmpLuas(dead)", luaReceiver},
+      {"go:GetCmpLuas({})", luas + ", class.is missing"},
+      {"go:GetCmpLuas(nil, 'x')", "Type expected, got string"},
+      {"go.GetIdleLuaCmp()", idle + " requires at least 2 params"},
+      {"go.GetIdleLuaCmp(nil)", idleReceiver},
+      {"go.GetIdleLuaCmp(3)", idleReceiver},
+      {"go.GetIdleLuaCmp(dead)", idleReceiver},
+      {"go:GetIdleLuaCmp('LuaCmp')", "Type expected, got string"},
+      {"go:GetIdleLuaCmp(tLuaCmp)", idle + " arg type must Inherited from LuaCmp or null"},
+      {"go:GetIdleLuaCmp(tCollider)", idle + " arg type must Inherited from LuaCmp or null"},
+      {"go.GetLuaSrf()", "GetCmp(GameObject/Component) requires at least 1 params"},
+  });
+}
+
 TEST_F(ExtendErrors, TypedPropertiesAndRegistryAndEngineFailures) {
   const std::string typed = "GetCmp(GameObject/Component the first param[";
   Check({
@@ -91,11 +129,16 @@ TEST_F(ExtendErrors, TypedPropertiesAndRegistryAndEngineFailures) {
       {"go:GetCmps('Nowhere.Thing')", "TypeUtil.GetType can not find type by name : Nowhere.Thing"},
       {"go:AddCmp('Nowhere.Thing')", "TypeUtil.GetType can not find type by name : Nowhere.Thing"},
       {"go:DesCmps('Nowhere.Thing')", "TypeUtil.GetType can not find type by name : Nowhere.Thing"},
+      {"go:GetCmpInChilds('Nowhere.Thing')", "TypeUtil.GetType can not find type by name : Nowhere.Thing"},
+      {"go:GetCmpInParent('Nowhere.Thing', false)", "TypeUtil.GetType can not find type by name : Nowhere.Thing"},
       // The engine refuses these; the script hears why.
       {"go:AddCmp('Engine.Collider')", "Cannot add component of abstract type \"Engine.Collider\" to go"},
       {"go:AddCmp('Engine.GameObject')",
        "AddComponent asking for \"Engine.GameObject\" which is not a component type (go)"},
       {"go:AddCmp(tTransform)", "Cannot add a second transform (Engine.Transform) to go"},
+      // The engine-search branch has its own usage text.
+      {"go:GetCmpInParent(true, false)",
+       "GetCmpInP(GameObject/Component, string/Type, bool inactive = true) the second param must be string or Type"},
   });
 }
 

@@ -133,6 +133,62 @@ TEST_F(ExtendLookup, DesCmpsWithSeveralTypesAddsUp) {
   EXPECT_EQ(go->componentCount(), 1);
 }
 
+TEST_F(ExtendLookup, ChildrenAndParents) {
+  // root (box) > mid (box, inactive) > leaf (box); root > side
+  engine::GameObject* root = Go("root");
+  engine::GameObject* mid = Go("mid", root);
+  engine::GameObject* leaf = Go("leaf", mid);
+  engine::GameObject* side = Go("side", root);
+  Add<engine::BoxCollider>(root, "rootBox");
+  Add<engine::BoxCollider>(mid, "midBox");
+  Add<engine::BoxCollider>(leaf, "leafBox");
+  Add<LuaCmp>(side, "sideCmp");
+  Add<LuaContainer>(leaf, "leafContainer");  // only on a grandchild of root
+  mid->SetActive(false);
+  Global("leafTr", leaf->transform());
+  Global("rootTr", root->transform());
+  Global("midTr", mid->transform());
+  Check({
+      // Direct children only, no activity test, never the object itself.
+      {"root:GetCmpInChilds(tCollider) == midBox", "true"},
+      {"root:GetCmpInChilds('Engine.BoxCollider', false) == midBox", "true"},
+      {"select('#', leaf:GetCmpInChilds(tCollider))", "0"},
+      // The engine's self-and-descendants search, inactive ones included.
+      {"leaf:GetCmpInChilds(tCollider, true) == leafBox", "true"},
+      {"mid:GetCmpInChilds(tCollider, true) == midBox", "true"},
+      {"root:GetCmpInChilds(tLuaCmp, true) == leafContainer", "true"},  // depth first
+      {"select('#', root:GetCmpInChilds(tContainer))", "0"},
+      {"root:GetCmpInChilds(tContainer, true) == leafContainer", "true"},
+      {"#root:GetCmpsInChilds(tCollider, true)", "3"},
+      {"#root:GetCmpsInChilds(tCollider)", "1"},
+      {"#root:GetCmpsInChilds(tLuaCmp)", "1"},
+      {"#root:GetCmpsInChilds(tContainer)", "0"},  // children without one: an empty table
+      {"select('#', leaf:GetCmpsInChilds(tCollider))", "0"},  // no children: nothing
+      {"#leaf:GetCmpsInChilds(tCollider, true)", "1"},
+      // The parent.
+      {"leaf.tparent == midTr", "true"},
+      {"root.tparent", "nil"},
+      {"leaf:GetParentCmp('BoxCollider') == midBox", "true"},
+      {"leaf:GetParentCmp(tCollider) == midBox", "true"},
+      {"leaf:GetParentCmp('Light')", "nil"},
+      {"root:GetParentCmp(true)", "nil"},  // no parent: nil before position 2 is read
+      {"#side:GetParentCmps(tCollider)", "1"},
+      {"side:GetParentCmps(tLuaCmp)", "nil"},
+      {"root:GetParentCmps(tCollider)", "nil"},
+      // Ancestors: from the parent up, with no activity test...
+      {"leaf:GetCmpInParent(tCollider) == midBox", "true"},
+      {"leafBox:GetCmpInParent('BoxCollider', true) == midBox", "true"},
+      {"select('#', root:GetCmpInParent(tCollider))", "0"},
+      // ... or the engine's search from the object itself.
+      {"root:GetCmpInParent(tCollider, false) == rootBox", "true"},
+      {"side:GetCmpInParent('Engine.BoxCollider', false) == rootBox", "true"},
+      {"side:GetCmpInParent(tLuaCmp, false) == sideCmp", "true"},
+      {"#leaf:GetCmpsInParent(tCollider)", "3"},
+      {"#leaf:GetCmpsInParent(tCollider, true)", "3"},
+      {"#root:GetCmpsInParent(tLuaCmp)", "0"},  // always a table
+  });
+}
+
 TEST_F(ExtendLookup, ResultTablesHoldExactlyTheirElements) {
   engine::GameObject* go = Go("go");
   for (int i = 0; i < 3; ++i) Add<LuaCmp>(go);

@@ -14,9 +14,11 @@ namespace {
 // The library's functions and read-only properties so far. "anima" and "luaBtn" come
 // with the animation adapter and the script button, whose types are not built yet.
 constexpr const char* kFunctions[] = {
-    "GetCmp", "GetCmps", "AddCmp", "DesCmp", "DesCmps",
+    "GetCmp",         "GetCmps",         "AddCmp",       "DesCmp",        "DesCmps",
+    "GetCmpLua",      "GetCmpLuas",      "GetIdleLuaCmp", "GetLuaSrf",     "GetCmpInChilds",
+    "GetCmpsInChilds", "GetParentCmp",   "GetParentCmps", "GetCmpInParent", "GetCmpsInParent",
 };
-constexpr const char* kProperties[] = {"widget", "luaCmp", "luaC"};
+constexpr const char* kProperties[] = {"widget", "luaCmp", "luaC", "cmpLua", "luaSrf", "tparent"};
 
 // A Lua check that every name answers on every receiver in `receivers`: functions
 // are functions, properties read without "does not exist".
@@ -54,6 +56,7 @@ TEST_F(ExtendInHost, TheHostsStartUpInstallsTheLibrary) {
   engine::Ref<LuaCmp> cmp = Add("cmp");
   Run("go = cmp.gameObject");
   EXPECT_EQ(Value("(function() " + AnswersAll("go, cmp, cmp.transform") + " end)()"), "");
+  Run("arr = cmp:GetCmpsInParent('Orlith.LuaCmp')");
   EXPECT_EQ(Value("cmp.luaCmp == cmp and go:GetCmp('LuaCmp') == cmp"), "true");
 }
 
