@@ -16,18 +16,10 @@ constexpr std::string_view kDesCmp = "DesCmp(GameObject/Component, string/Type..
 constexpr std::string_view kDesCmps = "DesCmps(GameObject/Component, string/Type...)";
 constexpr std::string_view kFewer2 = " requires at least 2 params";
 constexpr std::string_view kFewer1 = " requires at least 1 params";
-constexpr std::string_view kFirst = " the first param[";
 constexpr std::string_view kSecond = " the second param must be string or Type";
 
-// Two literals joined at compile time would need a fixed buffer; these are short.
-std::string Join(std::string_view a, std::string_view b) { return std::string(a) + std::string(b); }
-
 [[noreturn]] void Fewer(lua_State* L, std::string_view usage, std::string_view tail) { Raise(L, usage, tail); }
-Receiver Resolve(lua_State* L, std::string_view usage) {
-  Receiver r = ResolveObject(L);
-  if (!r.go) [[unlikely]] ReceiverError(L, Join(usage, kFirst));
-  return r;
-}
+Receiver Resolve(lua_State* L, std::string_view usage) { return CheckObjectReceiver(L, usage); }
 
 // One component by the value at index: a string by the engine's class name, a type
 // value by type; null for any other value.

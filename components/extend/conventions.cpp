@@ -18,19 +18,19 @@ Receiver ResolveObject(lua_State* L) {
   return {};
 }
 
-Receiver CheckObjectReceiver(lua_State* L, std::string_view prefix) {
+Receiver CheckObjectReceiver(lua_State* L, std::string_view usage) {
   Receiver r = ResolveObject(L);
-  if (!r.go) [[unlikely]] ReceiverError(L, prefix);
+  if (!r.go) [[unlikely]] ReceiverError(L, usage);
   return r;
 }
 
-Receiver CheckObjectReceiverFixed(lua_State* L, std::string_view message) {
+Receiver CheckObjectReceiverFixed(lua_State* L, std::string_view head, std::string_view tail) {
   Receiver r = ResolveObject(L);
-  if (!r.go) [[unlikely]] Raise(L, message);
+  if (!r.go) [[unlikely]] Raise(L, head, tail);
   return r;
 }
 
-engine::Transform* CheckTransformReceiver(lua_State* L, std::string_view prefix) {
+engine::Transform* CheckTransformReceiver(lua_State* L, std::string_view usage) {
   engine::Object* o = script::ToObject(L, 1);
   engine::Transform* t = nullptr;
   if (auto* c = engine::Cast<engine::Component>(o)) {
@@ -38,13 +38,13 @@ engine::Transform* CheckTransformReceiver(lua_State* L, std::string_view prefix)
   } else if (auto* go = engine::Cast<engine::GameObject>(o)) {
     t = go->transform();
   }
-  if (!t || t->destroyed()) [[unlikely]] ReceiverError(L, prefix);
+  if (!t || t->destroyed()) [[unlikely]] ReceiverError(L, usage);
   return t;
 }
 
-void ReceiverError(lua_State* L, std::string_view prefix) {
+void ReceiverError(lua_State* L, std::string_view usage) {
   std::string name = lua_isnoneornil(L, 1) ? std::string("null") : script::ShortTypeName(L, 1);
-  script::RaiseError(L, std::string(prefix) + name + std::string(kReceiverTail));
+  script::RaiseError(L, std::string(usage) + std::string(kReceiverHead) + name + std::string(kReceiverTail));
 }
 
 void Raise(lua_State* L, std::string_view head, std::string_view tail) {

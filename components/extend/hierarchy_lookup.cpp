@@ -22,14 +22,9 @@ constexpr std::string_view kInP = "GetCmpInP(GameObject/Component, string/Type, 
 constexpr std::string_view kCmpsInParent = "GetCmpsInParent(GameObject/Component, string/Type, bool inactive = true)";
 constexpr std::string_view kFewer2 = " requires at least 2 params";
 constexpr std::string_view kFewer1 = " requires at least 1 params";
-constexpr std::string_view kFirst = " the first param[";
 constexpr std::string_view kSecond = " the second param must be string or Type";
 
-engine::GameObject* Resolve(lua_State* L, std::string_view usage) {
-  Receiver r = ResolveObject(L);
-  if (!r.go) [[unlikely]] ReceiverError(L, std::string(usage) + std::string(kFirst));
-  return r.go;
-}
+engine::GameObject* Resolve(lua_State* L, std::string_view usage) { return CheckObjectReceiver(L, usage).go; }
 
 const engine::Type& TypeOrRaise(lua_State* L, std::string_view usage) {
   const engine::Type* type = RegistryTypeAt(L, 2);
@@ -88,7 +83,7 @@ int GetCmpsInChilds(lua_State* L) {
 int GetParentCmp(lua_State* L) {
   const int top = lua_gettop(L);
   if (top == 0) Raise(L, kParentCmp, kFewer1);
-  engine::Transform* t = CheckTransformReceiver(L, std::string(kParentCmp) + std::string(kFirst));
+  engine::Transform* t = CheckTransformReceiver(L, kParentCmp);
   engine::Transform* parent = t->parent();
   if (!parent || parent->destroyed()) {
     lua_pushnil(L);
@@ -106,7 +101,7 @@ int GetParentCmp(lua_State* L) {
 
 int GetParentCmps(lua_State* L) {
   if (lua_gettop(L) < 2) Raise(L, kParentCmps, kFewer2);
-  engine::Transform* t = CheckTransformReceiver(L, std::string(kParentCmps) + std::string(kFirst));
+  engine::Transform* t = CheckTransformReceiver(L, kParentCmps);
   engine::Transform* parent = t->parent();
   engine::GameObject* go = parent && !parent->destroyed() ? parent->gameObject() : nullptr;
   if (!go) {

@@ -13,6 +13,9 @@ namespace orlith {
 
 namespace {
 
+// The typed properties' usage text lacks its ")", as the scripts have always seen it.
+constexpr std::string_view kTypedUsage = "GetCmp(GameObject/Component";
+
 struct Member {
   std::string_view name;
   lua_CFunction f;
@@ -72,12 +75,12 @@ int LuaCmpExtend::TypedLookup(lua_State* L, const engine::Type& type) {
     } else if (auto* g = engine::Cast<engine::GameObject>(o)) {
       go = live ? g : nullptr;
     } else {
-      cmp_extend::ReceiverError(L, "GetCmp(GameObject/Component the first param[");
+      cmp_extend::ReceiverError(L, kTypedUsage);
     }
     script::PushObject(L, go ? go->GetComponent(type).Get() : nullptr);
     return 1;
   }
-  cmp_extend::ReceiverError(L, "GetCmp(GameObject/Component the first param[");
+  cmp_extend::ReceiverError(L, kTypedUsage);
 }
 
 void LuaCmpExtend::PushArray(lua_State* L, const CmpRefs* array) {

@@ -20,8 +20,7 @@ constexpr std::string_view kIdle = "GetIdleLuaCmp(GameObject/Component, Type cmp
 constexpr std::string_view kFewer2 = " requires at least 2 params";
 constexpr std::string_view kNoClassTest = ", class.is missing";
 // Both table lookups name GetCmpLua when the receiver fails.
-constexpr std::string_view kTableReceiver =
-    "GetCmpLua(GameObject/Component, LuaTable class = null) arg 1 must be Gameobject/Componet";
+constexpr std::string_view kTableReceiver = " arg 1 must be Gameobject/Componet";
 
 // The text of the error value on top (a string or number as it is).
 std::string ErrorText(lua_State* L) {
@@ -67,7 +66,7 @@ const engine::Type& SearchedKind(lua_State* L, std::string_view usage) {
 int GetCmpLua(lua_State* L) {
   const int top = lua_gettop(L);
   if (top == 0) Raise(L, kCmpLua, kFewer2);
-  Receiver r = CheckObjectReceiverFixed(L, kTableReceiver);
+  Receiver r = CheckObjectReceiverFixed(L, kCmpLua, kTableReceiver);
   const bool filter = top >= 2 && lua_type(L, 2) == LUA_TTABLE;
   if (filter && !HasLuaCmpHook(L, LuaCmpHook::Is)) Raise(L, kCmpLua, kNoClassTest);
 
@@ -99,7 +98,7 @@ int GetCmpLua(lua_State* L) {
 int GetCmpLuas(lua_State* L) {
   const int top = lua_gettop(L);
   if (top == 0) Raise(L, kCmpLuas, kFewer2);
-  Receiver r = CheckObjectReceiverFixed(L, kTableReceiver);
+  Receiver r = CheckObjectReceiverFixed(L, kCmpLua, kTableReceiver);  // names GetCmpLua too
   const bool filter = top >= 2 && lua_type(L, 2) == LUA_TTABLE;
   if (filter && !HasLuaCmpHook(L, LuaCmpHook::Is)) Raise(L, kCmpLuas, kNoClassTest);
 
@@ -136,7 +135,7 @@ int GetCmpLuas(lua_State* L) {
 int GetIdleLuaCmp(lua_State* L) {
   const int top = lua_gettop(L);
   if (top == 0) Raise(L, kIdle, kFewer2);
-  Receiver r = CheckObjectReceiverFixed(L, std::string(kIdle) + " arg 1 must be Gameobject/Componet and alive");
+  Receiver r = CheckObjectReceiverFixed(L, kIdle, " arg 1 must be Gameobject/Componet and alive");
   const engine::Type* given = top >= 2 ? script::CheckType(L, 2) : nullptr;
 
   if (auto* own = engine::Cast<LuaCmp>(r.cmp); own && own->NoTable() && (!given || &own->GetType() == given)) {

@@ -17,6 +17,7 @@ namespace orlith::cmp_extend {
 
 using CmpRefs = std::vector<engine::Ref<engine::Component>>;
 
+inline constexpr std::string_view kReceiverHead = " the first param[";
 inline constexpr std::string_view kReceiverTail = "] must be GameObject or Component and alive";
 
 // Position 1 resolved to a scene object: a live component gives its object (and
@@ -27,16 +28,17 @@ struct Receiver {
 };
 Receiver ResolveObject(lua_State* L);
 
-// The same, raising prefix + the value's short type name ("null" for nothing or
-// nil) + kReceiverTail when position 1 does not resolve.
-Receiver CheckObjectReceiver(lua_State* L, std::string_view prefix);
-// The same with a fixed message.
-Receiver CheckObjectReceiverFixed(lua_State* L, std::string_view message);
+// The same, raising the receiver error of `usage` when position 1 does not resolve.
+Receiver CheckObjectReceiver(lua_State* L, std::string_view usage);
+// The same with a fixed message, head + tail.
+Receiver CheckObjectReceiverFixed(lua_State* L, std::string_view head, std::string_view tail);
 // Position 1 resolved to a live transform (a transform itself, or the transform of
-// a live component or scene object), else the receiver error.
-engine::Transform* CheckTransformReceiver(lua_State* L, std::string_view prefix);
+// a live component or scene object), else the receiver error of `usage`.
+engine::Transform* CheckTransformReceiver(lua_State* L, std::string_view usage);
 
-[[noreturn]] void ReceiverError(lua_State* L, std::string_view prefix);
+// usage + kReceiverHead + the short type name of position 1 ("null" for nothing or
+// nil) + kReceiverTail.
+[[noreturn]] void ReceiverError(lua_State* L, std::string_view usage);
 // Raises head + tail as a Lua error.
 [[noreturn]] void Raise(lua_State* L, std::string_view head, std::string_view tail = {});
 
