@@ -2,7 +2,9 @@
 // object, by class name on a transform, with a type value), each beside a
 // hand-written C API function doing the same lookup (read the userdata,
 // GetComponent, PushObject), put in the same class tables and called the same way.
-// "cmpLua" is reported beside them. Report the ratio of each pair.
+// "cmpLua" is reported beside them. Report the ratio of each pair; wall-clock times
+// drift on a shared machine, so count_instructions.sh beside this file counts
+// instructions per lookup under callgrind and prints the ratios.
 
 #include <benchmark/benchmark.h>
 
@@ -92,6 +94,17 @@ Fixture& Shared() {
   return f;
 }
 
+// One run of the compiled loop: kCalls lookups. Apart, so that
+// count_instructions.sh can count exactly one batch.
+[[gnu::noinline]] bool Batch(lua_State* L, int fn) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
+  lua_pushinteger(L, kCalls);
+  if (lua_pcall(L, 1, 1, 0) != 0) return false;
+  benchmark::DoNotOptimize(lua_touserdata(L, -1));
+  lua_settop(L, 0);
+  return true;
+}
+
 // Runs `body` kCalls times in a Lua loop compiled once.
 void RunLoop(benchmark::State& s, const std::string& body) {
   lua_State* L = Shared().state->L();
@@ -103,14 +116,10 @@ void RunLoop(benchmark::State& s, const std::string& body) {
   }
   const int fn = luaL_ref(L, LUA_REGISTRYINDEX);
   for (auto _ : s) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
-    lua_pushinteger(L, kCalls);
-    if (lua_pcall(L, 1, 1, 0) != 0) {
+    if (!Batch(L, fn)) {
       s.SkipWithError(lua_tostring(L, -1));
       break;
     }
-    benchmark::DoNotOptimize(lua_touserdata(L, -1));
-    lua_settop(L, 0);
   }
   luaL_unref(L, LUA_REGISTRYINDEX, fn);
   s.SetItemsProcessed(s.iterations() * kCalls);
