@@ -65,6 +65,7 @@ struct InputState {
   Vector2 scroll;
   std::vector<Touch> touches;
   std::vector<Pending> pending;
+  std::string text, pendingText;
   DeviceOrientation orientation = DeviceOrientation::Unknown;
 };
 
@@ -108,6 +109,8 @@ void Input::BeginFrame() {
     t.phase = TouchPhase::Stationary;
     t.deltaPosition = Vector2(0, 0);
   }
+  s.text.clear();
+  s.text.swap(s.pendingText);
   std::vector<Pending> pending;
   pending.swap(s.pending);
   for (const Pending& p : pending) {
@@ -136,6 +139,9 @@ void Input::BeginFrame() {
     }
   }
 }
+
+const std::string& Input::inputString() { return S().text; }
+void Input::TypeText(std::string_view utf8) { S().pendingText.append(utf8); }
 
 void Input::Reset() {
   DeviceOrientation orientation = S().orientation;

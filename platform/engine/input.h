@@ -11,6 +11,8 @@
 // frames give a down and an up in the same frame. Main thread only.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/event.h"
@@ -81,6 +83,9 @@ class Input {
   static Vector3 mousePosition();
   // Scrolled this frame.
   static Vector2 mouseScrollDelta();
+  // The text typed this frame (UTF-8): "\b" for each backspace, "\n" for each
+  // return, in the order typed.
+  static const std::string& inputString();
 
   static int32_t touchCount();
   // The touch at `index` this frame; a default Touch when out of range.
@@ -96,6 +101,8 @@ class Input {
   static void ReleaseMouseButton(int button);
   static void MovePointer(Vector2 position);
   static void Scroll(Vector2 delta);
+  // Typed text, appended to the next frame's inputString.
+  static void TypeText(std::string_view utf8);
   // A finger update: a new finger id starts a touch (give Began), a known one moves
   // or ends it. Fingers not updated stay as they were, as Stationary; Ended and
   // Canceled touches are gone the frame after.

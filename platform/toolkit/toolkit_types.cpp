@@ -6,6 +6,14 @@
 #include "platform/toolkit/input/event_camera.h"
 #include "platform/toolkit/input/ui_root.h"
 #include "platform/toolkit/input/widget_container.h"
+#include "platform/toolkit/controls/button.h"
+#include "platform/toolkit/controls/button_color.h"
+#include "platform/toolkit/controls/child_layout.h"
+#include "platform/toolkit/controls/grid.h"
+#include "platform/toolkit/controls/input_field.h"
+#include "platform/toolkit/controls/popup_list.h"
+#include "platform/toolkit/controls/table.h"
+#include "platform/toolkit/controls/typewriter_effect.h"
 #include "platform/toolkit/label.h"
 #include "platform/toolkit/panel.h"
 #include "platform/toolkit/basic_sprite.h"
@@ -30,6 +38,15 @@ void EnsureToolkitTypes() {
   engine::EnsureRegistered<DragDropItem>();
   engine::EnsureRegistered<UIRoot>();
   engine::EnsureRegistered<WidgetContainer>();
+  engine::EnsureRegistered<ButtonColor>();
+  engine::EnsureRegistered<Button>();
+  engine::EnsureRegistered<InputField>();
+  engine::EnsureRegistered<PopupList>();
+  engine::EnsureRegistered<PopupListItem>();
+  engine::EnsureRegistered<ChildLayout>();
+  engine::EnsureRegistered<Grid>();
+  engine::EnsureRegistered<Table>();
+  engine::EnsureRegistered<TypewriterEffect>();
 }
 
 }  // namespace toolkit

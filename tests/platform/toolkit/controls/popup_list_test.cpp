@@ -1,0 +1,148 @@
+#include "platform/toolkit/controls/popup_list.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "../toolkit_fixture.h"
+#include "platform/engine/collider.h"
+#include "platform/engine/log.h"
+#include "platform/toolkit/global_press.h"
+#include "platform/toolkit/label.h"
+
+namespace toolkit {
+namespace {
+
+class PopupListTest : public testing::ToolkitFixture {
+ protected:
+  void SetUp() override {
+    ToolkitFixture::SetUp();
+    panel = MakePanel();
+  }
+
+  PopupList* MakeList() {
+    engine::Ref<engine::GameObject> go = engine::GameObject::Create("popup");
+    go->transform()->SetParent(panel->transform(), false);
+    auto* list = go->AddComponent<PopupList>().Get();
+    list->trueTypeFont = engine::Font::GetBuiltin("Arial.ttf");
+    list->AddItem("Red", engine::Value(1));
+    list->AddItem("Green", engine::Value(2));
+    list->AddItem("Blue");
+    list->Set("Red", false);
+    return list;
+  }
+
+  engine::GameObject* Item(PopupList* list, const std::string& name) {
+    for (engine::Transform* t : list->dropDown()->transform()->children()) {
+      if (t->gameObject()->name() == name) return t->gameObject();
+    }
+    return nullptr;
+  }
+
+  Panel* panel = nullptr;
+};
+
+TEST_F(PopupListTest, ClickingOpensTheListAndClickingAnItemSelectsAndCloses) {
+  PopupList* list = MakeList();
+  std::vector<std::string> seen;
+  list->onChange.Add([&] { seen.push_back("change " + PopupList::current->value()); });
+  list->onSelectionChange.Add([&](const std::string& v) { seen.push_back("event " + v); });
+  Frame();
+  list->gameObject()->SendMessage("OnClick");
+  ASSERT_TRUE(list->isDropDownOpen());
+  EXPECT_TRUE(PopupList::isOpen);
+  EXPECT_EQ(PopupList::current, list);
+  ASSERT_EQ(list->dropDown()->transform()->childCount(), 3);
+  engine::GameObject* green = Item(list, "Green");
+  ASSERT_NE(green, nullptr);
+  EXPECT_EQ(green->GetComponent<Label>()->text(), "Green");
+  EXPECT_TRUE(green->GetComponent<engine::BoxCollider>().Live());
+  Frame();
+
+  green->SendMessage("OnClick");
+  EXPECT_EQ(list->value(), "Green");
+  EXPECT_EQ(list->selectedIndex(), 1);
+  EXPECT_EQ(list->data(), engine::Value(2));
+  EXPECT_EQ(seen, (std::vector<std::string>{"change Green", "event Green"}));
+  EXPECT_FALSE(list->isDropDownOpen());
+  EXPECT_FALSE(PopupList::isOpen);
+  Frame();
+
+  list->OnClick();
+  list->OnClick();  // a second click closes
+  EXPECT_FALSE(PopupList::isOpen);
+}
+
+TEST_F(PopupListTest, APressOutsideClosesAndAPressInsideDoesNot) {
+  PopupList* list = MakeList();
+  engine::Ref<engine::GameObject> elsewhere = engine::GameObject::Create("elsewhere");
+  Frame();
+  list->Show();
+  RaiseGlobalPress(Item(list, "Blue"), true);
+  RaiseGlobalPress(list->gameObject(), true);
+  EXPECT_TRUE(list->isDropDownOpen());
+  RaiseGlobalPress(elsewhere.Get(), false);  // releases do not close
+  EXPECT_TRUE(list->isDropDownOpen());
+  RaiseGlobalPress(elsewhere.Get(), true);
+  EXPECT_FALSE(list->isDropDownOpen());
+  EXPECT_FALSE(PopupList::isOpen);
+  RaiseGlobalPress(nullptr, true);  // the listener has left
+  elsewhere->DestroyImmediate();
+}
+
+TEST_F(PopupListTest, OpeningAnotherListClosesTheFirst) {
+  PopupList* a = MakeList();
+  PopupList* b = MakeList();
+  Frame();
+  a->Show();
+  b->Show();
+  EXPECT_FALSE(a->isDropDownOpen());
+  EXPECT_TRUE(b->isDropDownOpen());
+  EXPECT_EQ(PopupList::current, b);
+  b->gameObject()->DestroyImmediate();
+  EXPECT_EQ(PopupList::current, nullptr);
+  EXPECT_FALSE(PopupList::isOpen);
+}
+
+TEST_F(PopupListTest, OnlyANewValueNotifiesAndAThrowingListenerDoesNotStopTheOthers) {
+  engine::LogCapture log;
+  PopupList* list = MakeList();
+  std::vector<std::string> seen;
+  list->onChange.Add([] { throw std::runtime_error("change broke"); });
+  list->onChange.Add([&] { seen.push_back("change"); });
+  list->onSelectionChange.Add([](const std::string&) { throw std::runtime_error("event broke"); });
+  list->onSelectionChange.Add([&](const std::string& v) { seen.push_back(v); });
+  list->set_value("Red");  // already selected
+  list->Set("Green", false);
+  list->Select(7);          // no such item
+  list->Select(-1);
+  EXPECT_TRUE(seen.empty());
+  list->set_value("Blue");
+  EXPECT_EQ(seen, (std::vector<std::string>{"change", "Blue"}));
+  EXPECT_TRUE(log.Contains(engine::LogType::Exception, "change broke"));
+  EXPECT_TRUE(log.Contains(engine::LogType::Exception, "event broke"));
+  EXPECT_EQ(list->data(), engine::Value("Blue"));  // an item added without data carries its text
+}
+
+TEST_F(PopupListTest, AListWithoutItemsOrSwitchedOffDoesNotOpen) {
+  PopupList* list = MakeList();
+  Frame();
+  list->Clear();
+  list->Show();
+  EXPECT_FALSE(list->isDropDownOpen());
+  list->AddItem("One");
+  list->set_enabled(false);
+  list->OnClick();
+  EXPECT_FALSE(list->isDropDownOpen());
+  list->set_enabled(true);
+  list->Show();
+  EXPECT_TRUE(list->isDropDownOpen());
+  list->set_enabled(false);  // switching off closes it
+  EXPECT_FALSE(list->isDropDownOpen());
+  EXPECT_FALSE(PopupList::isOpen);
+}
+
+}  // namespace
+}  // namespace toolkit
