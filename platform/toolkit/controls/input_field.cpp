@@ -60,6 +60,28 @@ std::string ToUtf8(const std::u16string& s) {
   return out;
 }
 
+bool High(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
+bool Low(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
+
+// Caret steps never split a surrogate pair, so editing cannot corrupt the text.
+int32_t StepBack(const std::u16string& t, int32_t pos) {
+  if (pos <= 0) return 0;
+  if (pos >= 2 && Low(t[static_cast<size_t>(pos - 1)]) && High(t[static_cast<size_t>(pos - 2)])) return pos - 2;
+  return pos - 1;
+}
+int32_t StepForward(const std::u16string& t, int32_t pos) {
+  const int32_t n = static_cast<int32_t>(t.size());
+  if (pos >= n) return n;
+  if (pos + 1 < n && High(t[static_cast<size_t>(pos)]) && Low(t[static_cast<size_t>(pos + 1)])) return pos + 2;
+  return pos + 1;
+}
+int32_t Snap(const std::u16string& t, int32_t pos) {
+  const int32_t n = static_cast<int32_t>(t.size());
+  pos = std::clamp(pos, 0, n);
+  if (pos > 0 && pos < n && High(t[static_cast<size_t>(pos - 1)]) && Low(t[static_cast<size_t>(pos)])) ++pos;
+  return pos;
+}
+
 bool Digit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool Lower(char16_t c) { return c >= u'a' && c <= u'z'; }
 bool Upper(char16_t c) { return c >= u'A' && c <= u'Z'; }
@@ -158,13 +180,12 @@ void InputField::set_defaultColor(engine::Color c) {
 void InputField::set_isSelected(bool on) { OnSelect(on); }
 
 void InputField::set_cursorPosition(int32_t pos) {
-  caret_ = anchor_ = std::clamp(pos, 0, static_cast<int32_t>(text_.size()));
+  caret_ = anchor_ = Snap(text_, pos);
 }
 
 void InputField::SetSelection(int32_t start, int32_t end) {
-  const int32_t n = static_cast<int32_t>(text_.size());
-  anchor_ = std::clamp(start, 0, n);
-  caret_ = std::clamp(end, 0, n);
+  anchor_ = Snap(text_, start);
+  caret_ = Snap(text_, end);
 }
 
 char16_t InputField::Check(char16_t ch) const {
@@ -188,13 +209,15 @@ void InputField::DeleteRange(int32_t from, int32_t to) {
 void InputField::Insert(std::string_view utf8) {
   EnsureInit();
   bool changed = false;
-  for (char16_t ch : ToUtf16(utf8)) {
+  const std::u16string typed = ToUtf16(utf8);
+  for (size_t i = 0; i < typed.size(); ++i) {
+    const char16_t ch = typed[i];
     if (ch == u'\b') {
       if (selectionStart() != selectionEnd()) {
         DeleteRange(selectionStart(), selectionEnd());
         changed = true;
       } else if (caret_ > 0) {
-        DeleteRange(caret_ - 1, caret_);
+        DeleteRange(StepBack(text_, caret_), caret_);
         changed = true;
       }
       continue;
@@ -205,13 +228,33 @@ void InputField::Insert(std::string_view utf8) {
       Submit();
       continue;
     }
-    const bool hadSelection = selectionStart() != selectionEnd();
-    if (hadSelection) {
+    if (selectionStart() != selectionEnd()) {
       DeleteRange(selectionStart(), selectionEnd());
       changed = true;
     }
+    if (High(ch) && i + 1 < typed.size()) {
+      // A pair goes in whole or not at all: half of one would not encode.
+      const char16_t high = Check(ch);
+      if (!High(high)) {
+        ++i;
+        continue;
+      }
+      text_.insert(text_.begin() + caret_, high);
+      ++caret_;
+      const char16_t low = Check(typed[++i]);
+      if (!Low(low)) {
+        text_.erase(static_cast<size_t>(--caret_), 1);
+        anchor_ = caret_;
+        continue;
+      }
+      text_.insert(text_.begin() + caret_, low);
+      caret_ = anchor_ = caret_ + 1;
+      changed = true;
+      continue;
+    }
     const char16_t got = Check(ch);
-    if (got == 0) continue;
+    // Surrogates only come in pairs, above.
+    if (got == 0 || High(got) || Low(got)) continue;
     text_.insert(text_.begin() + caret_, got);
     caret_ = anchor_ = caret_ + 1;
     changed = true;
@@ -237,10 +280,10 @@ void InputField::OnKey(engine::KeyCode key) {
   const int32_t n = static_cast<int32_t>(text_.size());
   switch (key) {
     case engine::KeyCode::LeftArrow:
-      caret_ = anchor_ = selectionStart() != selectionEnd() ? selectionStart() : std::max(0, caret_ - 1);
+      caret_ = anchor_ = selectionStart() != selectionEnd() ? selectionStart() : StepBack(text_, caret_);
       break;
     case engine::KeyCode::RightArrow:
-      caret_ = anchor_ = selectionStart() != selectionEnd() ? selectionEnd() : std::min(n, caret_ + 1);
+      caret_ = anchor_ = selectionStart() != selectionEnd() ? selectionEnd() : StepForward(text_, caret_);
       break;
     case engine::KeyCode::Backspace:
       Insert("\b");
@@ -250,7 +293,7 @@ void InputField::OnKey(engine::KeyCode key) {
         DeleteRange(selectionStart(), selectionEnd());
         Changed();
       } else if (caret_ < n) {
-        DeleteRange(caret_, caret_ + 1);
+        DeleteRange(caret_, StepForward(text_, caret_));
         Changed();
       }
       break;

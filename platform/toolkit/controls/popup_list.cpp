@@ -107,7 +107,6 @@ void PopupList::Show() {
     engine::Ref<engine::GameObject> go = engine::GameObject::Create(items[i]);
     go->transform()->SetParent(list->transform(), false);
     go->set_layer(list->layer());
-    go->transform()->set_localPosition({0, -row * static_cast<float>(i + 1), 0});
     float w = 0, h = row;
     if (trueTypeFont.Live()) {
       Label* label = go->AddComponent<Label>().Get();
@@ -121,6 +120,8 @@ void PopupList::Show() {
       w = static_cast<float>(label->width());
       h = static_cast<float>(label->height());
     }
+    // Placed last: a pivot change moves the transform to keep the corners.
+    go->transform()->set_localPosition({0, -row * static_cast<float>(i + 1), 0});
     auto* box = go->AddComponent<engine::BoxCollider>().Get();
     box->set_center({w * 0.5f, 0, 0});
     box->set_size({w, h, 1});

@@ -95,6 +95,20 @@ ENGINE_DEFINE_TYPE(Pressable, "Test.Input.Pressable", "Test.Module")
 
 // The engine passes every press on; thinning them to one per frame is the listener's
 // business, so a press nobody hears leaves nothing behind.
+TEST_F(InputTest, TypedTextIsSeenByTheNextFrameOnly) {
+  Input::TypeText("ab");
+  Input::TypeText("\xe4\xb8\xad\b");
+  EXPECT_EQ(Input::inputString(), "");  // waits for the frame
+  Input::BeginFrame();
+  EXPECT_EQ(Input::inputString(), "ab\xe4\xb8\xad\b");
+  Input::BeginFrame();
+  EXPECT_EQ(Input::inputString(), "");
+  Input::TypeText("x");
+  Input::Reset();  // a new Player starts clean
+  Input::BeginFrame();
+  EXPECT_EQ(Input::inputString(), "");
+}
+
 TEST_F(InputTest, PointerDownReachesListenersForEveryPress) {
   auto& time = detail::MutableTime();
   const int32_t frameBefore = time.frameCount;

@@ -241,3 +241,34 @@ TEST_F(ButtonTest, AClickEntryMayDestroyTheButton) {
 
 }  // namespace
 }  // namespace toolkit
+
+namespace toolkit {
+namespace {
+
+TEST(EventList, EntriesMayAddAndRemoveEntriesWhileTheListRuns) {
+  EventList list;
+  std::vector<std::string> calls;
+  int second = 0;
+  list.Add([&] {
+    calls.push_back("first");
+    list.Remove(second);  // not called in this run
+    list.Add([&] { calls.push_back("added"); });
+  });
+  second = list.Add([&] { calls.push_back("second"); });
+  list.Add([&] { calls.push_back("third"); });
+  list.Execute();
+  EXPECT_EQ(calls, (std::vector<std::string>{"first", "third"}));
+  calls.clear();
+  list.Clear();
+  list.Add([&] {
+    calls.push_back("once");
+    list.Execute();  // re-entry does not run a one-shot entry twice
+  }, /*oneShot=*/true);
+  list.Execute();
+  list.Execute();
+  EXPECT_EQ(calls, (std::vector<std::string>{"once"}));
+  EXPECT_TRUE(list.Empty());
+}
+
+}  // namespace
+}  // namespace toolkit

@@ -186,6 +186,17 @@ TEST_F(InputFieldTest, CaretAndSelectionEditWhereTheyAre) {
   EXPECT_EQ(f->value(), "\xe4\xb8\xad\xf0\x9f\x98\x80");
   f->OnKey(engine::KeyCode::RightArrow);  // past the end stays at the end
   EXPECT_EQ(f->cursorPosition(), 3);
+  // The event camera's messages reach the same handlers by name.
+  // The event camera's messages reach the same handlers by name; the caret steps
+  // over a surrogate pair whole.
+  f->gameObject()->SendMessage("OnKey", engine::Value(engine::KeyCode::LeftArrow));
+  EXPECT_EQ(f->cursorPosition(), 1);
+  f->set_cursorPosition(2);  // inside the pair: moved past it
+  EXPECT_EQ(f->cursorPosition(), 3);
+  f->OnKey(engine::KeyCode::Backspace);
+  EXPECT_EQ(f->value(), "\xe4\xb8\xad");
+  f->gameObject()->SendMessage("OnSelect", engine::Value(false));
+  EXPECT_FALSE(f->isSelected());
 }
 
 TEST_F(InputFieldTest, TheValidatorHookReplacesTheModeAndAThrowRefusesOneCharacter) {
@@ -203,6 +214,15 @@ TEST_F(InputFieldTest, TheValidatorHookReplacesTheModeAndAThrowRefusesOneCharact
   EXPECT_EQ(f->value(), "Abc");
   EXPECT_EQ(positions, (std::vector<int32_t>{0, 1, 2, 2, 2}));
   EXPECT_TRUE(log.Contains(engine::LogType::Exception, "validator broke"));
+
+  // Half of a refused pair never stays behind.
+  f->set_value("");
+  f->onValidate = [](const std::string&, int32_t, char16_t ch) -> char16_t {
+    return ch >= 0xDC00 && ch < 0xE000 ? 0 : ch;
+  };
+  f->Insert("a\xf0\x9f\x98\x80" "b");
+  EXPECT_EQ(f->value(), "ab");
+  EXPECT_EQ(f->cursorPosition(), 2);
 }
 
 TEST_F(InputFieldTest, ChangeAndSubmitListsRunWithTheFieldCurrent) {

@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "../toolkit_fixture.h"
+#include "platform/engine/assets/texture.h"
+#include "platform/engine/screen.h"
+#include "tests/support/temp_dir.h"
 #include "platform/engine/collider.h"
 #include "platform/engine/log.h"
 #include "platform/toolkit/global_press.h"
@@ -142,6 +148,45 @@ TEST_F(PopupListTest, AListWithoutItemsOrSwitchedOffDoesNotOpen) {
   list->set_enabled(false);  // switching off closes it
   EXPECT_FALSE(list->isDropDownOpen());
   EXPECT_FALSE(PopupList::isOpen);
+}
+
+// Drawn through the rasteriser (and written as PNG to $ORLITH_PNG_DIR when set):
+// the open drop-down's rows go down from the list, one per item.
+TEST_F(PopupListTest, TheOpenDropDownDrawsItsRowsBelowTheList) {
+  engine::Screen::SetSize(120, 90);
+  PopupList* list = MakeList();
+  list->transform()->set_localPosition({10, 80, 0});
+  list->fontSize = 12;
+  list->padding = 8;  // rows 20 px apart
+  Frame();
+  list->Show();
+  auto frame = Frame(true);
+  ASSERT_TRUE(frame);
+  auto texture = engine::Texture2D::Create(frame->width, frame->height);
+  ASSERT_TRUE(texture->SetPixels32(frame->color));
+  std::vector<uint8_t> png = texture->EncodeToPNG();
+  orlith::test::TempDir temp{"popup-png"};
+  const char* dir = std::getenv("ORLITH_PNG_DIR");
+  const std::filesystem::path path =
+      dir ? std::filesystem::path(dir) / "popup-open.png" : std::filesystem::path(temp.Path("popup-open.png"));
+  orlith::test::WriteFile(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+
+  // Lit pixels per band of rows: each item's band (centred 20, 40, 60 px below the
+  // list) has text, the gaps between them and the space above the list have none.
+  auto lit = [&](int yLow, int yHigh) {
+    int n = 0;
+    for (int y = yLow; y < yHigh; ++y) {
+      for (int x = 0; x < frame->width; ++x) n += frame->At(x, y).r > 128 ? 1 : 0;
+    }
+    return n;
+  };
+  EXPECT_EQ(lit(66, 90), 0);
+  for (int row = 1; row <= 3; ++row) {
+    SCOPED_TRACE(row);
+    const int centre = 80 - 20 * row;
+    EXPECT_GT(lit(centre - 5, centre + 5), 0);
+    EXPECT_EQ(lit(centre - 10, centre - 8), 0);
+  }
 }
 
 }  // namespace
