@@ -74,11 +74,15 @@ std::vector<engine::Transform*> ChildLayout::GetChildList() const {
 }
 
 void ChildLayout::Reposition() {
-  if (started_ && gameObject()->activeInHierarchy()) {
+  if (started_ && !repositioning_ && gameObject()->activeInHierarchy()) {
     repositionNow = false;
+    repositioning_ = true;
     ResetPosition(GetChildList());
     onReposition.Execute();
+    repositioning_ = false;
   } else {
+    // Asked from inside a layout (a listener or a comparison): next frame, so a
+    // listener that repositions cannot recurse without end.
     repositionNow = true;
   }
 }

@@ -32,8 +32,8 @@ class ChildLayout : public engine::ScriptBehaviour {
   // Runs after every reposition.
   EventList onReposition;
 
-  // Repositions now when started and active in the hierarchy, else at the next
-  // frame it runs.
+  // Repositions now when started and active in the hierarchy, else (and when
+  // asked during a reposition) at the next frame it runs.
   void Reposition();
   // The children in layout order.
   std::vector<engine::Transform*> GetChildList() const;
@@ -57,6 +57,7 @@ class ChildLayout : public engine::ScriptBehaviour {
 
  private:
   bool started_ = false;
+  bool repositioning_ = false;
 };
 
 }  // namespace toolkit

@@ -169,6 +169,20 @@ TEST_F(GridTest, AnyCustomComparisonGivesAPermutationAndAThrowIsLogged) {
   EXPECT_EQ(Names(grid->GetChildList()), (std::vector<std::string>{"e", "d", "c", "b", "a"}));
 }
 
+TEST_F(GridTest, AListenerThatRepositionsWaitsForTheNextFrame) {
+  Grid* grid = MakeGrid({"a", "b"});
+  int repositioned = 0;
+  grid->onReposition.Add([&] {
+    ++repositioned;
+    grid->Reposition();
+  });
+  Frame();  // at Start, then again at the Update after it
+  EXPECT_EQ(repositioned, 2);
+  EXPECT_TRUE(grid->repositionNow);
+  Frame();  // one a frame, never a recursion
+  EXPECT_EQ(repositioned, 3);
+}
+
 TEST_F(GridTest, AThrowingRepositionListenerDoesNotStopTheOthers) {
   engine::LogCapture log;
   Grid* grid = MakeGrid({"a"});
