@@ -11,7 +11,13 @@ namespace toolkit {
 
 ENGINE_DEFINE_ABSTRACT_TYPE(ChildLayout, "Toolkit.ChildLayout", "Toolkit")
 
+ENGINE_DEFINE_ENUM(ChildLayout::Sorting, "Toolkit.ChildLayout.Sorting", "Toolkit",
+                   {"None", ChildLayout::Sorting::None}, {"Alphabetic", ChildLayout::Sorting::Alphabetic},
+                   {"Horizontal", ChildLayout::Sorting::Horizontal}, {"Vertical", ChildLayout::Sorting::Vertical},
+                   {"Custom", ChildLayout::Sorting::Custom})
+
 ENGINE_REFLECT(ChildLayout) {
+  r.Field("sorting", &ChildLayout::sorting);
   r.Field("hideInactive", &ChildLayout::hideInactive);
   r.Field("repositionNow", &ChildLayout::repositionNow);
   r.Method("Reposition", &ChildLayout::Reposition);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/engine/behaviour.h"
+#include "platform/engine/enum_info.h"
 #include "platform/engine/transform.h"
 #include "platform/toolkit/controls/event_list.h"
 
@@ -59,5 +60,7 @@ class ChildLayout : public engine::ScriptBehaviour {
   bool started_ = false;
   bool repositioning_ = false;
 };
+
+ENGINE_DECLARE_ENUM(ChildLayout::Sorting);
 
 }  // namespace toolkit

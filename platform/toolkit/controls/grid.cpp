@@ -7,7 +7,11 @@ namespace toolkit {
 
 ENGINE_DEFINE_TYPE(Grid, "Toolkit.Grid", "Toolkit")
 
+ENGINE_DEFINE_ENUM(Grid::Arrangement, "Toolkit.Grid.Arrangement", "Toolkit",
+                   {"Horizontal", Grid::Arrangement::Horizontal}, {"Vertical", Grid::Arrangement::Vertical})
+
 ENGINE_REFLECT(Grid) {
+  r.Field("arrangement", &Grid::arrangement);
   r.Field("maxPerLine", &Grid::maxPerLine);
   r.Field("cellWidth", &Grid::cellWidth);
   r.Field("cellHeight", &Grid::cellHeight);

@@ -28,4 +28,6 @@ class Grid : public ChildLayout {
   void ResetPosition(const std::vector<engine::Transform*>& list) override;
 };
 
+ENGINE_DECLARE_ENUM(Grid::Arrangement);
+
 }  // namespace toolkit

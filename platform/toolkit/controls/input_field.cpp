@@ -14,8 +14,15 @@ namespace toolkit {
 
 ENGINE_DEFINE_TYPE(InputField, "Toolkit.InputField", "Toolkit")
 
+ENGINE_DEFINE_ENUM(InputField::Validation, "Toolkit.InputField.Validation", "Toolkit",
+                   {"None", InputField::Validation::None}, {"Integer", InputField::Validation::Integer},
+                   {"Float", InputField::Validation::Float}, {"Alphanumeric", InputField::Validation::Alphanumeric},
+                   {"Username", InputField::Validation::Username}, {"Name", InputField::Validation::Name},
+                   {"Filename", InputField::Validation::Filename})
+
 ENGINE_REFLECT(InputField) {
   r.Field("label", &InputField::label);
+  r.Field("validation", &InputField::validation);
   r.Property("value", &InputField::value, &InputField::set_value);
   r.Property("defaultText", &InputField::defaultText, &InputField::set_defaultText);
   r.Property("defaultColor", &InputField::defaultColor, &InputField::set_defaultColor);

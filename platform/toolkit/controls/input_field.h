@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/engine/behaviour.h"
+#include "platform/engine/enum_info.h"
 #include "platform/engine/input.h"
 #include "platform/engine/math/color.h"
 #include "platform/toolkit/controls/event_list.h"
@@ -102,5 +103,7 @@ class InputField : public engine::ScriptBehaviour {
   mutable engine::Color defaultColor_ = engine::Color::white;
   mutable engine::Color activeColor_ = engine::Color::white;  // the label's own colour
 };
+
+ENGINE_DECLARE_ENUM(InputField::Validation);
 
 }  // namespace toolkit

@@ -17,6 +17,7 @@ ENGINE_DEFINE_TYPE(PopupListItem, "Toolkit.PopupListItem", "Toolkit")
 
 ENGINE_REFLECT(PopupList) {
   r.Field("items", &PopupList::items);
+  r.Field("trueTypeFont", &PopupList::trueTypeFont);
   r.Field("fontSize", &PopupList::fontSize);
   r.Field("textColor", &PopupList::textColor);
   r.Field("padding", &PopupList::padding);

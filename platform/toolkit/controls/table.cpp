@@ -11,7 +11,11 @@ namespace toolkit {
 
 ENGINE_DEFINE_TYPE(Table, "Toolkit.Table", "Toolkit")
 
+ENGINE_DEFINE_ENUM(Table::Direction, "Toolkit.Table.Direction", "Toolkit",
+                   {"Down", Table::Direction::Down}, {"Up", Table::Direction::Up})
+
 ENGINE_REFLECT(Table) {
+  r.Field("direction", &Table::direction);
   r.Field("columns", &Table::columns);
   r.Field("padding", &Table::padding);
 }

@@ -30,4 +30,6 @@ class Table : public ChildLayout {
   void ResetPosition(const std::vector<engine::Transform*>& list) override;
 };
 
+ENGINE_DECLARE_ENUM(Table::Direction);
+
 }  // namespace toolkit
