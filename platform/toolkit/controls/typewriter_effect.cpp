@@ -42,7 +42,11 @@ void TypewriterEffect::ResetToBeginning(std::string text) {
   haveText_ = true;
   Label* l = label();
   const bool markup = l ? l->supportEncoding() : true;
-  total_ = static_cast<int32_t>(ParseMarkup(fullText_, markup, engine::Color32{}).chars.size());
+  const MarkedText marked = ParseMarkup(fullText_, markup, engine::Color32{});
+  rawIndex_.clear();
+  for (const MarkedChar& c : marked.chars) rawIndex_.push_back(c.index);
+  codePoints_ = DecodeText(fullText_);
+  total_ = static_cast<int32_t>(rawIndex_.size());
   elapsed_ = 0;
   active_ = true;
   Show(0);
@@ -59,12 +63,10 @@ void TypewriterEffect::Show(int32_t count) {
   }
   // Cut right after the last shown character: a tag shows with the character
   // after it.
-  const MarkedText marked = ParseMarkup(fullText_, l->supportEncoding(), engine::Color32{});
-  const int32_t cut = count <= 0 ? 0 : marked.chars[static_cast<size_t>(count - 1)].index + 1;
-  const std::u32string cps = DecodeText(fullText_);
+  const int32_t cut = count <= 0 ? 0 : rawIndex_[static_cast<size_t>(count - 1)] + 1;
   std::string prefix;
-  for (int32_t i = 0; i < cut && static_cast<size_t>(i) < cps.size(); ++i) {
-    zorv::util::AppendUtf8(prefix, cps[static_cast<size_t>(i)]);
+  for (int32_t i = 0; i < cut && static_cast<size_t>(i) < codePoints_.size(); ++i) {
+    zorv::util::AppendUtf8(prefix, codePoints_[static_cast<size_t>(i)]);
   }
   l->set_text(std::move(prefix));
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/engine/behaviour.h"
 #include "platform/toolkit/controls/event_list.h"
@@ -52,6 +53,8 @@ class TypewriterEffect : public engine::ScriptBehaviour {
   Label* label() const;
 
   std::string fullText_;
+  std::u32string codePoints_;
+  std::vector<int32_t> rawIndex_;  // raw code point index of each shown character
   int32_t total_ = 0;
   int32_t shown_ = 0;
   double elapsed_ = 0;
