@@ -141,13 +141,17 @@ void PopupList::Show() {
   });
 }
 
-void PopupList::Close() {
+void PopupList::Close() { CloseDropDown(true); }
+
+void PopupList::CloseDropDown(bool hide) {
   if (pressListener_) {
     OnGlobalPress().Remove(pressListener_);
     pressListener_ = 0;
   }
   if (dropDown_.Live()) {
-    dropDown_->SetActive(false);
+    // Not while our own object is being switched off: the drop-down is under it
+    // and goes dark with it.
+    if (hide) dropDown_->SetActive(false);
     engine::Destroy(dropDown_.Get());
   }
   dropDown_ = {};
@@ -170,11 +174,12 @@ void PopupList::Select(int32_t index) {
 }
 
 void PopupList::OnDisable() {
-  if (!destroying()) Close();
+  // Hidden at once only when the component alone goes off.
+  if (!destroying()) CloseDropDown(gameObject()->activeInHierarchy());
 }
 
 void PopupList::OnDestroy() {
-  Close();
+  CloseDropDown(false);
   if (current == this) {
     current = nullptr;
     isOpen = false;

@@ -76,6 +76,8 @@ class PopupList : public engine::ScriptBehaviour {
   void OnDestroy() override;
 
  private:
+  void CloseDropDown(bool hide);
+
   std::string value_;
   engine::Ref<engine::GameObject> dropDown_;
   int pressListener_ = 0;

@@ -133,6 +133,7 @@ TEST_F(PopupListTest, OnlyANewValueNotifiesAndAThrowingListenerDoesNotStopTheOth
 }
 
 TEST_F(PopupListTest, AListWithoutItemsOrSwitchedOffDoesNotOpen) {
+  engine::LogCapture log;
   PopupList* list = MakeList();
   Frame();
   list->Clear();
@@ -145,9 +146,22 @@ TEST_F(PopupListTest, AListWithoutItemsOrSwitchedOffDoesNotOpen) {
   list->set_enabled(true);
   list->Show();
   EXPECT_TRUE(list->isDropDownOpen());
+  engine::Ref<engine::GameObject> first(list->dropDown());
   list->set_enabled(false);  // switching off closes it
   EXPECT_FALSE(list->isDropDownOpen());
+  EXPECT_FALSE(first->activeSelf());  // hidden now, gone at the frame's end
   EXPECT_FALSE(PopupList::isOpen);
+  list->set_enabled(true);
+  list->Show();
+  engine::Ref<engine::GameObject> dropDown(list->dropDown());
+  list->gameObject()->SetActive(false);  // so does hiding its object
+  EXPECT_FALSE(list->isDropDownOpen());
+  Frame();
+  EXPECT_FALSE(dropDown.Live());
+  list->gameObject()->SetActive(true);
+  Frame();
+  EXPECT_FALSE(PopupList::isOpen);
+  EXPECT_EQ(log.Count(engine::LogType::Error), 0);
 }
 
 // Drawn through the rasteriser (and written as PNG to $ORLITH_PNG_DIR when set):
