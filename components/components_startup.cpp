@@ -3,34 +3,49 @@
 #include "components/bridges/lua_func_bridge.h"
 #include "components/buttons/lua_button_ui.h"
 #include "components/containers/lua_container.h"
-#include "components/effects/lua_effect.h"
+#include "components/core/lua_asset_loader.h"
 #include "components/core/lua_cmp.h"
 #include "components/core/lua_cmp_app.h"
+#include "components/effects/lua_effect.h"
 #include "components/extend/go_cmp_reg.h"
 #include "components/extend/lua_base_extend.h"
 #include "components/extend/lua_cmp_extend.h"
 #include "components/float/lua_cmp_float.h"
 #include "components/float/lua_float_event.h"
 #include "components/toolkit/lua_button_legacy.h"
+#include "components/windows/lua_anno_button.h"
+#include "components/windows/lua_ui_localize.h"
+#include "components/windows/lua_win.h"
 #include "host/bind_list.h"
 #include "host/lua/lua_binder.h"
-#include "ui/effects/active_anima.h"
+#include "host/lua_manager.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/reflection.h"
 #include "platform/engine/type.h"
+#include "ui/buttons/win_button.h"
+#include "ui/effects/active_anima.h"
+#include "ui/ui_startup.h"
 
 namespace orlith {
 
 void InstallComponents() {
-  engine::EnsureRegistered<LuaCmp, LuaCmpApp, LuaCmpItem, LuaContainer, LuaScene, LuaCmpFloat, LuaFloatEvent, LuaButton, LuaButtonUI,
-                           LuaButtonCom, LuaButtonDrag, LuaButtonLegacy>();
+  EnsureUiTypes();
+  engine::EnsureRegistered<LuaCmp, LuaCmpApp, LuaCmpItem, LuaContainer, LuaScene, LuaAssetLoader, LuaOnAssetLoad,
+                           LuaWin, LuaPage, LuaBaseUILocalize, LuaUITextLocalize, LuaAnnoButton>();
+  engine::EnsureRegistered<LuaCmpFloat, LuaFloatEvent, LuaButton, LuaButtonUI, LuaButtonCom, LuaButtonDrag,
+                           LuaButtonLegacy>();
   engine::EnsureRegistered<LuaFuncBridge, LuaFuncBridge4, LuaEventBridge2, LuaEventBridge4, LuaEventBridge8>();
   engine::EnsureRegistered<ActiveAnima, Whirling>();
+  engine::EnsureReflected<LuaWin::SizeStyle>();
   LuaBindCustom::SetSlot("LuaCmp", &LuaCmp::Register);
   LuaBindCustom::SetSlot("LuaContainer", &LuaContainer::Register);
+  LuaBindCustom::SetSlot("LuaWin", &LuaWin::Register);
+  LuaBindCustom::SetSlot("LuaPage", &LuaPage::Register);
   LuaBindCustom::SetSlot("LuaButton", &LuaButton::Register);
   LuaBindCustom::SetSlot("LuaCmpFloat", &LuaCmpFloat::Register);
   LuaBindCustom::SetSlot("LuaFuncBridge", &LuaFuncBridge::Register);
-  LuaBindCustom::SetSlot("LuaEffect", &LuaEffect::Register);
   LuaBindCustom::SetSlot("LuaFloatEvent", &LuaFloatEvent::Register);
+  LuaBindCustom::SetSlot("LuaEffect", &LuaEffect::Register);
   LuaBindCustom::SetSlot("LuaBaseExtend.ArrayReg", &LuaBaseExtend::ArrayReg);
   for (const char* cls : {"Engine.Component", "Engine.GameObject"}) {
     LuaBinder::SetHook(cls, [](lua_State* L) {
@@ -38,6 +53,16 @@ void InstallComponents() {
       GoCmpReg(L);
     });
   }
+  LuaBinder::SetHook("AfterEngineClasses", [](lua_State* L) {
+    LuaAssetLoader::Register(L);
+    WinButton::Register(L);
+  });
+  // The host's own loader ("LUA_M.assetLoader"): the one on its object, else a new one.
+  LuaManager::MakeAssetLoader() = [](engine::GameObject& go) -> engine::Ref<engine::Component> {
+    engine::Ref<LuaAssetLoader> loader = go.GetComponent<LuaAssetLoader>();
+    if (!loader.Live()) loader = go.AddComponent<LuaAssetLoader>();
+    return loader;
+  };
 }
 
 }  // namespace orlith

@@ -6,6 +6,7 @@
 #include "assets/web/asset_web_startup.h"
 #include "audio/audio_startup.h"
 #include "components/components_startup.h"
+#include "components/windows/lua_ui_localize.h"
 #include "core/core_types.h"
 #include "session/lua/lua_server_lua.h"
 #include "session/lua_server.h"
@@ -28,6 +29,8 @@ void InstallGame() {
   engine::EnsureRegistered<LuaManager, GameMain, LuaServer>();
   LuaServerLua::Install();
   InstallComponents();
+  // Every localised label in custom-format style formats through the scripts' STRF.
+  GameMain::FormatterInstall() = [] { BaseUILocalize::customFormat = &LuaBaseUILocalize::CustumFormat; };
   LuaBinder::RegisterType();
 }
 

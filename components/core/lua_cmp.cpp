@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "components/core/lua_asset_loader.h"
 #include "components/core/lua_cmp_hooks.h"
 #include "host/lua_manager.h"
 #include "platform/engine/game_object.h"
@@ -216,6 +217,19 @@ void LuaCmp::OnDispose() { RunList(onDispose); }
 
 void LuaCmp::Awake() {
   if (!mSrf.Live() && gameObject()) mSrf = gameObject()->GetComponent<LuaSrf>();
+  if (!mAssetLoader.Live() && gameObject()) mAssetLoader = gameObject()->GetComponent<LuaAssetLoader>();
+}
+
+LuaAssetLoader* LuaCmp::assetLoader() const { return dynamic_cast<LuaAssetLoader*>(mAssetLoader.Get()); }
+
+LuaAssetLoader* LuaCmp::EnsureAssetLoader() {
+  if (LuaAssetLoader* l = assetLoader()) return l;
+  engine::GameObject* go = gameObject();
+  if (!go) return nullptr;
+  engine::Ref<LuaAssetLoader> l = go->GetComponent<LuaAssetLoader>();
+  if (!l.Live()) l = go->AddComponent<LuaAssetLoader>();
+  mAssetLoader = l;
+  return l.Get();
 }
 
 void LuaCmp::Start() { CallFunction("Start"); }

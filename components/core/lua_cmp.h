@@ -35,6 +35,8 @@
 
 namespace orlith {
 
+class LuaAssetLoader;
+
 namespace detail {
 template <class T>
 concept LuaPushable = requires(lua_State* L, const T& v) { script::Convert<script::Plain<T>>::Push(L, v); };
@@ -65,8 +67,8 @@ class LuaCmp : public engine::ScriptBehaviour {
 
   // Set in a scene file, else looked up on the same object when created.
   engine::Ref<LuaSrf> mSrf;
-  // The component's asset loader (set in a scene file; the lookup comes with the
-  // script asset loader).
+  // The component's LuaAssetLoader: set in a scene file, else looked up on the same
+  // object when created; the asset functions make one on demand (EnsureAssetLoader).
   engine::Ref<engine::Component> mAssetLoader;
   // Registry reference of the bound table; 0 while unbound.
   int mTableRef = 0;
@@ -80,6 +82,12 @@ class LuaCmp : public engine::ScriptBehaviour {
   bool NoTable() const { return mTableRef <= 0 || !mLuaState || !mLuaState->IsOpen(); }
   int tableRef() const { return mTableRef; }
   const std::shared_ptr<script::LuaState>& LuaState() const { return mLuaState; }
+
+  // mAssetLoader when it is a live LuaAssetLoader, else null.
+  LuaAssetLoader* assetLoader() const;
+  // That loader, else the one on this object, else a new one there; stored in
+  // mAssetLoader. Null only without a scene object.
+  LuaAssetLoader* EnsureAssetLoader();
 
   // ---- calls of the table's functions: true when the function existed and ran
   bool CallFunction(std::string_view name);

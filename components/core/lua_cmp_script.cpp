@@ -6,6 +6,7 @@
 
 #include "components/core/lua_cmp.h"
 #include "components/core/lua_cmp_hooks.h"
+#include "components/core/lua_cmp_members.h"
 #include "host/lua_manager.h"
 #include "platform/engine/log.h"
 #include "platform/script/checks.h"
@@ -130,7 +131,15 @@ void LuaCmp::Register(lua_State* L) {
   r.Metamethod("__eq", &LuaManager::op_Equality);
   r.Metamethod("__tostring", &script::ObjectToString);
   r.Function("Init", &LuaCmpScript::Init);
+  r.Function("GetSrf", &LuaCmpMembers::GetSrf);
+  r.Function("LoadAssetAsync", &LuaCmpMembers::LoadAssetAsync);
+  r.Function("LoadAsset", &LuaCmpMembers::LoadAsset);
+  r.Function("GetAsset", &LuaCmpMembers::GetAsset);
+  r.Function("DisposeAsset", &LuaCmpMembers::DisposeAsset);
   r.Property("luaTable", &LuaCmpScript::GetLuaTable, &LuaCmpScript::SetLuaTable);
+  r.Property("srf", &LuaCmpMembers::GetSrf);
+  r.Property("assetLoader", &LuaCmpMembers::GetAssetLoader);
+  r.Property("onAssetLoad", &LuaCmpMembers::GetOnAssetLoad, &LuaCmpMembers::SetOnAssetLoad);
   r.EndClass();
 }
 

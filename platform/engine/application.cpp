@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/engine/enum_info.h"
+#include "platform/engine/log.h"
 #include "platform/engine/reflection.h"
 
 namespace engine {
@@ -200,5 +201,20 @@ Event<std::string_view>& Application::lowMemory() {
   static Event<std::string_view> event;
   return event;
 }
+
+namespace {
+std::vector<std::string>& OpenedURLs() {
+  static std::vector<std::string> urls;
+  return urls;
+}
+}  // namespace
+
+void Application::OpenURL(std::string_view url) {
+  Log::Info("Application.OpenURL: " + std::string(url));
+  OpenedURLs().emplace_back(url);
+}
+
+std::vector<std::string> Application::openedURLs() { return OpenedURLs(); }
+void Application::ClearOpenedURLs() { OpenedURLs().clear(); }
 
 }  // namespace engine

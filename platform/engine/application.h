@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/engine/event.h"
 
@@ -92,6 +93,12 @@ class Application {
   // Raises `quitting` the first time only (until ResetRunState).
   static void NotifyQuit();
   static bool hasQuit();
+
+  // Asks the system to open a web address. Headless there is no browser, and this
+  // must never start a program: the address is logged and recorded, in call order.
+  static void OpenURL(std::string_view url);
+  static std::vector<std::string> openedURLs();
+  static void ClearOpenedURLs();
 
   // Back to a fresh run: focused, not paused, no quit requested or raised. Folders,
   // identity, device facts and listeners stay. A Player calls it when it starts.

@@ -8,6 +8,7 @@
 
 #include "assets/core/asset_manager.h"
 #include "assets/links/asset_link.h"
+#include "components/windows/lua_ui_localize.h"
 #include "session/lua_server.h"
 #include "core/thread_manager.h"
 #include "game/game_startup.h"
@@ -215,6 +216,21 @@ TEST_F(GameStart, AnArgumentErrorAfterTheJsonReaderHeldLongStringsIsALuaError) {
   for (int i = 0; i < 3; ++i) player_.Step(0.02f);
   EXPECT_EQ(Global("CalcOk"), "false");
   EXPECT_NE(Global("CalcError").find("Zorv.Security.CRC32.Calc"), std::string::npos) << Global("CalcError");
+}
+
+// Without the hook every custom-format label threw "not implemented".
+TEST(GameFormatter, InstallGameHandsTheScriptFormatterToTheLabels) {
+  InstallGame();
+  BaseUILocalize::customFormat = nullptr;
+  ASSERT_TRUE(GameMain::FormatterInstall());
+  GameMain::FormatterInstall()();
+  using Fn = std::optional<std::string> (*)(std::string_view, std::span<const std::string>);
+  ASSERT_TRUE(BaseUILocalize::customFormat);
+  const Fn* target = BaseUILocalize::customFormat.target<Fn>();
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(*target, &LuaBaseUILocalize::CustumFormat);
+  BaseUILocalize::customFormat = nullptr;
+  GameMain::FormatterInstall() = nullptr;
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+// ui/anim/animation_adapter.h
+#pragma once
+// AnimationAdapter: the abstract component through which windows, pages and script
+// components play their show and hide animations without knowing what drives them.
+// It fixes what every implementation shares: the play flags, the time-out (never
+// under one second) and the finish callback; the concrete adapter keeps the play
+// state. Main thread only.
+
+#include <cstdint>
+#include <string_view>
+
+#include "core/callback.h"
+#include "platform/engine/behaviour.h"
+#include "platform/engine/enum_info.h"
+
+namespace orlith {
+
+class AnimationAdapter : public engine::ScriptBehaviour {
+  ENGINE_SCRIPT(AnimationAdapter, engine::ScriptBehaviour)
+
+ public:
+  enum class PlayTag : uint32_t {
+    None = 0,
+    CanForward = 1,
+    CanReverse = 2,
+    PlayActive = 4,
+    ReverseInactive = 8,
+  };
+
+  PlayTag mPlayTag = static_cast<PlayTag>(3);
+  float mTimeOut = 5;
+  // Real time since start-up at which the current play times out; 0 when idle.
+  float mEndTime = 0;
+  Callback<void(AnimationAdapter*)> onFinished;
+
+  float timeout() const { return mTimeOut; }
+  void set_timeout(float seconds) { mTimeOut = seconds < 1 ? 1 : seconds; }
+  bool canForward() const { return Has(PlayTag::CanForward); }
+  void set_canForward(bool on) { Set(PlayTag::CanForward, on); }
+  bool canReverse() const { return Has(PlayTag::CanReverse); }
+  void set_canReverse(bool on) { Set(PlayTag::CanReverse, on); }
+  bool playActive() const { return Has(PlayTag::PlayActive); }
+  void set_playActive(bool on) { Set(PlayTag::PlayActive, on); }
+  bool reverseInactive() const { return Has(PlayTag::ReverseInactive); }
+  void set_reverseInactive(bool on) { Set(PlayTag::ReverseInactive, on); }
+
+  // ---- the implementation's slots, in order
+  virtual bool isForward() const = 0;
+  virtual void Reset() = 0;
+  virtual void Play() = 0;
+  virtual void PlayReverse() {}
+  virtual void Play(int32_t index, bool forward);
+  virtual void Play(std::string_view name, bool forward);
+  virtual void Pause() = 0;
+  virtual void Pause(int32_t index);
+  virtual void Pause(std::string_view name);
+  virtual void Stop() = 0;
+  virtual void Stop(int32_t index);
+  virtual void Stop(std::string_view name);
+  virtual bool isPlaying() const = 0;
+  virtual bool IsPlaying(int32_t index) const;
+  virtual bool IsPlaying(std::string_view name) const;
+  virtual bool isPause() const = 0;
+  virtual bool IsPause(int32_t index) const;
+  virtual bool IsPause(std::string_view name) const;
+
+ private:
+  bool Has(PlayTag bit) const { return (static_cast<uint32_t>(mPlayTag) & static_cast<uint32_t>(bit)) != 0; }
+  void Set(PlayTag bit, bool on) {
+    uint32_t v = static_cast<uint32_t>(mPlayTag);
+    v = on ? (v | static_cast<uint32_t>(bit)) : (v & ~static_cast<uint32_t>(bit));
+    mPlayTag = static_cast<PlayTag>(v);
+  }
+};
+
+ENGINE_DECLARE_ENUM(AnimationAdapter::PlayTag);
+
+}  // namespace orlith
