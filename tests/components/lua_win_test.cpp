@@ -132,6 +132,25 @@ TEST_F(LuaWinTest, OperationsCallTheirFunctionsAndReturnFallsBackToExit) {
   EXPECT_EQ(Seen(), "return");
 }
 
+TEST_F(LuaWinTest, PageOperationsCallTheFunctionsOfTheirNames) {
+  StartWithRect(kEntry);
+  engine::Ref<LuaPage> page = Add<LuaPage>("page");
+  page->Show();  // unbound: nothing
+  Run(R"(page.luaTable = {}
+    for _, f in ipairs({"Init", "Show", "Hide", "Refresh", "Help"}) do
+      page.luaTable[f] = function(self, arg) note(f .. " " .. tostring(arg)) end
+    end)");
+  page->Init(engine::Value("data"));
+  page->Show();
+  page->Hide();
+  page->Refresh();
+  page->Help();
+  EXPECT_EQ(Seen(), "Init data|Show nil|Hide nil|Refresh nil|Help nil");
+  Run("page.mutex = 4.9; page.lifeTime = 3");
+  EXPECT_EQ(page->mMutex, 4);
+  EXPECT_EQ(Value("page.mutex .. ' ' .. page.lifeTime .. ' ' .. tostring(page.anima)"), "4 3 nil");
+}
+
 TEST_F(LuaWinTest, AFloatingWindowClosesOnAPressOutsideItOnly) {
   StartWithRect(kEntry);
   engine::Ref<LuaWin> w = Add<LuaWin>("w");

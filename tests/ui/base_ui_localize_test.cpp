@@ -14,6 +14,8 @@
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
 #include "platform/engine/reflection.h"
+#include "platform/engine/scene_file.h"
+#include "platform/engine/scene_manager.h"
 #include "ui/ui_startup.h"
 
 namespace orlith {
@@ -143,6 +145,21 @@ TEST_F(BaseUILocalizeTest, SettersLocaliseAgainOnlyOnChange) {
   EXPECT_EQ(label->shown, "1Lv.10Lv.3");
   label->SetText("sep", false);
   EXPECT_EQ(label->shown, "1-10-3");
+}
+
+TEST_F(BaseUILocalizeTest, ATemplateSetsTheStyleAndTextsByName) {
+  engine::Ref<engine::Scene> scene = engine::SceneManager::CreateScene("labels");
+  ASSERT_TRUE(engine::LoadSceneText(R"({"objects": [{"name": "level", "components": [{"type": "Test.PlainLocalize",
+      "fields": {"mStyle": "Concat", "mText": {"text": "Lv.", "local": true}, "mTexts": [{"text": "ten"}]}}]}]})",
+                                    "labels.scene", *scene));
+  engine::Ref<engine::GameObject> go = engine::GameObject::Find("level");
+  ASSERT_TRUE(go.Live());
+  engine::Ref<PlainLocalize> label = go->GetComponent<PlainLocalize>();
+  ASSERT_TRUE(label.Live());
+  EXPECT_EQ(label->mStyle, Style::Concat);
+  ASSERT_EQ(label->mTexts.size(), 1u);
+  EXPECT_FALSE(label->mTexts[0].local);
+  EXPECT_EQ(label->shown, "Lv.10");
 }
 
 }  // namespace
