@@ -12,6 +12,7 @@
 #include "platform/toolkit/global_press.h"
 #include "platform/toolkit/panel.h"
 #include "platform/toolkit/toolkit_types.h"
+#include "ui/buttons/win_button.h"
 #include "tests/components/windows_fixture.h"
 
 namespace orlith {
@@ -130,6 +131,26 @@ TEST_F(LuaWinTest, OperationsCallTheirFunctionsAndReturnFallsBackToExit) {
   Run("w.luaTable.Return = nil; w.luaTable.Exit = nil");
   w->Return();
   EXPECT_EQ(Seen(), "return");
+}
+
+TEST_F(LuaWinTest, AWindowButtonDrivesAScriptWindow) {
+  StartWithRect(kEntry);
+  engine::Ref<LuaWin> w = Add<LuaWin>("w");
+  engine::Ref<WinButton> button = Add<WinButton>("button");
+  Add<LuaCmp>("plain");
+  Run("w.luaTable = Window('w')");
+  Run("button.win = w; button.action = 2; button.refreshCD = 1.5");
+  EXPECT_EQ(button->win(), static_cast<IWin*>(w.Get()));
+  EXPECT_EQ(button->mAction, WinButton::Action::Return);
+  EXPECT_FLOAT_EQ(button->mRefreshCd, 1.5f);
+  EXPECT_EQ(Value("button.win == w and button.action == 2 and button.refreshCD == 1.5"), "true");
+  button->OnClick();
+  EXPECT_EQ(Seen(), "exit w") << "no Return: Exit";
+  EXPECT_EQ(ErrorOf("button.win = plain"), "IWin expected, got LuaCmp");
+  Run("button.win = nil");
+  EXPECT_EQ(button->win(), nullptr);
+  button->OnClick();
+  EXPECT_EQ(Seen(), "");
 }
 
 TEST_F(LuaWinTest, PageOperationsCallTheFunctionsOfTheirNames) {

@@ -10,6 +10,7 @@
 #include "platform/canvas/event_handlers.h"
 #include "platform/engine/behaviour.h"
 #include "platform/engine/enum_info.h"
+#include "platform/script/lua.h"
 #include "ui/win/iwin.h"
 
 namespace orlith {
@@ -37,6 +38,10 @@ class WinButton : public engine::ScriptBehaviour, public canvas::IPointerClickHa
   void OnPointerClick(canvas::PointerEventData& e) override;
   void OnClick();
   virtual void OnRefreshCD() {}
+
+  // The script class "WinButton": "win", "action", "refreshCD" (read and write),
+  // "__eq", "__tostring". Registered in the open module.
+  static void Register(lua_State* L);
 };
 
 ENGINE_DECLARE_ENUM(WinButton::Action);
