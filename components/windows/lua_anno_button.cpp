@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "components/windows/detail/stack_top.h"
 #include "host/lua_manager.h"
 #include "platform/engine/log.h"
 #include "platform/engine/reflection.h"
@@ -16,12 +17,6 @@ ENGINE_DEFINE_TYPE(LuaAnnoButton, "Orlith.LuaAnnoButton", "Orlith.Components")
 ENGINE_REFLECT(LuaAnnoButton) {}
 
 namespace {
-
-struct RestoreTop {
-  lua_State* L;
-  int top;
-  ~RestoreTop() { lua_settop(L, top); }
-};
 
 // Win.Open, or nil when "Win" is no table; read under protection, since the read may
 // run metamethods.
@@ -73,7 +68,7 @@ void LuaAnnoButton::OnOpenWin() {
   std::shared_ptr<script::LuaState> main = LuaManager::mainState();
   if (!main || !main->IsOpen()) return;
   lua_State* L = main->L();
-  RestoreTop restore{L, lua_gettop(L)};
+  detail::StackTop restore(L);
   if (!lua_checkstack(L, 4)) throw script::ScriptError("AnnoButton.OpenAnno: the Lua stack cannot grow");
   lua_pushcfunction(L, &ReadWinOpen);
   if (lua_pcall(L, 0, 1, 0) != 0) Throw(L);

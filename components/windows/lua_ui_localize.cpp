@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "components/windows/detail/stack_top.h"
 #include "host/lua_manager.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
@@ -20,12 +21,6 @@ ENGINE_REFLECT(LuaUITextLocalize) {}
 
 namespace {
 
-struct RestoreTop {
-  lua_State* L;
-  int top;
-  ~RestoreTop() { lua_settop(L, top); }
-};
-
 template <class Args>
 std::optional<std::string> FormatThroughLua(std::string_view txt, const Args& args) {
   std::shared_ptr<script::LuaState> main = LuaManager::mainState();
@@ -34,7 +29,7 @@ std::optional<std::string> FormatThroughLua(std::string_view txt, const Args& ar
     return std::nullopt;
   }
   lua_State* L = main->L();
-  RestoreTop restore{L, lua_gettop(L)};
+  detail::StackTop restore(L);
   if (!lua_checkstack(L, static_cast<int>(args.size()) + 3)) {
     throw script::ScriptError("want localize luaformat, the Lua stack cannot grow");
   }

@@ -3,11 +3,12 @@
 #include <exception>
 #include <stdexcept>
 
-#include "platform/script/value_types.h"
+#include "components/windows/detail/stack_top.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/reflection.h"
 #include "platform/engine/transform.h"
 #include "platform/script/objects.h"
+#include "platform/script/value_types.h"
 #include "platform/toolkit/global_press.h"
 
 namespace orlith {
@@ -50,12 +51,6 @@ ENGINE_REFLECT(LuaPage) {
 }
 
 namespace {
-
-struct TopGuard {
-  lua_State* L;
-  int top;
-  ~TopGuard() { lua_settop(L, top); }
-};
 
 // t[key] = the value on top, raw; t at `table`.
 void RawSet(lua_State* L, int table, const char* key) {
@@ -150,7 +145,7 @@ void LuaWin::OnBindLua() {
   lua_State* L = nullptr;
   std::exception_ptr failed;
   if (CheckTable(ref, L)) {
-    TopGuard restore{L, lua_gettop(L)};
+    detail::StackTop restore(L);
     try {
       if (!lua_checkstack(L, 4)) throw script::ScriptError("LuaWin.OnBindLua: the Lua stack cannot grow");
       lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
@@ -218,7 +213,7 @@ void LuaPage::OnBindLua() {
   int ref = 0;
   lua_State* L = nullptr;
   if (CheckTable(ref, L)) {
-    TopGuard restore{L, lua_gettop(L)};
+    detail::StackTop restore(L);
     if (!lua_checkstack(L, 4)) throw script::ScriptError("LuaPage.OnBindLua: the Lua stack cannot grow");
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
     const int t = lua_gettop(L);
