@@ -34,6 +34,13 @@ void LuaAssetLoader::Awake() {
   if (!lua.Live() && gameObject()) lua = gameObject()->GetComponent<LuaCmp>();
 }
 
+void LuaAssetLoader::OnDestroy() {
+  AssetLoader::OnDestroy();
+  // The component usually points back here (mAssetLoader): handles hold their
+  // objects, so the pair would keep each other after both are gone.
+  lua = nullptr;
+}
+
 std::vector<LuaAssetLoader::Entry>::iterator LuaAssetLoader::Find(std::string_view name) {
   return std::find_if(mAssets.begin(), mAssets.end(), [&](const Entry& e) { return e.first == name; });
 }
@@ -160,6 +167,9 @@ void LuaOnAssetLoad::OnDestroy() {
     l->onAssetLoad =
         AssetLoader::OnAssetLoad::Remove(l->onAssetLoad, AssetLoader::OnAssetLoad(this, &LuaOnAssetLoad::OnAssetLoad));
   }
+  // A loader destroyed first still holds this handler (and so this object).
+  loader = nullptr;
+  lua = nullptr;
 }
 
 void LuaOnAssetLoad::OnAssetLoad(AssetLoader* reporting, Asset* asset) {

@@ -66,6 +66,7 @@ class LuaAssetLoader : public AssetLoader {
 
  protected:
   void Awake() override;
+  void OnDestroy() override;
 
  private:
   using Entry = std::pair<std::string, engine::Ref<Asset>>;

@@ -238,6 +238,12 @@ void LuaCmp::OnDisable() { CallFunction("OnDisable"); }
 
 void LuaCmp::OnDestroy() {
   onBindLua.clear();
+  // Let go of the loader on every way out: its `lua` points back here, and the two
+  // handles would keep each other after both are gone.
+  struct Release {
+    LuaCmp* cmp;
+    ~Release() { cmp->mAssetLoader = nullptr; }
+  } release{this};
   Dispose();
 }
 
