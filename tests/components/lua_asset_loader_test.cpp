@@ -10,6 +10,7 @@
 
 #include "assets/core/single_asset_loader.h"
 #include "components/core/lua_cmp.h"
+#include "host/lua_srf.h"
 #include "platform/engine/game_object.h"
 #include "tests/components/script_asset_fixture.h"
 
@@ -211,6 +212,20 @@ TEST_F(LuaAssetLoaderTest, TheComponentMakesItsLoaderOnDemandAndReusesIt) {
   Ref<LuaCmp> d = other->AddComponent<LuaCmp>();
   EXPECT_EQ(d->assetLoader(), placed.Get()) << "found when the component was created";
   EXPECT_EQ(placed->lua.Raw(), nullptr) << "the loader came first";
+}
+
+TEST_F(LuaAssetLoaderTest, GetSrfDecodesTheAuthoredDataOrAnswersNil) {
+  Ref<LuaCmp> c = Component("c");
+  EXPECT_EQ(Value("select('#', c:GetSrf())"), "1") << "no data holder: nil";
+  EXPECT_EQ(Value("c.srf"), "nil");
+  // A holder without data pushes nothing: no values at all.
+  Ref<engine::GameObject> go = engine::GameObject::Create("authored");
+  Ref<LuaSrf> srf = go->AddComponent<LuaSrf>();
+  Ref<LuaCmp> d = go->AddComponent<LuaCmp>();
+  EXPECT_EQ(d->mSrf.Raw(), srf.Raw());
+  SetGlobal("d", d.Get());
+  EXPECT_EQ(Value("select('#', d:GetSrf())"), "0");
+  EXPECT_EQ(Value("select('#', LuaCmp.GetSrf())"), "1");
 }
 
 TEST_F(LuaAssetLoaderTest, ScriptFunctionsRefuseWrongForms) {
