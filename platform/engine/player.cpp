@@ -154,6 +154,7 @@ void Player::Step(float dt) {
   FixedSteps();
   RunStarts();
   RunPass(detail::kPassUpdate, "Update", [](ScriptBehaviour& s) { ComponentAccess::Update(s); });
+  RunHooks(Stage::AfterUpdate);
   detail::ResumeRoutines(Wait::Kind::NextFrame);
   detail::RunDueInvocations();
   RunPass(detail::kPassLate, "LateUpdate", [](ScriptBehaviour& s) { ComponentAccess::LateUpdate(s); });

@@ -10,7 +10,8 @@
 //      event layer that must see input after the first, whenever it was added).
 //   2. Fixed steps (0 or more): FixedUpdate, then routines waiting for the step.
 //   3. Start of components that have not started (before their first Update).
-//   4. Update, in creation order.
+//   4. Update, in creation order, then the AfterUpdate hooks (passes that must see
+//      every Update of the frame, such as the toolkit's tweeners and springs).
 //   5. Routines whose wait ended (frames, seconds, predicates, nested), then the
 //      delayed calls (Invoke) that came due.
 //   6. LateUpdate.
@@ -49,9 +50,9 @@ class Player {
   };
 
   // Render runs between Gui and EndOfFrame, LatePreRender right after PreRender and
-  // LateInput right after Input; they are listed last so the older stages keep
-  // their codes.
-  enum class Stage { Input, PreRender, Gui, EndOfFrame, FrameEnd, Render, LatePreRender, LateInput };
+  // LateInput right after Input, AfterUpdate right after the Update pass; they are
+  // listed last so the older stages keep their codes.
+  enum class Stage { Input, PreRender, Gui, EndOfFrame, FrameEnd, Render, LatePreRender, LateInput, AfterUpdate };
 
   Player();
   explicit Player(const Options& options);

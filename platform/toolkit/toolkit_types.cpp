@@ -19,6 +19,11 @@
 #include "platform/toolkit/basic_sprite.h"
 #include "platform/toolkit/rich_widget.h"
 #include "platform/toolkit/sprites.h"
+#include "platform/toolkit/scroll/progress_bar.h"
+#include "platform/toolkit/scroll/scroll_view.h"
+#include "platform/toolkit/scroll/springs.h"
+#include "platform/toolkit/tweeners/tween_kinds.h"
+#include "platform/toolkit/tweeners/tweener.h"
 #include "platform/toolkit/widget.h"
 
 namespace toolkit {
@@ -47,6 +52,18 @@ void EnsureToolkitTypes() {
   engine::EnsureRegistered<Grid>();
   engine::EnsureRegistered<Table>();
   engine::EnsureRegistered<TypewriterEffect>();
+  engine::EnsureRegistered<ProgressBar>();
+  engine::EnsureRegistered<Scrollbar>();
+  engine::EnsureRegistered<ScrollView>();
+  engine::EnsureRegistered<SpringPanel>();
+  engine::EnsureRegistered<SpringPosition>();
+  engine::EnsureRegistered<Tweener>();
+  engine::EnsureRegistered<TweenPosition>();
+  engine::EnsureRegistered<TweenScale>();
+  engine::EnsureRegistered<TweenRotation>();
+  engine::EnsureRegistered<TweenAlpha>();
+  engine::EnsureRegistered<TweenColor>();
+  engine::EnsureRegistered<TweenVolume>();
 }
 
 }  // namespace toolkit

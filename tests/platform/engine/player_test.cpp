@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -314,6 +316,22 @@ TEST_F(PlayerTest, StageHooksRunAtTheirPoint) {
   player.RemoveStageHook(id);
   player.Step(0.02f);
   EXPECT_EQ(Take().back(), "hook3");
+}
+
+TEST_F(PlayerTest, AfterUpdateHooksSeeEveryUpdateBeforeRoutinesResume) {
+  auto a = GameObject::Create("a")->AddComponent<Recorder>();
+  player.Step(0.02f);
+  Take();
+  player.AddStageHook(Player::Stage::AfterUpdate, [] { gCalls.push_back("after"); });
+  auto b = GameObject::Create("b")->AddComponent<Recorder>();
+  player.Step(0.02f);
+  std::vector<std::string> got = Take();
+  auto at = [&](const std::string& what) { return std::find(got.begin(), got.end(), what) - got.begin(); };
+  ASSERT_LT(at("after"), static_cast<long>(got.size()));
+  EXPECT_LT(at("a:Update"), at("after"));
+  EXPECT_LT(at("b:Update"), at("after"));  // created after the hook, still updated before it
+  EXPECT_LT(at("after"), at("a:routine"));
+  EXPECT_LT(at("after"), at("a:LateUpdate"));
 }
 
 TEST_F(PlayerTest, LatePreRenderHooksFollowPreRenderHooksAddedLater) {
