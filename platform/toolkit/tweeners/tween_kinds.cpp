@@ -15,7 +15,11 @@ ENGINE_DEFINE_TYPE(TweenVolume, "Toolkit.TweenVolume", "Toolkit")
 
 namespace {
 
-engine::Vector3 Mix(engine::Vector3 a, engine::Vector3 b, float f) { return a * (1.0f - f) + b * f; }
+// Written out: the step of every position and scale tweener runs through here.
+inline engine::Vector3 Mix(engine::Vector3 a, engine::Vector3 b, float f) {
+  const float g = 1.0f - f;
+  return {a.x * g + b.x * f, a.y * g + b.y * f, a.z * g + b.z * f};
+}
 
 // Shared tail of every Begin: a zero run lands on its end at once.
 template <class T>
@@ -41,7 +45,11 @@ void TweenPosition::set_value(engine::Vector3 v) {
     t->set_position(v);
     return;
   }
-  auto rect = GetComponent<RectBase>();
+  if (!rectLooked_) {
+    rectLooked_ = true;
+    rect_ = GetComponent<RectBase>();
+  }
+  RectBase* rect = rect_.Get();
   if (rect && rect->isAnchored()) {
     const engine::Vector3 at = t->localPosition();
     rect->MoveAnchoredBy({v.x - at.x, v.y - at.y});

@@ -20,7 +20,8 @@ namespace toolkit {
 class Widget;
 
 // The local position (the world one with worldSpace). An anchored rectangle is
-// moved through its anchors so it stays anchored.
+// moved through its anchors so it stays anchored (the rectangle on the object is
+// looked up once, at the first write).
 class TweenPosition : public Tweener {
   ENGINE_SCRIPT(TweenPosition, Tweener)
 
@@ -39,6 +40,10 @@ class TweenPosition : public Tweener {
 
  protected:
   void OnUpdate(float factor, bool isFinished) override;
+
+ private:
+  engine::Ref<RectBase> rect_;
+  bool rectLooked_ = false;
 };
 
 class TweenScale : public Tweener {
