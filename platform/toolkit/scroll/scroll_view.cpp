@@ -256,7 +256,8 @@ void ScrollView::UpdateScrollbars(bool recalculateBounds) {
   Panel* p = panel();
   ProgressBar* h = horizontalScrollBar.Get();
   ProgressBar* v = verticalScrollBar.Get();
-  if (!p || (!h && !v)) return;
+  // Without a clip there is no view to measure against.
+  if (!p || p->clipping() == Clipping::None || (!h && !v)) return;
   const engine::Bounds& b = bounds();
   const engine::Vector4 view = ViewRegion();
   const bool was = ignoreCallbacks_;
@@ -360,10 +361,12 @@ void ScrollView::Drag() {
   engine::Camera* cam = CurrentInput::camera;
   if (!touch || !cam) return;
   if (smoothDragStart && !dragStarted_) {
+    engine::Ref<ScrollView> self(this);
     dragStarted_ = true;
     dragStartOffset_ = touch->totalDelta;
     Fire(onDragStarted_);
-    if (!pressed_ || !isActiveAndEnabled()) return;  // a listener ended the press
+    // A listener may have ended the press, or the view.
+    if (!self.Live() || !pressed_ || !isActiveAndEnabled()) return;
   }
   const engine::Vector2 at = smoothDragStart ? touch->pos - dragStartOffset_ : touch->pos;
   const engine::Ray ray = cam->ScreenPointToRay({at.x, at.y, 0});

@@ -84,7 +84,8 @@ class ScrollView : public engine::ScriptBehaviour {
   }
   bool RestrictWithinBounds(bool instant, bool horizontal, bool vertical);
   void DisableSpring();
-  // Sets the scroll bars from the content's place in the clip region.
+  // Sets the scroll bars from the content's place in the clip region (nothing
+  // without clipping).
   void UpdateScrollbars(bool recalculateBounds = true);
   // Scrolls to x, y of 0..1 (0 left and top, 1 right and bottom).
   void SetDragAmount(float x, float y, bool updateScrollbars);

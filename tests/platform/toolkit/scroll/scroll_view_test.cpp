@@ -304,6 +304,15 @@ TEST_F(ScrollViewTest, DragListenersCanBeRemovedEvenWhileTheyRun) {
   EXPECT_EQ(a, 1);
 }
 
+TEST_F(ScrollViewTest, AListenerMayDestroyTheViewWhileTheDragStarts) {
+  MakeView(100, 20);
+  engine::Ref<ScrollView> alive(view);
+  view->AddDragStarted([this] { panel->gameObject()->DestroyImmediate(); });
+  PressAt({32, 16});
+  DragTo({30, 16});
+  EXPECT_FALSE(alive.Live());
+}
+
 TEST_F(ScrollViewTest, ContentThatFitsIgnoresTheDragWhenAsked) {
   MakeView(30, 20);
   view->disableDragIfFits = true;
