@@ -60,6 +60,36 @@ TEST_F(ScrollViewTest, DragKeepsTheContentUnderTheFingerAndReportsStartAndFinish
   EXPECT_TRUE(events.empty());
 }
 
+TEST_F(ScrollViewTest, MovementKindsKeepTheirAxesOfADrag) {
+  using M = ScrollView::Movement;
+  struct Case {
+    M movement;
+    Vector2 custom;
+    Vector2 moved;  // after a drag of (-10, -6)
+  };
+  const Case cases[] = {
+      {M::Horizontal, {1, 0}, {-10, 0}},
+      {M::Vertical, {1, 0}, {0, -6}},
+      {M::Unrestricted, {1, 0}, {-10, -6}},
+      {M::Custom, {0.5f, 1}, {-5, -6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.movement));
+    MakeView(400, 400, c.movement);
+    view->restrictWithinPanel = false;
+    view->iOSDragEmulation = false;
+    view->customMovement = c.custom;
+    PressAt({32, 16});
+    DragTo({31, 15});
+    DragTo({21, 9});
+    EXPECT_FLOAT_EQ(ContentX(), c.moved.x);
+    EXPECT_FLOAT_EQ(ContentY(), c.moved.y);
+    ExpectClipFollows();
+    Release();
+    panel->gameObject()->DestroyImmediate();
+  }
+}
+
 TEST_F(ScrollViewTest, WithoutSmoothStartTheDragStartsAtThePress) {
   MakeView(100, 20);
   view->smoothDragStart = false;

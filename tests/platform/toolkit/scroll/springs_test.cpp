@@ -8,6 +8,8 @@
 #include "platform/engine/math/spring.h"
 #include "platform/engine/time.h"
 #include "platform/engine/transform.h"
+#include "platform/toolkit/scroll/progress_bar.h"
+#include "platform/toolkit/scroll/scroll_view.h"
 #include "scroll_fixture.h"
 
 namespace toolkit {
@@ -63,6 +65,23 @@ TEST_F(SpringsTest, BeginAgainRetargetsTheSameSpringAndDropsTheOldCallback) {
   for (int i = 0; i < 60 && second->enabled(); ++i) player.Step(0.1f);
   EXPECT_EQ(go->transform()->localPosition(), Vector3(-10, 0, 0));
   EXPECT_EQ(oldCalls, 0);
+}
+
+TEST_F(SpringsTest, PositionSpringCanRefreshTheScrollViewAboveIt) {
+  MakeView(100, 20);
+  auto hGo = engine::GameObject::Create("hbar");
+  Scrollbar* h = hGo->AddComponent<Scrollbar>().Get();
+  view->horizontalScrollBar = engine::Ref<ProgressBar>(h);
+  view->UpdateScrollbars(true);
+  EXPECT_FLOAT_EQ(h->barSize(), 0.4f);
+  // Growing the content with a spring: the bar follows the new bounds.
+  SpringPosition* sp = SpringPosition::Begin(content->gameObject(), {-20, -10, 0}, 10);
+  sp->updateScrollView = true;
+  sp->set_enabled(false);
+  content->set_width(200);
+  sp->set_enabled(true);  // the scroll view is looked up when enabled
+  player.Step(0.1f);
+  EXPECT_FLOAT_EQ(h->barSize(), 0.2f);
 }
 
 TEST_F(SpringsTest, PanelSpringMovesTheClipOppositeAndLogsAThrowingCallback) {
