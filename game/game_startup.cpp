@@ -1,6 +1,7 @@
 #include "game/game_startup.h"
 
 #include "assets/core/asset_startup.h"
+#include "assets/links/asset_hub.h"
 #include "assets/packing/asset_packing_startup.h"
 #include "assets/ui/asset_ui_startup.h"
 #include "assets/web/asset_web_startup.h"
@@ -22,6 +23,7 @@ void InstallGame() {
   EnsureCoreTypes();
   canvas::EnsureCanvasTypes();
   InstallAssetSystem();
+  InstallAssetHub();
   InstallAssetWeb();
   InstallAssetPacking();
   InstallAssetUi();

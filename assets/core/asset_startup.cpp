@@ -10,6 +10,7 @@
 #include "assets/core/asset_manager.h"
 #include "assets/core/asset_meta.h"
 #include "assets/core/asset_stock.h"
+#include "assets/core/asset_stripper.h"
 #include "assets/core/multi_asset_loader.h"
 #include "assets/core/single_asset_loader.h"
 #include "core/core_module.h"
@@ -34,8 +35,8 @@ std::function<void()>& AssetHooks::ReBuildPackTexture() {
 
 void EnsureAssetCoreTypes() {
   engine::EnsureAssetTypes();
-  engine::EnsureRegistered<AssetMeta, Asset, AssetManager, AssetHolder, AssetStock, AssetLoader, SingleAssetLoader,
-                           MultiAssetLoader>();
+  engine::EnsureRegistered<AssetMeta, Asset, AssetManager, AssetHolder, AssetStock, AssetStripper, AssetLoader,
+                           SingleAssetLoader, MultiAssetLoader>();
 }
 
 namespace {
@@ -60,6 +61,7 @@ bool TemplateMayExist(std::string_view name) {
 
 void InstallAssetSystem() {
   EnsureAssetCoreTypes();
+  InstallAssetStripper();
   CoreModuleBase::LoadPrefab() = [](std::string_view className) {
     return TemplateMayExist(className) ? AssetManager::LoadPrefab(className) : engine::Ref<engine::GameObject>();
   };

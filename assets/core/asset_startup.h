@@ -4,7 +4,8 @@
 // module ("Orlith.Assets"), fills the core services' slots that wait for the asset
 // system (module templates are loaded as prefabs through AssetManager::LoadPrefab
 // when the asset system has something of that name, and are quietly none otherwise;
-// AssetManager is the first module Main brings up). The start-up code calls it
+// AssetManager is the first module Main brings up) and the asset record's hook
+// that restores stripped references (AssetStripper). The start-up code calls it
 // once, before the first scene loads; repeating it does nothing new. Main thread.
 
 namespace orlith {

@@ -11,6 +11,7 @@
 #include "platform/engine/player.h"
 #include "platform/engine/reflection.h"
 #include "platform/engine/scene_file.h"
+#include "platform/engine/template.h"
 #include "platform/engine/time.h"
 #include "platform/engine/transform.h"
 #include "tests/support/temp_dir.h"
@@ -45,11 +46,50 @@ ENGINE_REFLECT(FileThing) {
   r.Field("numbers", &FileThing::numbers);
 }
 
+// Plain classes as scene values: records by field name, nested and in lists.
+struct Inner {
+  ENGINE_PLAIN(Inner)
+ public:
+  int32_t n = 7;  // a default the file may leave
+  std::vector<std::string> tags;
+};
+
+struct Record {
+  ENGINE_PLAIN(Record)
+ public:
+  Ref<Object> target;
+  std::string path;
+  Inner inner;
+  std::vector<Inner> inners;
+};
+
+class Records : public Behaviour {
+  ENGINE_OBJECT(Records, Behaviour)
+ public:
+  std::vector<Record> records;
+  Record one;
+};
+ENGINE_REFLECT_PLAIN(Inner, "Test.SceneLoad.Inner", "Test.SceneLoadModule") {
+  r.Field("n", &Inner::n);
+  r.Field("tags", &Inner::tags);
+}
+ENGINE_REFLECT_PLAIN(Record, "Test.SceneLoad.Record", "Test.SceneLoadModule") {
+  r.Field("target", &Record::target);
+  r.Field("path", &Record::path);
+  r.Field("inner", &Record::inner);
+  r.Field("inners", &Record::inners);
+}
+ENGINE_DEFINE_TYPE(Records, "Test.SceneLoad.Records", "Test.SceneLoadModule")
+ENGINE_REFLECT(Records) {
+  r.Field("records", &Records::records);
+  r.Field("one", &Records::one);
+}
+
 class SceneLoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gEvents.clear();
-    EnsureRegistered<FileThing, Camera>();
+    EnsureRegistered<FileThing, Records, Camera>();
     loaded_ = SceneManager::sceneLoaded().Add([](Ref<Scene> s, LoadSceneMode m) {
       gEvents.push_back("loaded " + s->name() + (m == LoadSceneMode::Single ? " single" : " additive"));
     });
@@ -247,6 +287,61 @@ TEST_F(SceneLoadTest, BadSceneFilesAreLoggedAndLoadWhatTheyCan) {
   Ref<Scene> scene = SceneManager::CreateScene("missing");
   EXPECT_FALSE(LoadSceneFile("/nonexistent/dir/x.scene", *scene));
   EXPECT_TRUE(log.Contains(LogType::Error, "/nonexistent/dir/x.scene"));
+}
+
+TEST_F(SceneLoadTest, PlainClassValuesAndListsOfThemByFieldName) {
+  const char* text = R"({"objects": [{"name": "root", "id": 1,
+    "components": [{"type": "Test.SceneLoad.Records", "id": 2, "fields": {
+      "one": {"target": {"ref": 1}, "inner": {"tags": ["x"]}},
+      "records": [
+        {"target": {"ref": 3}, "path": "a.0", "inners": [{"n": 1}, {"tags": ["p", "q"]}]},
+        {"path": "b", "inner": {"n": 2}},
+        {"target": {"ref": 2}},
+        3,
+        {"path": "c", "nope": 1, "inner": {"n": "many"}}]}}],
+    "children": [{"name": "kid", "id": 3}]}]})";
+  std::vector<Ref<GameObject>> roots;
+  LogCapture log;
+  ASSERT_TRUE(LoadTemplateText(text, "records.prefab", roots));
+  ASSERT_EQ(roots.size(), 1u);
+  Ref<GameObject> root = roots[0];
+  Ref<GameObject> kid(root->transform()->GetChild(0)->gameObject());
+  auto* c = root->GetComponent<Records>().Get();
+  ASSERT_TRUE(c);
+
+  EXPECT_EQ(c->one.target.Raw(), root.Raw());
+  EXPECT_EQ(c->one.inner.n, 7) << "left out: the default";
+  EXPECT_EQ(c->one.inner.tags, (std::vector<std::string>{"x"}));
+  ASSERT_EQ(c->records.size(), 5u);
+  EXPECT_EQ(c->records[0].target.Raw(), kid.Raw());
+  EXPECT_EQ(c->records[0].path, "a.0");
+  ASSERT_EQ(c->records[0].inners.size(), 2u);
+  EXPECT_EQ(c->records[0].inners[0].n, 1);
+  EXPECT_EQ(c->records[0].inners[1].n, 7);
+  EXPECT_EQ(c->records[0].inners[1].tags, (std::vector<std::string>{"p", "q"}));
+  EXPECT_FALSE(c->records[1].target);
+  EXPECT_EQ(c->records[1].inner.n, 2);
+  EXPECT_EQ(c->records[2].target.Raw(), c) << "a component of the same file";
+  // Bad parts are logged one by one; the rest of the element loads.
+  EXPECT_TRUE(log.Contains(LogType::Error, "records.prefab"));
+  EXPECT_TRUE(log.Contains(LogType::Error, "Records.records[3]"));
+  EXPECT_EQ(c->records[3].path, "") << "not an object: a default element";
+  EXPECT_TRUE(log.Contains(LogType::Error, "Record has no field \"nope\""));
+  EXPECT_TRUE(log.Contains(LogType::Error, "Records.records[4].inner.n"));
+  EXPECT_EQ(c->records[4].path, "c");
+  EXPECT_EQ(c->records[4].inner.n, 7);
+
+  // A copy's records point into the copy; references outside the tree stay.
+  Ref<GameObject> outside = GameObject::Create("outside");
+  c->records[1].target = outside;
+  Ref<GameObject> copy = Instantiate(root.Get());
+  auto* cc = copy->GetComponent<Records>().Get();
+  ASSERT_TRUE(cc);
+  EXPECT_EQ(cc->one.target.Raw(), copy.Raw());
+  EXPECT_EQ(cc->records[0].target.Raw(), copy->transform()->GetChild(0)->gameObject());
+  EXPECT_EQ(cc->records[1].target.Raw(), outside.Raw());
+  EXPECT_EQ(cc->records[2].target.Raw(), cc);
+  EXPECT_EQ(cc->records[0].inners[1].tags, (std::vector<std::string>{"p", "q"}));
 }
 
 TEST_F(SceneLoadTest, RegisteredSceneFileAndTemplates) {
