@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/core/asset_hooks.h"
 #include "assets/core/asset_manager.h"
 #include "assets/links/asset_link.h"
 #include "components/windows/lua_ui_localize.h"
@@ -116,6 +117,10 @@ TEST_F(GameStart, TheHostStartsWithE2022SetBeforeTheEntryRuns) {
   EXPECT_EQ(Global("SeenRect"), "true");
   EXPECT_EQ(Global("SeenAssets"), "true");
   EXPECT_TRUE(static_cast<bool>(AssetManager::DownloadHook()));  // downloads are wired in
+  // Stripped references come back, and package templates may carry hubs.
+  EXPECT_TRUE(static_cast<bool>(AssetHooks::RestoreGo()));
+  EXPECT_NE(engine::TypeRegistry::FindByName("Orlith.AssetStripper"), nullptr);
+  EXPECT_NE(engine::TypeRegistry::FindByName("Orlith.AssetHub"), nullptr);
 }
 
 // The modules' probe for their optional templates is no failed load: it used to log
