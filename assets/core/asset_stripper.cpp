@@ -288,6 +288,12 @@ bool AssetStripper::Contains(const Asset* asset) const {
   return asset && mRefDic.contains(asset->name());
 }
 
+void AssetStripper::ReleaseHeld() {
+  mRef.clear();
+  mRefDic.clear();
+  engine::ScriptBehaviour::ReleaseHeld();
+}
+
 void InstallAssetStripper() {
   engine::EnsureRegistered<AssetStripper>();
   AssetHooks::RestoreGo() = [](engine::GameObject* go) { AssetStripper::RestoreGo(go); };

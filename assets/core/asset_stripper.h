@@ -82,6 +82,7 @@ class AssetStripper final : public engine::ScriptBehaviour, public IAssetLoader 
 
  protected:
   void Awake() override;
+  void ReleaseHeld() override;
 };
 
 // Registers the stripper's classes and fills AssetHooks::RestoreGo.

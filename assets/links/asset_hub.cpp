@@ -78,6 +78,12 @@ void AssetHub::OnAssetComplete(Asset* asset) {
   }
 }
 
+void AssetHub::ReleaseHeld() {
+  mAssets.clear();
+  mAssetDic.clear();
+  AssetLoader::ReleaseHeld();
+}
+
 void InstallAssetHub() { engine::EnsureRegistered<AssetHub>(); }
 
 }  // namespace orlith

@@ -58,6 +58,8 @@ class AssetHub final : public AssetLoader {
 
  protected:
   void Awake() override;
+  // Entries hold their assets, and an asset's loader set holds the hub's memory.
+  void ReleaseHeld() override;
 };
 
 // Registers the hub's classes; the start-up calls it once, before the first scene.

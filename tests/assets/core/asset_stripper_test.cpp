@@ -204,6 +204,10 @@ TEST_F(StripperTest, StoredObjectGetsStoreAndFixedResourcesAndKeepsOnlyWaitingRe
   auto villain = engine::RefCast<engine::GameObject>(asset->GetAsset("villain", engine::GameObject::StaticType()));
   ASSERT_TRUE(villain);
   EXPECT_EQ(HolderOf(villain)->icon, store);
+
+  // Objects without a stripper, and none, are passed over.
+  AssetStripper::RestoreGo(nullptr);
+  AssetStripper::RestoreGo(engine::GameObject::Create("plain").Get());
 }
 
 TEST_F(StripperTest, EachCopyFillsItsOwnFieldsWhenTheAssetCompletes) {
