@@ -68,6 +68,14 @@ class Records : public Behaviour {
  public:
   std::vector<Record> records;
   Record one;
+
+ protected:
+  // The records point at their own tree.
+  void ReleaseHeld() override {
+    records.clear();
+    one = {};
+    Behaviour::ReleaseHeld();
+  }
 };
 ENGINE_REFLECT_PLAIN(Inner, "Test.SceneLoad.Inner", "Test.SceneLoadModule") {
   r.Field("n", &Inner::n);
@@ -342,6 +350,8 @@ TEST_F(SceneLoadTest, PlainClassValuesAndListsOfThemByFieldName) {
   EXPECT_EQ(cc->records[1].target.Raw(), outside.Raw());
   EXPECT_EQ(cc->records[2].target.Raw(), cc);
   EXPECT_EQ(cc->records[0].inners[1].tags, (std::vector<std::string>{"p", "q"}));
+  DestroyImmediate(copy.Get());
+  DestroyImmediate(root.Get());
 }
 
 TEST_F(SceneLoadTest, RegisteredSceneFileAndTemplates) {
