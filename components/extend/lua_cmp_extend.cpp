@@ -1,5 +1,6 @@
 #include "components/extend/lua_cmp_extend.h"
 
+#include "components/buttons/lua_button.h"
 #include "components/containers/lua_container.h"
 #include "components/core/lua_cmp.h"
 #include "components/extend/detail/conventions.h"
@@ -8,6 +9,7 @@
 #include "platform/script/objects.h"
 #include "platform/script/registrar.h"
 #include "platform/toolkit/widget.h"
+#include "ui/anim/animation_adapter.h"
 
 namespace orlith {
 
@@ -44,6 +46,8 @@ constexpr Member kGetters[] = {
     {"widget", &LuaCmpExtend::GetCmp<toolkit::Widget>},
     {"luaCmp", &LuaCmpExtend::GetCmp<LuaCmp>},
     {"luaC", &LuaCmpExtend::GetCmp<LuaContainer>},
+    {"anima", &LuaCmpExtend::GetCmp<AnimationAdapter>},
+    {"luaBtn", &LuaCmpExtend::GetCmp<LuaButton>},
     {"cmpLua", &cmp_extend::GetCmpLua},
     {"luaSrf", &cmp_extend::GetLuaSrf},
     {"tparent", &cmp_extend::GetParentCmp},

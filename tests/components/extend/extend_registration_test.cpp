@@ -11,14 +11,13 @@
 namespace orlith {
 namespace {
 
-// The library's functions and read-only properties so far. "anima" and "luaBtn" come
-// with the animation adapter and the script button, whose types are not built yet.
+// The library's functions and read-only properties.
 constexpr const char* kFunctions[] = {
     "GetCmp",         "GetCmps",         "AddCmp",       "DesCmp",        "DesCmps",
     "GetCmpLua",      "GetCmpLuas",      "GetIdleLuaCmp", "GetLuaSrf",     "GetCmpInChilds",
     "GetCmpsInChilds", "GetParentCmp",   "GetParentCmps", "GetCmpInParent", "GetCmpsInParent",
 };
-constexpr const char* kProperties[] = {"widget", "luaCmp", "luaC", "cmpLua", "luaSrf", "tparent"};
+constexpr const char* kProperties[] = {"widget", "luaCmp", "luaC", "anima", "luaBtn", "cmpLua", "luaSrf", "tparent"};
 
 // A Lua check that every name answers on every receiver in `receivers`: functions
 // are functions, properties read without "does not exist".
