@@ -58,6 +58,12 @@ void LuaFuncBridge::Start() {
 
 void LuaFuncBridge::OnDestroy() { param_.Release(); }
 
+void LuaFuncBridge::ReleaseHeld() {
+  mLua = nullptr;
+  param_.Release();
+  engine::ScriptBehaviour::ReleaseHeld();
+}
+
 void LuaFuncBridge::SetLuaCmp(engine::Ref<LuaCmp> owner) {
   if (owner == mLua) return;
   mLua = std::move(owner);

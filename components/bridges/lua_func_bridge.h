@@ -45,6 +45,7 @@ class LuaFuncBridge : public engine::ScriptBehaviour {
  protected:
   void Start() override;
   void OnDestroy() override;
+  void ReleaseHeld() override;
 
  private:
   HeldValue param_;

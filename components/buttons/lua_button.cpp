@@ -55,6 +55,16 @@ void LuaButton::OnDestroy() {
   ReleaseFunctions();
 }
 
+void LuaButton::ReleaseHeld() {
+  // The owner's lists pin this object while it holds the owner: let go of both sides.
+  lists_.Leave();
+  mLuaCmp = nullptr;
+  mTransfer = nullptr;
+  param_.Release();
+  ReleaseFunctions();
+  engine::ScriptBehaviour::ReleaseHeld();
+}
+
 Callback<void()> LuaButton::BindCallback() { return Callback<void()>(this, [this] { OnBindToLua(); }); }
 Callback<void()> LuaButton::DisposeCallback() { return Callback<void()>(this, [this] { OnDispose(); }); }
 

@@ -82,6 +82,7 @@ class LuaButton : public engine::ScriptBehaviour {
   void Awake() override;
   void Start() override;
   void OnDestroy() override;
+  void ReleaseHeld() override;
   // "the event [Drag] not support for LuaButtonCom"
   [[noreturn]] void ThrowUnsupported(EventKind kind) const;
 

@@ -19,6 +19,12 @@ ENGINE_REFLECT(LuaButtonUI) {
   r.Field("mLbl", &LuaButtonUI::mLbl);
 }
 
+void LuaButtonUI::ReleaseHeld() {
+  mButton = nullptr;
+  mLbl = nullptr;
+  LuaButton::ReleaseHeld();
+}
+
 // ---------------------------------------------------------------------------
 // Presentation
 

@@ -19,6 +19,11 @@ class LuaButtonUI : public LuaButton {
   engine::Ref<canvas::Button> mButton;
   engine::Ref<canvas::Text> mLbl;
 
+ protected:
+  void ReleaseHeld() override;
+
+ public:
+
   int GetIsEnabled(lua_State* L) override;
   void SetIsEnabled(bool value) override;
   int GetButton(lua_State* L) override;

@@ -247,4 +247,13 @@ void LuaCmp::OnDestroy() {
   Dispose();
 }
 
+void LuaCmp::ReleaseHeld() {
+  // The lists pin their handlers' objects, which may hold this one back.
+  onBindLua.clear();
+  onDispose.clear();
+  mSrf = nullptr;
+  mAssetLoader = nullptr;
+  engine::ScriptBehaviour::ReleaseHeld();
+}
+
 }  // namespace orlith

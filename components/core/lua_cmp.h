@@ -122,6 +122,7 @@ class LuaCmp : public engine::ScriptBehaviour {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
+  void ReleaseHeld() override;
 
  public:
   // After a bind completed; after the binding was released. The base runs the lists.

@@ -42,6 +42,12 @@ void LuaCmpFloat::OnDestroy() {
   LuaCmp::OnDestroy();
 }
 
+void LuaCmpFloat::ReleaseHeld() {
+  mTrans = nullptr;
+  mFunc.Release();
+  LuaCmp::ReleaseHeld();
+}
+
 void LuaCmpFloat::SetListener(std::optional<std::string_view> name) {
   mLeaveFocus = NameOrNone(name);
   mFunc.Release();

@@ -44,6 +44,7 @@ class LuaCmpFloat : public LuaCmp {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
+  void ReleaseHeld() override;
 
  private:
   PressSubscription press_;

@@ -32,6 +32,16 @@ void LuaFloatEvent::OnDestroy() {
   mFunc.Release();
 }
 
+void LuaFloatEvent::ReleaseHeld() {
+  // The owner's lists pin this object while it holds the owner: let go of both sides.
+  lists_.Leave();
+  mLuaCmp = nullptr;
+  mTransfer = nullptr;
+  mTrans = nullptr;
+  mFunc.Release();
+  engine::ScriptBehaviour::ReleaseHeld();
+}
+
 Callback<void()> LuaFloatEvent::BindCallback() { return Callback<void()>(this, &LuaFloatEvent::OnBindToLua); }
 Callback<void()> LuaFloatEvent::DisposeCallback() { return Callback<void()>(this, &LuaFloatEvent::OnDispose); }
 

@@ -43,6 +43,7 @@ class LuaFloatEvent : public engine::ScriptBehaviour {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
+  void ReleaseHeld() override;
 
  private:
   Callback<void()> BindCallback();

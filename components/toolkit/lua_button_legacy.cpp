@@ -12,6 +12,13 @@ ENGINE_REFLECT(LuaButtonLegacy) {
   r.Field("mTransfer", &LuaButtonLegacy::mTransfer);
 }
 
+void LuaButtonLegacy::ReleaseHeld() {
+  mLuaContainer = nullptr;
+  mTransfer = nullptr;
+  mParam.Release();
+  engine::ScriptBehaviour::ReleaseHeld();
+}
+
 void LuaButtonLegacy::LuaCallValue(const HeldFunction& function, std::string_view name, const engine::Value& value) {
   script::Any v;
   v.value = value;

@@ -35,6 +35,9 @@ class LuaButtonLegacy : public engine::ScriptBehaviour {
   }
   // Any other value the same way.
   void LuaCallValue(const HeldFunction& function, std::string_view name, const engine::Value& value);
+
+ protected:
+  void ReleaseHeld() override;
 };
 
 }  // namespace orlith

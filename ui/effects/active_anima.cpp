@@ -160,8 +160,18 @@ void ActiveAnima::Update() {
   if (velocity.magnitude() < kSnap && acceleration.magnitude() < kSnap) Restore();
 }
 
+void ActiveAnima::ReleaseHeld() {
+  mTrans = nullptr;
+  engine::ScriptBehaviour::ReleaseHeld();
+}
+
 // ---------------------------------------------------------------------------
 // Whirling
+
+void Whirling::ReleaseHeld() {
+  mTrans = nullptr;
+  engine::ScriptBehaviour::ReleaseHeld();
+}
 
 void Whirling::Awake() {
   mTrans = engine::Ref<engine::Transform>(transform());

@@ -55,6 +55,7 @@ class ActiveAnima : public engine::ScriptBehaviour {
   void Awake() override;
   void Start() override;
   void Update() override;
+  void ReleaseHeld() override;
 
  private:
   // Begin took the rest values already: the start must not take them again.
@@ -88,6 +89,7 @@ class Whirling : public engine::ScriptBehaviour {
  protected:
   void Awake() override;
   void Update() override;
+  void ReleaseHeld() override;
 };
 
 }  // namespace orlith

@@ -233,13 +233,14 @@ TEST_F(EventCameraTest, AThrowingHandlerIsLoggedPerCallAndDispatchGoesOn) {
 
 TEST_F(EventCameraTest, HandlerDestroyingThePressedObjectEndsThePressCleanly) {
   Panel* panel = MakePanel();
-  QuadWidget* w = Target(panel, "w", {0, 0}, 20, 20);
+  // Held, so the destroyed widget's memory stays readable for the check.
+  engine::Ref<QuadWidget> w(Target(panel, "w", {0, 0}, 20, 20));
   const int id = OnGlobalPress().Add([&](engine::GameObject* go, bool pressed) {
     if (pressed && go) engine::DestroyImmediate(go);
   });
   MouseDown({5, 5});
   OnGlobalPress().Remove(id);
-  EXPECT_FALSE(engine::Ref<QuadWidget>(w).Live());
+  EXPECT_FALSE(w.Live());
   MouseTo({15, 5});
   MouseUp({15, 5});
   EXPECT_EQ(Take(), (Strings{"w:OnHover(true)"}));  // from before the press
