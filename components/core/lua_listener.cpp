@@ -50,11 +50,14 @@ void OwnerLists::Join(LuaCmp& owner, Callback<void()> onBind, Callback<void()> o
 
 void OwnerLists::Leave() {
   engine::Ref<LuaCmp> owner = std::exchange(joined_, nullptr);
+  // The kept handlers pin the listener itself: dropped on every way out.
+  const Callback<void()> onBind = std::exchange(onBind_, Callback<void()>());
+  const Callback<void()> onDispose = std::exchange(onDispose_, Callback<void()>());
   if (!owner.Live()) return;
-  if (auto it = std::find(owner->onBindLua.begin(), owner->onBindLua.end(), onBind_); it != owner->onBindLua.end()) {
+  if (auto it = std::find(owner->onBindLua.begin(), owner->onBindLua.end(), onBind); it != owner->onBindLua.end()) {
     owner->onBindLua.erase(it);
   }
-  if (auto it = std::find(owner->onDispose.begin(), owner->onDispose.end(), onDispose_); it != owner->onDispose.end()) {
+  if (auto it = std::find(owner->onDispose.begin(), owner->onDispose.end(), onDispose); it != owner->onDispose.end()) {
     owner->onDispose.erase(it);
   }
 }
