@@ -81,8 +81,11 @@ void Client::Core::LogDebug(std::string_view message) {
 
 // ==== events ====================================================================
 
-// From the I/O thread: dropped when the generation is stale.
+// From the I/O thread: dropped when the generation is stale by the time it is handed
+// over. Events of one turn of the I/O loop (every reply of a read, say) cross to the
+// main thread together, under one lock, once the turn is over.
 void Client::Core::Queue(ClientEvent event, uint64_t gen) {
+  if (io.InThread()) return Hold({std::move(event), gen, false});
   std::lock_guard lock(eventsMutex);
   if (gen != generation.load()) return;
   events.push_back(std::move(event));
@@ -90,9 +93,27 @@ void Client::Core::Queue(ClientEvent event, uint64_t gen) {
 }
 
 void Client::Core::QueueAlways(ClientEvent event) {
+  if (io.InThread()) return Hold({std::move(event), 0, true});
   std::lock_guard lock(eventsMutex);
   events.push_back(std::move(event));
   hasEvents.store(true, std::memory_order_release);
+}
+
+void Client::Core::Hold(HeldEvent held) {
+  heldEvents.push_back(std::move(held));
+  if (heldEvents.size() > 1) return;
+  io.Post([self = shared_from_this()] { self->HandOver(); });
+}
+
+void Client::Core::HandOver() {
+  std::vector<HeldEvent> batch;
+  batch.swap(heldEvents);
+  std::lock_guard lock(eventsMutex);
+  const uint64_t gen = generation.load();
+  for (HeldEvent& held : batch) {
+    if (held.always || held.generation == gen) events.push_back(std::move(held.event));
+  }
+  if (!events.empty()) hasEvents.store(true, std::memory_order_release);
 }
 
 void Client::Core::Lost(std::string reason, std::string detail, uint64_t gen, int code) {
@@ -104,12 +125,19 @@ void Client::Core::Lost(std::string reason, std::string detail, uint64_t gen, in
   Queue(std::move(e), gen);
 }
 
+// The listeners are taken first, so one may add or remove listeners. ProcessEvents
+// never nests, so one list serves every event.
 void Client::Core::Deliver(const ClientEvent& event) {
-  std::vector<std::shared_ptr<ListenerEntry>> matching;
+  matching.clear();
   for (const auto& entry : listeners) {
     if (entry->type == event.type) matching.push_back(entry);
   }
-  for (const auto& entry : matching) {
+  struct Clear {
+    std::vector<std::shared_ptr<ListenerEntry>>& list;
+    ~Clear() { list.clear(); }
+  } clear{matching};
+  for (size_t i = 0; i < matching.size(); ++i) {
+    const auto& entry = matching[i];
     if (entry->active && !shutdown) entry->listener(event);
   }
 }

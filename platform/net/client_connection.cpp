@@ -185,6 +185,7 @@ void Client::Core::DropLink(const std::string& reason) {
 // ==== reading =====================================================================
 
 void Client::Core::OnPacket(FrameReader::Frame& frame) {
+  directSpent.store(false, std::memory_order_relaxed);
   std::shared_ptr<PacketCipher> cipher = frame.header.encrypted ? packetHandler.Cipher() : nullptr;
   std::string reason;
   auto message = OpenMessage(frame.header, frame.payload, cipher.get(), {.maxBytes = settings.maxMessageSize},

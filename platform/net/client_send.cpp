@@ -33,7 +33,14 @@ void Client::Core::Enqueue(Outgoing out, bool direct) {
       if (out.request) undelivered.push_back(std::move(*out.request));
       return;
     }
-    if (direct && outbox.empty() && directLink && directLink->TryWriteNow(out.bytes)) return;
+    // One direct write per turn of the I/O loop: a burst of requests (a pipeline)
+    // goes through the outbox after its first, so the I/O thread gathers it into one
+    // write instead of the server meeting a packet per read.
+    if (direct && outbox.empty() && directLink && !directSpent.load(std::memory_order_relaxed) &&
+        directLink->TryWriteNow(out.bytes)) {
+      directSpent.store(true, std::memory_order_relaxed);
+      return;
+    }
     first = outbox.empty();
     outbox.push_back(std::move(out));
   }
@@ -65,16 +72,17 @@ void Client::Core::SendMessage(const Message& message) {
     handler->OnDataWrite(message);
     return;
   }
-  std::vector<uint8_t> body;
-  DataError error = EncodeMessage(message, body, {.maxBytes = SIZE_MAX});
+  // Encoded behind room for the packet header, so a plain packet is never copied.
+  std::vector<uint8_t> packet(kFrameRoom);
+  DataError error = EncodeMessage(message, packet, {.maxBytes = SIZE_MAX});
   if (error != DataError::None) throw CodecError(std::string(ToString(error)));
+  const size_t size = packet.size() - kFrameRoom;
   const size_t limit = MaxMessageSize();
-  if (body.size() > limit) throw CodecError(MessageTooBigError(body.size(), limit));
+  if (size > limit) throw CodecError(MessageTooBigError(size, limit));
   std::shared_ptr<PacketCipher> cipher;
   FrameSettings framing{.compressionThreshold = threshold.load(), .maxMessageSize = SIZE_MAX,
                         .cipher = SendCipher(cipher)};
-  std::vector<uint8_t> packet;
-  if (PacketError framed = WriteFrame(body, framing, packet); framed != PacketError::None) {
+  if (PacketError framed = FrameInPlace(packet, 0, framing); framed != PacketError::None) {
     throw CodecError(std::string(ToString(framed)));
   }
   Write(std::move(packet), false);
@@ -83,6 +91,7 @@ void Client::Core::SendMessage(const Message& message) {
 void Client::Core::Flush() {
   // Handed to the link under the lock, so no direct write overtakes them.
   std::lock_guard lock(outMutex);
+  directSpent.store(false, std::memory_order_relaxed);
   std::vector<Outgoing> batch;
   batch.swap(outbox);
   const uint64_t gen = generation.load();

@@ -1,5 +1,7 @@
 // platform/net/data_binary.cpp
 // The binary form: a type code byte, then the value, all numbers big-endian.
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -295,12 +297,43 @@ class BinaryReader {
     return true;
   }
 
+  // A key's length and up to its first and last eight bytes, for the duplicate check:
+  // keys of different signatures differ, so only equal signatures are compared in full.
+  // Fixed-size loads only (overlapping for short keys): a copy of variable length
+  // would stall the load that follows it.
+  static uint64_t Signature(std::string_view key) {
+    const char* p = key.data();
+    const size_t n = key.size();
+    uint64_t head = 0, tail = 0;
+    if (n >= 8) {
+      head = Load<uint64_t>(p);
+      tail = Load<uint64_t>(p + n - 8);
+    } else if (n >= 4) {
+      head = Load<uint32_t>(p);
+      tail = Load<uint32_t>(p + n - 4);
+    } else if (n > 0) {
+      head = static_cast<uint8_t>(p[0]) | static_cast<uint64_t>(static_cast<uint8_t>(p[n / 2])) << 8;
+      tail = static_cast<uint8_t>(p[n - 1]);
+    }
+    return (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ (tail >> 29)) + n * 0xD6E8FEB86659FD93ull;
+  }
+  template <class T>
+  static T Load(const char* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  }
+
   bool ObjectBody(DataObject& object, int depth) {
     if (depth > limits_.maxDepth) return Fail(DataError::TooDeep);
     uint16_t n = 0;
     // Each entry takes at least a key length and a type code.
     if (!U16(n) || !Need(n, 3)) return false;
     object.Reserve(n);
+    // Small objects (nearly all) check their keys against a dense array of signatures
+    // instead of the entries themselves; large ones use the object's own index.
+    std::array<uint64_t, kSignedKeys> signatures;
+    const bool signing = n <= kSignedKeys;
     for (uint16_t i = 0; i < n; ++i) {
       const uint8_t* keyAt = p_;
       uint16_t length = 0;
@@ -308,15 +341,30 @@ class BinaryReader {
       std::string_view key(reinterpret_cast<const char*>(p_), length);
       p_ += length;
       // Filled in place: no temporary value is moved into the object.
-      TypedValue* slot = object.AddSlot(key);
-      if (!slot) {
-        p_ = keyAt;
-        return Fail(DataError::DuplicateKey);
+      TypedValue* slot = nullptr;
+      if (signing) {
+        const uint64_t signature = Signature(key);
+        for (uint16_t j = 0; j < i; ++j) {
+          if (signatures[j] == signature && object.Entries()[j].key == key) {
+            p_ = keyAt;
+            return Fail(DataError::DuplicateKey);
+          }
+        }
+        signatures[i] = signature;
+        slot = &object.AddSlotUnchecked(key);
+      } else {
+        slot = object.AddSlot(key);
+        if (!slot) {
+          p_ = keyAt;
+          return Fail(DataError::DuplicateKey);
+        }
       }
       if (!Value(*slot, depth)) return false;
     }
     return true;
   }
+
+  static constexpr uint16_t kSignedKeys = 64;
 
   bool Value(TypedValue& out, int depth) {
     uint8_t code = 0;
@@ -456,6 +504,9 @@ class BinaryReader {
 
 DataError EncodeBinary(const DataObject& object, std::vector<uint8_t>& out, const DataLimits& limits) {
   const size_t start = out.size();
+  // Room for a typical message at once, rather than growing through a handful of
+  // small buffers on the way.
+  out.reserve(start + 256);
   BinaryWriter writer(out, limits);
   out.push_back(static_cast<uint8_t>(DataType::DataObject));
   writer.Object(object, 0);

@@ -2,6 +2,7 @@
 #include "platform/net/data_object.h"
 
 #include <bit>
+#include <cassert>
 #include <functional>
 
 namespace net {
@@ -177,10 +178,14 @@ bool DataObject::TryAdd(std::string_view key, TypedValue value) {
 
 TypedValue* DataObject::AddSlot(std::string_view key) {
   if (Find(key) >= 0) return nullptr;
-  Entry& entry = entries_.emplace_back();
-  entry.key.assign(key.data(), key.size());
+  return &AddSlotUnchecked(key);
+}
+
+TypedValue& DataObject::AddSlotUnchecked(std::string_view key) {
+  assert(Find(key) < 0 && "the caller checks that the key is absent");
+  Entry& entry = entries_.emplace_back(key);
   Indexed();
-  return &entry.value;
+  return entry.value;
 }
 
 void DataObject::Append(std::string_view key, TypedValue value) {

@@ -183,6 +183,10 @@ class DataObject {
   static constexpr std::string_view kTypeName = "DataObject";
 
   struct Entry {
+    // Built in place without the zero fill value-initialisation would do first:
+    // decoding adds entries by the thousand.
+    Entry() {}
+    explicit Entry(std::string_view k) : key(k) {}
     std::string key;
     TypedValue value;
   };
@@ -227,6 +231,9 @@ class DataObject {
   // Appends an absent key holding null and returns its value to be filled in place
   // (valid until the next change of this object); nullptr when the key is present.
   TypedValue* AddSlot(std::string_view key);
+  // As AddSlot for a key the caller has already found absent (a decoder that checks
+  // its keys against those it has read): skips the lookup.
+  TypedValue& AddSlotUnchecked(std::string_view key);
   // Removes a key; the others keep their order. False when it was absent.
   bool Remove(std::string_view key);
 

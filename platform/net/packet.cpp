@@ -173,6 +173,24 @@ PacketError WriteFrame(std::span<const uint8_t> body, const FrameSettings& setti
   return PacketError::None;
 }
 
+PacketError FrameInPlace(std::vector<uint8_t>& out, size_t at, const FrameSettings& settings) {
+  const size_t size = out.size() - at - kFrameRoom;
+  if (settings.cipher || size > settings.compressionThreshold || size > settings.maxMessageSize) {
+    std::vector<uint8_t> body(out.begin() + static_cast<std::ptrdiff_t>(at + kFrameRoom), out.end());
+    out.resize(at);
+    PacketError error = WriteFrame(body, settings, out);
+    if (error != PacketError::None) out.resize(at);
+    return error;
+  }
+  PacketHeader header;
+  header.bigSized = size >= kBigSizedFrom;
+  if (header.bigSized) out.insert(out.begin() + static_cast<std::ptrdiff_t>(at + kFrameRoom), 2, 0);
+  uint8_t* p = out.data() + at;
+  *p++ = header.ToByte();
+  for (int s = header.bigSized ? 24 : 8; s >= 0; s -= 8) *p++ = static_cast<uint8_t>(size >> s);
+  return PacketError::None;
+}
+
 PacketError WriteDatagram(std::span<const uint8_t> body, const FrameSettings& settings, std::vector<uint8_t>& out) {
   PacketHeader header;
   PacketBuffer payload;

@@ -90,6 +90,13 @@ struct FrameSettings {
 [[nodiscard]] PacketError WriteFrame(std::span<const uint8_t> body, const FrameSettings& settings,
                                      std::vector<uint8_t>& out);
 
+// Room a caller keeps free in `out` before appending a body it frames in place.
+inline constexpr size_t kFrameRoom = 3;
+// Frames a body that the caller appended to `out` behind kFrameRoom bytes it kept
+// free at `at`: the same bytes as WriteFrame, without copying a plain body. On failure
+// `out` is cut back to `at`.
+[[nodiscard]] PacketError FrameInPlace(std::vector<uint8_t>& out, size_t at, const FrameSettings& settings);
+
 // Turns a received payload back into the binary form: deciphers, then inflates (never
 // past maxMessageSize).
 [[nodiscard]] PacketError OpenPayload(const PacketHeader& header, PacketBuffer& payload, PacketCipher* cipher,

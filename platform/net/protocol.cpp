@@ -107,13 +107,49 @@ std::optional<Message> FromEnvelope(const DataObject& envelope, std::string* rea
   return m;
 }
 
+namespace {
+
+void PutKey(std::vector<uint8_t>& out, std::string_view key, DataType type) {
+  out.push_back(0);
+  out.push_back(static_cast<uint8_t>(key.size()));
+  out.insert(out.end(), key.begin(), key.end());
+  out.push_back(static_cast<uint8_t>(type));
+}
+
+}  // namespace
+
 DataError EncodeMessage(const Message& message, std::vector<uint8_t>& out, const DataLimits& limits) {
-  // The envelope is built by hand around the parameters so they are not copied.
-  DataObject envelope;
-  envelope.PutByte(keys::kKind, static_cast<uint8_t>(message.kind));
-  if (message.params) envelope.PutDataObject(keys::kParams, message.params);
-  if (message.datagramKey) envelope.PutLong(keys::kDatagramKey, *message.datagramKey);
-  return EncodeBinary(envelope, out, limits);
+  // The envelope's bytes are written here, as ToEnvelope's object would encode, so no
+  // envelope object is built around the parameters.
+  const size_t start = out.size();
+  const uint16_t count = 1 + (message.params ? 1 : 0) + (message.datagramKey ? 1 : 0);
+  out.push_back(static_cast<uint8_t>(DataType::DataObject));
+  out.push_back(0);
+  out.push_back(static_cast<uint8_t>(count));
+  PutKey(out, keys::kKind, DataType::Byte);
+  out.push_back(static_cast<uint8_t>(message.kind));
+  if (message.params) {
+    out.push_back(0);
+    out.push_back(static_cast<uint8_t>(keys::kParams.size()));
+    out.insert(out.end(), keys::kParams.begin(), keys::kParams.end());
+    // The parameters stand one level down, under the envelope; EncodeBinary writes
+    // their type code and body as a value inside it would be written.
+    DataLimits inner{.maxBytes = SIZE_MAX, .maxDepth = limits.maxDepth - 1};
+    if (DataError error = EncodeBinary(*message.params, out, inner); error != DataError::None) {
+      out.resize(start);
+      return error;
+    }
+  }
+  if (message.datagramKey) {
+    PutKey(out, keys::kDatagramKey, DataType::Long);
+    const auto key = static_cast<uint64_t>(*message.datagramKey);
+    for (int s = 56; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(key >> s));
+  }
+  if (out.size() - start > limits.maxBytes) {
+    out.resize(start);
+    return DataError::TooLarge;
+  }
+  return DataError::None;
 }
 
 std::optional<Message> DecodeMessage(std::span<const uint8_t> bytes, const DataLimits& limits, std::string* reason) {
@@ -126,10 +162,15 @@ std::optional<Message> DecodeMessage(std::span<const uint8_t> bytes, const DataL
 }
 
 std::string FrameMessage(const Message& message, const FrameSettings& settings, std::vector<uint8_t>& out) {
-  std::vector<uint8_t> body;
-  DataError error = EncodeMessage(message, body, {.maxBytes = settings.maxMessageSize});
-  if (error != DataError::None) return std::string(ToString(error));
-  PacketError framed = WriteFrame(body, settings, out);
+  // Encoded straight behind room for the header, so a plain packet is never copied.
+  const size_t at = out.size();
+  out.resize(at + kFrameRoom);
+  DataError error = EncodeMessage(message, out, {.maxBytes = settings.maxMessageSize});
+  if (error != DataError::None) {
+    out.resize(at);
+    return std::string(ToString(error));
+  }
+  PacketError framed = FrameInPlace(out, at, settings);
   return framed == PacketError::None ? std::string() : std::string(ToString(framed));
 }
 
@@ -212,6 +253,7 @@ Message MakeLogoutReply(std::string_view zone) {
 
 Message MakeExtension(std::string_view command, DataObjectPtr params) {
   Message m = Make(MessageKind::Extension);
+  m.params->Reserve(2);
   m.params->PutUtfString(keys::kCommand, std::string(command));
   m.params->PutDataObject(keys::kParams, params ? std::move(params) : DataObject::Make());
   return m;

@@ -49,6 +49,13 @@ struct Outgoing {
   std::optional<UndeliveredRequest> request;
 };
 
+// An event of the I/O thread waiting for the end of the loop's turn.
+struct HeldEvent {
+  ClientEvent event;
+  uint64_t generation = 0;
+  bool always = false;  // queued whatever the generation
+};
+
 }  // namespace net::detail
 
 namespace net {
@@ -58,6 +65,7 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
   using Phase = detail::Phase;
   using Outgoing = detail::Outgoing;
   using Link = detail::Link;
+  using HeldEvent = detail::HeldEvent;
 
   Core(bool debugFlag, ClientSettings s)
       : debug(debugFlag), settings(std::move(s)), clock(settings.clock ? settings.clock : SteadyClock()) {}
@@ -87,6 +95,8 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
   std::vector<Outgoing> outbox;
   // The ready link, for writes straight from the sending thread (under outMutex).
   std::shared_ptr<Link> directLink;
+  // A direct write went out since the I/O thread last read or flushed.
+  std::atomic<bool> directSpent{false};
   // Requests that will never be written, until a ConnectionLost event carries them
   // (under outMutex).
   std::vector<UndeliveredRequest> undelivered;
@@ -108,8 +118,11 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
   std::vector<std::shared_ptr<ListenerEntry>> listeners;
   int nextListenerId = 1;
   bool dispatching = false;
+  std::vector<std::shared_ptr<ListenerEntry>> matching;  // Deliver's, kept for its capacity
 
   // --- I/O thread ---
+  // Events of this turn of the loop, handed to `events` once it is over.
+  std::vector<HeldEvent> heldEvents;
   std::string host;
   int port = 0;
   std::shared_ptr<Link> link;
@@ -165,6 +178,8 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
 
   void Queue(ClientEvent event, uint64_t gen);
   void QueueAlways(ClientEvent event);
+  void Hold(HeldEvent held);  // I/O thread
+  void HandOver();            // I/O thread
   void Lost(std::string reason, std::string detail, uint64_t gen, int code = -1);
   void Deliver(const ClientEvent& event);
   void Shutdown();

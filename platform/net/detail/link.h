@@ -230,7 +230,13 @@ class StreamLink final : public Link {
       TakeRemainder();
     }
     queue_.push_back(std::move(bytes));
-    if (!writing_) WriteMore();
+    if (writing_) return;
+    // Written once the handler that queued it is done: what one turn of the loop
+    // queues (the replies to every packet of a read) leaves in one write.
+    writing_ = true;
+    asio::post(stream_.get_executor(), [self = shared_from_this(), this] {
+      if (!closed_) WriteMore();
+    });
   }
 
   void Resume() {
