@@ -489,6 +489,49 @@ TEST_F(SessionTest, ServerKilledAndRestartedEveryRequestEndsOnce) {
   ASSERT_TRUE(Pump([&] { return code == 0; }));
 }
 
+// Ten thousand requests in flight when the server dies (some answered, some written
+// and unanswered, some still queued) and more made while it is down: each ends exactly
+// once, and no reply reaches the hook twice.
+TEST_F(SessionTest, PipelinedRequestsAcrossARestartEachEndOnce) {
+  constexpr int kBefore = 6'000, kAfter = 4'000;
+  StartServer();
+  const auto ports = Ports();
+  ASSERT_TRUE(LogIn());
+  std::map<int32_t, int> ends;
+  int replies = 0;
+  auto record = SvrCallback([&](SvrTask& t) {
+    ++ends[t.sn];
+    replies += !t.isTimeOut() && t.Success();
+  });
+  std::vector<SvrTaskPtr> tasks;
+  auto send = [&](int n) {
+    auto t = server->Send("echo", Params({{"n", n}}), record);
+    ASSERT_NE(t, nullptr);
+    tasks.push_back(t);
+  };
+  for (int n = 0; n < kBefore; ++n) send(n);
+  ASSERT_TRUE(Pump([&] { return replies > 0; }));  // the pipeline is flowing
+  ASSERT_EQ(devserver_.Stop(SIGKILL), -SIGKILL);
+  for (int n = kBefore; n < kBefore + kAfter; ++n) send(n);
+  StartServer(ports);
+
+  EXPECT_TRUE(test::PollUntil([&] { return ends.size() >= tasks.size(); }, [&] { Advance(0.02, 0.02); },
+                              {.seconds = 20, .pause = std::chrono::milliseconds(1)}));
+  ASSERT_EQ(ends.size(), tasks.size());
+  for (const auto& t : tasks) {
+    ASSERT_EQ(ends[t->sn], 1) << t->sn;
+    EXPECT_TRUE(t->isDone());
+  }
+  std::map<int32_t, int> seen;
+  for (const auto& e : server->events) {
+    if (e.tsn > 0) {
+      ASSERT_EQ(++seen[e.tsn], 1) << e.tsn;
+    }
+  }
+  EXPECT_GT(replies, 0);
+  EXPECT_EQ(server->TaskCount(), 0);
+}
+
 // Sessions set to TLS log in over it; a login without TLS says so once per session,
 // also when the session logs in again.
 TEST_F(SessionTest, OnlyALoginWithoutTlsWarnsAndOnlyOnce) {
