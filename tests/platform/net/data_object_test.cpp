@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <set>
 
 #include "platform/net/data_codec.h"
 #include "platform/net/data_object.h"
@@ -192,6 +194,60 @@ TEST(DataBinary, RejectsBadInputWithReasonAndOffset) {
     EXPECT_EQ(r.error, c.error) << r.Message();
     EXPECT_EQ(r.offset, c.offset);
     EXPECT_EQ(r.object, nullptr);
+  }
+}
+
+// Keys of every length class, objects small and large, and distinct keys that agree
+// in length, head and tail (they differ only in the middle): a repeated key is found
+// wherever it stands, at the offset of its length field, and only a repeated one.
+TEST(DataBinary, DuplicateKeysAreFoundWhateverTheKeysAndTheObjectsSize) {
+  // Distinct for each i: one or two middle bytes count it (a key of 17 bytes differs
+  // from its neighbours in byte 8 alone); a key too short to count that far is longer.
+  auto keyOf = [](size_t i, size_t length) {
+    const size_t capacity = length == 0 ? 1 : length == 1 ? 90 : 8100;
+    if (i >= capacity) length += 10;
+    std::string k(length, 'k');
+    if (length >= 1) k[length / 2] = static_cast<char>('!' + i % 90);
+    if (length >= 2) k[length / 2 - 1] = static_cast<char>('!' + i / 90 % 90);
+    return k;
+  };
+  for (size_t length : {0u, 1u, 2u, 3u, 4u, 7u, 8u, 9u, 16u, 17u, 40u}) {
+    for (size_t count : {2u, 20u, 63u, 64u, 300u}) {
+      std::vector<std::string> keys;
+      for (size_t i = 0; i < count; ++i) keys.push_back(keyOf(i, length));
+      ASSERT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), count);
+      for (std::optional<size_t> repeat : {std::optional<size_t>(), std::optional<size_t>(0),
+                                           std::optional<size_t>(count / 2), std::optional<size_t>(count - 1)}) {
+        SCOPED_TRACE(::testing::Message() << "key length " << length << ", " << count << " keys, repeat "
+                                          << (repeat ? std::to_string(*repeat) : "none"));
+        std::vector<uint8_t> bytes = {18, 0, 0};
+        size_t repeatAt = 0;
+        auto put = [&](const std::string& k) {
+          bytes.push_back(static_cast<uint8_t>(k.size() >> 8));
+          bytes.push_back(static_cast<uint8_t>(k.size()));
+          bytes.insert(bytes.end(), k.begin(), k.end());
+          bytes.push_back(0);  // null
+        };
+        for (const std::string& k : keys) put(k);
+        if (repeat) {
+          repeatAt = bytes.size();
+          put(keys[*repeat]);
+        }
+        const size_t n = keys.size() + (repeat ? 1 : 0);
+        bytes[1] = static_cast<uint8_t>(n >> 8);
+        bytes[2] = static_cast<uint8_t>(n);
+        DecodeResult r = DecodeBinary(bytes);
+        if (repeat) {
+          EXPECT_EQ(r.error, DataError::DuplicateKey);
+          EXPECT_EQ(r.offset, repeatAt);
+          EXPECT_FALSE(r.object);
+        } else {
+          ASSERT_TRUE(r.ok()) << r.Message();
+          ASSERT_EQ(r.object->Size(), keys.size());
+          for (const std::string& k : keys) EXPECT_TRUE(r.object->ContainsKey(k)) << k;
+        }
+      }
+    }
   }
 }
 
