@@ -330,10 +330,14 @@ class BinaryReader {
     // Each entry takes at least a key length and a type code.
     if (!U16(n) || !Need(n, 3)) return false;
     object.Reserve(n);
-    // Small objects (nearly all) check their keys against a dense array of signatures
-    // instead of the entries themselves; large ones use the object's own index.
+    // Small objects (nearly all) check their keys against their signatures instead of
+    // the entries themselves: a scan of a few, or above that a little hash table of
+    // positions; large objects use the object's own index.
     std::array<uint64_t, kSignedKeys> signatures;
+    std::array<uint8_t, 2 * kSignedKeys> table;  // position + 1; 0 is free
     const bool signing = n <= kSignedKeys;
+    const bool hashing = n > kScannedKeys && signing;
+    if (hashing) table.fill(0);
     for (uint16_t i = 0; i < n; ++i) {
       const uint8_t* keyAt = p_;
       uint16_t length = 0;
@@ -344,11 +348,20 @@ class BinaryReader {
       TypedValue* slot = nullptr;
       if (signing) {
         const uint64_t signature = Signature(key);
-        for (uint16_t j = 0; j < i; ++j) {
-          if (signatures[j] == signature && object.Entries()[j].key == key) {
-            p_ = keyAt;
-            return Fail(DataError::DuplicateKey);
+        auto same = [&](uint16_t j) { return signatures[j] == signature && object.Entries()[j].key == key; };
+        bool repeated = false;
+        if (hashing) {
+          size_t at = (signature * 0x9E3779B97F4A7C15ull) >> (64 - kTableBits);
+          for (; table[at] != 0 && !repeated; at = (at + 1) & (table.size() - 1)) {
+            repeated = same(static_cast<uint16_t>(table[at] - 1));
           }
+          table[at] = static_cast<uint8_t>(i + 1);
+        } else {
+          for (uint16_t j = 0; j < i && !repeated; ++j) repeated = same(j);
+        }
+        if (repeated) {
+          p_ = keyAt;
+          return Fail(DataError::DuplicateKey);
         }
         signatures[i] = signature;
         slot = &object.AddSlotUnchecked(key);
@@ -365,6 +378,8 @@ class BinaryReader {
   }
 
   static constexpr uint16_t kSignedKeys = 64;
+  static constexpr uint16_t kScannedKeys = 8;
+  static constexpr int kTableBits = 7;  // 2 * kSignedKeys slots
 
   bool Value(TypedValue& out, int depth) {
     uint8_t code = 0;
@@ -414,9 +429,11 @@ class BinaryReader {
         out.Assign(DataType::Double, std::bit_cast<double>(Raw<uint64_t>()));
         return true;
       case DataType::UtfString: {
-        std::string s;
-        if (!ShortText(s)) return false;
-        out.Assign(DataType::UtfString, std::move(s));
+        uint16_t length = 0;
+        if (!U16(length) || !Need(length)) return false;
+        // Straight into the value: no string is made to be moved there.
+        out.Emplace<std::string>(DataType::UtfString).assign(reinterpret_cast<const char*>(p_), length);
+        p_ += length;
         return true;
       }
       case DataType::Text: {

@@ -2,7 +2,6 @@
 #include "platform/net/data_object.h"
 
 #include <bit>
-#include <cassert>
 #include <functional>
 
 namespace net {
@@ -17,8 +16,6 @@ constexpr std::string_view kTypeNames[kDataTypeCount] = {
     "TEXT",
 };
 
-// Below this many keys a linear scan beats hashing (measured on decoding replies).
-constexpr size_t kIndexFrom = 32;
 constexpr uint32_t kEmptySlot = UINT32_MAX;
 
 size_t HashKey(std::string_view key) { return std::hash<std::string_view>{}(key); }
@@ -181,12 +178,6 @@ TypedValue* DataObject::AddSlot(std::string_view key) {
   return &AddSlotUnchecked(key);
 }
 
-TypedValue& DataObject::AddSlotUnchecked(std::string_view key) {
-  assert(Find(key) < 0 && "the caller checks that the key is absent");
-  Entry& entry = entries_.emplace_back(key);
-  Indexed();
-  return entry.value;
-}
 
 void DataObject::Append(std::string_view key, TypedValue value) {
   Entry& entry = entries_.emplace_back();

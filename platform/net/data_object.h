@@ -11,6 +11,7 @@
 // object, not a copy). They are not locked: one thread at a time. The client encodes
 // what it sends before the call returns, so a sent object may be changed afterwards.
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -111,6 +112,12 @@ class TypedValue {
   void Assign(DataType type, T&& value) {
     type_ = type;
     value_.template emplace<std::decay_t<T>>(std::forward<T>(value));
+  }
+  // As Assign, making an empty payload to be filled in place.
+  template <class T>
+  T& Emplace(DataType type) {
+    type_ = type;
+    return value_.template emplace<T>();
   }
 
   // Deep equality: same codes, same values, objects and arrays compared by content.
@@ -232,8 +239,14 @@ class DataObject {
   // (valid until the next change of this object); nullptr when the key is present.
   TypedValue* AddSlot(std::string_view key);
   // As AddSlot for a key the caller has already found absent (a decoder that checks
-  // its keys against those it has read): skips the lookup.
-  TypedValue& AddSlotUnchecked(std::string_view key);
+  // its keys against those it has read): skips the lookup. Inline: decoders call it
+  // for every key.
+  TypedValue& AddSlotUnchecked(std::string_view key) {
+    assert(Find(key) < 0 && "the caller checks that the key is absent");
+    Entry& entry = entries_.emplace_back(key);
+    if (entries_.size() >= kIndexFrom) Indexed();
+    return entry.value;
+  }
   // Removes a key; the others keep their order. False when it was absent.
   bool Remove(std::string_view key);
 
@@ -273,6 +286,9 @@ class DataObject {
   std::string HexDump() const;
 
  private:
+  // Below this many keys a linear scan beats hashing (measured on decoding replies).
+  static constexpr size_t kIndexFrom = 32;
+
   int Find(std::string_view key) const;
   void Append(std::string_view key, TypedValue value);
   void Indexed();  // takes the last entry into the index
