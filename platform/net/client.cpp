@@ -101,11 +101,13 @@ void Client::Core::QueueAlways(ClientEvent event) {
 
 void Client::Core::Hold(HeldEvent held) {
   heldEvents.push_back(std::move(held));
-  if (heldEvents.size() > 1) return;
+  // A read hands over what it held when it ends; anything else at the end of its turn.
+  if (reading || heldEvents.size() > 1) return;
   io.Post([self = shared_from_this()] { self->HandOver(); });
 }
 
 void Client::Core::HandOver() {
+  if (heldEvents.empty()) return;
   std::vector<HeldEvent> batch;
   batch.swap(heldEvents);
   std::lock_guard lock(eventsMutex);

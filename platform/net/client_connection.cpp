@@ -151,10 +151,23 @@ void Client::Core::Opened(const std::shared_ptr<Link>& l, uint64_t gen) {
   Link* raw = l.get();
   Link::Events events;
   events.onPacket = [weak, raw, gen](FrameReader::Frame& frame) {
-    if (auto self = weak.lock(); self && self->Current(raw, gen)) self->OnPacket(frame);
+    if (auto self = weak.lock(); self && self->Current(raw, gen)) {
+      self->reading = true;
+      self->OnPacket(frame);
+    }
   };
   events.onMessage = [weak, raw, gen](std::string& data, bool text) {
-    if (auto self = weak.lock(); self && self->Current(raw, gen)) self->OnWsMessage(data, text);
+    if (auto self = weak.lock(); self && self->Current(raw, gen)) {
+      self->reading = true;
+      self->OnWsMessage(data, text);
+    }
+  };
+  // The events of a read's packets reach the main thread together when it ends.
+  events.onReadEnd = [weak] {
+    if (auto self = weak.lock()) {
+      self->reading = false;
+      self->HandOver();
+    }
   };
   events.onClosed = [weak, raw, gen](const std::string& reason) {
     if (auto self = weak.lock(); self && self->Current(raw, gen)) self->OnLinkClosed(reason, gen);

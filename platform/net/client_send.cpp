@@ -95,6 +95,15 @@ void Client::Core::Flush() {
   std::vector<Outgoing> batch;
   batch.swap(outbox);
   const uint64_t gen = generation.load();
+  // The whole batch leaves in one write.
+  std::shared_ptr<Link> corked = phase == Phase::Ready && link && link->IsOpen() ? link : nullptr;
+  if (corked) corked->Cork();
+  struct Uncork {
+    std::shared_ptr<Link>& link;
+    ~Uncork() {
+      if (link) link->Uncork();
+    }
+  } uncork{corked};
   for (Outgoing& out : batch) {
     if (out.generation != gen) continue;
     if (out.datagram) {

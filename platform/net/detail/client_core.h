@@ -123,6 +123,7 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
   // --- I/O thread ---
   // Events of this turn of the loop, handed to `events` once it is over.
   std::vector<HeldEvent> heldEvents;
+  bool reading = false;  // inside the packets of one read
   std::string host;
   int port = 0;
   std::shared_ptr<Link> link;

@@ -40,6 +40,8 @@ class Link : public std::enable_shared_from_this<Link> {
     std::function<void(FrameReader::Frame& frame)> onPacket;          // stream links
     std::function<void(std::string& data, bool text)> onMessage;      // web-socket links
     std::function<void(const std::string& reason)> onClosed;          // once, for a started link
+    // After the packets or the message of one read, closed or not (optional).
+    std::function<void()> onReadEnd;
   };
 
   Link(asio::any_io_executor executor, LinkLimits limits) : timer_(executor), limits_(limits) {}
@@ -93,6 +95,14 @@ class Link : public std::enable_shared_from_this<Link> {
   }
   bool IsOpen() const { return !closed_; }
   size_t PendingBytes() const { return pending_; }
+  // Between Cork and Uncork, what is queued waits and then leaves in one write: the
+  // replies to the packets of one read, or a batch of requests. Nests.
+  void Cork() { ++corked_; }
+  void Uncork() {
+    if (--corked_ > 0 || !deferred_) return;
+    deferred_ = false;
+    if (!closed_) WriteDeferred();
+  }
 
  protected:
   virtual void ReadMore() = 0;
@@ -101,6 +111,22 @@ class Link : public std::enable_shared_from_this<Link> {
   virtual void CloseSocket() = 0;
   virtual void AllowDirectWrites() {}
   virtual void StopDirectWrites() {}
+  virtual void WriteDeferred() {}
+
+  // A queue that starts writing unless corked; corked, it counts as writing (so a close
+  // after the writes waits for it) until Uncork starts the write.
+  bool HoldWrite() {
+    if (corked_ == 0) return false;
+    writing_ = true;
+    deferred_ = true;
+    return true;
+  }
+  void ReadEnded() {
+    if (events_.onReadEnd) {
+      auto onReadEnd = events_.onReadEnd;
+      onReadEnd();
+    }
+  }
 
   void Finish(const std::string& reason) {
     if (closed_) return;
@@ -140,6 +166,8 @@ class Link : public std::enable_shared_from_this<Link> {
   bool closed_ = false;
   bool closing_ = false;
   bool writing_ = false;
+  int corked_ = 0;
+  bool deferred_ = false;  // corked with a write to start
   size_t pending_ = 0;
   std::string closeReason_;
   uint16_t closeCode_ = kWsCloseNormal;
@@ -202,11 +230,15 @@ class StreamLink final : public Link {
     if (ec) return Finish(ReadErrorText(ec));
     if (!closing_) {
       reader_.Commit(n);
+      Cork();
       while (!closed_ && !closing_) {
         auto frame = reader_.Next();
         if (!frame) break;
         events_.onPacket(*frame);
       }
+      auto self = shared_from_this();  // the handlers below may let go of the link
+      Uncork();
+      ReadEnded();
       if (closed_) return;
       if (!closing_ && reader_.error() != PacketError::None) {
         return Finish(fmt::format("bad packet: {}", ToString(reader_.error())));
@@ -230,14 +262,10 @@ class StreamLink final : public Link {
       TakeRemainder();
     }
     queue_.push_back(std::move(bytes));
-    if (writing_) return;
-    // Written once the handler that queued it is done: what one turn of the loop
-    // queues (the replies to every packet of a read) leaves in one write.
-    writing_ = true;
-    asio::post(stream_.get_executor(), [self = shared_from_this(), this] {
-      if (!closed_) WriteMore();
-    });
+    if (!writing_ && !HoldWrite()) WriteMore();
   }
+
+  void WriteDeferred() override { WriteMore(); }
 
   void Resume() {
     if (closed_) return;
@@ -336,7 +364,11 @@ class WsLink final : public Link {
     if (!closing_) {
       std::string data = beast::buffers_to_string(buffer_.data());
       buffer_.consume(buffer_.size());
+      auto self = shared_from_this();
+      Cork();
       events_.onMessage(data, ws_.got_text());
+      Uncork();
+      ReadEnded();
       if (closed_) return;
     } else {
       buffer_.consume(buffer_.size());
@@ -346,8 +378,10 @@ class WsLink final : public Link {
 
   void Queue(std::vector<uint8_t> bytes, bool text) override {
     queue_.push_back({std::move(bytes), text});
-    if (!writing_) WriteMore();
+    if (!writing_ && !HoldWrite()) WriteMore();
   }
+
+  void WriteDeferred() override { WriteMore(); }
 
   void WriteMore() {
     if (queue_.empty()) {
