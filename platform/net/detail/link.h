@@ -236,7 +236,6 @@ class StreamLink final : public Link {
         if (!frame) break;
         events_.onPacket(*frame);
       }
-      auto self = shared_from_this();  // the handlers below may let go of the link
       Uncork();
       ReadEnded();
       if (closed_) return;
@@ -364,7 +363,6 @@ class WsLink final : public Link {
     if (!closing_) {
       std::string data = beast::buffers_to_string(buffer_.data());
       buffer_.consume(buffer_.size());
-      auto self = shared_from_this();
       Cork();
       events_.onMessage(data, ws_.got_text());
       Uncork();
