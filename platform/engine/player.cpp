@@ -155,6 +155,7 @@ void Player::Step(float dt) {
   RunStarts();
   RunPass(detail::kPassUpdate, "Update", [](ScriptBehaviour& s) { ComponentAccess::Update(s); });
   RunHooks(Stage::AfterUpdate);
+  RunHooks(Stage::LateAfterUpdate);
   detail::ResumeRoutines(Wait::Kind::NextFrame);
   detail::RunDueInvocations();
   RunPass(detail::kPassLate, "LateUpdate", [](ScriptBehaviour& s) { ComponentAccess::LateUpdate(s); });

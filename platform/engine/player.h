@@ -11,7 +11,9 @@
 //   2. Fixed steps (0 or more): FixedUpdate, then routines waiting for the step.
 //   3. Start of components that have not started (before their first Update).
 //   4. Update, in creation order, then the AfterUpdate hooks (passes that must see
-//      every Update of the frame, such as the toolkit's tweeners and springs).
+//      every Update of the frame, such as the toolkit's tweeners and springs), then
+//      the LateAfterUpdate hooks (passes that must follow those, such as the tween
+//      package's tweens, whatever order the hooks were added in).
 //   5. Routines whose wait ended (frames, seconds, predicates, nested), then the
 //      delayed calls (Invoke) that came due.
 //   6. LateUpdate.
@@ -50,9 +52,12 @@ class Player {
   };
 
   // Render runs between Gui and EndOfFrame, LatePreRender right after PreRender and
-  // LateInput right after Input, AfterUpdate right after the Update pass; they are
-  // listed last so the older stages keep their codes.
-  enum class Stage { Input, PreRender, Gui, EndOfFrame, FrameEnd, Render, LatePreRender, LateInput, AfterUpdate };
+  // LateInput right after Input, AfterUpdate right after the Update pass and
+  // LateAfterUpdate right after AfterUpdate; they are listed last so the older
+  // stages keep their codes.
+  enum class Stage {
+    Input, PreRender, Gui, EndOfFrame, FrameEnd, Render, LatePreRender, LateInput, AfterUpdate, LateAfterUpdate
+  };
 
   Player();
   explicit Player(const Options& options);

@@ -194,7 +194,12 @@ void Tween::Apply(float eased) {
 
 // ---- stepping
 
-void Tween::Update() {
+void Tween::Awake() { detail::JoinTweenPass(this); }
+
+void Tween::Start() { started_ = true; }
+
+void Tween::Step() {
+  if (!started_) return;
   // A callback below may destroy this tween at once; the engine keeps destroyed
   // components' memory to the end of the frame, so no handle is taken here.
   if (!configured_) {

@@ -3,8 +3,9 @@
 // Tween: one running tween, a component on the object it moves, so lookups on the
 // object find it and destroying it (or its object) ends it without completion.
 //
-// It steps in the Update pass with the frame's scaled delta (or the unscaled one),
-// counting from its first Update: first the delay, then the runs. A To or By tween
+// It steps in the tween pass (tween_pass.h: after the Update pass and the toolkit's
+// motion pass) with the frame's scaled delta (or the unscaled one), counting from
+// its first step: first the delay, then the runs. A To or By tween
 // takes its start value when the delay is over; a From tween puts the target on the
 // given value at Begin. A run ends on the exact end value. When the last run ends
 // the tween samples the end, calls onUpdate, reads as done, calls onComplete and is
@@ -23,6 +24,7 @@
 #include "platform/tween/color_access.h"
 #include "platform/tween/options.h"
 #include "platform/tween/spec.h"
+#include "platform/tween/tween_pass.h"
 
 namespace tween {
 
@@ -75,10 +77,14 @@ class Tween final : public engine::ScriptBehaviour {
   void SetFinishedHook(std::function<void(bool destroyed)> hook) { finished_ = std::move(hook); }
 
  protected:
-  void Update() override;
+  void Awake() override;
+  void Start() override;
   void OnDestroy() override;
 
  private:
+  friend void detail::RunTweenPass();
+  // One frame of the tween; the tween pass calls it.
+  void Step();
   void Configure(Spec spec);
   bool BeginRun();  // takes the start values; false when the target is gone
   void Apply(float eased);
@@ -100,6 +106,7 @@ class Tween final : public engine::ScriptBehaviour {
   bool begun_ = false;
   bool paused_ = false;
   bool done_ = false;
+  bool started_ = false;  // Start ran: the engine counts it in the frame's passes
   std::function<void(bool)> finished_;
 };
 
