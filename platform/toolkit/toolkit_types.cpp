@@ -21,6 +21,7 @@
 #include "platform/toolkit/scroll/progress_bar.h"
 #include "platform/toolkit/scroll/scroll_view.h"
 #include "platform/toolkit/scroll/springs.h"
+#include "platform/toolkit/sprite_collection.h"
 #include "platform/toolkit/sprites.h"
 #include "platform/toolkit/tweeners/tween_kinds.h"
 #include "platform/toolkit/tweeners/tweener.h"
@@ -37,6 +38,7 @@ void EnsureToolkitTypes() {
   engine::EnsureRegistered<Sprite>();
   engine::EnsureRegistered<Sprite2D>();
   engine::EnsureRegistered<TextureWidget>();
+  engine::EnsureRegistered<SpriteCollection>();
   engine::EnsureRegistered<Label>();
   engine::EnsureRegistered<EventCamera>();
   engine::EnsureRegistered<DragObject>();
