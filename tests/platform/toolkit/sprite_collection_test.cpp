@@ -251,6 +251,35 @@ TEST_F(SpriteCollectionTest, PressDragAndClickGoToThePressedEntry) {
   EXPECT_TRUE(TakeEvents().empty());
 }
 
+TEST_F(SpriteCollectionTest, TheTouchIsPlacedThroughTheCollectionsTransform) {
+  // Scaled twice about its origin at (8, 8): local x 0..24 covers the screen's 8..56.
+  collection->transform()->set_localScale({2, 2, 1});
+  collection->Add({"left", "red", {4, 4}, {6, 6}});     // screen 10..22 across
+  collection->Add({"right", "blue", {20, 4}, {6, 6}});  // screen 42..54 across
+  auto box = collection->gameObject()->GetComponent<engine::BoxCollider2D>();
+  box->set_center({12, 4});
+  box->set_size({24, 8});
+  Listen();
+  collection->onHover = nullptr;
+  struct Case {
+    Vector2 at;
+    const char* pressed;
+  };
+  const Case cases[] = {{{12, 12}, "press left 1"}, {{50, 20}, "press right 1"}, {{32, 16}, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at.x);
+    MouseDown(c.at);
+    MouseUp(c.at);
+    const Strings got = TakeEvents();
+    if (c.pressed) {
+      ASSERT_FALSE(got.empty());
+      EXPECT_EQ(got.front(), c.pressed);
+    } else {
+      EXPECT_TRUE(got.empty());
+    }
+  }
+}
+
 TEST_F(SpriteCollectionTest, TooltipShowsOnTheRestingEntryAndHides) {
   AddThree();
   Listen();
