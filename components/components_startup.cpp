@@ -47,12 +47,15 @@ void InstallComponents() {
   LuaBindCustom::SetSlot("LuaFloatEvent", &LuaFloatEvent::Register);
   LuaBindCustom::SetSlot("LuaEffect", &LuaEffect::Register);
   LuaBindCustom::SetSlot("LuaBaseExtend.ArrayReg", &LuaBaseExtend::ArrayReg);
-  for (const char* cls : {"Engine.Component", "Engine.GameObject"}) {
-    LuaBinder::SetHook(cls, [](lua_State* L) {
-      LuaCmpExtend::Register(L);
-      GoCmpReg(L);
-    });
-  }
+  LuaBinder::SetHook("Engine.Component", [](lua_State* L) {
+    LuaCmpExtend::Register(L);
+    LuaCmpExtend::RegisterCmp(L);
+    GoCmpReg(L);
+  });
+  LuaBinder::SetHook("Engine.GameObject", [](lua_State* L) {
+    LuaCmpExtend::Register(L);
+    GoCmpReg(L);
+  });
   LuaBinder::SetHook("AfterEngineClasses", [](lua_State* L) {
     LuaAssetLoader::Register(L);
     WinButton::Register(L);

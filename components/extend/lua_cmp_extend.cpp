@@ -21,6 +21,7 @@ constexpr std::string_view kTypedUsage = "GetCmp(GameObject/Component";
 struct Member {
   std::string_view name;
   lua_CFunction f;
+  lua_CFunction set = nullptr;
 };
 
 constexpr Member kFunctions[] = {
@@ -39,9 +40,25 @@ constexpr Member kFunctions[] = {
     {"GetParentCmps", &cmp_extend::GetParentCmps},
     {"GetCmpInParent", &cmp_extend::GetCmpInParent},
     {"GetCmpsInParent", &cmp_extend::GetCmpsInParent},
+    {"Child", &cmp_extend::Child},
+    {"ChildWidget", &cmp_extend::ChildWidget},
+    {"ChildBtn", &cmp_extend::ChildBtn},
+    {"GetAllChild", &cmp_extend::GetAllChild},
+    {"ChildIsActSelf", &cmp_extend::ChildIsActSelf},
+    {"ActChild", &cmp_extend::ActChild},
+    {"ActAllChild", &cmp_extend::ActAllChild},
+    {"AddChild", &cmp_extend::AddChild},
+    {"SetParent", &cmp_extend::SetParent},
+    {"SetLayer", &cmp_extend::SetLayer},
+    {"Destruct", &cmp_extend::Destruct},
+    {"DesChild", &cmp_extend::DesChild},
+    {"DesAllChild", &cmp_extend::DesAllChild},
+    {"GetScreen", &cmp_extend::GetScreen},
+    {"GetMousePos", &cmp_extend::GetMousePos},
 };
 
-// Read-only properties. A typed property is one row: its name and the kind it finds.
+// Properties (read-only without a setter). A typed property is one row: its name and
+// the kind it finds.
 constexpr Member kGetters[] = {
     {"widget", &LuaCmpExtend::GetCmp<toolkit::Widget>},
     {"luaCmp", &LuaCmpExtend::GetCmp<LuaCmp>},
@@ -50,7 +67,25 @@ constexpr Member kGetters[] = {
     {"luaBtn", &LuaCmpExtend::GetCmp<LuaButton>},
     {"cmpLua", &cmp_extend::GetCmpLua},
     {"luaSrf", &cmp_extend::GetLuaSrf},
-    {"tparent", &cmp_extend::GetParentCmp},
+    {"tparent", &cmp_extend::GetParentCmp, &cmp_extend::SetParent},
+    {"localPosition", &cmp_extend::GetLocalPosition, &cmp_extend::SetLocalPosition},
+    {"localX", &cmp_extend::GetLocalX, &cmp_extend::SetLocalX},
+    {"localY", &cmp_extend::GetLocalY, &cmp_extend::SetLocalY},
+    {"localZ", &cmp_extend::GetLocalZ, &cmp_extend::SetLocalZ},
+    {"localScale", &cmp_extend::GetLocalScale, &cmp_extend::SetLocalScale},
+    {"localEuler", &cmp_extend::GetLocalEuler, &cmp_extend::SetLocalEuler},
+    {"mousePos", &cmp_extend::GetMousePos},
+};
+
+constexpr Member kCmpFunctions[] = {
+    {"DestructIfOnly", &cmp_extend::DestructIfOnly},
+    {"DestroyOther", &cmp_extend::DestroyOther},
+    {"SetActive", &cmp_extend::SetActive},
+};
+
+constexpr Member kCmpGetters[] = {
+    {"activeSelf", &cmp_extend::ActiveSelf},
+    {"activeInHierarchy", &cmp_extend::ActiveInHierarchy},
 };
 
 }  // namespace
@@ -58,7 +93,13 @@ constexpr Member kGetters[] = {
 void LuaCmpExtend::Register(lua_State* L) {
   script::Registrar r(L);
   for (const Member& m : kFunctions) r.Function(m.name, m.f);
-  for (const Member& m : kGetters) r.Property(m.name, m.f);
+  for (const Member& m : kGetters) r.Property(m.name, m.f, m.set);
+}
+
+void LuaCmpExtend::RegisterCmp(lua_State* L) {
+  script::Registrar r(L);
+  for (const Member& m : kCmpFunctions) r.Function(m.name, m.f);
+  for (const Member& m : kCmpGetters) r.Property(m.name, m.f);
 }
 
 int LuaCmpExtend::TypedLookup(lua_State* L, const engine::Type& type) {

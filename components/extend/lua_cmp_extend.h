@@ -2,7 +2,8 @@
 #pragma once
 // LuaCmpExtend: the scene extension library, the members that every component and
 // scene object answers in scripts (find, add and remove components by type name or
-// type value, reach script tables, search children and parents).
+// type value, reach script tables, search children and parents, reach, create,
+// move and destroy children, read and write local transform values).
 //
 // Register adds them to the class the binding layer has open; the components'
 // start-up calls it while "Engine.Component" and again while "Engine.GameObject" is
@@ -21,6 +22,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/transform.h"
 #include "platform/script/lua.h"
 
 namespace orlith {
@@ -55,6 +57,12 @@ class LuaCmpExtend {
 
   // Adds the functions and properties to the open class.
   static void Register(lua_State* L);
+  // The members that components answer for their scene object ("SetActive",
+  // "activeSelf", ...); only while the component class is open, after Register.
+  static void RegisterCmp(lua_State* L);
+
+  // Puts every descendant of t on the layer, depth first in child order.
+  static void SetChildLayer(engine::Transform* t, int32_t layer);
 
   // The typed property handler: the receiver at position 1 (a T, a component or a
   // scene object) gives the first T on its object; a destroyed receiver gives nil.

@@ -142,5 +142,118 @@ TEST_F(ExtendErrors, TypedPropertiesAndRegistryAndEngineFailures) {
   });
 }
 
+
+// The children, hierarchy, destroying and local-value members: the too-few text
+// (whose usage may differ from the receiver's), the receiver rows called with
+// plausible arguments, and the second-argument text where there is one.
+TEST_F(ExtendErrors, ChildHierarchyAndLocalMembersRaiseTheirTableTexts) {
+  struct Member {
+    std::string name;       // called as go.<name>(...)
+    std::string fewer;      // the whole too-few message
+    std::string receiver;   // the receiver prefix's usage
+    std::string args;       // the arguments after the receiver
+    std::string wrongCode;  // a call with a wrong second argument; empty: none
+    std::string wrong;      // its message
+  };
+  const std::string child = "GetChild(GameObject/Component, string/int, string/Type)";
+  const std::string widget = "GetChildWidget(GameObject/Component, string/int)";
+  const std::string btn = "GetChildBtn(GameObject/Component, string/int)";
+  const std::string addChild = "AddChild(GameObject/Component, string/GameObject/Component, string name, bool init)";
+  const std::string setParent = "SetParent(GameObject/Component, GameObject/Component/null, bool)";
+  const std::string setLayer = "SetLayer(GameObject/Component, GameObject/Component/null, bool)";
+  const std::string desAll = "GameObject/Component, GameObject/Component temp = null, string name = null)";
+  const Member members[] = {
+      {"Child", child + " requires at least 2 params", "Child(GameObject/Component, string/int, string/Type)", "'a'",
+       "go:Child({})", child + " the second param must be string or int"},
+      {"ChildWidget", widget + " requires at least 2 params", widget, "'a'", "go:ChildWidget(true)",
+       widget + " the second param must be string or int"},
+      {"ChildBtn", btn + " requires at least 2 params", btn, "'a'", "go:ChildBtn(nil)",
+       btn + " the second param must be string or int"},
+      {"GetAllChild", "GetAllChild(GameObject/Component, Type type = null) requires at least 1 params",
+       "GetAllChild(GameObject/Component, Type type = null)", "", "", ""},
+      {"ChildIsActSelf", "ChildActSelf(GameObject/Component, int/string ...) requires at least 2 params",
+       "ChildActSelf(GameObject/Component, int/string ...)", "'a'", "", ""},
+      {"ActChild", "ActChild(GameObject/Component, bool, int/string ...) requires at least 3 params",
+       "ActChild(GameObject/Component, bool, int/string ...)", "true, 'a'", "", ""},
+      {"ActAllChild", "ActChild(GameObject/Component, bool) requires at least 2 params",
+       "ActChild(GameObject/Component, bool)", "true", "", ""},
+      {"AddChild", addChild + " requires at least 1 params", addChild, "'x'", "", ""},
+      {"SetParent", setParent + " requires at least 2 params", setParent, "nil", "go:SetParent('root')",
+       "SetParent(GameObject/Component, GameObject/Component/nullm, bool) the second param must be string or "
+       "GameObject/Component/null"},
+      {"SetLayer", setLayer + " requires at least 2 params", setLayer, "5", "go:SetLayer(true)",
+       "SetLayer(GameObject/Component, GameObject/Component/nullm, bool) the second param must be string or number "
+       "or GameObject/Component"},
+      {"Destruct", "Destruct(GameObject/Component, bool) requires at least 1 params",
+       "Destruct(GameObject/Component, bool)", "", "", ""},
+      {"DesChild", "DestroyChild(GameObject/Component, ...) requires at least 1 params",
+       "DesChild(GameObject/Component, ..)", "'a'", "", ""},
+      {"DesAllChild", "DestroyChilds(" + desAll + " requires at least 1 params", "DesAllChild(" + desAll, "", "",
+       ""},
+      {"GetMousePos", "get_mousePos(GameObject/Component, Camera cam = Camera.main) requires at least 1 params",
+       "get_mousePos(GameObject/Component, Camera cam = Camera.main)", "", "go:GetMousePos(go)",
+       "Camera expected, got GameObject"},
+      {"GetScreen", "GetScreenArea(GameObject/Component, Camera cam = Camera.main) requires at least 1 params",
+       "GetScreenArea(GameObject/Component, Camera cam = Camera.main)", "", "go:GetScreen(3)",
+       "Camera expected, got number"},
+  };
+  for (const Member& m : members) {
+    SCOPED_TRACE(m.name);
+    const std::string call = "go." + m.name + "(";
+    const std::string rest = m.args.empty() ? ")" : ", " + m.args + ")";
+    std::vector<Row> rows = {
+        {call + ")", m.fewer},
+        {call + "nil" + rest, m.receiver + " the first param[null" + kTail},
+        {call + "3" + rest, m.receiver + " the first param[number" + kTail},
+        {call + "{}" + rest, m.receiver + " the first param[table" + kTail},
+    };
+    // Destruct, DesChild and DesAllChild pass over a destroyed receiver quietly.
+    if (m.name != "Destruct" && m.name != "DesChild" && m.name != "DesAllChild") {
+      rows.push_back({call + "dead" + rest, m.receiver + " the first param[LuaCmp" + kTail});
+    }
+    if (!m.wrongCode.empty()) rows.push_back({m.wrongCode, m.wrong});
+    Check(rows);
+  }
+  // A destroyed parent is no parent; a string is refused although the text names one.
+  Check({{"go:SetParent(dead)", "SetParent(GameObject/Component, GameObject/Component/nullm, bool) the second "
+                                "param must be string or GameObject/Component/null"}});
+}
+
+TEST_F(ExtendErrors, LocalValuePropertiesRaiseTheirTableTexts) {
+  struct Property {
+    std::string name;
+    std::string get;       // getter usage (too few)
+    std::string receiver;  // getter receiver prefix
+    std::string set;       // setter usage
+    std::string value;     // a good value to write
+  };
+  const Property properties[] = {
+      {"localPosition", "get_localPosition(GameObject/Component)", "get_localPosition(GameObject/Component,)",
+       "set_localPosition(GameObject/Component, Vector3/Vector2)", "Vector3.New(1, 2, 3)"},
+      {"localScale", "get_localScale(GameObject/Component)", "get_localScale(GameObject/Component,)",
+       "set_localScale(GameObject/Component, Vector3)", "Vector3.New(1, 2, 3)"},
+      {"localEuler", "get_localEulerAngles(GameObject/Component)", "get_localEulerAngles(GameObject/Component,)",
+       "set_localEulerAngles(GameObject/Component, Vector3)", "Vector3.New(1, 2, 3)"},
+      {"localX", "get_localPositionSpecify(GameObject/Component)", "get_localPositionSpecify(GameObject/Component)",
+       "set_localPositionSpecify(GameObject/Component, float)", "1"},
+      {"localZ", "get_localPositionSpecify(GameObject/Component)", "get_localPositionSpecify(GameObject/Component)",
+       "set_localPositionSpecify(GameObject/Component, float)", "1"},
+  };
+  for (const Property& p : properties) {
+    SCOPED_TRACE(p.name);
+    Check({
+        {"return dead." + p.name, p.receiver + " the first param[LuaCmp" + kTail},
+        {"dead." + p.name + " = " + p.value, p.set + " the first param[LuaCmp" + kTail},
+    });
+  }
+  Check({
+      {"go.localX = 'far'", "number expected, got string"},
+      {"go.localY = nil", "number expected, got nil"},
+      {"go.localPosition = 3", "Vector3 expected, got number"},
+      {"return dead.mousePos", "get_mousePos(GameObject/Component, Camera cam = Camera.main) the first param[LuaCmp" +
+                                   std::string(kTail)},
+  });
+}
+
 }  // namespace
 }  // namespace orlith

@@ -16,8 +16,13 @@ constexpr const char* kFunctions[] = {
     "GetCmp",         "GetCmps",         "AddCmp",       "DesCmp",        "DesCmps",
     "GetCmpLua",      "GetCmpLuas",      "GetIdleLuaCmp", "GetLuaSrf",     "GetCmpInChilds",
     "GetCmpsInChilds", "GetParentCmp",   "GetParentCmps", "GetCmpInParent", "GetCmpsInParent",
+    "Child",          "ChildWidget",     "ChildBtn",     "GetAllChild",   "ChildIsActSelf",
+    "ActChild",       "ActAllChild",     "AddChild",     "SetParent",     "SetLayer",
+    "Destruct",       "DesChild",        "DesAllChild",  "GetScreen",     "GetMousePos",
 };
-constexpr const char* kProperties[] = {"widget", "luaCmp", "luaC", "anima", "luaBtn", "cmpLua", "luaSrf", "tparent"};
+constexpr const char* kProperties[] = {"widget", "luaCmp",        "luaC",   "anima",  "luaBtn",
+                                       "cmpLua", "luaSrf",        "tparent", "localPosition", "localX",
+                                       "localY", "localZ",        "localScale", "localEuler", "mousePos"};
 
 // A Lua check that every name answers on every receiver in `receivers`: functions
 // are functions, properties read without "does not exist".
@@ -45,6 +50,32 @@ TEST_F(ExtendRegistration, ComponentsAndSceneObjectsAnswerEveryName) {
   // A transform's own members stay first.
   EXPECT_EQ(Text("tr.localX"), "0");
   EXPECT_EQ(Text("type(tr.SetParent)"), "function");
+}
+
+// The activation and self-destroying members are the components' own: a scene
+// object answers its own "SetActive" and flags, and nothing for the other two.
+TEST_F(ExtendRegistration, OnlyComponentsAnswerTheComponentMembers) {
+  engine::GameObject* go = Go("go");
+  auto* box = Add<engine::BoxCollider>(go, "box");
+  go->SetActive(false);
+  struct Case {
+    std::string expr;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"type(box.DestructIfOnly)", "function"}, {"type(box.DestroyOther)", "function"},
+      {"type(box.SetActive)", "function"},      {"box.activeSelf", "false"},
+      {"box.activeInHierarchy", "false"},       {"type(go.DestructIfOnly)", "nil"},
+      {"type(go.DestroyOther)", "nil"},         {"go.SetActive == box.SetActive", "false"},
+      {"go.activeSelf", "false"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expr);
+    EXPECT_EQ(Text(c.expr), c.result);
+  }
+  Run("box:SetActive(true)");
+  EXPECT_TRUE(go->activeSelf());
+  static_cast<void>(box);
 }
 
 // The host's start-up registers the same members through the components' install.
