@@ -10,6 +10,7 @@
 #include "components/extend/go_cmp_reg.h"
 #include "components/extend/lua_base_extend.h"
 #include "components/extend/lua_cmp_extend.h"
+#include "components/extend/view_holders.h"
 #include "components/float/lua_cmp_float.h"
 #include "components/float/lua_float_event.h"
 #include "components/toolkit/lua_button_legacy.h"
@@ -36,6 +37,7 @@ void InstallComponents() {
                            LuaButtonLegacy>();
   engine::EnsureRegistered<LuaFuncBridge, LuaFuncBridge4, LuaEventBridge2, LuaEventBridge4, LuaEventBridge8>();
   engine::EnsureRegistered<ActiveAnima, Whirling>();
+  engine::EnsureRegistered<LuaWrapViewHolder, LuaRotationViewHolder>();
   engine::EnsureReflected<LuaWin::SizeStyle>();
   LuaBindCustom::SetSlot("LuaCmp", &LuaCmp::Register);
   LuaBindCustom::SetSlot("LuaContainer", &LuaContainer::Register);
@@ -59,6 +61,8 @@ void InstallComponents() {
   LuaBinder::SetHook("AfterEngineClasses", [](lua_State* L) {
     LuaAssetLoader::Register(L);
     WinButton::Register(L);
+    LuaWrapViewHolder::Register(L);
+    LuaRotationViewHolder::Register(L);
   });
   // The host's own loader ("LUA_M.assetLoader"): the one on its object, else a new one.
   LuaManager::MakeAssetLoader() = [](engine::GameObject& go) -> engine::Ref<engine::Component> {
