@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Instructions per lookup of each GetCmp pair in components_extend_bench, counted by
-# callgrind over exactly one batch (Batch in extend_bench.cpp), so the ratios repeat
-# run after run on a shared machine, unlike wall-clock times.
+# Instructions per call of each pair in components_extend_bench or
+# components_children_bench, counted by callgrind over exactly one batch (Batch in
+# each file), so the ratios repeat run after run on a shared machine, unlike
+# wall-clock times.
 #
 #   bench/components/count_instructions.sh build/release/bench/components/components_extend_bench
+#   bench/components/count_instructions.sh build/release/bench/components/components_children_bench
 set -euo pipefail
 
 bench=${1:?usage: count_instructions.sh path/to/components_extend_bench}
-ops=1000  # kCalls in extend_bench.cpp
+ops=1000  # kCalls in both files
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
@@ -31,7 +33,17 @@ pair() {
     'BEGIN { printf "%-22s ours %5d  anchor %5d  ratio %.3f  (target %s)\n", n, a, b, a / b, t }'
 }
 
-pair ByName BM_GetCmp_ByName BM_Anchor_ByName 1.30
-pair ByNameOnTransform BM_GetCmp_ByNameOnTransform BM_Anchor_ByNameOnTransform 1.30
-pair ByType BM_GetCmp_ByType BM_Anchor_ByType 1.30
-pair CmpLua BM_CmpLua BM_Anchor_ByName none
+case $(basename "$bench") in
+  *children_bench)
+    pair ChildByName BM_Child_ByName BM_Anchor_ChildByName 1.30
+    pair ChildByIndex BM_Child_ByIndex BM_Anchor_ChildByIndex 1.30
+    pair LocalPositionRead BM_LocalPosition_Read BM_Anchor_LocalPositionRead 1.30
+    pair LocalXWrite BM_LocalX_Write BM_Anchor_LocalXWrite 1.30
+    ;;
+  *)
+    pair ByName BM_GetCmp_ByName BM_Anchor_ByName 1.30
+    pair ByNameOnTransform BM_GetCmp_ByNameOnTransform BM_Anchor_ByNameOnTransform 1.30
+    pair ByType BM_GetCmp_ByType BM_Anchor_ByType 1.30
+    pair CmpLua BM_CmpLua BM_Anchor_ByName none
+    ;;
+esac
