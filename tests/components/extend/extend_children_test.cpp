@@ -256,6 +256,9 @@ TEST_F(ExtendChildren, DestructIfOnlyAndDestroyOther) {
   auto* y = Add<LuaCmp>(b);
   EXPECT_EQ(Results("kept:DestroyOther()"), "");
   EXPECT_EQ(Results("dead:DestroyOther()"), "");
+  // Nothing to destroy for a nil or destroyed component.
+  EXPECT_EQ(Results("kept.DestructIfOnly(nil)"), "");
+  EXPECT_EQ(Results("dead:DestructIfOnly()"), "");
   player.Step(0.02f);
   EXPECT_TRUE(a->destroyed());
   EXPECT_TRUE(one->destroyed());

@@ -88,6 +88,9 @@ TEST_F(ExtendInHost, TheHostsStartUpInstallsTheLibrary) {
   EXPECT_EQ(Value("(function() " + AnswersAll("go, cmp, cmp.transform") + " end)()"), "");
   Run("arr = cmp:GetCmpsInParent('Orlith.LuaCmp')");
   EXPECT_EQ(Value("cmp.luaCmp == cmp and go:GetCmp('LuaCmp') == cmp"), "true");
+  // The view holders' classes come with the engine classes.
+  Run("wrap = go:AddCmp('Orlith.LuaWrapViewHolder') rot = go:AddCmp('Orlith.LuaRotationViewHolder')");
+  EXPECT_EQ(Value("wrap.onItemInit .. ',' .. rot.onItemAlign"), "OnWrapGridInitItem,OnRotationViewAlignItem");
 }
 
 }  // namespace
