@@ -70,10 +70,9 @@ TEST_F(ExtendChildren, ChildFindsByNamePathAndIndex) {
     SCOPED_TRACE(k.expr);
     EXPECT_EQ(Text(k.expr), k.result);
   }
-  auto* btn = Add<LuaButton>(c, "cbtn");
+  Add<LuaButton>(c, "cbtn");
   EXPECT_EQ(Text("root:ChildBtn('c') == cbtn"), "true");
   EXPECT_EQ(Text("root:ChildBtn(2) == cbtn"), "true");
-  static_cast<void>(btn);
 }
 
 TEST_F(ExtendChildren, IndicesOutsideTheChildrenRaiseTheEnginesError) {
@@ -171,7 +170,6 @@ TEST_F(ExtendChildren, DestructTakesTheComponentOrItsObject) {
   auto* box2 = Add<engine::BoxCollider>(c, "cbox");
   EXPECT_EQ(Results("abox:Destruct()"), "");
   EXPECT_EQ(Results("cbox:Destruct(false)"), "");
-  Run("a1box = nil");
   auto* keep = Add<engine::BoxCollider>(a1, "a1box");
   EXPECT_EQ(Results("a1box:Destruct(true)"), "");
   EXPECT_EQ(Results("dead:Destruct(true)"), "");  // a destroyed receiver does nothing
@@ -270,14 +268,13 @@ TEST_F(ExtendChildren, DestructIfOnlyAndDestroyOther) {
 
 TEST_F(ExtendChildren, ComponentsActivateTheirObject) {
   a->SetActive(false);
-  auto* leaf = Add<engine::BoxCollider>(a1, "leaf");
+  Add<engine::BoxCollider>(a1, "leaf");
   EXPECT_EQ(Text("leaf.activeSelf"), "true");
   EXPECT_EQ(Text("leaf.activeInHierarchy"), "false");
   Run("abox:SetActive(true)");
   EXPECT_EQ(Text("leaf.activeInHierarchy"), "true");
   Run("leaf:SetActive(false)");
   EXPECT_FALSE(a1->activeSelf());
-  static_cast<void>(leaf);
 }
 
 // A nil or destroyed component has no object to switch or read: a script error

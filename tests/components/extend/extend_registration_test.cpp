@@ -56,7 +56,7 @@ TEST_F(ExtendRegistration, ComponentsAndSceneObjectsAnswerEveryName) {
 // object answers its own "SetActive" and flags, and nothing for the other two.
 TEST_F(ExtendRegistration, OnlyComponentsAnswerTheComponentMembers) {
   engine::GameObject* go = Go("go");
-  auto* box = Add<engine::BoxCollider>(go, "box");
+  Add<engine::BoxCollider>(go, "box");
   go->SetActive(false);
   struct Case {
     std::string expr;
@@ -75,7 +75,6 @@ TEST_F(ExtendRegistration, OnlyComponentsAnswerTheComponentMembers) {
   }
   Run("box:SetActive(true)");
   EXPECT_TRUE(go->activeSelf());
-  static_cast<void>(box);
 }
 
 // The host's start-up registers the same members through the components' install.
