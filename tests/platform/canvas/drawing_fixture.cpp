@@ -10,6 +10,7 @@
 #include "platform/engine/render/render_frame.h"
 #include "platform/engine/type.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/png_frame.h"
 
 namespace canvas::testing {
 
@@ -37,15 +38,7 @@ engine::RenderTarget DrawingFixture::Frame() {
 }
 
 void DrawingFixture::SavePicture(const engine::RenderTarget& frame, const std::string& name) {
-  const char* dir = std::getenv("ORLITH_TEST_PNG_DIR");
-  if (!dir || !*dir) return;
-  engine::Ref<engine::Texture2D> picture = engine::Texture2D::Create(frame.width, frame.height);
-  ASSERT_TRUE(picture->SetPixels32(frame.color));
-  std::vector<uint8_t> png = picture->EncodeToPNG();
-  picture->DestroyImmediate();
-  ASSERT_FALSE(png.empty());
-  orlith::test::WriteFile(std::filesystem::path(dir) / (name + ".png"),
-                          std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+  orlith::test::SaveFramePng(frame, name + ".png", {}, "ORLITH_TEST_PNG_DIR");
 }
 
 }  // namespace canvas::testing

@@ -9,6 +9,7 @@
 
 #include "platform/engine/assets/texture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/png_frame.h"
 #include "toolkit_fixture.h"
 
 namespace toolkit {
@@ -21,13 +22,7 @@ using testing::QuadWidget;
 class ToolkitRenderTest : public testing::ToolkitFixture {
  protected:
   void Save(const engine::RenderTarget& frame, const std::string& name) {
-    auto texture = engine::Texture2D::Create(frame.width, frame.height);
-    ASSERT_TRUE(texture->SetPixels32(frame.color));
-    std::vector<uint8_t> png = texture->EncodeToPNG();
-    ASSERT_FALSE(png.empty());
-    const char* dir = std::getenv("ORLITH_PNG_DIR");
-    std::filesystem::path path = dir ? std::filesystem::path(dir) / name : std::filesystem::path(temp.Path(name));
-    orlith::test::WriteFile(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+    orlith::test::SaveFramePng(frame, name, temp.Path(""));
   }
 
   orlith::test::TempDir temp{"toolkit-png"};

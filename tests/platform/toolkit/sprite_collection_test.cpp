@@ -18,6 +18,7 @@
 #include "platform/engine/assets/texture.h"
 #include "platform/engine/log.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/png_frame.h"
 
 namespace toolkit {
 namespace {
@@ -326,14 +327,8 @@ TEST_F(SpriteCollectionTest, DrawsItsEntriesThroughTheRasteriser) {
   collection->Add({"over", "white", {14, 8}, {8, 4}, Color(1, 1, 0, 1)});  // above "a" and the pin
   auto frame = Frame(true);
   ASSERT_TRUE(frame);
-  auto png = engine::Texture2D::Create(frame->width, frame->height);
-  ASSERT_TRUE(png->SetPixels32(frame->color));
-  std::vector<uint8_t> bytes = png->EncodeToPNG();
-  const char* dir = std::getenv("ORLITH_PNG_DIR");
   orlith::test::TempDir temp{"sprite-collection-png"};
-  std::filesystem::path path =
-      dir ? std::filesystem::path(dir) / "sprite-collection.png" : std::filesystem::path(temp.Path("sprite-collection.png"));
-  orlith::test::WriteFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  orlith::test::SaveFramePng(*frame, "sprite-collection.png", temp.Path(""));
 
   EXPECT_EQ(frame->At(12, 12), Color32(255, 0, 0, 255));
   EXPECT_EQ(frame->At(34, 20), Color32(0, 255, 0, 255));

@@ -13,6 +13,7 @@
 #include "platform/engine/assets/texture.h"
 #include "platform/engine/screen.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/png_frame.h"
 #include "platform/engine/collider.h"
 #include "platform/engine/log.h"
 #include "platform/toolkit/global_press.h"
@@ -176,14 +177,8 @@ TEST_F(PopupListTest, TheOpenDropDownDrawsItsRowsBelowTheList) {
   list->Show();
   auto frame = Frame(true);
   ASSERT_TRUE(frame);
-  auto texture = engine::Texture2D::Create(frame->width, frame->height);
-  ASSERT_TRUE(texture->SetPixels32(frame->color));
-  std::vector<uint8_t> png = texture->EncodeToPNG();
   orlith::test::TempDir temp{"popup-png"};
-  const char* dir = std::getenv("ORLITH_PNG_DIR");
-  const std::filesystem::path path =
-      dir ? std::filesystem::path(dir) / "popup-open.png" : std::filesystem::path(temp.Path("popup-open.png"));
-  orlith::test::WriteFile(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+  orlith::test::SaveFramePng(*frame, "popup-open.png", temp.Path(""));
 
   // Lit pixels per band of rows: each item's band (centred 20, 40, 60 px below the
   // list) has text, the gaps between them and the space above the list have none.

@@ -11,6 +11,7 @@
 #include "platform/toolkit/scroll/progress_bar.h"
 #include "scroll_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/png_frame.h"
 
 namespace toolkit {
 namespace {
@@ -21,13 +22,7 @@ using engine::Color32;
 class ScrollRenderTest : public testing::ScrollFixture {
  protected:
   void Save(const engine::RenderTarget& frame, const std::string& name) {
-    auto texture = engine::Texture2D::Create(frame.width, frame.height);
-    ASSERT_TRUE(texture->SetPixels32(frame.color));
-    std::vector<uint8_t> png = texture->EncodeToPNG();
-    ASSERT_FALSE(png.empty());
-    const char* dir = std::getenv("ORLITH_PNG_DIR");
-    std::filesystem::path path = dir ? std::filesystem::path(dir) / name : std::filesystem::path(temp.Path(name));
-    orlith::test::WriteFile(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+    orlith::test::SaveFramePng(frame, name, temp.Path(""));
   }
   orlith::test::TempDir temp{"scroll-png"};
 };
