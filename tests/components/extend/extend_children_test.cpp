@@ -244,21 +244,23 @@ TEST_F(ExtendChildren, DestructIfOnlyAndDestroyOther) {
   EXPECT_EQ(Results("abox:DestructIfOnly()"), "");
   EXPECT_EQ(Text("abox"), "null");  // the script's value no longer refers to it
   // c holds two further components: only the one goes.
-  auto* one = Add<engine::BoxCollider>(c, "one");
-  auto* two = Add<LuaContainer>(c, "two");
+  // Held: the checks below read components whose script values were unlinked.
+  engine::Ref<engine::BoxCollider> one(Add<engine::BoxCollider>(c, "one"));
+  engine::Ref<LuaContainer> two(Add<LuaContainer>(c, "two"));
   EXPECT_EQ(Results("one:DestructIfOnly()"), "");
   EXPECT_EQ(Text("one"), "null");
   // b: transform, given, and two others.
-  auto* kept = Add<engine::BoxCollider>(b, "kept");
-  auto* x = Add<LuaContainer>(b);
-  auto* y = Add<LuaCmp>(b);
+  engine::Ref<engine::BoxCollider> kept(Add<engine::BoxCollider>(b, "kept"));
+  engine::Ref<LuaContainer> x(Add<LuaContainer>(b));
+  engine::Ref<LuaCmp> y(Add<LuaCmp>(b));
   EXPECT_EQ(Results("kept:DestroyOther()"), "");
   EXPECT_EQ(Results("dead:DestroyOther()"), "");
   // Nothing to destroy for a nil or destroyed component.
   EXPECT_EQ(Results("kept.DestructIfOnly(nil)"), "");
   EXPECT_EQ(Results("dead:DestructIfOnly()"), "");
+  engine::Ref<engine::GameObject> heldA(a);
   player.Step(0.02f);
-  EXPECT_TRUE(a->destroyed());
+  EXPECT_TRUE(heldA->destroyed());
   EXPECT_TRUE(one->destroyed());
   EXPECT_FALSE(two->destroyed() || c->destroyed());
   EXPECT_TRUE(x->destroyed() && y->destroyed());
