@@ -12,7 +12,6 @@
 #include "platform/engine/math/quaternion.h"
 #include "platform/engine/player.h"
 #include "platform/engine/reflection.h"
-#include "platform/engine/main_thread.h"
 #include "platform/engine/time.h"
 
 namespace orlith {
@@ -31,13 +30,7 @@ ENGINE_REFLECT(UIAssetLoadAnim) {
 
 namespace {
 
-// The animations the frame step visits, and the Player hook that visits them (the
-// hook holds the token: a new Player gets a new hook).
-struct HookToken {};
-std::weak_ptr<HookToken>& Hook() {
-  static std::weak_ptr<HookToken> hook;
-  return hook;
-}
+// The animations the frame step visits.
 std::vector<Ref<UIAssetLoadAnim>>& Live() {
   static auto* live = new std::vector<Ref<UIAssetLoadAnim>>();
   return *live;
@@ -54,12 +47,8 @@ void TickAll() {
 }
 
 void EnsureTicking() {
-  if (!engine::IsMainThread()) return;
-  engine::Player* player = engine::Player::Current();
-  if (!player || !Hook().expired()) return;
-  auto token = std::make_shared<HookToken>();
-  Hook() = token;
-  player->AddStageHook(engine::Player::Stage::Input, [token] { TickAll(); });
+  static engine::PlayerHook hook(engine::Player::Stage::Input, [] { TickAll(); });
+  hook.Ensure();
 }
 
 engine::Color32 Tinted(engine::Color c, float alpha) {

@@ -12,7 +12,6 @@
 #include "platform/canvas/mask.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
-#include "platform/engine/main_thread.h"
 #include "platform/engine/player.h"
 #include "platform/engine/render/render_frame.h"
 #include "platform/engine/transform.h"
@@ -24,11 +23,6 @@ using engine::Vector3;
 
 namespace {
 
-struct HookToken {};
-std::weak_ptr<HookToken>& Hook() {
-  static std::weak_ptr<HookToken> hook;
-  return hook;
-}
 
 std::vector<Ref<Canvas>> Roots() {
   std::vector<Ref<Canvas>> roots;
@@ -208,12 +202,8 @@ std::vector<Drawn> Gather(Canvas& root) {
 }  // namespace
 
 void EnsureCanvasFrame() {
-  if (!engine::IsMainThread()) return;
-  engine::Player* player = engine::Player::Current();
-  if (!player || !Hook().expired()) return;
-  auto token = std::make_shared<HookToken>();
-  Hook() = token;
-  player->AddStageHook(engine::Player::Stage::PreRender, [token] { RunCanvasFrame(); });
+  static engine::PlayerHook hook(engine::Player::Stage::PreRender, [] { RunCanvasFrame(); });
+  hook.Ensure();
 }
 
 std::vector<engine::DrawItem> BuildDrawItems(Canvas& root) {

@@ -7,7 +7,6 @@
 #include "platform/canvas/event_handlers.h"
 #include "platform/canvas/graphic_raycaster.h"
 #include "platform/engine/input.h"
-#include "platform/engine/main_thread.h"
 #include "platform/engine/player.h"
 #include "platform/engine/reflection.h"
 #include "platform/engine/time.h"
@@ -35,21 +34,12 @@ std::vector<EventSystem*>& Systems() {
   return all;
 }
 
-struct HookToken {};
-std::weak_ptr<HookToken>& Hook() {
-  static std::weak_ptr<HookToken> hook;
-  return hook;
-}
 
 void EnsureHooked() {
-  if (!engine::IsMainThread()) return;
-  engine::Player* player = engine::Player::Current();
-  if (!player || !Hook().expired()) return;
-  auto token = std::make_shared<HookToken>();
-  Hook() = token;
-  player->AddStageHook(engine::Player::Stage::Input, [token] {
+  static engine::PlayerHook hook(engine::Player::Stage::Input, [] {
     if (EventSystem* s = EventSystem::current()) s->Process();
   });
+  hook.Ensure();
 }
 
 Ref<GameObject> RefOf(GameObject* go) { return go ? Ref<GameObject>(go) : Ref<GameObject>(); }

@@ -314,4 +314,14 @@ void Player::ForwardQuit() {
   RunAppPass(detail::kPassQuit, "OnApplicationQuit", [](ScriptBehaviour& s) { ComponentAccess::Quit(s); });
 }
 
+bool PlayerHook::Ensure() {
+  if (!IsMainThread()) return false;
+  Player* player = Player::Current();
+  if (!player || !token_.expired()) return false;
+  auto token = std::make_shared<char>();
+  token_ = token;
+  player->AddStageHook(stage_, [token, fn = fn_] { fn(); });
+  return true;
+}
+
 }  // namespace engine

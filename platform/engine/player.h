@@ -37,6 +37,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -116,6 +117,21 @@ class Player {
   int focusListener_ = 0;
   int pauseListener_ = 0;
   int quitListener_ = 0;
+};
+
+// A stage hook a subsystem keeps on whichever Player is current. Ensure adds it to
+// the current Player unless that Player has it already (a later Player gets one of
+// its own: the hook's token dies with the Player that holds it); true when it was
+// added just now. Main thread only: elsewhere Ensure does nothing.
+class PlayerHook {
+ public:
+  PlayerHook(Player::Stage stage, std::function<void()> fn) : stage_(stage), fn_(std::move(fn)) {}
+  bool Ensure();
+
+ private:
+  Player::Stage stage_;
+  std::function<void()> fn_;
+  std::weak_ptr<void> token_;
 };
 
 }  // namespace engine

@@ -7,7 +7,6 @@
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
-#include "platform/engine/main_thread.h"
 #include "platform/engine/player.h"
 #include "platform/engine/render/render_frame.h"
 #include "platform/engine/screen.h"
@@ -37,19 +36,10 @@ Registry& Reg() {
   return r;
 }
 
-struct HookToken {};
-std::weak_ptr<HookToken>& Hook() {
-  static std::weak_ptr<HookToken> hook;
-  return hook;
-}
 
 void EnsureFrameHook() {
-  if (!engine::IsMainThread()) return;
-  engine::Player* player = engine::Player::Current();
-  if (!player || !Hook().expired()) return;
-  auto token = std::make_shared<HookToken>();
-  Hook() = token;
-  player->AddStageHook(engine::Player::Stage::LatePreRender, [token] { Panel::UpdateAll(); });
+  static engine::PlayerHook hook(engine::Player::Stage::LatePreRender, [] { Panel::UpdateAll(); });
+  hook.Ensure();
 }
 
 // a * b for affine matrices (bottom row 0 0 0 1), straight from the fields: the

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/engine/log.h"
-#include "platform/engine/main_thread.h"
 #include "platform/engine/player.h"
 #include "platform/tween/tween.h"
 
@@ -22,20 +21,9 @@ Pass& ThePass() {
   return pass;
 }
 
-// Lives as long as the hook that holds it: a new Player gets a hook of its own.
-struct HookToken {};
-std::weak_ptr<HookToken>& Hook() {
-  static std::weak_ptr<HookToken> hook;
-  return hook;
-}
-
 void EnsureFrameHook() {
-  if (!engine::IsMainThread()) return;
-  engine::Player* player = engine::Player::Current();
-  if (!player || !Hook().expired()) return;
-  auto token = std::make_shared<HookToken>();
-  Hook() = token;
-  player->AddStageHook(engine::Player::Stage::LateAfterUpdate, [token] { RunTweenPass(); });
+  static engine::PlayerHook hook(engine::Player::Stage::LateAfterUpdate, [] { RunTweenPass(); });
+  hook.Ensure();
 }
 
 }  // namespace

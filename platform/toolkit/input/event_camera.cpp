@@ -11,7 +11,6 @@
 #include "platform/engine/collider.h"
 #include "platform/engine/input.h"
 #include "platform/engine/log.h"
-#include "platform/engine/main_thread.h"
 #include "platform/engine/player.h"
 #include "platform/engine/reflection.h"
 #include "platform/engine/screen.h"
@@ -70,18 +69,10 @@ State& S() {
   return state;
 }
 
-struct HookToken {};
-std::weak_ptr<HookToken>& Hook() {
-  static std::weak_ptr<HookToken> hook;
-  return hook;
-}
 
 void EnsureHooked() {
-  if (!engine::IsMainThread()) return;
-  engine::Player* player = engine::Player::Current();
-  if (!player || !Hook().expired()) return;
-  auto token = std::make_shared<HookToken>();
-  Hook() = token;
+  static engine::PlayerHook hook(engine::Player::Stage::LateInput, [] { EventCamera::ProcessFrame(); });
+  if (!hook.Ensure()) return;
   // A new Player starts with fresh pointer state: objects of the last one are gone.
   State& s = S();
   s.mouse = {};
@@ -96,7 +87,6 @@ void EnsureHooked() {
   CurrentInput::touch = nullptr;
   CurrentInput::camera = nullptr;
   CurrentInput::lastHit = {};
-  player->AddStageHook(engine::Player::Stage::LateInput, [token] { EventCamera::ProcessFrame(); });
 }
 
 // Logs a handler's failure as the frame loop would; what is not a C++ error (a

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/engine/log.h"
-#include "platform/engine/main_thread.h"
 #include "platform/engine/player.h"
 #include "platform/engine/time.h"
 
@@ -32,19 +31,10 @@ Lists& TheLists() {
   return lists;
 }
 
-struct HookToken {};
-std::weak_ptr<HookToken>& Hook() {
-  static std::weak_ptr<HookToken> hook;
-  return hook;
-}
 
 void EnsureFrameHook() {
-  if (!engine::IsMainThread()) return;
-  engine::Player* player = engine::Player::Current();
-  if (!player || !Hook().expired()) return;
-  auto token = std::make_shared<HookToken>();
-  Hook() = token;
-  player->AddStageHook(engine::Player::Stage::AfterUpdate, [token] { RunMotionPass(); });
+  static engine::PlayerHook hook(engine::Player::Stage::AfterUpdate, [] { RunMotionPass(); });
+  hook.Ensure();
 }
 
 void Compact(std::vector<Entry>& list) {
