@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/components/lua_loop.h"
 #include "components/components_startup.h"
 #include "components/core/lua_cmp.h"
 #include "host/lua/lua_binder.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr int kCalls = 1000;  // calls per timed run of the Lua loop
 
 engine::Transform* AnchorReceiver(lua_State* L) {
   engine::Object* o = script::ToObject(L, 1);
@@ -101,35 +101,8 @@ Fixture& Shared() {
   return f;
 }
 
-// One run of the compiled loop: kCalls calls. Apart, so that count_instructions.sh
-// can count exactly one batch.
-[[gnu::noinline]] bool Batch(lua_State* L, int fn) {
-  lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
-  lua_pushinteger(L, kCalls);
-  if (lua_pcall(L, 1, 1, 0) != 0) return false;
-  benchmark::DoNotOptimize(lua_touserdata(L, -1));
-  lua_settop(L, 0);
-  return true;
-}
-
-// Runs `body` (a statement that may assign r) kCalls times in a Lua loop compiled once.
 void RunLoop(benchmark::State& s, const std::string& body) {
-  lua_State* L = Shared().state->L();
-  const std::string code = "return function(n) local r for i = 1, n do " + body + " end return r end";
-  if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
-    s.SkipWithError(lua_tostring(L, -1));
-    lua_settop(L, 0);
-    return;
-  }
-  const int fn = luaL_ref(L, LUA_REGISTRYINDEX);
-  for (auto _ : s) {
-    if (!Batch(L, fn)) {
-      s.SkipWithError(lua_tostring(L, -1));
-      break;
-    }
-  }
-  luaL_unref(L, LUA_REGISTRYINDEX, fn);
-  s.SetItemsProcessed(s.iterations() * kCalls);
+  orlith::bench::RunLoop(s, Shared().state->L(), body);
 }
 
 void BM_Child_ByName(benchmark::State& s) { RunLoop(s, "r = go:Child('item')"); }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Instructions per call of each pair in components_extend_bench or
 # components_children_bench, counted by callgrind over exactly one batch (Batch in
-# each file), so the ratios repeat run after run on a shared machine, unlike
+# lua_loop.h), so the ratios repeat run after run on a shared machine, unlike
 # wall-clock times.
 #
 #   bench/components/count_instructions.sh build/release/bench/components/components_extend_bench
@@ -9,7 +9,7 @@
 set -euo pipefail
 
 bench=${1:?usage: count_instructions.sh path/to/components_extend_bench}
-ops=1000  # kCalls in both files
+ops=1000  # kLoopCalls in lua_loop.h
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 

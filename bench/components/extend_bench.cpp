@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/components/lua_loop.h"
 #include "components/components_startup.h"
 #include "components/containers/lua_container.h"
 #include "components/core/lua_cmp.h"
@@ -29,7 +30,6 @@ namespace {
 
 using orlith::LuaCmp;
 
-constexpr int kCalls = 1000;  // lookups per timed run of the Lua loop
 
 // The anchor: the same lookup written plainly against the C API.
 int AnchorGetCmp(lua_State* L) {
@@ -94,35 +94,8 @@ Fixture& Shared() {
   return f;
 }
 
-// One run of the compiled loop: kCalls lookups. Apart, so that
-// count_instructions.sh can count exactly one batch.
-[[gnu::noinline]] bool Batch(lua_State* L, int fn) {
-  lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
-  lua_pushinteger(L, kCalls);
-  if (lua_pcall(L, 1, 1, 0) != 0) return false;
-  benchmark::DoNotOptimize(lua_touserdata(L, -1));
-  lua_settop(L, 0);
-  return true;
-}
-
-// Runs `body` kCalls times in a Lua loop compiled once.
 void RunLoop(benchmark::State& s, const std::string& body) {
-  lua_State* L = Shared().state->L();
-  const std::string code = "return function(n) local r for i = 1, n do r = " + body + " end return r end";
-  if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
-    s.SkipWithError(lua_tostring(L, -1));
-    lua_settop(L, 0);
-    return;
-  }
-  const int fn = luaL_ref(L, LUA_REGISTRYINDEX);
-  for (auto _ : s) {
-    if (!Batch(L, fn)) {
-      s.SkipWithError(lua_tostring(L, -1));
-      break;
-    }
-  }
-  luaL_unref(L, LUA_REGISTRYINDEX, fn);
-  s.SetItemsProcessed(s.iterations() * kCalls);
+  orlith::bench::RunLoop(s, Shared().state->L(), "r = " + body);
 }
 
 void BM_GetCmp_ByName(benchmark::State& s) { RunLoop(s, "go:GetCmp('BoxCollider')"); }
