@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -83,6 +84,17 @@ class ComponentsTest : public ::testing::Test {
   lua_State* L() { return LuaManager::mainState()->L(); }
   void Run(const std::string& code) { LuaManager::mainState()->DoString(code, "test"); }
   std::string ErrorOf(const std::string& code) { return ScriptErrorOf(*LuaManager::mainState(), code); }
+  // Each code must fail with exactly its message.
+  struct ErrorCase {
+    const char* code;
+    const char* error;
+  };
+  void ExpectErrors(std::initializer_list<ErrorCase> cases) {
+    for (const ErrorCase& c : cases) {
+      SCOPED_TRACE(c.code);
+      EXPECT_EQ(ErrorOf(c.code), c.error);
+    }
+  }
   std::string Value(const std::string& expr) {
     Run("__result = tostring(" + expr + ")");
     lua_getglobal(L(), "__result");

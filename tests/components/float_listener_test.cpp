@@ -259,22 +259,14 @@ TEST_F(FloatListenerTest, ScriptErrors) {
   AddTo<LuaFloatEvent>(owner_.Get(), "ev");
   AddTo<LuaCmpFloat>(sibling_.Get(), "f");
   AddTo<LuaCmp>(root_.Get(), "cmp");
-  struct Case {
-    const char* code;
-    const char* error;
-  };
-  const Case cases[] = {
+  ExpectErrors({
       {"f:SetListener()", "invalid arguments to method: LuaFloatCmp.SetListener"},
       {"f.SetListener(f, 'a', 'b')", "invalid arguments to method: LuaFloatCmp.SetListener"},
       {"ev.SetListener(ev)", "invalid arguments to method: LuaFloatCmp.SetListener"},
       {"ev.luaCmp = 3", "invalid arguments to method: LuaFloatEvent.set_luaCmp"},
       {"ev.luaCmp = ev", "invalid arguments to method: LuaFloatEvent.set_luaCmp"},
       {"ev.transfer = 'x'", "invalid arguments to method: LuaFloatEvent.set_transfer"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
-    EXPECT_NE(ErrorOf(c.code).find(c.error), std::string::npos) << ErrorOf(c.code);
-  }
+  });
   Run("f:SetListener('Leave'); ev:SetListener(nil); ev.transfer = cmp; ev.luaCmp = cmp");
   EXPECT_EQ(Value("ev.transfer == cmp and ev.luaCmp == cmp"), "true");
 }

@@ -290,11 +290,7 @@ TEST_F(LuaButtonTest, ScriptErrors) {
   MakeButton<LuaButtonCom>("b");
   MakeButton<LuaButtonDrag>("d");
   Add("cmp");
-  struct Case {
-    const char* code;
-    const char* error;
-  };
-  const Case cases[] = {
+  ExpectErrors({
       {"b.SetClick(b)", "invalid arguments to method: LuaButton.SetClick"},
       {"d.SetEndDrag(d)", "invalid arguments to method: LuaButton.SetEndDrag"},
       {"b.Click()", "invalid arguments to method: LuaButton.Click"},
@@ -309,12 +305,7 @@ TEST_F(LuaButtonTest, ScriptErrors) {
       {"b.transfer = nil", "invalid arguments to method: Button.set_transfer"},
       {"b.luaCmp = b", "invalid arguments to method: Button.set_luaCmp"},
       {"b.isEnabled = 1", "invalid arguments to method: Button.isEnabled"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
-    const std::string error = ErrorOf(c.code);
-    EXPECT_NE(error.find(c.error), std::string::npos) << error;
-  }
+  });
 }
 
 }  // namespace

@@ -135,11 +135,7 @@ TEST_F(LuaFuncBridgeTest, WiringFromASceneFileReachesTheEntryMethods) {
 TEST_F(LuaFuncBridgeTest, ScriptErrors) {
   AddBridge<LuaEventBridge2>("b");
   Add("cmp");
-  struct Case {
-    const char* code;
-    const char* error;
-  };
-  const Case cases[] = {
+  ExpectErrors({
       {"b:SetFunction(0)", "invalid arguments to method: LuaEventBridge.SetFunction"},
       {"b:SetFunction('0', 'A')", "invalid arguments to method: LuaEventBridge.SetFunction"},
       {"b:SetFunction(0, 5)", "invalid arguments to method: LuaEventBridge.SetFunction"},
@@ -149,12 +145,7 @@ TEST_F(LuaFuncBridgeTest, ScriptErrors) {
       {"b.CheckFuncCount(cmp)", "invalid arguments to method: LuaEventBridge.CheckFuncCount"},
       {"b.transferSelf = 1", "invalid arguments to method: LuaEventBridge.SetTransferSelf"},
       {"b.luaCmp = b", "invalid arguments to method: LuaEventBridge.SetLuaContainer"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
-    const std::string error = ErrorOf(c.code);
-    EXPECT_NE(error.find(c.error), std::string::npos) << error;
-  }
+  });
 }
 
 }  // namespace
