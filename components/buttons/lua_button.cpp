@@ -49,10 +49,7 @@ void LuaButton::Start() { lists_.Begin(mLuaCmp, BindCallback(), DisposeCallback(
 
 void LuaButton::OnDestroy() {
   param_.Release();
-  SetLuaCmp(nullptr);
-  // An owner destroyed before equals none, so the change above may skip: leave anyway.
-  lists_.Leave();
-  ReleaseFunctions();
+  SetLuaCmp(nullptr);  // lists of an owner destroyed before are left in ReleaseHeld
 }
 
 void LuaButton::ReleaseHeld() {

@@ -26,10 +26,7 @@ void LuaFloatEvent::OnDisable() { press_.Remove(); }
 
 void LuaFloatEvent::OnDestroy() {
   press_.Remove();
-  SetLuaCmp(nullptr);
-  // Equal owners (none over a destroyed one) skip the steps above: leave anyway.
-  lists_.Leave();
-  mFunc.Release();
+  SetLuaCmp(nullptr);  // lists of an owner destroyed before are left in ReleaseHeld
 }
 
 void LuaFloatEvent::ReleaseHeld() {
