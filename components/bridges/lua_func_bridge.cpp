@@ -109,8 +109,7 @@ namespace {
 constexpr std::string_view kBridge = "LuaEventBridge";
 
 LuaFuncBridge* ToBridge(lua_State* L, int index) {
-  engine::Object* o = script::ToObject(L, index);
-  return o ? engine::Cast<LuaFuncBridge>(o) : nullptr;
+  return engine::Cast<LuaFuncBridge>(script::ToObject(L, index));
 }
 
 LuaFuncBridge& Receiver(lua_State* L, int count, std::string_view member) {
@@ -168,13 +167,9 @@ int ScriptGetLuaCmp(lua_State* L) {
 
 int ScriptSetLuaCmp(lua_State* L) {
   LuaFuncBridge& b = Receiver(L, 2, "SetLuaContainer");
-  LuaCmp* owner = nullptr;
-  if (!lua_isnil(L, 2)) {
-    engine::Object* o = script::ToObject(L, 2);
-    owner = o ? engine::Cast<LuaCmp>(o) : nullptr;
-    if (!owner) script::InvalidArguments(L, kBridge, "SetLuaContainer");
-  }
-  b.SetLuaCmp(engine::Ref<LuaCmp>(owner));
+  std::optional<engine::Ref<LuaCmp>> owner = ReadOwner(L, 2);
+  if (!owner) script::InvalidArguments(L, kBridge, "SetLuaContainer");
+  b.SetLuaCmp(std::move(*owner));
   return 0;
 }
 

@@ -190,8 +190,7 @@ LuaButton& CheckButton(lua_State* L, std::string_view member) {
 
 // The receiver of the variables when the count is right, else the variable's error.
 LuaButton& Receiver(lua_State* L, int count, std::string_view member) {
-  engine::Object* o = lua_gettop(L) == count ? script::ToObject(L, 1) : nullptr;
-  LuaButton* b = o ? engine::Cast<LuaButton>(o) : nullptr;
+  LuaButton* b = lua_gettop(L) == count ? engine::Cast<LuaButton>(script::ToObject(L, 1)) : nullptr;
   if (!b) script::InvalidArguments(L, kButton, member);
   return *b;
 }
@@ -290,14 +289,10 @@ int ScriptGetLuaCmp(lua_State* L) {
 
 int ScriptSetLuaCmp(lua_State* L) {
   LuaButton& b = Receiver(L, 2, "set_luaCmp");
-  LuaCmp* owner = nullptr;
-  if (!lua_isnil(L, 2)) {
-    engine::Object* o = script::ToObject(L, 2);
-    owner = o ? engine::Cast<LuaCmp>(o) : nullptr;
-    if (!owner) script::InvalidArguments(L, kButton, "set_luaCmp");
-  }
+  std::optional<engine::Ref<LuaCmp>> owner = ReadOwner(L, 2);
+  if (!owner) script::InvalidArguments(L, kButton, "set_luaCmp");
   engine::Ref<LuaButton> keep(&b);  // the owner's hooks may destroy it
-  b.SetLuaCmp(engine::Ref<LuaCmp>(owner));
+  b.SetLuaCmp(std::move(*owner));
   return 0;
 }
 

@@ -82,6 +82,13 @@ void OwnerLists::SetOwner(engine::Ref<LuaCmp>& field, engine::Ref<LuaCmp> owner,
   }
 }
 
+std::optional<engine::Ref<LuaCmp>> ReadOwner(lua_State* L, int index) {
+  if (lua_isnil(L, index)) return engine::Ref<LuaCmp>();
+  LuaCmp* owner = engine::Cast<LuaCmp>(script::ToObject(L, index));
+  if (!owner) return std::nullopt;
+  return engine::Ref<LuaCmp>(owner);
+}
+
 void LuaDispatch::Run() const {
   engine::Object* live = transfer && !transfer->destroyed() ? transfer : nullptr;
   LuaCmp* liveOwner = owner && !owner->destroyed() ? owner : nullptr;

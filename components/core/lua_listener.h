@@ -89,6 +89,10 @@ class OwnerLists {
   Callback<void()> onDispose_;
 };
 
+// The owner a script hands over at `index`: nil gives none; a live script component
+// gives itself; anything else gives nullopt (the caller raises its own message).
+std::optional<engine::Ref<LuaCmp>> ReadOwner(lua_State* L, int index);
+
 // One call on input. A bound function wins: a dead one logs `deadWarning` and the
 // name is not tried; else it gets, each only when present: the owner's table (owner
 // alive and bound), the value, the transfer (alive), the parameter. Otherwise the

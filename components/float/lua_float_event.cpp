@@ -82,8 +82,7 @@ constexpr std::string_view kClass = "LuaFloatEvent";
 
 // The listener at 1: null when position 1 is not a live listener.
 LuaFloatEvent* Receiver(lua_State* L) {
-  engine::Object* o = script::ToObject(L, 1);
-  return o ? engine::Cast<LuaFloatEvent>(o) : nullptr;
+  return engine::Cast<LuaFloatEvent>(script::ToObject(L, 1));
 }
 
 int ScriptSetListener(lua_State* L) {
@@ -114,14 +113,10 @@ int ScriptGetLuaCmp(lua_State* L) {
 int ScriptSetLuaCmp(lua_State* L) {
   LuaFloatEvent* self = lua_gettop(L) == 2 ? Receiver(L) : nullptr;
   if (!self) script::InvalidArguments(L, kClass, "set_luaCmp");
-  LuaCmp* owner = nullptr;
-  if (!lua_isnil(L, 2)) {
-    engine::Object* o = script::ToObject(L, 2);
-    owner = o ? engine::Cast<LuaCmp>(o) : nullptr;
-    if (!owner) script::InvalidArguments(L, kClass, "set_luaCmp");
-  }
+  std::optional<engine::Ref<LuaCmp>> owner = ReadOwner(L, 2);
+  if (!owner) script::InvalidArguments(L, kClass, "set_luaCmp");
   engine::Ref<LuaFloatEvent> keep(self);  // the owner's hooks may destroy it
-  self->SetLuaCmp(engine::Ref<LuaCmp>(owner));
+  self->SetLuaCmp(std::move(*owner));
   return 0;
 }
 
