@@ -1,7 +1,9 @@
 // The scene graph and frame loop beside plain C++ doing the same work.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -60,26 +62,58 @@ TenThousand& Ten() {
   return *gTen;
 }
 
-void BM_PlayerStep_10kUpdating(benchmark::State& state) {
-  TenThousand& t = Ten();
-  for (auto _ : state) t.player.Step(0.016f);
-  benchmark::DoNotOptimize(t.counters.front()->count);
-  state.SetItemsProcessed(state.iterations() * kObjects);
-}
-BENCHMARK(BM_PlayerStep_10kUpdating);
+// One frame of each side, apart and by these names so that count_instructions.sh
+// can count exactly one call of each under callgrind.
+[[gnu::noinline]] void PlayerFrame(TenThousand& t) { t.player.Step(0.016f); }
 
 // The anchor: a plain loop of virtual calls over the same components, through the
 // base class (the class itself is local to this file, so calls through it would
 // be resolved at compile time and not be virtual calls at all).
-void BM_PlainVirtualLoop_10kSameObjects(benchmark::State& state) {
+[[gnu::noinline]] void PlainFrame(TenThousand& t) {
+  for (ScriptBehaviour* c : t.list) detail::ComponentAccess::Update(*c);
+  benchmark::ClobberMemory();
+}
+
+// Wall and thread CPU time per frame of the last run of each side; each run
+// reports the ratios (ours over the anchor) once the other side has run. On a
+// loaded machine the CPU ratio is the steadier one (see count_instructions.sh for
+// the steadiest).
+struct FrameTimes {
+  double wallNs = 0;
+  double cpuNs = 0;
+};
+FrameTimes gPlayer;
+FrameTimes gPlain;
+
+double ThreadCpuNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
+}
+
+template <class F>
+void RunFrames(benchmark::State& state, FrameTimes& mine, F&& frame) {
   TenThousand& t = Ten();
-  for (auto _ : state) {
-    for (ScriptBehaviour* c : t.list) detail::ComponentAccess::Update(*c);
-    benchmark::ClobberMemory();
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  const double cpuStart = ThreadCpuNs();
+  for (auto _ : state) frame(t);
+  const double cpu = ThreadCpuNs() - cpuStart;
+  const double wall = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+  const auto frames = static_cast<double>(state.iterations());
+  mine = {wall / frames, cpu / frames};
+  if (gPlayer.wallNs > 0 && gPlain.wallNs > 0) {
+    state.counters["ratio_to_plain"] = gPlayer.wallNs / gPlain.wallNs;
+    state.counters["cpu_ratio_to_plain"] = gPlayer.cpuNs / gPlain.cpuNs;
   }
   benchmark::DoNotOptimize(t.counters.front()->count);
   state.SetItemsProcessed(state.iterations() * kObjects);
 }
+
+void BM_PlayerStep_10kUpdating(benchmark::State& state) { RunFrames(state, gPlayer, PlayerFrame); }
+BENCHMARK(BM_PlayerStep_10kUpdating);
+
+void BM_PlainVirtualLoop_10kSameObjects(benchmark::State& state) { RunFrames(state, gPlain, PlainFrame); }
 BENCHMARK(BM_PlainVirtualLoop_10kSameObjects);
 // Once more in the other order, to show the order does not decide.
 BENCHMARK(BM_PlayerStep_10kUpdating);
