@@ -83,7 +83,7 @@ void Component::OnDestroyObject() {
   state_ &= ~detail::kEnabled;
   if (slot_ != detail::kNoSlot) {
     detail::World& w = detail::TheWorld();
-    w.runFlags[slot_] = 0;
+    detail::SetRunFlag(w, slot_, false);
     w.deadSlots.push_back(std::exchange(slot_, detail::kNoSlot));
   }
   if (callbacks_ != 0) detail::TheWorld().passesDirty = true;
@@ -142,7 +142,7 @@ void WakeComponent(Component& c) {
         if (!w.freeSlots.empty()) {
           slot = w.freeSlots.back();
           w.freeSlots.pop_back();
-          w.runFlags[slot] = 0;
+          detail::SetRunFlag(w, slot, false);
         } else {
           slot = static_cast<uint32_t>(w.runFlags.size());
           w.runFlags.push_back(0);

@@ -186,6 +186,12 @@ void Log::Write(LogType type, std::string_view message, std::string_view stack) 
 void Log::DeliverQueued() {
   if (!IsMainThread()) return;
   LogState& s = State();
+  {
+    // The usual frame has nothing queued: return before making the deque, which
+    // allocates even when empty.
+    std::lock_guard lock(s.mutex);
+    if (s.queued.empty() && s.dropped == 0) return;
+  }
   std::deque<LogState::Queued> entries;
   size_t dropped = 0;
   {

@@ -26,27 +26,54 @@ namespace {
 
 Player* gCurrent = nullptr;
 
-// Calls `call` on every component of the pass that may run now.
+// Calls `call` on *at, logging what it throws. Takes where the component is
+// listed, not the component, so the walk keeps nothing of it across the call.
+template <class F>
+inline void CallHook(F& call, ScriptBehaviour* const* at, const char* hook) {
+  try {
+    call(**at);
+  } catch (const std::exception& e) {
+    detail::LogHookException(&e, *at, hook);
+  } catch (...) {
+    detail::LogHookException(nullptr, *at, hook);
+  }
+}
+
+// Calls `call` on every component of the pass that may run now: those whose run
+// flag is set when their turn comes. Components registered during the pass first
+// run in the next frame.
 template <class F>
 void RunPass(detail::PassId pass, const char* hook, F&& call) {
   World& w = detail::TheWorld();
-  auto& list = w.passes[pass];
-  // Components registered during the pass first run in the next frame.
-  size_t n = list.size();
-  for (size_t i = 0; i < n; ++i) {
-    // The objects are scattered over the heap; asking for one a few places ahead
-    // hides most of the wait for it.
-    if (i + 8 < n) __builtin_prefetch(list[i + 8].behaviour);
-    const detail::PassEntry entry = list[i];
+  const size_t n = w.passes[pass].size();
+  if (n == 0) return;
+  if (w.staleRunLists & (1u << pass)) detail::RebuildRunList(pass);
+  // While no flag changes, the components that run are those of the run list.
+  const detail::RunList& run = w.runLists[pass];
+  const size_t m = run.behaviours.size();
+  if (m == 0) return;
+  // The stop is an address, compared as a number, so the walk ends with one
+  // compare against memory per component and a flag change can end it early.
+  ScriptBehaviour* const* live = run.behaviours.data();
+  ScriptBehaviour* const* p = live;
+  w.walkStop = reinterpret_cast<uintptr_t>(live + m);
+  w.walkBroken = false;
+  do {
+    CallHook(call, p, hook);
+  } while (reinterpret_cast<uintptr_t>(++p) < w.walkStop);
+  if (!w.walkBroken) return;
+  const size_t i = static_cast<size_t>(p - live);
+  // A flag changed during the call just made: the rest of the pass checks each
+  // component's flag at its turn. The list only grows during a frame, and what it
+  // gained waits for the next frame; clearing the world drops the limit to 0.
+  if (run.at.size() < i) return;  // the world was cleared
+  const auto& list = w.passes[pass];
+  w.walkLimit = n;
+  for (size_t j = run.at[i - 1] + 1; j < w.walkLimit; ++j) {
+    const detail::PassEntry entry = list[j];
     if (!w.runFlags[entry.slot]) continue;
     ScriptBehaviour* s = entry.behaviour;
-    try {
-      call(*s);
-    } catch (const std::exception& e) {
-      detail::LogHookException(&e, s, hook);
-    } catch (...) {
-      detail::LogHookException(nullptr, s, hook);
-    }
+    CallHook(call, &s, hook);
   }
 }
 

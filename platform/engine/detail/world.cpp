@@ -46,12 +46,36 @@ void Bury(Object* o) {
   if (o) TheWorld().graveyard.emplace_back(o);
 }
 
+void RebuildRunList(PassId pass) {
+  World& w = TheWorld();
+  RunList& run = w.runLists[pass];
+  const auto& list = w.passes[pass];
+  const size_t n = list.size();
+  run.behaviours.resize(n);
+  run.at.resize(n);
+  // Every entry is written and the count moves only for those that run: no
+  // branch to mispredict when flags are mixed.
+  ScriptBehaviour** behaviours = run.behaviours.data();
+  uint32_t* at = run.at.data();
+  const uint8_t* flags = w.runFlags.data();
+  size_t kept = 0;
+  for (size_t i = 0; i < n; ++i) {
+    behaviours[kept] = list[i].behaviour;
+    at[kept] = static_cast<uint32_t>(i);
+    kept += flags[list[i].slot];
+  }
+  run.behaviours.resize(kept);
+  run.at.resize(kept);
+  w.staleRunLists &= ~(1u << pass);
+}
+
 void CompactAndRelease() {
   World& w = TheWorld();
   if (w.passesDirty) {
     for (auto& list : w.passes) {
       std::erase_if(list, [](const PassEntry& e) { return e.behaviour->destroyed(); });
     }
+    w.staleRunLists = ~0u;  // the indices moved
     std::erase_if(w.pendingStart, [](ScriptBehaviour* s) { return s->destroyed(); });
     w.passesDirty = false;
     // No list names the dead slots any more: they may be handed out again.
@@ -101,6 +125,14 @@ void ClearWorld() {
   w.building = nullptr;
   for (auto& list : w.passes) list.clear();
   w.runFlags.clear();
+  for (auto& run : w.runLists) {
+    run.behaviours.clear();
+    run.at.clear();
+  }
+  w.staleRunLists = 0;
+  w.walkStop = 0;
+  w.walkBroken = true;
+  w.walkLimit = 0;
   w.freeSlots.clear();
   w.deadSlots.clear();
   w.pendingStart.clear();

@@ -52,6 +52,14 @@ struct PassEntry {
 };
 inline constexpr uint32_t kNoSlot = ~0u;
 
+// The entries of a pass list whose run flags are set, in list order (`at`: each
+// one's index in the pass list). Rebuilt before a pass when a flag changed since,
+// so a frame in which nothing was switched walks only the components that run.
+struct RunList {
+  std::vector<ScriptBehaviour*> behaviours;
+  std::vector<uint32_t> at;
+};
+
 struct Invocation {
   Behaviour* host;  // null once run or cancelled
   std::string method;
@@ -70,6 +78,16 @@ struct World {
   bool passesDirty = false;
   // 1 while the component of the slot is enabled, active and started.
   std::vector<uint8_t> runFlags;
+  std::array<RunList, kPassCount> runLists;
+  uint32_t staleRunLists = 0;  // bit per pass
+  // The end of the run-list walk in progress (the address past its last entry); a
+  // flag change drops it to 0, which ends the walk after the current call (the
+  // pass goes on checking each flag), and sets walkBroken.
+  uintptr_t walkStop = 0;
+  bool walkBroken = false;
+  // The end of the checked walk that follows a broken one; 0 once the world is
+  // cleared.
+  size_t walkLimit = 0;
   std::vector<uint32_t> freeSlots;
   std::vector<uint32_t> deadSlots;  // freed once the pass lists are compacted
   std::vector<ScriptBehaviour*> pendingStart;
@@ -139,11 +157,24 @@ struct ComponentAccess {
   static void Quit(ScriptBehaviour& s) { s.OnApplicationQuit(); }
 };
 
+// Every write of a run flag goes here, so the run lists learn of it.
+inline void SetRunFlag(World& w, uint32_t slot, bool run) {
+  uint8_t& flag = w.runFlags[slot];
+  if (flag == static_cast<uint8_t>(run)) return;
+  flag = run;
+  w.staleRunLists = ~0u;
+  w.walkStop = 0;
+  w.walkBroken = true;
+}
+
 // Mirrors the component's enabled-and-started state into its run flag.
 inline void SyncRunFlag(Component& c) {
   uint32_t slot = ComponentAccess::Slot(c);
-  if (slot != kNoSlot) TheWorld().runFlags[slot] = (ComponentAccess::State(c) & kRunnable) == kRunnable;
+  if (slot != kNoSlot) SetRunFlag(TheWorld(), slot, (ComponentAccess::State(c) & kRunnable) == kRunnable);
 }
+
+// Refills the run list of the pass from its list and the flags.
+void RebuildRunList(PassId pass);
 
 // Awake (once; registers per-frame passes) then OnEnable when due. For a component
 // whose object is active in the hierarchy.
