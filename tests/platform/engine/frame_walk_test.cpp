@@ -186,5 +186,16 @@ TEST_F(FrameWalkTest, LongRunsOfDestroyedAndRecreatedObjectsKeepTheOrder) {
   }
 }
 
+TEST_F(FrameWalkTest, ShuttingDownInsideAnUpdateEndsThePass) {
+  // The handles held here keep every component's memory, so a walk that went on
+  // over the cleared lists would still find them and call them.
+  for (char l : std::string("ABCDE")) Make(l);
+  Frame();
+  (*this)['B'].act = [this] { player.Shutdown(); };
+  EXPECT_EQ(Frame(), "AB");
+  EXPECT_TRUE(player.isShutDown());
+  EXPECT_EQ(Frame(), "");
+}
+
 }  // namespace
 }  // namespace engine
