@@ -2,11 +2,18 @@
 // modules of about 5 KB each from the data folder's crc/, against the anchor: a bare
 // LuaJIT state that loads the same 200 sources, already unpacked in memory, with
 // luaL_loadbuffer and runs them. BM_Startup_Host reports unpack_share, the part of
-// its time spent unpacking the files (read from disk, unscrambled, inflated).
+// its time spent unpacking the files (read from disk, unscrambled, inflated), and
+// ratio_to_loadbuffer, its median time over the anchor's (the anchor runs first), and
+// cpu_ratio_to_loadbuffer, the same of the thread's processor time, which a loaded
+// machine disturbs less.
+// StartOnce and AnchorOnce stand apart, by those names, so that count_instructions.sh
+// can count exactly one run of each under callgrind.
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -92,50 +99,91 @@ void UnpackAll(const Fixture& f) {
   }
 }
 
-void BM_Startup_Host(benchmark::State& state) {
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+double gAnchorMedianNs = 0;
+double gAnchorCpuMedianNs = 0;
+
+double ThreadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+// One start of the host to the end of "entry"; false when it did not start.
+[[gnu::noinline]] bool StartOnce() {
+  engine::Player player;
+  orlith::LuaManager::Init();
+  player.Step(0.02f);
+  player.Step(0.02f);  // the start routine runs "entry" here
+  return orlith::LuaManager::isStart();
+}
+
+// The same sources through a bare state; the error text when one fails.
+[[gnu::noinline]] std::string AnchorOnce(const Fixture& f) {
+  std::string error;
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  lua_getglobal(L, "package");
+  lua_getfield(L, -1, "loaded");
+  for (int i = 0; i < kModules; ++i) {
+    const std::string& src = f.sources[static_cast<size_t>(i)];
+    const std::string name = ModuleName(i + 1);
+    if (luaL_loadbuffer(L, src.data(), src.size(), name.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
+      error = lua_tostring(L, -1);
+      break;
+    }
+    lua_setfield(L, -2, name.c_str());
+  }
+  lua_close(L);
+  return error;
+}
+
+void BM_Startup_LoadBufferAnchor(benchmark::State& state) {
   Fixture& f = Shared();
-  int64_t ns = 0;
+  std::vector<double> ns, cpu;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    {
-      engine::Player player;
-      orlith::LuaManager::Init();
-      player.Step(0.02f);
-      player.Step(0.02f);  // the start routine runs "entry" here
-      if (!orlith::LuaManager::isStart()) state.SkipWithError("the host did not start");
+    double cpuStart = ThreadCpuNs();
+    if (std::string error = AnchorOnce(f); !error.empty()) {
+      state.SkipWithError(error.c_str());
+      break;
     }
-    ns += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    cpu.push_back(ThreadCpuNs() - cpuStart);
+    ns.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
   }
+  gAnchorMedianNs = Median(ns);
+  gAnchorCpuMedianNs = Median(cpu);
+}
+BENCHMARK(BM_Startup_LoadBufferAnchor)->Unit(benchmark::kMillisecond);
+
+void BM_Startup_Host(benchmark::State& state) {
+  Fixture& f = Shared();
+  std::vector<double> ns, cpu;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    double cpuStart = ThreadCpuNs();
+    if (!StartOnce()) state.SkipWithError("the host did not start");
+    cpu.push_back(ThreadCpuNs() - cpuStart);
+    ns.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+  }
+  double total = 0;
+  for (double v : ns) total += v;
   // The unpacking part, timed on its own over the same files.
   const int rounds = 20;
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < rounds; ++i) UnpackAll(f);
   double unpackNs =
       std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / rounds;
-  state.counters["unpack_share"] = unpackNs / (static_cast<double>(ns) / static_cast<double>(state.iterations()));
+  state.counters["unpack_share"] = unpackNs / (total / static_cast<double>(ns.size()));
+  if (gAnchorMedianNs > 0) state.counters["ratio_to_loadbuffer"] = Median(ns) / gAnchorMedianNs;
+  if (gAnchorCpuMedianNs > 0) state.counters["cpu_ratio_to_loadbuffer"] = Median(cpu) / gAnchorCpuMedianNs;
 }
 BENCHMARK(BM_Startup_Host)->Unit(benchmark::kMillisecond);
-
-void BM_Startup_LoadBufferAnchor(benchmark::State& state) {
-  Fixture& f = Shared();
-  for (auto _ : state) {
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
-    lua_getglobal(L, "package");
-    lua_getfield(L, -1, "loaded");
-    for (int i = 0; i < kModules; ++i) {
-      const std::string& src = f.sources[static_cast<size_t>(i)];
-      const std::string name = ModuleName(i + 1);
-      if (luaL_loadbuffer(L, src.data(), src.size(), name.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
-        state.SkipWithError(lua_tostring(L, -1));
-        break;
-      }
-      lua_setfield(L, -2, name.c_str());
-    }
-    lua_close(L);
-  }
-}
-BENCHMARK(BM_Startup_LoadBufferAnchor)->Unit(benchmark::kMillisecond);
 
 void BM_UnpackAll(benchmark::State& state) {
   Fixture& f = Shared();
