@@ -24,13 +24,6 @@ void* ForwardAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
   return d->baseAlloc(d->baseUd, ptr, osize, nsize);
 }
 
-const detail::EmbeddedScript* FindEmbedded(std::string_view name) {
-  for (const detail::EmbeddedScript& s : detail::EmbeddedScripts()) {
-    if (name == s.name) return &s;
-  }
-  return nullptr;
-}
-
 // The `require` searcher: asks the current loader for "a/b" when given "a.b".
 int LoaderSearcher(lua_State* L) {
   size_t len = 0;
@@ -50,6 +43,19 @@ int LoaderSearcher(lua_State* L) {
     std::string message = ErrorText(L);
     RaiseError(L, "error loading module '" + std::string(raw, len) + "' from the script loader:\n" + message);
   }
+  return 1;
+}
+
+// The `require` searcher of package.preload (upvalue 1: the package table). The VM's
+// own searcher also asks the dynamic linker for bytecode linked in under a
+// "luaJIT_BC_<name>" symbol; nothing here links such symbols, and that look-up
+// walks the symbol table of every loaded library on each require.
+int PreloadSearcher(lua_State* L) {
+  const char* name = luaL_checkstring(L, 1);
+  lua_getfield(L, lua_upvalueindex(1), "preload");
+  if (!lua_istable(L, -1)) return luaL_error(L, "'package.preload' must be a table");
+  lua_getfield(L, -1, name);
+  if (lua_isnil(L, -1)) lua_pushfstring(L, "\n\tno field package.preload['%s']", name);
   return 1;
 }
 
@@ -73,6 +79,9 @@ void MovePackagePath(lua_State* L) {
   lua_setfield(L, -2, "path");
   // The Lua file searcher (position 2) gives way to the loader.
   lua_getfield(L, -1, "loaders");
+  lua_pushvalue(L, -2);
+  lua_pushcclosure(L, PreloadSearcher, 1);
+  lua_rawseti(L, -2, 1);
   PushGuarded(L, LoaderSearcher);
   lua_rawseti(L, -2, 2);
   lua_pop(L, 2);
@@ -85,17 +94,6 @@ int NewWeakTable(lua_State* L, const char* mode) {
   lua_setfield(L, -2, "__mode");
   lua_setmetatable(L, -2);
   return luaL_ref(L, LUA_REGISTRYINDEX);
-}
-
-void RunEmbedded(lua_State* L, std::string_view name, int nresults) {
-  const detail::EmbeddedScript* s = FindEmbedded(name);
-  if (!s) throw ScriptError("missing built-in script " + std::string(name));
-  if (LoadChunk(L, std::string_view(s->source, s->size), "@" + std::string(name) + ".lua") != 0) {
-    std::string message = ErrorText(L);
-    lua_pop(L, 1);
-    throw ScriptError(message);
-  }
-  ProtectedCall(L, 0, nresults);
 }
 
 }  // namespace
@@ -145,7 +143,7 @@ void OpenLibs(lua_State* L) {
   OpenNativeModules(L);
   MovePackagePath(L);
   if (d.classSupportRef == LUA_NOREF) {
-    RunEmbedded(L, "class", 1);
+    detail::RunEmbedded(L, "class", 1);
     d.classSupportRef = luaL_ref(L, LUA_REGISTRYINDEX);
   }
 }
@@ -221,6 +219,20 @@ void PushTraceback(lua_State* L) {
 int LoadChunk(lua_State* L, std::string_view bytes, std::string_view chunkName) {
   std::string name(chunkName);
   return luaL_loadbuffer(L, bytes.data(), bytes.size(), name.c_str());
+}
+
+void detail::RunEmbedded(lua_State* L, std::string_view name, int nresults) {
+  for (const EmbeddedScript& s : EmbeddedScripts()) {
+    if (name != s.name) continue;
+    if (LoadChunk(L, std::string_view(s.chunk, s.size), "@" + std::string(name) + ".lua") != 0) {
+      std::string message = ErrorText(L);
+      lua_pop(L, 1);
+      throw ScriptError(message);
+    }
+    ProtectedCall(L, 0, nresults);
+    return;
+  }
+  throw ScriptError("missing built-in script " + std::string(name));
 }
 
 void ProtectedCall(lua_State* L, int nargs, int nresults) {

@@ -29,20 +29,6 @@ constexpr size_t kCacheEntriesPerStep = 64;
 constexpr std::string_view kStartupModules[] = {"vector3", "quaternion", "vector2", "color",
                                                 "vector4", "ray",        "bounds",  "misc_values"};
 
-void RunEmbedded(lua_State* L, std::string_view name, int nresults) {
-  for (const detail::EmbeddedScript& s : detail::EmbeddedScripts()) {
-    if (name != s.name) continue;
-    if (LoadChunk(L, std::string_view(s.source, s.size), "@" + std::string(name) + ".lua") != 0) {
-      std::string message = ErrorText(L);
-      lua_pop(L, 1);
-      throw ScriptError(message);
-    }
-    ProtectedCall(L, 0, nresults);
-    return;
-  }
-  throw ScriptError("missing built-in script " + std::string(name));
-}
-
 int RefGlobal(lua_State* L, const char* name) {
   lua_getglobal(L, name);
   if (!lua_isfunction(L, -1)) {
@@ -90,12 +76,12 @@ void LuaState::Start() {
   int top = lua_gettop(L_);
   detail::OpenValueTypeTable(L_);
   lua_getglobal(L_, "ValueType");
-  RunEmbedded(L_, "valuetype", 1);
+  detail::RunEmbedded(L_, "valuetype", 1);
   lua_setfield(L_, -2, "Define");
   lua_pop(L_, 1);
-  for (std::string_view name : kStartupModules) RunEmbedded(L_, name, 0);
+  for (std::string_view name : kStartupModules) detail::RunEmbedded(L_, name, 0);
   detail::OpenValueTypes(L_);
-  RunEmbedded(L_, "beat", 0);
+  detail::RunEmbedded(L_, "beat", 0);
   updateRef_ = RefGlobal(L_, "Update");
   lateRef_ = RefGlobal(L_, "LateUpdate");
   fixedRef_ = RefGlobal(L_, "FixedUpdate");

@@ -76,6 +76,38 @@ TEST_F(LoaderTest, RequireAndRunFileGoThroughTheLoader) {
   }
 }
 
+// The preload table comes before the loader, as a require's first place to look; a
+// name found nowhere is listed with every place it was looked for, in that order.
+TEST_F(LoaderTest, PreloadComesFirstAndMissingNamesListEveryPlace) {
+  Loader& loader = Loader::Install(std::make_unique<Loader>());
+  auto state = LuaState::Create();
+  state->Start();
+  loader.ClearSearchPaths();
+  loader.AddSearchPath((dir / "?.lua").string());
+  state->DoString("package.preload['ui.main'] = function(name) return { name = 'preloaded ' .. name } end\n"
+                  "m = require('ui.main')");
+  lua_State* L = state->L();
+  state->DoString("result = m.name");
+  lua_getglobal(L, "result");
+  EXPECT_STREQ(lua_tostring(L, -1), "preloaded ui.main");
+  lua_pop(L, 1);
+
+  try {
+    state->Require("nothing.here");
+    FAIL();
+  } catch (const ScriptError& e) {
+    const std::string expected = "module 'nothing.here' not found:\n\tno field package.preload['nothing.here']"
+                                 "\n\tno file '" + (dir / "nothing/here.lua").string() + "'";
+    EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+  }
+  try {
+    state->DoString("package.preload = false\nrequire('other')");
+    FAIL();
+  } catch (const ScriptError& e) {
+    EXPECT_NE(std::string(e.what()).find("'package.preload' must be a table"), std::string::npos) << e.what();
+  }
+}
+
 // A loader that serves scripts from memory, as packed-script loaders do.
 class MemoryLoader : public Loader {
  public:

@@ -22,6 +22,15 @@ TEST_F(StateLifeTest, StartGivesLibrariesJitAndModules) {
   EXPECT_EQ(Eval("Vector3.New(1, 2, 3).y"), "2");
 }
 
+// The built-in modules keep their file names, lines and local names: a fault inside
+// one reads as it would from the source file.
+TEST_F(StateLifeTest, BuiltInModulesNameTheirSourceLines) {
+  EXPECT_EQ(ErrorOf("Vector3.Dot(1, 2)"), "vector3.lua:14: attempt to index local 'a' (a number value)");
+  EXPECT_EQ(Eval("debug.getinfo(Vector3.Dot, 'S').source"), "@vector3.lua");
+  EXPECT_EQ(Eval("debug.getinfo(Vector3.Dot, 'S').linedefined"), "14");
+  EXPECT_EQ(Eval("debug.getinfo(Update, 'S').source"), "@beat.lua");
+}
+
 TEST_F(StateLifeTest, DisposeRaisesRemovableEventAndReadsAsNone) {
   StateHandle handle = state->Handle();
   EXPECT_EQ(handle.L(), state->L());
