@@ -25,7 +25,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string ToText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string ToText(const Bytes& bytes) {
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
 
 std::string_view DropLuaEnding(std::string_view name) {
   constexpr std::string_view kExt = ".lua";
@@ -271,7 +273,7 @@ std::optional<std::string> LuaFileLoader::ReadFile(std::string_view fileName) {
     std::optional<Bytes> packed = zorv::io::KFile::ReadFile(crc + relative);
     if (!packed) continue;
     if (Trusted(relative, *packed, warnedUnsigned_)) {
-      std::optional<Bytes> source = UnpackScript(*packed);
+      std::optional<Bytes> source = UnpackScriptInPlace(*packed);
       if (source && !source->empty()) return ToText(*source);
     }
     break;
@@ -280,7 +282,7 @@ std::optional<std::string> LuaFileLoader::ReadFile(std::string_view fileName) {
   // 2. Built-in.
   const std::string builtin = std::string(LuaConst::luaInDir) + "/" + key;
   if (std::optional<Bytes> packed = OnMainThread([builtin] { return ReadBuiltinResource(builtin); })) {
-    std::optional<Bytes> source = UnpackScript(*packed);
+    std::optional<Bytes> source = UnpackScriptInPlace(*packed);
     if (source && !source->empty()) return ToText(*source);
   }
 
@@ -298,7 +300,7 @@ std::optional<std::string> LuaFileLoader::ReadFile(std::string_view fileName) {
     }
   }
   if (!packed) return std::nullopt;
-  std::optional<Bytes> source = UnpackScript(*packed);
+  std::optional<Bytes> source = UnpackScriptInPlace(*packed);
   if (!source) {
     // The script then fails as not found: say what was found instead.
     engine::Log::Error("script " + std::string(fileName) + ": " + found +

@@ -90,7 +90,12 @@ std::vector<uint8_t> PackScript(std::span<const uint8_t> source, int64_t timesta
 std::optional<std::vector<uint8_t>> UnpackScript(std::span<const uint8_t> packed) {
   if (packed.empty()) return std::nullopt;
   std::vector<uint8_t> copy(packed.begin(), packed.end());
-  return zorv::security::Encryption::Decompress(copy, zorv::security::EN_SKIP);
+  return UnpackScriptInPlace(copy);
+}
+
+std::optional<std::vector<uint8_t>> UnpackScriptInPlace(std::vector<uint8_t>& packed) {
+  if (packed.empty()) return std::nullopt;
+  return zorv::security::Encryption::Decompress(packed, zorv::security::EN_SKIP);
 }
 
 Sha256Digest Sha256(std::span<const uint8_t> bytes) {

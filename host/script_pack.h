@@ -35,6 +35,9 @@ std::vector<uint8_t> PackScript(std::span<const uint8_t> source, int64_t timesta
 // The source of a packed script; none (logged by the utility library) for bytes
 // that are not one. The input is left untouched.
 std::optional<std::vector<uint8_t>> UnpackScript(std::span<const uint8_t> packed);
+// The same without a copy, for bytes the caller no longer needs (a file just read):
+// they are unscrambled in place and left so.
+std::optional<std::vector<uint8_t>> UnpackScriptInPlace(std::vector<uint8_t>& packed);
 
 using Sha256Digest = std::array<uint8_t, 32>;
 Sha256Digest Sha256(std::span<const uint8_t> bytes);

@@ -64,6 +64,23 @@ TEST(PackScript, UnpackRefusesWhatIsNotPacked) {
   EXPECT_FALSE(UnpackScript(packed));
 }
 
+// The in-place form reads every input as the copying form does.
+TEST(PackScript, InPlaceUnpackAgreesWithTheCopyingForm) {
+  std::vector<uint8_t> truncated = PackScript(Bytes("return 1"), 1);
+  truncated.resize(truncated.size() - 3);
+  const std::span<const uint8_t> plain = Bytes("print('not packed')");
+  const std::vector<uint8_t> inputs[] = {
+      PackScript(Bytes("return 'hello'\n"), 1), PackScript({}, 1), PackScript(Bytes(std::string(70000, 'x')), 7),
+      std::vector<uint8_t>(plain.begin(), plain.end()), truncated, {}};
+  for (const std::vector<uint8_t>& input : inputs) {
+    SCOPED_TRACE(input.size());
+    std::optional<std::vector<uint8_t>> copied = UnpackScript(input);
+    std::vector<uint8_t> bytes = input;
+    std::optional<std::vector<uint8_t>> inPlace = UnpackScriptInPlace(bytes);
+    EXPECT_EQ(copied, inPlace);
+  }
+}
+
 class Manifest : public ::testing::Test {
  protected:
   test::KeyPair keys_ = test::NewKeyPair();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,6 +52,21 @@ TEST_F(Files, AbsentBytesAndMissingFiles) {
   EXPECT_EQ(KFile::ReadFile(Path("missing")), std::nullopt);
   KFile::Delete(Path("no/such/folder/file"));
   KFile::Delete(Path("missing"));
+  EXPECT_EQ(log.Count(), 0u);
+}
+
+// What is no regular file reads as absent, without a log line and without waiting:
+// a folder, a FIFO nobody writes to, a path through a file.
+TEST_F(Files, ReadOfWhatIsNoFileIsAbsent) {
+  ASSERT_TRUE(KFile::WriteFile(Path("plain"), std::span<const uint8_t>(Bytes("x"))));
+  fs::create_directories(Path("folder"));
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  test::CapturingLogger log;
+  for (const std::string name : {"folder", "fifo", "plain/inside", "missing/inside"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(KFile::ReadFile(Path(name)), std::nullopt);
+  }
+  EXPECT_TRUE(fs::exists(Path("fifo")));
   EXPECT_EQ(log.Count(), 0u);
 }
 

@@ -64,17 +64,26 @@ void KFile::Delete(std::string_view path) {
 std::optional<std::vector<uint8_t>> KFile::ReadFile(std::string_view path) {
   if (path.empty()) return std::nullopt;
   const std::string p(path);
+  // Opened first and checked through the descriptor: one look-up of the name, not
+  // two. Non-blocking, so a FIFO there is turned away below without waiting.
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    const int err = errno;
+    struct stat st {};
+    // Nothing there, or no regular file, is a plain miss; a file that cannot be opened is logged.
+    if (IsRegularFile(p, &st)) util::KLogger::Log(ErrnoText("Could not open", p, err));
+    return std::nullopt;
+  }
   struct stat st {};
-  if (!IsRegularFile(p, &st)) return std::nullopt;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
   if (st.st_size <= 0) {
+    ::close(fd);
     if (::unlink(p.c_str()) != 0 && errno != ENOENT) {
       util::KLogger::Log(ErrnoText("Could not delete empty file", p, errno));
     }
-    return std::nullopt;
-  }
-  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    util::KLogger::Log(ErrnoText("Could not open", p, errno));
     return std::nullopt;
   }
   std::vector<uint8_t> data(static_cast<size_t>(st.st_size));
