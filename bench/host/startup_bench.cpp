@@ -5,7 +5,8 @@
 // its time spent unpacking the files (read from disk, unscrambled, inflated), and
 // ratio_to_loadbuffer, its median time over the anchor's (the anchor runs first), and
 // cpu_ratio_to_loadbuffer, the same of the thread's processor time, which a loaded
-// machine disturbs less.
+// machine disturbs less. BM_Startup_Paired runs one of each per iteration and
+// reports the median of the paired ratios, the steadiest wall-clock figure.
 // StartOnce and AnchorOnce stand apart, by those names, so that count_instructions.sh
 // can count exactly one run of each under callgrind.
 
@@ -184,6 +185,31 @@ void BM_Startup_Host(benchmark::State& state) {
   if (gAnchorCpuMedianNs > 0) state.counters["cpu_ratio_to_loadbuffer"] = Median(cpu) / gAnchorCpuMedianNs;
 }
 BENCHMARK(BM_Startup_Host)->Unit(benchmark::kMillisecond);
+
+// The two side by side in each iteration, so that a machine whose load drifts
+// during the run weighs on both alike: the median of the per-iteration ratios.
+void BM_Startup_Paired(benchmark::State& state) {
+  Fixture& f = Shared();
+  std::vector<double> wall, cpu;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    double cpuStart = ThreadCpuNs();
+    if (std::string error = AnchorOnce(f); !error.empty()) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    auto middle = std::chrono::steady_clock::now();
+    double cpuMiddle = ThreadCpuNs();
+    if (!StartOnce()) state.SkipWithError("the host did not start");
+    double anchorNs = std::chrono::duration<double, std::nano>(middle - start).count();
+    double hostNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - middle).count();
+    wall.push_back(hostNs / anchorNs);
+    cpu.push_back((ThreadCpuNs() - cpuMiddle) / (cpuMiddle - cpuStart));
+  }
+  state.counters["ratio_to_loadbuffer"] = Median(wall);
+  state.counters["cpu_ratio_to_loadbuffer"] = Median(cpu);
+}
+BENCHMARK(BM_Startup_Paired)->Unit(benchmark::kMillisecond);
 
 void BM_UnpackAll(benchmark::State& state) {
   Fixture& f = Shared();
