@@ -6,7 +6,9 @@
 // ratio_to_loadbuffer, its median time over the anchor's (the anchor runs first), and
 // cpu_ratio_to_loadbuffer, the same of the thread's processor time, which a loaded
 // machine disturbs less. BM_Startup_Paired runs one of each per iteration and
-// reports the median of the paired ratios, the steadiest wall-clock figure.
+// reports the median of the paired ratios, the steadiest wall-clock figure;
+// BM_Startup_PairedWithFiles does the same against an anchor that also reads and
+// unpacks each module's file, to part the cost of the files from the host's own.
 // StartOnce and AnchorOnce stand apart, by those names, so that count_instructions.sh
 // can count exactly one run of each under callgrind.
 
@@ -18,6 +20,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,6 +147,36 @@ double ThreadCpuNs() {
   return error;
 }
 
+// The anchor with the host's first loading step in front of each module: the packed
+// file read from crc/ and unpacked. Not the anchor of the goal: it shows how much of
+// the host's distance to the anchor is reading files (including what the reads cost
+// the parser in caches), and how much is the host's own.
+[[gnu::noinline]] std::string FilesAnchorOnce(const Fixture& f) {
+  std::string error;
+  const std::string crc = orlith::LuaConst::luaResDir();
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  lua_getglobal(L, "package");
+  lua_getfield(L, -1, "loaded");
+  for (int i = 0; i < kModules; ++i) {
+    auto packed = zorv::io::KFile::ReadFile(crc + f.keys[static_cast<size_t>(i)]);
+    auto source = packed ? orlith::UnpackScriptInPlace(*packed) : std::nullopt;
+    if (!source) {
+      error = "cannot unpack " + ModuleName(i + 1);
+      break;
+    }
+    const std::string src(reinterpret_cast<const char*>(source->data()), source->size());
+    const std::string name = ModuleName(i + 1);
+    if (luaL_loadbuffer(L, src.data(), src.size(), name.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
+      error = lua_tostring(L, -1);
+      break;
+    }
+    lua_setfield(L, -2, name.c_str());
+  }
+  lua_close(L);
+  return error;
+}
+
 void BM_Startup_LoadBufferAnchor(benchmark::State& state) {
   Fixture& f = Shared();
   std::vector<double> ns, cpu;
@@ -210,6 +243,24 @@ void BM_Startup_Paired(benchmark::State& state) {
   state.counters["cpu_ratio_to_loadbuffer"] = Median(cpu);
 }
 BENCHMARK(BM_Startup_Paired)->Unit(benchmark::kMillisecond);
+
+// The host against the anchor that also reads the files, paired as above.
+void BM_Startup_PairedWithFiles(benchmark::State& state) {
+  Fixture& f = Shared();
+  std::vector<double> cpu;
+  for (auto _ : state) {
+    double cpuStart = ThreadCpuNs();
+    if (std::string error = FilesAnchorOnce(f); !error.empty()) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    double cpuMiddle = ThreadCpuNs();
+    if (!StartOnce()) state.SkipWithError("the host did not start");
+    cpu.push_back((ThreadCpuNs() - cpuMiddle) / (cpuMiddle - cpuStart));
+  }
+  state.counters["cpu_ratio_to_files_anchor"] = Median(cpu);
+}
+BENCHMARK(BM_Startup_PairedWithFiles)->Unit(benchmark::kMillisecond);
 
 void BM_UnpackAll(benchmark::State& state) {
   Fixture& f = Shared();
