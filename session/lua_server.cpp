@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <stdexcept>
@@ -59,6 +60,12 @@ void PushText(lua_State* L, std::string_view text) { lua_pushlstring(L, text.dat
 // The default text of a double: 3 gives 3, 2.5 gives 2.5.
 std::string NumberKey(double d) { return fmt::format("{}", d); }
 
+// NumberKey written into `buffer` (the longest double text is 24 characters).
+std::string_view NumberKey(double d, std::array<char, 32>& buffer) {
+  const auto written = fmt::format_to_n(buffer.data(), buffer.size(), "{}", d);
+  return {buffer.data(), std::min(written.size, buffer.size())};
+}
+
 // A 64-bit integer box (either sign) as its bits.
 std::optional<int64_t> BoxedLong(lua_State* L, int index) {
   int code = script::ValueTypeOf(L, index);
@@ -77,26 +84,54 @@ net::TypedValue UserdataValue(lua_State* L, int index) {
   return net::TypedValue::Null();
 }
 
-// The data form of a table's value when it is no table to descend into: a boolean,
-// number, string, userdata or boxed 64-bit integer. None for a plain table (the
-// caller descends into it) and for values with no data form (functions, threads,
-// light userdata, nil): a map drops those, a sequence holds null for them.
-std::optional<net::TypedValue> ScalarValue(lua_State* L, int index) {
-  switch (lua_type(L, index)) {
-    case LUA_TBOOLEAN: return net::TypedValue::Bool(lua_toboolean(L, index) != 0);
-    case LUA_TNUMBER: return LuaServer::LuaNumber(lua_tonumber(L, index));
+// What a table's value becomes: a Scalar has a data form of its own (a boolean,
+// number, string, userdata or boxed 64-bit integer), a Table is descended into, and
+// None has no data form (functions, threads, light userdata, nil): a map drops
+// those, a sequence holds null for them.
+enum class ValueKind { Scalar, Table, None };
+
+ValueKind KindOf(lua_State* L, int index, int type) {
+  switch (type) {
+    case LUA_TBOOLEAN:
+    case LUA_TNUMBER:
+    case LUA_TSTRING:
+    case LUA_TUSERDATA: return ValueKind::Scalar;
+    case LUA_TTABLE: return BoxedLong(L, index) ? ValueKind::Scalar : ValueKind::Table;
+    default: return ValueKind::None;
+  }
+}
+
+// Writes the data form of a Scalar (of Lua type `type`) into `out`, in place.
+void WriteScalar(lua_State* L, int index, int type, net::TypedValue& out) {
+  switch (type) {
+    case LUA_TBOOLEAN: out = net::TypedValue::Bool(lua_toboolean(L, index) != 0); return;
+    case LUA_TNUMBER: out = LuaServer::LuaNumber(lua_tonumber(L, index)); return;
     case LUA_TSTRING: {
       size_t n = 0;
       const char* s = lua_tolstring(L, index, &n);
-      return net::TypedValue::UtfString(std::string(s, n));
+      out.Emplace<std::string>(net::DataType::UtfString).assign(s, n);
+      return;
     }
-    case LUA_TUSERDATA: return UserdataValue(L, index);
-    case LUA_TTABLE:
-      if (auto bits = BoxedLong(L, index)) return net::TypedValue::Long(*bits);
-      return std::nullopt;
-    default: return std::nullopt;
+    case LUA_TUSERDATA: out = UserdataValue(L, index); return;
+    default: out = net::TypedValue::Long(BoxedLong(L, index).value_or(0)); return;
   }
 }
+
+// A map's value under `key`: a new entry at the end, or the one a key of the same
+// text (a number key and its string) already made, replaced in place.
+void PutScalar(lua_State* L, int index, int type, net::DataObject& object, std::string_view key) {
+  if (net::TypedValue* slot = object.AddSlot(key)) {
+    WriteScalar(L, index, type, *slot);
+    return;
+  }
+  net::TypedValue value;
+  WriteScalar(L, index, type, value);
+  object.Put(key, std::move(value));
+}
+
+// Room for the keys of a small request and the task serial the session adds, so that
+// the common request allocates its object's entries once.
+constexpr size_t kRequestRoom = 4;
 
 // Sequence elements past this count could not travel: each takes at least one byte
 // of a message.
@@ -142,6 +177,24 @@ int SequenceLength(lua_State* L, int table) {
   return length;
 }
 
+// BeginCall with the field's name pushed by pushName.
+template <class PushName>
+bool BeginWith(const LuaServer& server, lua_State* L, int top, PushName pushName) {
+  if (!L || !server.BoundState()) {
+    engine::Log::Warning(kNotSet);
+    return false;
+  }
+  EnsureStack(L, 6);
+  lua_settop(L, top);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, server.TableRef());
+  script::PushTraceback(L);
+  pushName();
+  lua_gettable(L, top + 1);
+  if (!lua_isfunction(L, -1)) return false;
+  lua_pushvalue(L, top + 1);
+  return true;
+}
+
 void WarnNested() {
   engine::Log::Warning(fmt::format("LuaTable to {}, table can not Nested", net::DataObject::kTypeName));
 }
@@ -163,16 +216,32 @@ bool LuaServer::BindTable(lua_State* L) {
   script::LuaState* state = script::LuaState::From(L);
   if (!state || !state->L()) return false;
   OnDispose();
+  // A "Dispose" that bound a table of its own loses to this binding; its references
+  // go, or they would pin that table for the life of the state.
+  ReleaseTable();
   mLuaState = state->Handle();
   mTableRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  // A name left at 0 (no room on the stack) is pushed as text at each call instead.
+  if (lua_checkstack(L, 1)) {
+    for (int i = 0; i < kHookCount; ++i) {
+      PushText(L, kHookNames[i]);
+      mNameRefs[i] = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+  }
   return true;
 }
 
-void LuaServer::ReleaseTable() {
-  if (mLuaState && mTableRef > 0) {
-    if (lua_State* L = mLuaState.L()) luaL_unref(L, LUA_REGISTRYINDEX, mTableRef);
-  }
+void LuaServer::UnrefAll(lua_State* L) {
+  if (L && mTableRef > 0) luaL_unref(L, LUA_REGISTRYINDEX, mTableRef);
   mTableRef = 0;
+  for (int& ref : mNameRefs) {
+    if (L && ref > 0) luaL_unref(L, LUA_REGISTRYINDEX, ref);
+    ref = 0;
+  }
+}
+
+void LuaServer::ReleaseTable() {
+  UnrefAll(mLuaState ? mLuaState.L() : nullptr);
   mLuaState.Reset();
 }
 
@@ -180,18 +249,17 @@ void LuaServer::OnDispose() {
   if (!mLuaState) return;
   lua_State* L = mLuaState.L();
   if (!L || mTableRef <= 0) {
-    mTableRef = 0;
+    UnrefAll(L);
     mLuaState.Reset();
     return;
   }
   TopGuard guard(L);
-  const bool callable = BeginCall(L, FN_DISPOSE, guard.top());
+  const bool callable = BeginHook(L, HookIndex(FN_DISPOSE), guard.top());
   // The binding goes first, also without "Dispose": the hooks must stop calling the
   // table. During the call the table stays on the stack, and a Dispose that binds
   // again starts clean.
-  luaL_unref(L, LUA_REGISTRYINDEX, mTableRef);
+  UnrefAll(L);
   mLuaState.Reset();
-  mTableRef = 0;
   if (callable) {
     EndCall(L, guard.top(), 0, 0);
   } else {
@@ -208,19 +276,19 @@ void LuaServer::PushTable(lua_State* L) const {
 }
 
 bool LuaServer::BeginCall(lua_State* L, std::string_view name, int top) {
-  if (!L || mTableRef <= 0 || !mLuaState || !mLuaState.L()) {
-    engine::Log::Warning(kNotSet);
-    return false;
-  }
-  EnsureStack(L, 6);
-  lua_settop(L, top);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, mTableRef);
-  script::PushTraceback(L);
-  PushText(L, name);
-  lua_gettable(L, top + 1);
-  if (!lua_isfunction(L, -1)) return false;
-  lua_pushvalue(L, top + 1);
-  return true;
+  const int hook = HookIndex(name);
+  if (hook >= 0) return BeginHook(L, hook, top);
+  return BeginWith(*this, L, top, [&] { PushText(L, name); });
+}
+
+bool LuaServer::BeginHook(lua_State* L, int hook, int top) {
+  return BeginWith(*this, L, top, [&] {
+    if (mNameRefs[hook] > 0) {
+      lua_rawgeti(L, LUA_REGISTRYINDEX, mNameRefs[hook]);
+    } else {
+      PushText(L, kHookNames[hook]);
+    }
+  });
 }
 
 void LuaServer::EndCall(lua_State* L, int top, int nargs, int nresults) {
@@ -243,19 +311,19 @@ lua_State* LuaServer::HookState(bool warn) const {
 }
 
 template <class PushArgs>
-void LuaServer::CallHook(std::string_view name, std::string_view warning, PushArgs pushArgs) {
+void LuaServer::CallHook(int hook, std::string_view warning, PushArgs pushArgs) {
   if (!mLuaState) {
     engine::Log::Warning(kNotSet);
     return;
   }
   lua_State* L = mLuaState.L();
   if (!L) {
-    BeginCall(nullptr, name, 0);
+    BeginHook(nullptr, hook, 0);
     engine::Log::Warning(warning);
     return;
   }
   TopGuard guard(L);
-  if (!BeginCall(L, name, guard.top())) {
+  if (!BeginHook(L, hook, guard.top())) {
     engine::Log::Warning(warning);
     return;
   }
@@ -264,14 +332,14 @@ void LuaServer::CallHook(std::string_view name, std::string_view warning, PushAr
   EndCall(L, guard.top(), nargs, 0);
 }
 
-net::DataObjectPtr LuaServer::CallDataHook(std::string_view name, std::string_view warning, bool warnUnbound) {
+net::DataObjectPtr LuaServer::CallDataHook(int hook, std::string_view warning, bool warnUnbound) {
   if (!mLuaState) {
     if (warnUnbound) engine::Log::Warning(kNotSet);
     return nullptr;
   }
   lua_State* L = mLuaState.L();
   TopGuard guard(L);
-  if (!L || !BeginCall(L, name, guard.top())) {
+  if (!L || !BeginHook(L, hook, guard.top())) {
     engine::Log::Warning(warning);
     return nullptr;
   }
@@ -285,14 +353,14 @@ net::DataObjectPtr LuaServer::CallDataHook(std::string_view name, std::string_vi
 }
 
 void LuaServer::OnDisconnect(const std::string& reason) {
-  CallHook(FN_ON_DISCONNECT, "LuaServer.OnDisconnect can not call", [&](lua_State* L) {
+  CallHook(HookIndex(FN_ON_DISCONNECT), "LuaServer.OnDisconnect can not call", [&](lua_State* L) {
     PushText(L, reason);
     return 1;
   });
 }
 
 void LuaServer::OnError(int32_t code, const std::string& msg) {
-  CallHook(FN_ON_ERROR, "LuaServer.OnError can not call", [&](lua_State* L) {
+  CallHook(HookIndex(FN_ON_ERROR), "LuaServer.OnError can not call", [&](lua_State* L) {
     lua_pushinteger(L, code);
     PushText(L, msg);
     return 2;
@@ -300,15 +368,15 @@ void LuaServer::OnError(int32_t code, const std::string& msg) {
 }
 
 net::DataObjectPtr LuaServer::GetLoginData() {
-  return CallDataHook(FN_LOGIN_DATA, "LuaServer.GetLoginData can not call", true);
+  return CallDataHook(HookIndex(FN_LOGIN_DATA), "LuaServer.GetLoginData can not call", true);
 }
 
 net::DataObjectPtr LuaServer::GetHeartBeatData() {
-  return CallDataHook(FN_HEART_BEAT_DATA, "LuaServer.mGetHeartBeatData can not call", false);
+  return CallDataHook(HookIndex(FN_HEART_BEAT_DATA), "LuaServer.mGetHeartBeatData can not call", false);
 }
 
 void LuaServer::OnLoginSuccess(const net::DataObjectPtr& dat) {
-  CallHook(FN_ON_LOGIN, "LuaServer.OnLogin can not call", [&](lua_State* L) {
+  CallHook(HookIndex(FN_ON_LOGIN), "LuaServer.OnLogin can not call", [&](lua_State* L) {
     data_object_lua::PushDataObject(L, dat);
     return 1;
   });
@@ -316,12 +384,12 @@ void LuaServer::OnLoginSuccess(const net::DataObjectPtr& dat) {
 
 void LuaServer::OnClearTask() {
   Server::OnClearTask();
-  CallHook(FN_ON_CLEAR_TASK, "LuaServer.OnClearTask can not call", [](lua_State*) { return 0; });
+  CallHook(HookIndex(FN_ON_CLEAR_TASK), "LuaServer.OnClearTask can not call", [](lua_State*) { return 0; });
 }
 
 void LuaServer::OnTaskStart(int32_t tsn) {
   Server::OnTaskStart(tsn);
-  CallHook(FN_ON_TASK_START, "LuaServer.OnTaskStart can not call", [&](lua_State* L) {
+  CallHook(HookIndex(FN_ON_TASK_START), "LuaServer.OnTaskStart can not call", [&](lua_State* L) {
     lua_pushnumber(L, static_cast<double>(tsn));
     return 1;
   });
@@ -329,7 +397,7 @@ void LuaServer::OnTaskStart(int32_t tsn) {
 
 void LuaServer::OnCheckTask() {
   Server::OnCheckTask();
-  CallHook(FN_ON_CHECK_TASK, "LuaServer.OnCheckTask can not call", [](lua_State*) { return 0; });
+  CallHook(HookIndex(FN_ON_CHECK_TASK), "LuaServer.OnCheckTask can not call", [](lua_State*) { return 0; });
 }
 
 engine::Value LuaServer::OnGameEvent(int32_t tsn, int32_t ret, const std::string& func,
@@ -347,7 +415,7 @@ engine::Value LuaServer::OnGameEvent(int32_t tsn, int32_t ret, const std::string
       return {};
     }
   }
-  CallHook(FN_ON_GAME_EVENT, "LuaServer.OnGameEvent can not call", [&](lua_State* L) {
+  CallHook(HookIndex(FN_ON_GAME_EVENT), "LuaServer.OnGameEvent can not call", [&](lua_State* L) {
     lua_pushinteger(L, tsn);
     lua_pushinteger(L, ret);
     PushText(L, func);
@@ -404,15 +472,20 @@ void LuaServer::OnDestroy() { Shutdown(); }
 // ---------------------------------------------------------------------------
 // Sending
 
-std::optional<int32_t> LuaServer::AddTask(lua_State* L, std::string_view first, std::string_view second,
-                                          bool secondNil, int callbackIndex, int top) {
+std::optional<int32_t> LuaServer::AddTask(lua_State* L, std::string_view first, int firstIndex,
+                                          std::string_view second, bool secondNil, int callbackIndex, int top) {
   TopGuard guard(L, top);
-  if (!BeginCall(L, FN_ON_TASK_ADD, top)) {
+  if (!BeginHook(L, HookIndex(FN_ON_TASK_ADD), top)) {
     engine::Log::Error("LuaServer.OnTaskAdd can not call");
     return std::nullopt;
   }
   EnsureStack(L, 4);
-  PushText(L, first);
+  // The caller's own string, when it has one, is the same value without making it again.
+  if (firstIndex > 0 && lua_type(L, firstIndex) == LUA_TSTRING) {
+    lua_pushvalue(L, firstIndex);
+  } else {
+    PushText(L, first);
+  }
   if (secondNil) {
     lua_pushnil(L);
   } else {
@@ -424,10 +497,10 @@ std::optional<int32_t> LuaServer::AddTask(lua_State* L, std::string_view first, 
 }
 
 std::optional<int32_t> LuaServer::ScriptSend(lua_State* L, const std::string& cmd, net::DataObjectPtr dat,
-                                             int callbackIndex, int top) {
+                                             int callbackIndex, int top, int cmdIndex) {
   int32_t serial = 0;
   if (callbackIndex > 0) {
-    auto added = AddTask(L, cmd, {}, true, callbackIndex, top);
+    auto added = AddTask(L, cmd, cmdIndex, {}, true, callbackIndex, top);
     if (!added) return std::nullopt;
     serial = *added;
   }
@@ -445,7 +518,7 @@ std::optional<int32_t> LuaServer::ScriptSendCom(lua_State* L, const std::string&
   if (debug) engine::Log::Info(fmt::format("{} -> call {}({},{},@out);", debugTag, func, args, Version()));
   int32_t serial = 0;
   if (callbackIndex > 0) {
-    auto added = AddTask(L, cmd, func, false, callbackIndex, top);
+    auto added = AddTask(L, cmd, 0, func, false, callbackIndex, top);
     if (!added) return std::nullopt;
     serial = *added;
   }
@@ -513,6 +586,7 @@ net::DataObjectPtr LuaServer::LuaTableToDataObject(lua_State* L, int index) {
   std::vector<TSB> levels;
   auto root = net::DataObject::Make();
   TSB cur;
+  std::array<char, 32> keyText;
 
   // Starts the level of the table at `at`, targeting a new array or object (or the
   // root) that `place` puts where it belongs.
@@ -522,6 +596,7 @@ net::DataObjectPtr LuaServer::LuaTableToDataObject(lua_State* L, int index) {
     cur.top = at;
     if (length > 0) {
       cur.arr = net::DataArray::Make();
+      cur.arr->Reserve(static_cast<size_t>(length));
       cur.length = length;
       place(net::TypedValue::Array(cur.arr));
     } else {
@@ -545,10 +620,13 @@ net::DataObjectPtr LuaServer::LuaTableToDataObject(lua_State* L, int index) {
     cur.top = rootTop;
     if (length > 0) {
       cur.arr = net::DataArray::Make();
+      cur.arr->Reserve(static_cast<size_t>(length));
       cur.length = length;
+      root->Reserve(2);  // "dat" and the task serial
       root->PutDataArray("dat", cur.arr);
     } else {
       cur.obj = root;
+      root->Reserve(kRequestRoom);
       lua_pushnil(L);
     }
   }
@@ -560,22 +638,25 @@ net::DataObjectPtr LuaServer::LuaTableToDataObject(lua_State* L, int index) {
         lua_settop(L, cur.top + 1);
         if (lua_next(L, cur.top) == 0) break;
         const int keyType = lua_type(L, cur.top + 1);
-        std::string key;
+        // A string key is read where it lies: it stays on the stack for this entry.
+        std::string_view key;
         if (keyType == LUA_TNUMBER) {
-          key = NumberKey(lua_tonumber(L, cur.top + 1));
+          key = NumberKey(lua_tonumber(L, cur.top + 1), keyText);
         } else if (keyType == LUA_TSTRING) {
           size_t n = 0;
           const char* s = lua_tolstring(L, cur.top + 1, &n);
-          key.assign(s, n);
+          key = {s, n};
         } else {
           continue;
         }
         const int v = cur.top + 2;
-        if (auto scalar = ScalarValue(L, v)) {
-          cur.obj->Put(key, std::move(*scalar));
+        const int type = lua_type(L, v);
+        const ValueKind kind = KindOf(L, v, type);
+        if (kind == ValueKind::Scalar) {
+          PutScalar(L, v, type, *cur.obj, key);
           continue;
         }
-        if (lua_type(L, v) != LUA_TTABLE) continue;
+        if (kind == ValueKind::None) continue;
         if (isOpen(v)) {
           WarnNested();
           continue;
@@ -595,9 +676,11 @@ net::DataObjectPtr LuaServer::LuaTableToDataObject(lua_State* L, int index) {
         lua_rawgeti(L, cur.top, k);
         const int v = cur.top + 1;
         cur.index = k;
-        if (auto scalar = ScalarValue(L, v)) {
-          cur.arr->Add(std::move(*scalar));
-        } else if (lua_type(L, v) != LUA_TTABLE) {
+        const int type = lua_type(L, v);
+        const ValueKind kind = KindOf(L, v, type);
+        if (kind == ValueKind::Scalar) {
+          WriteScalar(L, v, type, cur.arr->AddSlot());
+        } else if (kind == ValueKind::None) {
           cur.arr->AddNull();
         } else if (isOpen(v)) {
           WarnNested();

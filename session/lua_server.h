@@ -14,6 +14,7 @@
 // session/lua/lua_server_lua.h.
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,20 @@ class LuaServer : public Server {
   static constexpr std::string_view FN_ON_CHECK_TASK = "OnCheckTask";
   static constexpr std::string_view FN_DISPOSE = "Dispose";
 
+  // The names of the table's functions the hooks call, in one list so that each is
+  // made a Lua string once per binding, not once per call.
+  static constexpr std::string_view kHookNames[] = {
+      FN_ON_DISCONNECT, FN_LOGIN_DATA,    FN_HEART_BEAT_DATA, FN_ON_LOGIN,      FN_ON_ERROR, FN_ON_GAME_EVENT,
+      FN_ON_TASK_ADD,   FN_ON_TASK_START, FN_ON_CLEAR_TASK,   FN_ON_CHECK_TASK, FN_DISPOSE,
+  };
+  static constexpr int kHookCount = static_cast<int>(std::size(kHookNames));
+  static constexpr int HookIndex(std::string_view name) {
+    for (int i = 0; i < kHookCount; ++i) {
+      if (kHookNames[i] == name) return i;
+    }
+    return -1;
+  }
+
   // One open level of the table conversion.
   struct TSB {
     int top = 0;               // stack index of this level's table
@@ -62,8 +77,8 @@ class LuaServer : public Server {
 
   // ---- the session table
   // Binds the table on the top of the stack (popped) in L's main state. A table
-  // already bound is unbound first (OnDispose). False when L belongs to no open main
-  // state.
+  // already bound is unbound first (OnDispose); a table its "Dispose" binds meanwhile
+  // is released without a call. False when L belongs to no open main state.
   bool BindTable(lua_State* L);
   // Unbinds: releases the table and calls its "Dispose"; a table without one is
   // unbound all the same, with the warning "LuaServer.Dispose can not call".
@@ -117,9 +132,10 @@ class LuaServer : public Server {
   static net::TypedValue Object2DataValue(const engine::Value& value);
 
   // The "Send" of scripts after its argument checks: the serial when above 0.
-  // `callbackIndex` is the stack index of the reply callback, 0 for none.
+  // `callbackIndex` is the stack index of the reply callback, 0 for none; `cmdIndex`,
+  // when above 0, the index where the script passed `cmd`.
   std::optional<int32_t> ScriptSend(lua_State* L, const std::string& cmd, net::DataObjectPtr dat,
-                                    int callbackIndex, int top);
+                                    int callbackIndex, int top, int cmdIndex = 0);
   // The "SendCom" of scripts after its argument checks.
   std::optional<int32_t> ScriptSendCom(lua_State* L, const std::string& cmd, const std::string& func,
                                        const std::string& args, int callbackIndex, int top);
@@ -129,19 +145,26 @@ class LuaServer : public Server {
 
  private:
   // Asks "OnTaskAdd" for a serial; none (logged) when the table cannot be called.
-  std::optional<int32_t> AddTask(lua_State* L, std::string_view first, std::string_view second, bool secondNil,
-                                 int callbackIndex, int top);
+  // `firstIndex`, when above 0, is a stack index holding `first` as a Lua string.
+  std::optional<int32_t> AddTask(lua_State* L, std::string_view first, int firstIndex, std::string_view second,
+                                 bool secondNil, int callbackIndex, int top);
+  // BeginCall for one of the table's own functions, by its place in kHookNames.
+  bool BeginHook(lua_State* L, int hook, int top);
   // The state for a hook call, or null (after "LuaServer.luaTable not set" when
   // `warn`).
   lua_State* HookState(bool warn) const;
   // Calls a hook that takes no result; `warning` when it cannot be called.
   template <class PushArgs>
-  void CallHook(std::string_view name, std::string_view warning, PushArgs pushArgs);
-  net::DataObjectPtr CallDataHook(std::string_view name, std::string_view warning, bool warnUnbound);
+  void CallHook(int hook, std::string_view warning, PushArgs pushArgs);
+  net::DataObjectPtr CallDataHook(int hook, std::string_view warning, bool warnUnbound);
   void ReleaseTable();
+  // Drops the references of the table and of its function names (L may be null).
+  void UnrefAll(lua_State* L);
 
   script::StateHandle mLuaState;
   int mTableRef = 0;
+  // Registry references of the interned kHookNames while a table is bound, else 0.
+  int mNameRefs[kHookCount] = {};
 };
 
 }  // namespace orlith

@@ -8,7 +8,9 @@
 // are stepped until every callback has run.
 // Anchor: C++ builds the same data object (tid, func, dat) per request, sends it
 // with net::Client::SendExtension and counts replies in its listener.
-// Compare the two "requests/s" counters: ours over the anchor is the ratio.
+// Ours reports "ratio_to_socket_client", its requests/s over the anchor's run just before
+// it. count_instructions.sh gives the steadier figure on a shared machine: main-thread
+// instructions per request, sending and reply delivery, counted by callgrind.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -98,14 +100,19 @@ class ScriptSession {
   }
   void Exchange(int count) {
     const double want = Done() + count;
-    lua_getglobal(L_, "Burst");
-    lua_pushinteger(L_, count);
-    lua_call(L_, 1, 0);
+    Issue(count);
     auto deadline = Clock::now() + std::chrono::seconds(30);
     while (Done() < want) {
       player_.Step(0);
       if (Clock::now() > deadline) throw std::runtime_error("replies missing");
     }
+  }
+
+  // Apart, by this name, so that count_instructions.sh counts the sending alone.
+  [[gnu::noinline]] void Issue(int count) {
+    lua_getglobal(L_, "Burst");
+    lua_pushinteger(L_, count);
+    lua_call(L_, 1, 0);
   }
 
  private:
@@ -142,17 +149,21 @@ class NativeSession {
   }
   void Exchange(int count) {
     const long want = replies_ + count;
+    Issue(count);
+    auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (replies_ < want) {
+      client_->ProcessEvents();
+      if (Clock::now() > deadline) throw std::runtime_error("replies missing");
+    }
+  }
+
+  [[gnu::noinline]] void Issue(int count) {
     for (int i = 0; i < count; ++i) {
       auto p = net::DataObject::Make();
       p->PutUtfString("func", "buy");
       p->PutUtfString("dat", "(12,3,10203,@out);");
       p->PutInt("tid", ++serial_);
       client_->SendExtension("echo", std::move(p));
-    }
-    auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (replies_ < want) {
-      client_->ProcessEvents();
-      if (Clock::now() > deadline) throw std::runtime_error("replies missing");
     }
   }
 
@@ -164,20 +175,27 @@ class NativeSession {
   int serial_ = 0;
 };
 
-void BM_Exchange_SocketClientAlone(benchmark::State& state) {
-  NativeSession session;
+// Requests per second of the anchor's last run, for the ratio of the run after it.
+double gAnchorRate = 0;
+
+template <class Session>
+double Run(benchmark::State& state) {
+  Session session;
+  const auto start = Clock::now();
   for (auto _ : state) session.Exchange(kRequests);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const double requests = static_cast<double>(state.iterations()) * kRequests;
   state.SetItemsProcessed(state.iterations() * kRequests);
-  state.counters["requests/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRequests,
-                                                    benchmark::Counter::kIsRate);
+  state.counters["requests/s"] = benchmark::Counter(requests, benchmark::Counter::kIsRate);
+  return seconds > 0 ? requests / seconds : 0;
 }
 
+void BM_Exchange_SocketClientAlone(benchmark::State& state) { gAnchorRate = Run<NativeSession>(state); }
+
+// ratio_to_socket_client: ours over the anchor that ran just before, in requests/s.
 void BM_Exchange_LuaServer(benchmark::State& state) {
-  ScriptSession session;
-  for (auto _ : state) session.Exchange(kRequests);
-  state.SetItemsProcessed(state.iterations() * kRequests);
-  state.counters["requests/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRequests,
-                                                    benchmark::Counter::kIsRate);
+  const double rate = Run<ScriptSession>(state);
+  if (gAnchorRate > 0) state.counters["ratio_to_socket_client"] = rate / gAnchorRate;
 }
 
 BENCHMARK(BM_Exchange_SocketClientAlone)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -131,7 +131,7 @@ int Send(lua_State* L) {
     if (n > 3 && lua_isfunction(L, 4)) callback = 4;
   }
   int results = 0;
-  PushSerial(L, self->ScriptSend(L, cmd, std::move(dat), callback, n), results);
+  PushSerial(L, self->ScriptSend(L, cmd, std::move(dat), callback, n, 2), results);
   return results;
 }
 

@@ -134,6 +134,12 @@ TEST_F(TableToObject, SequencesGoUnderDatAndMapsBecomeKeys) {
   EXPECT_EQ(object->GetBool("b"), true);
   EXPECT_EQ(*object->GetUtfString("s"), "q\"");
   EXPECT_EQ(object->GetDouble("n"), 2.5);
+  // A number key and a string key of the same text make one key, whichever Lua lists last.
+  auto same = Convert("return {[1.5] = 'n', ['1.5'] = 's', x = true}");
+  ASSERT_TRUE(same);
+  EXPECT_EQ(same->Size(), 2u);
+  ASSERT_TRUE(same->GetUtfString("1.5"));
+  EXPECT_TRUE(*same->GetUtfString("1.5") == "n" || *same->GetUtfString("1.5") == "s");
 }
 
 TEST_F(TableToObject, WarningsNameTheProblem) {
@@ -286,6 +292,42 @@ TEST_F(LuaSessionTest, SendComRefusesArgumentTextsThatWouldChangeTheCall) {
   EXPECT_EQ(Global("n"), "1");
 }
 
+// Each request with a callback asks the bound table's "OnTaskAdd" (cmd, func, callback),
+// the table looked up at that moment, with the command as text.
+TEST_F(LuaSessionTest, TasksAskTheBoundTableWithTheCommandAsText) {
+  Run(R"(
+    asked = {}
+    function Table(name)
+      return {
+        OnTaskAdd = function(self, cmd, func, callback)
+          asked[#asked + 1] = name .. ':' .. type(cmd) .. ':' .. cmd .. ':' .. tostring(func)
+          return #asked
+        end,
+      }
+    end
+    server.luaTable = Table('first')
+  )");
+  // Started towards nothing: requests queue, and their tasks are asked for.
+  server->Configure("127.0.0.1", test::ClosedLoopbackPort(), "game", 0, false, false);
+  server->Startup();
+  struct Case {
+    std::string code;
+    std::string asked;
+  };
+  const Case cases[] = {
+      {"server:Send('echo', {a = 1}, function() end)", "first:string:echo:nil"},
+      {"server:Send(42, function() end)", "first:string:42:nil"},
+      {"server:SendCom('buy', '1', function() end)", "first:string:com:buy"},
+      {"server:SendCom('x', 'sell', '2', function() end)", "first:string:x:sell"},
+      {"server.luaTable = Table('second') server:Send('echo', {}, function() end)", "second:string:echo:nil"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    Run(c.code + " last = asked[#asked]");
+    EXPECT_EQ(Global("last"), c.asked);
+  }
+}
+
 TEST_F(LuaSessionTest, ConversionsFromScripts) {
   Run(R"(
     local o = LuaServer.Json2So('{"a":1,"b":"x"}')
@@ -333,6 +375,19 @@ TEST_F(LuaSessionTest, ReplacedAndDestroyedBindingsReleaseTheirTables) {
     server.luaTable = old
     server.luaTable = {}
   )");
+  Run("collectgarbage('collect') left = next(seen) ~= nil");
+  EXPECT_EQ(Global("left"), "false");
+  // A Dispose that binds a table of its own while another is being bound: the one
+  // being bound wins, and the other is not pinned either.
+  Run(R"(
+    local inner = {}
+    seen[inner] = true
+    server.luaTable = { Dispose = function() server.luaTable = inner end }
+    winner = {}
+    server.luaTable = winner
+    bound = server.luaTable == winner
+  )");
+  EXPECT_EQ(Global("bound"), "true");
   Run("collectgarbage('collect') left = next(seen) ~= nil");
   EXPECT_EQ(Global("left"), "false");
   Run(R"(
