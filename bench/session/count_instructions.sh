@@ -3,7 +3,8 @@
 # by callgrind over one batch of 10,000 requests: the sending (Issue) and the
 # delivery of each reply (the socket client's Deliver, with everything it calls).
 # The frames stepped while waiting are left out: how many there are depends on the
-# scheduling, not on the code. Steadier than wall clock on a shared machine.
+# scheduling, not on the code. Steadier than wall clock on a shared machine. Fair
+# scheduling: without it a spinning main thread can starve the I/O threads there.
 #
 #   bench/session/count_instructions.sh build/release/bench/session/session_session_bench
 set -euo pipefail
@@ -15,7 +16,7 @@ trap 'rm -rf "$out"' EXIT
 
 count() {
   local filter=$1
-  valgrind --tool=callgrind --dump-instr=no --callgrind-out-file="$out/$filter.cg" \
+  valgrind --tool=callgrind --fair-sched=yes --dump-instr=no --callgrind-out-file="$out/$filter.cg" \
     --toggle-collect='*Session::Issue(*' --toggle-collect='net::Client::Core::Deliver(*' \
     "$bench" --benchmark_filter="^$filter/" --benchmark_min_time=0 >"$out/$filter.log" 2>&1
   local total

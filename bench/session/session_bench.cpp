@@ -34,6 +34,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kRequests = 10000;
+// Generous: count_instructions.sh runs the whole exchange under callgrind, many times slower.
+constexpr auto kLoginLimit = std::chrono::seconds(60);
+constexpr auto kRepliesLimit = std::chrono::seconds(300);
 
 std::unique_ptr<orlith::devserver::GameServer> StartDevserver() {
   engine::Log::SetConsoleLevel(engine::Log::Level::Error);
@@ -88,7 +91,7 @@ class ScriptSession {
     state_->DoString("server.luaTable = session", "bench");
     server_->Configure("127.0.0.1", devserver_->Listeners().front().port, "game", 0, false, false);
     server_->Startup();
-    auto deadline = Clock::now() + std::chrono::seconds(5);
+    auto deadline = Clock::now() + kLoginLimit;
     while (server_->Stat() != orlith::Server::Status::Logined) {
       player_.Step(0);
       if (Clock::now() > deadline) throw std::runtime_error("no login");
@@ -101,7 +104,7 @@ class ScriptSession {
   void Exchange(int count) {
     const double want = Done() + count;
     Issue(count);
-    auto deadline = Clock::now() + std::chrono::seconds(30);
+    auto deadline = Clock::now() + kRepliesLimit;
     while (Done() < want) {
       player_.Step(0);
       if (Clock::now() > deadline) throw std::runtime_error("replies missing");
@@ -141,7 +144,7 @@ class NativeSession {
     });
     client_->AddEventListener(net::ClientEventType::Login, [this](const net::ClientEvent&) { loggedIn_ = true; });
     client_->Connect("127.0.0.1", devserver_->Listeners().front().port);
-    auto deadline = Clock::now() + std::chrono::seconds(5);
+    auto deadline = Clock::now() + kLoginLimit;
     while (!loggedIn_) {
       client_->ProcessEvents();
       if (Clock::now() > deadline) throw std::runtime_error("no login");
@@ -150,7 +153,7 @@ class NativeSession {
   void Exchange(int count) {
     const long want = replies_ + count;
     Issue(count);
-    auto deadline = Clock::now() + std::chrono::seconds(30);
+    auto deadline = Clock::now() + kRepliesLimit;
     while (replies_ < want) {
       client_->ProcessEvents();
       if (Clock::now() > deadline) throw std::runtime_error("replies missing");
