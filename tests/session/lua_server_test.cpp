@@ -305,6 +305,8 @@ TEST_F(LuaSessionTest, TasksAskTheBoundTableWithTheCommandAsText) {
         end,
       }
     end
+    -- A session made as an instance: its functions come through the metatable.
+    function Instance(name) return setmetatable({}, {__index = Table(name)}) end
     server.luaTable = Table('first')
   )");
   // Started towards nothing: requests queue, and their tasks are asked for.
@@ -320,6 +322,7 @@ TEST_F(LuaSessionTest, TasksAskTheBoundTableWithTheCommandAsText) {
       {"server:SendCom('buy', '1', function() end)", "first:string:com:buy"},
       {"server:SendCom('x', 'sell', '2', function() end)", "first:string:x:sell"},
       {"server.luaTable = Table('second') server:Send('echo', {}, function() end)", "second:string:echo:nil"},
+      {"server.luaTable = Instance('third') server:Send('echo', {}, function() end)", "third:string:echo:nil"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
