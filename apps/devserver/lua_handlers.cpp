@@ -340,14 +340,7 @@ bool LuaHandlers::Load(const std::filesystem::path& folder, std::string& error) 
   return true;
 }
 
-bool LuaHandlers::Has(std::string_view command) const {
-  lua_rawgeti(L_, LUA_REGISTRYINDEX, handlers_);
-  lua_pushlstring(L_, command.data(), command.size());
-  lua_rawget(L_, -2);
-  bool found = lua_isfunction(L_, -1);
-  lua_pop(L_, 2);
-  return found;
-}
+bool LuaHandlers::Has(std::string_view command) const { return commands_.find(command) != commands_.end(); }
 
 std::vector<std::string> LuaHandlers::Commands() const {
   std::vector<std::string> commands;
@@ -404,6 +397,9 @@ int LuaHandlers::LuaOn(lua_State* L) {
   lua_pushvalue(L, 2);
   lua_rawset(L, -3);
   lua_pop(L, 1);
+  size_t length = 0;
+  lua_tolstring(L, 1, &length);  // a string by now: checkstring turned a number into one
+  self->commands_.emplace(command, length);
   return 0;
 }
 

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -69,6 +70,9 @@ class LuaHandlers {
   ScriptActions actions_;
   lua_State* L_ = nullptr;
   int handlers_ = 0;  // registry reference of the command -> function table
+  // The table's keys: handlers are only ever added, and the table is not reachable from
+  // scripts, so Has asks this instead of the state on every request.
+  std::set<std::string, std::less<>> commands_;
 };
 
 // The Lua value at `index` as a data object: tables with keys 1..n become data

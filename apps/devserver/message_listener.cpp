@@ -15,6 +15,9 @@ class ConnectionPeer final : public Peer {
  public:
   explicit ConnectionPeer(net::ConnectionPtr connection) : connection_(std::move(connection)) {}
   void Send(const net::Message& message) override { connection_->Send(message); }
+  void SendExtension(const std::string& command, net::DataObjectPtr params) override {
+    connection_->SendExtension(command, params);
+  }
   void Close() override { connection_->Close(); }
   void CloseWithReason(uint16_t code, const std::string& reason) override {
     connection_->CloseWithReason(code, reason);

@@ -229,10 +229,7 @@ void ServerCore::OnMessage(const std::shared_ptr<Peer>& peer, const net::Message
         Drop(peer.get(), reason, net::kWsCloseInvalidPayload);
         return;
       }
-      std::weak_ptr<Peer> weak = peer;
-      Extension(c->session, *request, [weak](const net::Message& reply) {
-        if (auto p = weak.lock()) p->Send(reply);
-      });
+      Extension(c->session, *request, Route{.peer = &peer});
       return;
     }
     default:
@@ -349,7 +346,7 @@ void ServerCore::Resume(Connection& c, const net::Message& m) {
   c.peer->Send(net::MakeResumeReply(reply));
 }
 
-void ServerCore::Extension(int64_t sessionId, const net::ExtensionMessage& request, const Send& send) {
+void ServerCore::Extension(int64_t sessionId, const net::ExtensionMessage& request, const Route& route) {
   const Session* s = sessions_.Find(sessionId);
   if (!s) return;
   const std::string& command = request.command;
@@ -361,19 +358,19 @@ void ServerCore::Extension(int64_t sessionId, const net::ExtensionMessage& reque
       auto reply = net::DataObject::Make();
       reply->PutInt("ret", kRetHandlerFailed);
       reply->PutUtfString("msg", outcome.error.substr(0, 1000));
-      Reply(send, command, params, std::move(reply));
+      Reply(route, command, params, std::move(reply));
     } else if (outcome.reply) {
-      Reply(send, command, params, std::move(outcome.reply));
+      Reply(route, command, params, std::move(outcome.reply));
     }
     return;
   }
   if (command == config_.heartbeat) {
-    Reply(send, command, params, net::DataObject::Make());
+    Reply(route, command, params, net::DataObject::Make());
     return;
   }
   if (command == "echo") {
     // The decoded request is ours alone: it goes back as the reply, with no copy.
-    Reply(send, command, params, request.params);
+    Reply(route, command, params, request.params);
     return;
   }
   if (command == "silence") return;
@@ -384,13 +381,20 @@ void ServerCore::Extension(int64_t sessionId, const net::ExtensionMessage& reque
       auto reply = net::DataObject::Make();
       reply->PutInt("ret", kRetBadRequest);
       reply->PutUtfString("msg", fmt::format("delay: \"ms\" must be a number from 0 to {}", config_.limits.maxDelayMs));
-      Reply(send, command, params, std::move(reply));
+      Reply(route, command, params, std::move(reply));
       return;
     }
     auto echo = std::make_shared<net::DataObject>(params);
-    timers_.Add(Now() + *wait / 1000.0, [this, send, command, echo] {
+    // The connection may be gone by then: the reply holds it weakly.
+    std::weak_ptr<Peer> peer = route.peer ? *route.peer : nullptr;
+    DatagramReply datagram = route.datagram ? *route.datagram : nullptr;
+    timers_.Add(Now() + *wait / 1000.0, [this, peer, datagram, command, echo] {
       std::lock_guard lock(mutex_);
-      if (!silent_) Reply(send, command, *echo, std::make_shared<net::DataObject>(*echo));
+      if (silent_) return;
+      std::shared_ptr<Peer> live = peer.lock();
+      if (!live && !datagram) return;
+      Reply(live ? Route{.peer = &live} : Route{.datagram = &datagram}, command, *echo,
+            std::make_shared<net::DataObject>(*echo));
     });
     return;
   }
@@ -398,15 +402,19 @@ void ServerCore::Extension(int64_t sessionId, const net::ExtensionMessage& reque
   auto reply = net::DataObject::Make();
   reply->PutInt("ret", kRetUnknownCommand);
   reply->PutUtfString("msg", fmt::format("unknown command \"{}\"", command));
-  Reply(send, command, params, std::move(reply));
+  Reply(route, command, params, std::move(reply));
 }
 
-void ServerCore::Reply(const Send& send, const std::string& command, const net::DataObject& request,
+void ServerCore::Reply(const Route& route, const std::string& command, const net::DataObject& request,
                        net::DataObjectPtr reply) {
   // The session matches replies to its tasks by "tid" and reads the result from "ret".
   if (const net::TypedValue* tid = request.Get("tid"); tid && !reply->ContainsKey("tid")) reply->Put("tid", *tid);
   if (!reply->ContainsKey("ret")) reply->PutInt("ret", 0);
-  send(net::MakeExtension(command, std::move(reply)));
+  if (route.peer) {
+    (*route.peer)->SendExtension(command, std::move(reply));
+  } else {
+    (*route.datagram)(net::MakeExtension(command, std::move(reply)));
+  }
 }
 
 std::shared_ptr<Peer> ServerCore::PeerOf(int64_t sessionId) const {
@@ -473,7 +481,7 @@ void ServerCore::OnDatagram(const net::Message& m, const DatagramReply& reply, c
         engine::Log::Warning(fmt::format("devserver: datagram from {} dropped: {}", from, reason));
         return;
       }
-      Extension(s->id, *request, reply);
+      Extension(s->id, *request, Route{.datagram = &reply});
       return;
     }
     case MessageKind::Ping: reply(net::MakePong()); return;

@@ -34,6 +34,11 @@ class Peer {
  public:
   virtual ~Peer() = default;
   virtual void Send(const net::Message& message) = 0;
+  // Send(net::MakeExtension(command, params)); a transport may frame it without
+  // building the message first.
+  virtual void SendExtension(const std::string& command, net::DataObjectPtr params) {
+    Send(net::MakeExtension(command, std::move(params)));
+  }
   // Closes after what was sent before has gone out.
   virtual void Close() = 0;
   // As Close, for a peer that broke the protocol: a web-socket peer is told why with
@@ -91,7 +96,12 @@ class ServerCore {
     bool handshaken = false;
     int64_t session = 0;  // 0 when not logged in
   };
-  using Send = std::function<void(const net::Message&)>;
+  // Where the replies to a request go: its connection, or the datagram sender. Both
+  // outlive the call; a delayed reply keeps a copy of its own (see Extension).
+  struct Route {
+    const std::shared_ptr<Peer>* peer = nullptr;
+    const DatagramReply* datagram = nullptr;
+  };
 
   Connection* Find(Peer* peer);
   // Ends a connection that broke the protocol, telling it why (`code` as in Peer).
@@ -100,8 +110,8 @@ class ServerCore {
   void Login(Connection& c, const net::Message& m);
   void Logout(Connection& c);
   void Resume(Connection& c, const net::Message& m);
-  void Extension(int64_t sessionId, const net::ExtensionMessage& request, const Send& send);
-  void Reply(const Send& send, const std::string& command, const net::DataObject& request,
+  void Extension(int64_t sessionId, const net::ExtensionMessage& request, const Route& route);
+  void Reply(const Route& route, const std::string& command, const net::DataObject& request,
              net::DataObjectPtr reply);
   bool Kick(int64_t sessionId, int code);
   bool Push(const UserRef& user, const std::string& command, net::DataObjectPtr params);

@@ -282,6 +282,16 @@ void FrameReader::Append(std::span<const uint8_t> bytes) {
 }
 
 std::optional<FrameReader::Frame> FrameReader::Next() {
+  std::optional<FrameView> view = NextView();
+  if (!view) return std::nullopt;
+  Frame frame;
+  frame.header = view->header;
+  frame.payload.compressed = view->header.compressed;
+  frame.payload.bytes.assign(view->payload.begin(), view->payload.end());
+  return frame;
+}
+
+std::optional<FrameReader::FrameView> FrameReader::NextView() {
   if (error_ != PacketError::None) return std::nullopt;
   const size_t avail = end_ - start_;
   if (avail < 1) return std::nullopt;
@@ -309,13 +319,11 @@ std::optional<FrameReader::Frame> FrameReader::Next() {
     return std::nullopt;
   }
   if (avail < 1 + field + length) return std::nullopt;
-  Frame frame;
-  frame.header = header;
-  frame.payload.compressed = header.compressed;
-  frame.payload.bytes.assign(p + 1 + field, p + 1 + field + length);
+  FrameView view{header, {p + 1 + field, length}};
+  // Moving the indices leaves the bytes in place: only Prepare moves or grows them.
   start_ += 1 + field + length;
   if (start_ == end_) start_ = end_ = 0;
-  return frame;
+  return view;
 }
 
 }  // namespace net

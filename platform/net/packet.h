@@ -122,6 +122,13 @@ class FrameReader {
 
   // The next whole packet, or nothing until more bytes arrive (or after an error).
   std::optional<Frame> Next();
+  // As Next, with the payload left where it is: the view holds until the next
+  // Prepare or Append.
+  struct FrameView {
+    PacketHeader header;
+    std::span<const uint8_t> payload;
+  };
+  std::optional<FrameView> NextView();
   PacketError error() const { return error_; }
   size_t Buffered() const { return end_ - start_; }
 

@@ -1,6 +1,10 @@
 // platform/net/protocol.cpp
 #include "platform/net/protocol.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 #include "fmt/format.h"
 
 namespace net {
@@ -109,11 +113,31 @@ std::optional<Message> FromEnvelope(const DataObject& envelope, std::string* rea
 
 namespace {
 
-void PutKey(std::vector<uint8_t>& out, std::string_view key, DataType type) {
+void PutName(std::vector<uint8_t>& out, std::string_view key) {
   out.push_back(0);
   out.push_back(static_cast<uint8_t>(key.size()));
   out.insert(out.end(), key.begin(), key.end());
+}
+
+void PutKey(std::vector<uint8_t>& out, std::string_view key, DataType type) {
+  PutName(out, key);
   out.push_back(static_cast<uint8_t>(type));
+}
+
+// The envelope's object code, its count and the kind.
+void PutEnvelopeHead(std::vector<uint8_t>& out, MessageKind kind, uint16_t count) {
+  out.push_back(static_cast<uint8_t>(DataType::DataObject));
+  out.push_back(0);
+  out.push_back(static_cast<uint8_t>(count));
+  PutKey(out, keys::kKind, DataType::Byte);
+  out.push_back(static_cast<uint8_t>(kind));
+}
+
+// Many messages are appended to one buffer (a batch of replies): grow it by doubling,
+// so the encoder's own room for one message never turns into a copy per message.
+void MakeRoom(std::vector<uint8_t>& out) {
+  constexpr size_t kRoom = 256;
+  if (out.capacity() - out.size() < kRoom) out.reserve(std::max(out.capacity() * 2, out.size() + kRoom));
 }
 
 }  // namespace
@@ -121,17 +145,12 @@ void PutKey(std::vector<uint8_t>& out, std::string_view key, DataType type) {
 DataError EncodeMessage(const Message& message, std::vector<uint8_t>& out, const DataLimits& limits) {
   // The envelope's bytes are written here, as ToEnvelope's object would encode, so no
   // envelope object is built around the parameters.
+  MakeRoom(out);
   const size_t start = out.size();
   const uint16_t count = 1 + (message.params ? 1 : 0) + (message.datagramKey ? 1 : 0);
-  out.push_back(static_cast<uint8_t>(DataType::DataObject));
-  out.push_back(0);
-  out.push_back(static_cast<uint8_t>(count));
-  PutKey(out, keys::kKind, DataType::Byte);
-  out.push_back(static_cast<uint8_t>(message.kind));
+  PutEnvelopeHead(out, message.kind, count);
   if (message.params) {
-    out.push_back(0);
-    out.push_back(static_cast<uint8_t>(keys::kParams.size()));
-    out.insert(out.end(), keys::kParams.begin(), keys::kParams.end());
+    PutName(out, keys::kParams);
     // The parameters stand one level down, under the envelope; EncodeBinary writes
     // their type code and body as a value inside it would be written.
     DataLimits inner{.maxBytes = SIZE_MAX, .maxDepth = limits.maxDepth - 1};
@@ -152,6 +171,43 @@ DataError EncodeMessage(const Message& message, std::vector<uint8_t>& out, const
   return DataError::None;
 }
 
+DataError EncodeExtension(std::string_view command, const DataObject& params, std::vector<uint8_t>& out,
+                          const DataLimits& limits) {
+  // MakeExtension's parameters {"c": command, "p": params} under the envelope, with
+  // the parameters two levels down. Everything before the parameters is fixed but
+  // for the command, so it is written in one piece.
+  static constexpr uint8_t kHead[] = {
+      static_cast<uint8_t>(DataType::DataObject), 0, 2,                               // envelope, 2 keys
+      0, 1, 'k', static_cast<uint8_t>(DataType::Byte), static_cast<uint8_t>(MessageKind::Extension),
+      0, 1, 'p', static_cast<uint8_t>(DataType::DataObject), 0, 2,                    // its parameters
+      0, 1, 'c', static_cast<uint8_t>(DataType::UtfString)};
+  static constexpr uint8_t kParamsKey[] = {0, 1, 'p'};
+  static_assert(keys::kKind == "k" && keys::kParams == "p" && keys::kCommand == "c");
+  if (limits.maxDepth < 1) return DataError::TooDeep;
+  if (command.size() > UINT16_MAX) return DataError::TooLong;
+  MakeRoom(out);
+  const size_t start = out.size();
+  out.resize(start + sizeof(kHead) + 2 + command.size() + sizeof(kParamsKey));
+  uint8_t* p = out.data() + start;
+  std::memcpy(p, kHead, sizeof(kHead));
+  p += sizeof(kHead);
+  *p++ = static_cast<uint8_t>(command.size() >> 8);
+  *p++ = static_cast<uint8_t>(command.size());
+  if (!command.empty()) std::memcpy(p, command.data(), command.size());
+  p += command.size();
+  std::memcpy(p, kParamsKey, sizeof(kParamsKey));
+  DataLimits inner{.maxBytes = SIZE_MAX, .maxDepth = limits.maxDepth - 2};
+  if (DataError error = EncodeBinary(params, out, inner); error != DataError::None) {
+    out.resize(start);
+    return error;
+  }
+  if (out.size() - start > limits.maxBytes) {
+    out.resize(start);
+    return DataError::TooLarge;
+  }
+  return DataError::None;
+}
+
 std::optional<Message> DecodeMessage(std::span<const uint8_t> bytes, const DataLimits& limits, std::string* reason) {
   DecodeResult decoded = DecodeBinary(bytes, limits);
   if (!decoded.ok()) {
@@ -163,9 +219,24 @@ std::optional<Message> DecodeMessage(std::span<const uint8_t> bytes, const DataL
 
 std::string FrameMessage(const Message& message, const FrameSettings& settings, std::vector<uint8_t>& out) {
   // Encoded straight behind room for the header, so a plain packet is never copied.
+  MakeRoom(out);
   const size_t at = out.size();
   out.resize(at + kFrameRoom);
   DataError error = EncodeMessage(message, out, {.maxBytes = settings.maxMessageSize});
+  if (error != DataError::None) {
+    out.resize(at);
+    return std::string(ToString(error));
+  }
+  PacketError framed = FrameInPlace(out, at, settings);
+  return framed == PacketError::None ? std::string() : std::string(ToString(framed));
+}
+
+std::string FrameExtension(std::string_view command, const DataObject& params, const FrameSettings& settings,
+                           std::vector<uint8_t>& out) {
+  MakeRoom(out);
+  const size_t at = out.size();
+  out.resize(at + kFrameRoom);
+  DataError error = EncodeExtension(command, params, out, {.maxBytes = settings.maxMessageSize});
   if (error != DataError::None) {
     out.resize(at);
     return std::string(ToString(error));
@@ -190,6 +261,19 @@ std::optional<Message> OpenMessage(const PacketHeader& header, PacketBuffer& pay
     return std::nullopt;
   }
   return DecodeMessage(payload.bytes, limits, reason);
+}
+
+std::optional<Message> OpenMessage(const PacketHeader& header, std::span<const uint8_t> payload,
+                                   PacketCipher* cipher, const DataLimits& limits, std::string* reason) {
+  if (header.encrypted || header.compressed) {
+    PacketBuffer copy{{payload.begin(), payload.end()}, header.compressed};
+    return OpenMessage(header, copy, cipher, limits, reason);
+  }
+  if (payload.size() > limits.maxBytes) {
+    Fail(reason, std::string(ToString(PacketError::TooLarge)));
+    return std::nullopt;
+  }
+  return DecodeMessage(payload, limits, reason);
 }
 
 std::string Describe(const Message& message) {

@@ -83,9 +83,19 @@ std::optional<Message> DecodeMessage(std::span<const uint8_t> bytes, const DataL
 // success, else the reason.
 std::string FrameMessage(const Message& message, const FrameSettings& settings, std::vector<uint8_t>& out);
 std::string FrameDatagram(const Message& message, const FrameSettings& settings, std::vector<uint8_t>& out);
+// The binary form and the stream packet of MakeExtension(command, params), written
+// without building the message around the parameters: the same bytes as
+// EncodeMessage and FrameMessage give for it, and the same errors.
+[[nodiscard]] DataError EncodeExtension(std::string_view command, const DataObject& params, std::vector<uint8_t>& out,
+                                        const DataLimits& limits = {});
+std::string FrameExtension(std::string_view command, const DataObject& params, const FrameSettings& settings,
+                           std::vector<uint8_t>& out);
 // A received packet (or datagram payload with its header) back into a message.
 std::optional<Message> OpenMessage(const PacketHeader& header, PacketBuffer& payload, PacketCipher* cipher,
                                    const DataLimits& limits, std::string* reason);
+// As above, for a payload still in a read buffer: a plain one is decoded where it is.
+std::optional<Message> OpenMessage(const PacketHeader& header, std::span<const uint8_t> payload,
+                                   PacketCipher* cipher, const DataLimits& limits, std::string* reason);
 
 // A description for debug logs: the kind and the parameters' dump, with the
 // password and the resume token shown as "****" wherever they appear.

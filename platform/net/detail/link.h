@@ -38,6 +38,8 @@ class Link : public std::enable_shared_from_this<Link> {
  public:
   struct Events {
     std::function<void(FrameReader::Frame& frame)> onPacket;          // stream links
+    // Stream links, instead of onPacket when set: the payload still in the read buffer.
+    std::function<void(const FrameReader::FrameView& frame)> onPacketView;
     std::function<void(std::string& data, bool text)> onMessage;      // web-socket links
     std::function<void(const std::string& reason)> onClosed;          // once, for a started link
     // After the packets or the message of one read, closed or not (optional).
@@ -232,9 +234,15 @@ class StreamLink final : public Link {
       reader_.Commit(n);
       Cork();
       while (!closed_ && !closing_) {
-        auto frame = reader_.Next();
-        if (!frame) break;
-        events_.onPacket(*frame);
+        if (events_.onPacketView) {
+          auto view = reader_.NextView();
+          if (!view) break;
+          events_.onPacketView(*view);
+        } else {
+          auto frame = reader_.Next();
+          if (!frame) break;
+          events_.onPacket(*frame);
+        }
       }
       Uncork();
       ReadEnded();

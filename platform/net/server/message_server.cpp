@@ -1,6 +1,7 @@
 // platform/net/server/message_server.cpp
 #include "platform/net/server/message_server.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <future>
@@ -71,7 +72,7 @@ struct MessageServer::Impl {
   template <class L>
   void AcceptWebSocket(std::shared_ptr<L> link, const char* kind);
   void Begin(std::shared_ptr<Link> link, const char* kind);
-  void OnPacket(const std::shared_ptr<Connection>& c, FrameReader::Frame& frame);
+  void OnPacket(const std::shared_ptr<Connection>& c, const FrameReader::FrameView& frame);
   void OnWsMessage(const std::shared_ptr<Connection>& c, std::string& data, bool text);
   void Deliver(const std::shared_ptr<Connection>& c, Message& message);
   void Drop(Connection& c, const std::string& reason);
@@ -100,7 +101,7 @@ class Connection final : public ServerConnection, public std::enable_shared_from
     // Encoded now, so the caller may change its objects at once.
     std::vector<uint8_t> body;
     if (EncodeMessage(message, body, {.maxBytes = server_->settings.maxMessageSize}) != DataError::None) {
-      return Failed(message, "cannot encode");
+      return Failed(message.kind, "cannot encode");
     }
     owner->io.Post([self = shared_from_this(), body = std::move(body)] {
       std::string reason;
@@ -109,10 +110,24 @@ class Connection final : public ServerConnection, public std::enable_shared_from
     });
   }
 
+  void SendExtension(std::string_view command, const DataObjectPtr& params) override {
+    auto owner = owner_.lock();
+    if (!owner || !open_) return;
+    std::shared_ptr<Link> link = link_;
+    if (!params || !owner->io.InThread() || !link || link->IsWebSocket()) {
+      return Send(MakeExtension(command, params));
+    }
+    if (!link->IsOpen()) return;
+    std::string error = FrameExtension(command, *params, Framing(), batch_);
+    if (!error.empty()) return Failed(MessageKind::Extension, error);
+    Queued(*link);
+  }
+
   void Close() override {
     auto owner = owner_.lock();
     if (!owner) return;
     owner->io.Dispatch([self = shared_from_this()] {
+      self->Flush();
       if (auto link = self->link_) link->CloseAfterWrites("closed by server");
     });
   }
@@ -121,6 +136,7 @@ class Connection final : public ServerConnection, public std::enable_shared_from
     auto owner = owner_.lock();
     if (!owner) return;
     owner->io.Dispatch([self = shared_from_this(), code, reason] {
+      self->Flush();
       if (auto link = self->link_) link->CloseAfterWrites(reason, code);
     });
   }
@@ -142,17 +158,30 @@ class Connection final : public ServerConnection, public std::enable_shared_from
     if (link->IsWebSocket() && lastText_) {
       std::string json;
       DataError error = EncodeJson(*ToEnvelope(message), json, {.maxBytes = s.maxMessageSize});
-      if (error != DataError::None) return Failed(message, ToString(error));
+      if (error != DataError::None) return Failed(message.kind, ToString(error));
       link->Send(std::vector<uint8_t>(json.begin(), json.end()), true);
       return;
     }
-    FrameSettings framing{.compressionThreshold = s.compressionThreshold,
-                          .maxMessageSize = s.maxMessageSize,
-                          .cipher = lastEncrypted_ ? s.cipher.get() : nullptr};
+    std::string error = FrameMessage(message, Framing(), batch_);
+    if (!error.empty()) return Failed(message.kind, error);
+    Queued(*link);
+  }
+
+  // The packets of one read are being handled: what is sent waits in batch_ until
+  // the read ends. Stream links only; a web-socket message is a write of its own.
+  void BeginBatch() {
+    if (Link* link = link_.get(); link && !link->IsWebSocket()) batching_ = true;
+  }
+  // Hands the framed bytes to the link, in one piece.
+  void Flush() {
+    batching_ = false;
+    if (batch_.empty()) return;
     std::vector<uint8_t> bytes;
-    std::string error = FrameMessage(message, framing, bytes);
-    if (!error.empty()) return Failed(message, error);
-    link->Send(std::move(bytes), false);
+    bytes.swap(batch_);
+    // The next batch starts with room for one like this, within reason.
+    batch_.reserve(std::min(bytes.size(), kReadChunk));
+    // Held here: a send over the limit closes the link, which lets go of link_.
+    if (std::shared_ptr<Link> link = link_) link->Send(std::move(bytes), false);
   }
 
   // I/O thread; null once closed.
@@ -162,14 +191,27 @@ class Connection final : public ServerConnection, public std::enable_shared_from
   void MarkClosed() {
     open_ = false;
     link_.reset();
+    batching_ = false;
+    std::vector<uint8_t>().swap(batch_);
   }
   bool lastEncrypted_ = false;
   bool lastText_ = true;
   bool announced_ = false;  // the open handler has seen it
 
  private:
-  void Failed(const Message& message, std::string_view why) {
-    engine::Log::Error(fmt::format("{}: {} message not sent: {}", name_, ToString(message.kind), why));
+  FrameSettings Framing() const {
+    const ServerSettings& s = server_->settings;
+    return {.compressionThreshold = s.compressionThreshold,
+            .maxMessageSize = s.maxMessageSize,
+            .cipher = lastEncrypted_ ? s.cipher.get() : nullptr};
+  }
+  // A frame was appended to batch_: it waits for the end of the read, unless the
+  // link's byte limit is crossed (the link closes then, as a single send over it would).
+  void Queued(Link& link) {
+    if (!batching_ || batch_.size() + link.PendingBytes() > server_->settings.maxPendingBytes) Flush();
+  }
+  void Failed(MessageKind kind, std::string_view why) {
+    engine::Log::Error(fmt::format("{}: {} message not sent: {}", name_, ToString(kind), why));
   }
 
   MessageServer::Impl* server_;
@@ -178,6 +220,8 @@ class Connection final : public ServerConnection, public std::enable_shared_from
   std::string name_;
   std::shared_ptr<Link> link_;
   std::atomic<bool> open_{true};
+  std::vector<uint8_t> batch_;  // framed, not yet handed to the link
+  bool batching_ = false;
 };
 
 // The handler must not break a connection's read loop: a throw drops that connection.
@@ -397,7 +441,7 @@ void MessageServer::Impl::Begin(std::shared_ptr<Link> link, const char* kind) {
   connections[id] = c;
   std::weak_ptr<Connection> weak = c;
   Link::Events events;
-  events.onPacket = [this, weak](FrameReader::Frame& frame) {
+  events.onPacketView = [this, weak](const FrameReader::FrameView& frame) {
     if (auto conn = weak.lock()) OnPacket(conn, frame);
   };
   events.onMessage = [this, weak](std::string& data, bool text) {
@@ -405,6 +449,9 @@ void MessageServer::Impl::Begin(std::shared_ptr<Link> link, const char* kind) {
   };
   events.onClosed = [this, weak](const std::string& reason) {
     if (auto conn = weak.lock()) OnClosed(conn, reason);
+  };
+  events.onReadEnd = [weak] {
+    if (auto conn = weak.lock()) conn->Flush();
   };
   link->Start(std::move(events));
   // Started first, so whatever the open handler sends or closes is counted; a refused
@@ -431,7 +478,8 @@ void MessageServer::Impl::DropWs(Connection& c, uint16_t code, const std::string
   if (Link* link = c.link()) link->CloseAfterWrites(reason, code);
 }
 
-void MessageServer::Impl::OnPacket(const std::shared_ptr<Connection>& c, FrameReader::Frame& frame) {
+void MessageServer::Impl::OnPacket(const std::shared_ptr<Connection>& c, const FrameReader::FrameView& frame) {
+  c->BeginBatch();
   c->lastEncrypted_ = frame.header.encrypted;
   std::string reason;
   auto message = OpenMessage(frame.header, frame.payload, settings.cipher.get(),

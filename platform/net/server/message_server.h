@@ -12,12 +12,14 @@
 // `maxConnections` are open at once; more are closed on accept.
 //
 // Threads: the server runs one I/O thread of its own, and the handler's callbacks run
-// there, one at a time. Connection handles may be used from any thread.
+// there, one at a time. Connection handles may be used from any thread. What the
+// handler sends while the packets of one read are handled leaves in one write.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/net/packet.h"
 #include "platform/net/protocol.h"
@@ -49,6 +51,8 @@ class ServerConnection {
   virtual std::string Name() const = 0;
   // Queues a message; the object is encoded before Send returns.
   virtual void Send(const Message& message) = 0;
+  // Send(MakeExtension(command, params)), without building the message first.
+  virtual void SendExtension(std::string_view command, const DataObjectPtr& params) = 0;
   // Closes once everything queued before has been written.
   virtual void Close() = 0;
   // As Close, telling a web-socket peer why: its Close frame carries `code` (one of

@@ -152,5 +152,70 @@ TEST(Protocol, EncipheredAndCompressedMessagesOpenWithTheCipher) {
   EXPECT_EQ(*ReadExtension(*m, nullptr)->params, *params);
 }
 
+// A chain of objects `levels` deep below `top`.
+DataObjectPtr Nested(int levels) {
+  auto top = DataObject::Make();
+  DataObject* at = top.get();
+  for (int i = 0; i < levels; ++i) {
+    auto child = DataObject::Make();
+    at->PutDataObject("n", child);
+    at = child.get();
+  }
+  return top;
+}
+
+// The reply writer that skips building the message must give MakeExtension's bytes and
+// errors exactly, appended behind whatever the buffer already holds.
+TEST(Protocol, FrameExtensionGivesTheBytesOfFramingMakeExtension) {
+  XorCipher cipher;
+  auto typical = DataObject::Make();
+  typical->PutInt("tid", 12);
+  typical->PutUtfString("dat", "(12,3,10203,@out);");
+  typical->PutDataObject("more", Nested(3));
+  auto big = DataObject::Make();
+  big->PutUtfString("text", std::string(3000, 'q'));
+  auto loop = DataObject::Make();
+  loop->PutDataObject("self", loop);
+  struct Case {
+    const char* name;
+    std::string command;
+    DataObjectPtr params;
+    FrameSettings settings;
+  };
+  const Case cases[] = {
+      {"empty params", "echo", DataObject::Make(), {}},
+      {"typical", "buy", typical, {}},
+      {"empty command", "", typical, {}},
+      {"longest command", std::string(65535, 'c'), typical, {}},
+      {"command too long", std::string(65536, 'c'), typical, {}},
+      {"deepest params", "deep", Nested(kDefaultMaxDepth - 2), {}},
+      {"params too deep", "deep", Nested(kDefaultMaxDepth - 1), {}},
+      {"cycle", "loop", loop, {}},
+      {"over the size limit", "big", big, {.maxMessageSize = 1000}},
+      {"compressed and enciphered", "big", big, {.compressionThreshold = 128, .cipher = &cipher}},
+      {"big-sized", "big", [] {
+         auto p = DataObject::Make();
+         p->PutText("t", std::string(70000, 'x'));
+         return p;
+       }(), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> before = {0xAB, 0xCD};
+    std::vector<uint8_t> want = before, got = before;
+    std::string wantError = FrameMessage(MakeExtension(c.command, c.params), c.settings, want);
+    std::string gotError = FrameExtension(c.command, *c.params, c.settings, got);
+    EXPECT_EQ(gotError, wantError);
+    EXPECT_EQ(got, want);
+
+    std::vector<uint8_t> wantBody, gotBody;
+    DataLimits limits{.maxBytes = c.settings.maxMessageSize};
+    EXPECT_EQ(EncodeExtension(c.command, *c.params, gotBody, limits),
+              EncodeMessage(MakeExtension(c.command, c.params), wantBody, limits));
+    EXPECT_EQ(gotBody, wantBody);
+  }
+  loop->PutNull("self");  // breaks the cycle so the object is freed
+}
+
 }  // namespace
 }  // namespace net

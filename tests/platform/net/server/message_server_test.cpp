@@ -280,5 +280,79 @@ TEST(MessageServer, APeerThatDoesNotReadIsDroppedAtTheOutputLimit) {
   EXPECT_NE(reason.find("output queue over"), std::string::npos) << reason;
 }
 
+DataObjectPtr Tid(int tid) {
+  auto p = DataObject::Make();
+  p->PutInt("tid", tid);
+  return p;
+}
+
+// Requests sent in one go are answered in batches: every one once and in order,
+// whether the reply is framed from a message or from the command and parameters, and
+// a close asked for inside a batch lets the replies before it out first.
+TEST(MessageServer, PipelinedRequestsAreAnsweredOnceEachInOrder) {
+  ServerHandler handler;
+  handler.onMessage = [](const ConnectionPtr& c, Message& m) {
+    auto ext = ReadExtension(m, nullptr);
+    if (!ext) return;
+    if (ext->command == "bye") return c->Close();
+    if (*ext->params->GetInt("tid") % 2) return c->SendExtension(ext->command, ext->params);
+    c->Send(MakeExtension(ext->command, ext->params));
+  };
+  MessageServer server({}, handler);
+  ASSERT_TRUE(server.Start(nullptr));
+  constexpr int kCount = 10000;
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i < kCount; ++i) ASSERT_EQ(FrameMessage(MakeExtension("echo", Tid(i)), {}, bytes), "");
+  ASSERT_EQ(FrameMessage(MakeExtension("bye", nullptr), {}, bytes), "");
+  // Behind the close: never answered.
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(FrameMessage(MakeExtension("late", Tid(kCount + i)), {}, bytes), "");
+
+  RawSocket s(server.Port());
+  ASSERT_TRUE(s.Send(bytes));
+  FrameReader reader(SIZE_MAX);
+  reader.Append(s.Receive(SIZE_MAX));
+  EXPECT_TRUE(s.WaitClosed(0));
+  for (int i = 0; i < kCount; ++i) {
+    auto frame = reader.Next();
+    ASSERT_TRUE(frame) << "reply " << i << " missing";
+    auto m = OpenMessage(frame->header, frame->payload, nullptr, {}, nullptr);
+    ASSERT_TRUE(m);
+    auto reply = ReadExtension(*m, nullptr);
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->params->GetInt("tid"), i);
+  }
+  EXPECT_FALSE(reader.Next());
+  EXPECT_EQ(reader.error(), PacketError::None);
+}
+
+// Replies held back until the end of a read count toward the output limit as they
+// are made, so one request cannot grow the queue past it.
+TEST(MessageServer, RepliesToOneReadAreBoundedByTheOutputLimit) {
+  engine::LogCapture log;
+  auto big = DataObject::Make();
+  big->PutByteArray("b", std::vector<uint8_t>(10000, 1));
+  std::atomic<int> sentAfterClose{0};
+  ServerHandler handler;
+  handler.onMessage = [&](const ConnectionPtr& c, Message&) {
+    for (int i = 0; i < 20; ++i) {
+      if (!c->IsOpen()) ++sentAfterClose;
+      c->SendExtension("flood", big);
+    }
+  };
+  std::atomic<bool> closed{false};
+  std::string reason;
+  handler.onClose = [&](const ConnectionPtr&, const std::string& r) {
+    reason = r;
+    closed = true;
+  };
+  MessageServer server({.maxPendingBytes = 64 << 10}, handler);
+  ASSERT_TRUE(server.Start(nullptr));
+  RawSocket s(server.Port());
+  ASSERT_TRUE(s.Send(Packet(MakeExtension("go", nullptr))));
+  ASSERT_TRUE(WaitFor([&] { return closed.load(); }));
+  EXPECT_NE(reason.find("output queue over"), std::string::npos) << reason;
+  EXPECT_GT(sentAfterClose.load(), 0) << "the limit was crossed within the batch";
+}
+
 }  // namespace
 }  // namespace net
