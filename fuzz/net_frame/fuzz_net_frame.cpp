@@ -1,10 +1,15 @@
 // The stream packet reader over any bytes, fed in chunks whose size the first byte
 // picks, then each packet opened (deciphered, inflated) and decoded as a message; the
 // whole input also as one web-socket packet and as one datagram. Nothing may crash,
-// and the reader never buffers more than one packet and one read.
+// and the reader never buffers more than one packet and one read. A reader that
+// leaves payloads in its buffer cuts the same packets, and the message decoder's
+// short way for the usual envelope agrees with decoding the envelope object.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 
 #include "platform/net/packet.h"
 #include "platform/net/protocol.h"
@@ -29,6 +34,37 @@ void Open(const net::PacketHeader& header, net::PacketBuffer& payload, net::Pack
   if (message) (void)net::Describe(*message);
 }
 
+// Opens a packet left in the read buffer, as the server does, and checks it against
+// the copied payload's outcome.
+void OpenView(const net::FrameReader::FrameView& view, const net::FrameReader::Frame& copy,
+              net::PacketCipher* cipher) {
+  if (view.header.ToByte() != copy.header.ToByte() ||
+      !std::equal(view.payload.begin(), view.payload.end(), copy.payload.bytes.begin(), copy.payload.bytes.end())) {
+    __builtin_trap();
+  }
+  const net::DataLimits limits{.maxBytes = kLimit, .maxDepth = 16};
+  net::PacketBuffer payload = copy.payload;
+  std::string a, b;
+  auto fromCopy = net::OpenMessage(copy.header, payload, cipher, limits, &a);
+  auto fromView = net::OpenMessage(view.header, view.payload, cipher, limits, &b);
+  if (fromCopy.has_value() != fromView.has_value() || a != b) __builtin_trap();
+}
+
+void Agree(std::span<const uint8_t> body) {
+  const net::DataLimits limits{.maxBytes = kLimit, .maxDepth = 16};
+  std::string fast, slow;
+  std::optional<net::Message> a = net::DecodeMessage(body, limits, &fast);
+  std::optional<net::Message> b;
+  net::DecodeResult whole = net::DecodeBinary(body, limits);
+  if (whole.ok()) {
+    b = net::FromEnvelope(*whole.object, &slow);
+  } else {
+    slow = "bad data object: " + whole.Message();
+  }
+  if (a.has_value() != b.has_value() || fast != slow) __builtin_trap();
+  if (a && (a->kind != b->kind || !(*a->params == *b->params) || a->datagramKey != b->datagramKey)) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -37,10 +73,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t chunk = 1 + data[0] % 64;
   std::span<const uint8_t> bytes(data + 1, size - 1);
 
-  net::FrameReader reader(kLimit);
+  Agree(bytes);
+  net::PacketCipher* useCipher = (data[0] & 0x80) ? &cipher : nullptr;
+  net::FrameReader reader(kLimit), viewer(kLimit);
   for (size_t at = 0; at < bytes.size(); at += chunk) {
-    reader.Append(bytes.subspan(at, std::min(chunk, bytes.size() - at)));
-    while (auto frame = reader.Next()) Open(frame->header, frame->payload, (data[0] & 0x80) ? &cipher : nullptr);
+    auto piece = bytes.subspan(at, std::min(chunk, bytes.size() - at));
+    reader.Append(piece);
+    viewer.Append(piece);
+    while (auto frame = reader.Next()) {
+      auto view = viewer.NextView();
+      if (!view) __builtin_trap();
+      OpenView(*view, *frame, useCipher);
+      Open(frame->header, frame->payload, useCipher);
+    }
+    if (viewer.NextView() || viewer.error() != reader.error()) __builtin_trap();
     if (reader.Buffered() > kLimit + 5 + chunk) __builtin_trap();
     if (reader.error() != net::PacketError::None) break;
   }

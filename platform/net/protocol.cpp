@@ -208,7 +208,37 @@ DataError EncodeExtension(std::string_view command, const DataObject& params, st
   return DataError::None;
 }
 
+namespace {
+
+// The parameters of an envelope as EncodeMessage writes it when there is no datagram
+// key: {"k": kind, "p": {...}}, the parameters last and running to the end. They are
+// decoded as a root one level up, with no envelope object around them. Anything else
+// is left to the whole decoder, which also gives every failure its reason.
+std::optional<Message> DecodeUsualEnvelope(std::span<const uint8_t> bytes, const DataLimits& limits) {
+  static constexpr uint8_t kHead[] = {static_cast<uint8_t>(DataType::DataObject), 0, 2, 0, 1, 'k',
+                                      static_cast<uint8_t>(DataType::Byte)};
+  static constexpr uint8_t kParamsKey[] = {0, 1, 'p'};
+  constexpr size_t kParamsAt = sizeof(kHead) + 1 + sizeof(kParamsKey);
+  if (bytes.size() <= kParamsAt || bytes.size() > limits.maxBytes || limits.maxDepth < 1) return std::nullopt;
+  if (std::memcmp(bytes.data(), kHead, sizeof(kHead)) != 0 ||
+      std::memcmp(bytes.data() + sizeof(kHead) + 1, kParamsKey, sizeof(kParamsKey)) != 0) {
+    return std::nullopt;
+  }
+  const uint8_t kind = bytes[sizeof(kHead)];
+  if (kind >= kMessageKindCount) return std::nullopt;
+  DecodeResult params = DecodeBinary(bytes.subspan(kParamsAt), {.maxBytes = limits.maxBytes,
+                                                                 .maxDepth = limits.maxDepth - 1});
+  if (!params.ok()) return std::nullopt;
+  Message m;
+  m.kind = static_cast<MessageKind>(kind);
+  m.params = std::move(params.object);
+  return m;
+}
+
+}  // namespace
+
 std::optional<Message> DecodeMessage(std::span<const uint8_t> bytes, const DataLimits& limits, std::string* reason) {
+  if (std::optional<Message> usual = DecodeUsualEnvelope(bytes, limits)) return usual;
   DecodeResult decoded = DecodeBinary(bytes, limits);
   if (!decoded.ok()) {
     Fail(reason, "bad data object: " + decoded.Message());

@@ -217,5 +217,76 @@ TEST(Protocol, FrameExtensionGivesTheBytesOfFramingMakeExtension) {
   loop->PutNull("self");  // breaks the cycle so the object is freed
 }
 
+// What the whole decoder and FromEnvelope make of the bytes: DecodeMessage's short
+// way for the usual envelope must agree with it on every input.
+std::optional<Message> ThroughTheEnvelope(std::span<const uint8_t> bytes, const DataLimits& limits,
+                                          std::string* reason) {
+  DecodeResult decoded = DecodeBinary(bytes, limits);
+  if (!decoded.ok()) {
+    *reason = "bad data object: " + decoded.Message();
+    return std::nullopt;
+  }
+  return FromEnvelope(*decoded.object, reason);
+}
+
+TEST(Protocol, DecodeMessageAgreesWithTheEnvelopeObject) {
+  auto body = [](const Message& m) {
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(EncodeMessage(m, bytes, {.maxDepth = 1000}), DataError::None);
+    return bytes;
+  };
+  auto ext = [&](DataObjectPtr params) { return body(MakeExtension("x", std::move(params))); };
+  Message noParams = MakePing();
+  noParams.params = nullptr;
+  std::vector<uint8_t> unknownKind = body(MakePing());
+  unknownKind[7] = kMessageKindCount;
+  std::vector<uint8_t> nullParams = body(noParams);
+  nullParams[2] = 2;
+  for (int b : {0, 1, int('p'), 0}) nullParams.push_back(static_cast<uint8_t>(b));  // "p": null
+  std::vector<uint8_t> trailing = ext(DataObject::Make());
+  trailing.push_back(0);
+  std::vector<uint8_t> truncated = ext(Nested(2));
+  truncated.pop_back();
+  std::vector<uint8_t> duplicate = body(MakeLogin({"z", "u", "", DataObject::Make()}));
+  duplicate[duplicate.size() - 4] = 'z';  // the login's "p" key becomes a second "z"
+
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    DataLimits limits;
+  };
+  std::vector<Case> cases = {
+      {"ping", body(MakePing()), {}},
+      {"no parameters", body(noParams), {}},
+      {"datagram key", body(MakeDatagramInit(-5)), {}},
+      {"login", body(MakeLogin({"z", "u", "pw", Nested(2)})), {}},
+      {"unknown kind", unknownKind, {}},
+      {"null parameters", nullParams, {}},
+      {"trailing byte", trailing, {}},
+      {"truncated", truncated, {}},
+      {"duplicate key", duplicate, {}},
+      {"over the size limit", ext(Nested(3)), {.maxBytes = 20}},
+      {"empty", {}, {}},
+  };
+  // Depths around each limit: the short way decodes the parameters one level up.
+  for (int maxDepth : {0, 1, 2, 3, kDefaultMaxDepth}) {
+    for (int levels = std::max(0, maxDepth - 4); levels <= maxDepth; ++levels) {
+      cases.push_back({"nesting", ext(Nested(levels)), {.maxDepth = maxDepth}});
+    }
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.name << ", max depth " << c.limits.maxDepth);
+    std::string wantReason, gotReason;
+    std::optional<Message> want = ThroughTheEnvelope(c.bytes, c.limits, &wantReason);
+    std::optional<Message> got = DecodeMessage(c.bytes, c.limits, &gotReason);
+    ASSERT_EQ(got.has_value(), want.has_value()) << gotReason << " / " << wantReason;
+    EXPECT_EQ(gotReason, wantReason);
+    if (!got) continue;
+    EXPECT_EQ(got->kind, want->kind);
+    EXPECT_EQ(*got->params, *want->params);
+    EXPECT_EQ(got->datagramKey, want->datagramKey);
+  }
+}
+
 }  // namespace
 }  // namespace net
