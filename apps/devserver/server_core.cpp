@@ -408,8 +408,11 @@ void ServerCore::Extension(int64_t sessionId, const net::ExtensionMessage& reque
 void ServerCore::Reply(const Route& route, const std::string& command, const net::DataObject& request,
                        net::DataObjectPtr reply) {
   // The session matches replies to its tasks by "tid" and reads the result from "ret".
-  if (const net::TypedValue* tid = request.Get("tid"); tid && !reply->ContainsKey("tid")) reply->Put("tid", *tid);
-  if (!reply->ContainsKey("ret")) reply->PutInt("ret", 0);
+  // An echo replies with the request itself, which has its own "tid" already.
+  if (reply.get() != &request) {
+    if (const net::TypedValue* tid = request.Get("tid")) (void)reply->TryAdd("tid", *tid);
+  }
+  (void)reply->TryAdd("ret", net::TypedValue::Int(0));
   if (route.peer) {
     (*route.peer)->SendExtension(command, std::move(reply));
   } else {

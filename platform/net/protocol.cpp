@@ -171,11 +171,15 @@ DataError EncodeMessage(const Message& message, std::vector<uint8_t>& out, const
   return DataError::None;
 }
 
-DataError EncodeExtension(std::string_view command, const DataObject& params, std::vector<uint8_t>& out,
-                          const DataLimits& limits) {
-  // MakeExtension's parameters {"c": command, "p": params} under the envelope, with
-  // the parameters two levels down. Everything before the parameters is fixed but
-  // for the command, so it is written in one piece.
+namespace {
+
+// MakeExtension's bytes appended behind `room` bytes kept free (for a packet header),
+// which are counted neither in the size limit nor in what is given back on failure.
+// The parameters {"c": command, "p": params} stand under the envelope, with `params`
+// two levels down. Everything before them is fixed but for the command, so it is
+// written in one piece.
+DataError AppendExtension(std::string_view command, const DataObject& params, std::vector<uint8_t>& out,
+                          const DataLimits& limits, size_t room) {
   static constexpr uint8_t kHead[] = {
       static_cast<uint8_t>(DataType::DataObject), 0, 2,                               // envelope, 2 keys
       0, 1, 'k', static_cast<uint8_t>(DataType::Byte), static_cast<uint8_t>(MessageKind::Extension),
@@ -187,8 +191,8 @@ DataError EncodeExtension(std::string_view command, const DataObject& params, st
   if (command.size() > UINT16_MAX) return DataError::TooLong;
   MakeRoom(out);
   const size_t start = out.size();
-  out.resize(start + sizeof(kHead) + 2 + command.size() + sizeof(kParamsKey));
-  uint8_t* p = out.data() + start;
+  out.resize(start + room + sizeof(kHead) + 2 + command.size() + sizeof(kParamsKey));
+  uint8_t* p = out.data() + start + room;
   std::memcpy(p, kHead, sizeof(kHead));
   p += sizeof(kHead);
   *p++ = static_cast<uint8_t>(command.size() >> 8);
@@ -201,11 +205,18 @@ DataError EncodeExtension(std::string_view command, const DataObject& params, st
     out.resize(start);
     return error;
   }
-  if (out.size() - start > limits.maxBytes) {
+  if (out.size() - start - room > limits.maxBytes) {
     out.resize(start);
     return DataError::TooLarge;
   }
   return DataError::None;
+}
+
+}  // namespace
+
+DataError EncodeExtension(std::string_view command, const DataObject& params, std::vector<uint8_t>& out,
+                          const DataLimits& limits) {
+  return AppendExtension(command, params, out, limits, 0);
 }
 
 namespace {
@@ -263,14 +274,9 @@ std::string FrameMessage(const Message& message, const FrameSettings& settings, 
 
 std::string FrameExtension(std::string_view command, const DataObject& params, const FrameSettings& settings,
                            std::vector<uint8_t>& out) {
-  MakeRoom(out);
   const size_t at = out.size();
-  out.resize(at + kFrameRoom);
-  DataError error = EncodeExtension(command, params, out, {.maxBytes = settings.maxMessageSize});
-  if (error != DataError::None) {
-    out.resize(at);
-    return std::string(ToString(error));
-  }
+  DataError error = AppendExtension(command, params, out, {.maxBytes = settings.maxMessageSize}, kFrameRoom);
+  if (error != DataError::None) return std::string(ToString(error));
   PacketError framed = FrameInPlace(out, at, settings);
   return framed == PacketError::None ? std::string() : std::string(ToString(framed));
 }
