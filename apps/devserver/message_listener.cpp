@@ -52,10 +52,12 @@ class MessageListener final : public Listener {
       auto peer = std::make_shared<ConnectionPeer>(c);
       if (!core_.OnOpen(peer)) return false;
       peers_[c->Id()] = peer;
+      // Messages find their peer here, without the lock; the map serves closing.
+      c->SetContext(peer);
       return true;
     };
     h.onMessage = [this](const net::ConnectionPtr& c, net::Message& m) {
-      if (std::shared_ptr<Peer> peer = Find(c)) core_.OnMessage(peer, m);
+      if (const std::shared_ptr<void>& peer = c->Context()) core_.OnMessage(std::static_pointer_cast<Peer>(peer), m);
     };
     h.onClose = [this](const net::ConnectionPtr& c, const std::string& reason) {
       std::shared_ptr<Peer> peer;
@@ -97,12 +99,6 @@ class MessageListener final : public Listener {
   bool Listen(std::string& error) override { return server_->Listen(&error); }
 
  private:
-  std::shared_ptr<Peer> Find(const net::ConnectionPtr& c) {
-    std::lock_guard lock(mutex_);
-    auto it = peers_.find(c->Id());
-    return it == peers_.end() ? nullptr : it->second;
-  }
-
   ListenKind kind_;
   ServerCore& core_;
   std::mutex mutex_;

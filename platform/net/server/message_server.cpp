@@ -93,6 +93,8 @@ class Connection final : public ServerConnection, public std::enable_shared_from
   uint64_t Id() const override { return id_; }
   std::string Name() const override { return name_; }
   bool IsOpen() const override { return open_.load(); }
+  void SetContext(std::shared_ptr<void> context) override { context_ = std::move(context); }
+  const std::shared_ptr<void>& Context() const override { return context_; }
 
   void Send(const Message& message) override {
     auto owner = owner_.lock();
@@ -193,6 +195,7 @@ class Connection final : public ServerConnection, public std::enable_shared_from
     link_.reset();
     batching_ = false;
     std::vector<uint8_t>().swap(batch_);
+    context_.reset();  // it may hold this handle
   }
   bool lastEncrypted_ = false;
   bool lastText_ = true;
@@ -222,6 +225,7 @@ class Connection final : public ServerConnection, public std::enable_shared_from
   std::atomic<bool> open_{true};
   std::vector<uint8_t> batch_;  // framed, not yet handed to the link
   bool batching_ = false;
+  std::shared_ptr<void> context_;
 };
 
 // The handler must not break a connection's read loop: a throw drops that connection.

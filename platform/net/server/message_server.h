@@ -61,6 +61,10 @@ class ServerConnection {
   // Closes at once.
   virtual void Abort(const std::string& reason) = 0;
   virtual bool IsOpen() const = 0;
+  // The handler's own object for this connection, kept until the connection closes.
+  // I/O thread only: set it in onOpen, read it in onMessage.
+  virtual void SetContext(std::shared_ptr<void> context) = 0;
+  virtual const std::shared_ptr<void>& Context() const = 0;
 };
 using ConnectionPtr = std::shared_ptr<ServerConnection>;
 

@@ -354,5 +354,42 @@ TEST(MessageServer, RepliesToOneReadAreBoundedByTheOutputLimit) {
   EXPECT_GT(sentAfterClose.load(), 0) << "the limit was crossed within the batch";
 }
 
+// The handler's object rides with its connection and is let go at the close, even
+// when it holds the connection handle itself.
+TEST(MessageServer, AConnectionKeepsItsContextUntilItCloses) {
+  struct Context {
+    ConnectionPtr connection;
+  };
+  std::mutex mutex;
+  std::weak_ptr<Context> kept;
+  std::atomic<int> matched{0};
+  std::atomic<bool> closed{false};
+  ServerHandler handler;
+  handler.onOpen = [&](const ConnectionPtr& c) {
+    auto context = std::make_shared<Context>(Context{c});
+    std::lock_guard lock(mutex);
+    kept = context;
+    c->SetContext(std::move(context));
+    return true;
+  };
+  handler.onMessage = [&](const ConnectionPtr& c, Message&) {
+    auto context = std::static_pointer_cast<Context>(c->Context());
+    if (context && context->connection == c) ++matched;
+    c->SendExtension("ok", DataObject::Make());
+  };
+  handler.onClose = [&](const ConnectionPtr&, const std::string&) { closed = true; };
+  MessageServer server({}, handler);
+  ASSERT_TRUE(server.Start(nullptr));
+  {
+    RawSocket s(server.Port());
+    ASSERT_TRUE(s.Send(Packet(MakeExtension("hello", nullptr))));
+    ASSERT_TRUE(ReadOne(s));
+    EXPECT_EQ(matched.load(), 1);
+  }
+  ASSERT_TRUE(WaitFor([&] { return closed.load(); }));
+  std::lock_guard lock(mutex);
+  EXPECT_TRUE(kept.expired());
+}
+
 }  // namespace
 }  // namespace net
