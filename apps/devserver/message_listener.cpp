@@ -52,8 +52,9 @@ class MessageListener final : public Listener {
       auto peer = std::make_shared<ConnectionPeer>(c);
       if (!core_.OnOpen(peer)) return false;
       peers_[c->Id()] = peer;
-      // Messages find their peer here, without the lock; the map serves closing.
-      c->SetContext(peer);
+      // Messages find their peer here, without the lock; the map serves closing. Kept
+      // as a Peer, the type it is read back as.
+      c->SetContext(std::shared_ptr<Peer>(peer));
       return true;
     };
     h.onMessage = [this](const net::ConnectionPtr& c, net::Message& m) {

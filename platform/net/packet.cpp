@@ -320,7 +320,7 @@ std::optional<FrameReader::FrameView> FrameReader::NextView() {
   }
   if (avail < 1 + field + length) return std::nullopt;
   FrameView view{header, {p + 1 + field, length}};
-  // Moving the indices leaves the bytes in place: only Prepare moves or grows them.
+  // The bytes stay where they are until Prepare or Append reuses the room.
   start_ += 1 + field + length;
   if (start_ == end_) start_ = end_ = 0;
   return view;
