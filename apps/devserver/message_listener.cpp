@@ -1,5 +1,6 @@
 #include <fmt/core.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -58,6 +59,9 @@ class MessageListener final : public Listener {
       return true;
     };
     h.onMessage = [this](const net::ConnectionPtr& c, net::Message& m) {
+      // Once closing has handed every peer to OnClose, a late message is dropped, as
+      // it was when messages went through the map.
+      if (closing_.load(std::memory_order_acquire)) return;
       if (const std::shared_ptr<void>& peer = c->Context()) core_.OnMessage(std::static_pointer_cast<Peer>(peer), m);
     };
     h.onClose = [this](const net::ConnectionPtr& c, const std::string& reason) {
@@ -81,7 +85,7 @@ class MessageListener final : public Listener {
     std::map<uint64_t, std::shared_ptr<Peer>> peers;
     {
       std::lock_guard lock(mutex_);
-      closing_ = true;
+      closing_.store(true, std::memory_order_release);
       peers.swap(peers_);
     }
     for (auto& [id, peer] : peers) core_.OnClose(peer, "server shutting down");
@@ -104,7 +108,7 @@ class MessageListener final : public Listener {
   ServerCore& core_;
   std::mutex mutex_;
   std::map<uint64_t, std::shared_ptr<Peer>> peers_;
-  bool closing_ = false;
+  std::atomic<bool> closing_{false};
   std::unique_ptr<net::MessageServer> server_;
 };
 
