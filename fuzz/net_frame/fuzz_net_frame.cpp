@@ -1,5 +1,6 @@
 // The stream packet reader over any bytes, fed in chunks whose size the first byte
-// picks, then each packet opened (deciphered, inflated) and decoded as a message; the
+// picks, then each packet opened (deciphered, inflated) and decoded as a message, the
+// extension reader that skips the envelope checked against the general one; the
 // whole input also as one web-socket packet and as one datagram. Nothing may crash,
 // and the reader never buffers more than one packet and one read. A reader that
 // leaves payloads in its buffer cuts the same packets, and the message decoder's
@@ -29,9 +30,18 @@ class XorCipher final : public net::PacketCipher {
 constexpr size_t kLimit = 1 << 16;
 
 void Open(const net::PacketHeader& header, net::PacketBuffer& payload, net::PacketCipher* cipher) {
+  constexpr net::DataLimits kLimits{.maxBytes = kLimit, .maxDepth = 16};
+  // The extension reader that skips the envelope reads nothing the general one reads
+  // otherwise.
+  std::optional<net::ExtensionMessage> direct;
+  if (!header.encrypted && !header.compressed) direct = net::DecodeExtension(payload.bytes, kLimits);
   std::string reason;
-  auto message = net::OpenMessage(header, payload, cipher, {.maxBytes = kLimit, .maxDepth = 16}, &reason);
+  auto message = net::OpenMessage(header, payload, cipher, kLimits, &reason);
   if (message) (void)net::Describe(*message);
+  if (direct) {
+    auto ext = message ? net::ReadExtension(*message, nullptr) : std::nullopt;
+    if (!ext || ext->command != direct->command || !(*ext->params == *direct->params)) __builtin_trap();
+  }
 }
 
 // Opens a packet left in the read buffer, as the server does, and checks it against
@@ -76,11 +86,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Agree(bytes);
   net::PacketCipher* useCipher = (data[0] & 0x80) ? &cipher : nullptr;
   net::FrameReader reader(kLimit), viewer(kLimit);
+  // Odd first bytes read every packet into one kept frame, as the links do.
+  net::FrameReader::Frame kept;
   for (size_t at = 0; at < bytes.size(); at += chunk) {
     auto piece = bytes.subspan(at, std::min(chunk, bytes.size() - at));
     reader.Append(piece);
     viewer.Append(piece);
-    while (auto frame = reader.Next()) {
+    for (;;) {
+      std::optional<net::FrameReader::Frame> fresh;
+      net::FrameReader::Frame* frame = nullptr;
+      if (data[0] & 1) {
+        if (reader.Next(kept)) frame = &kept;
+      } else if ((fresh = reader.Next())) {
+        frame = &*fresh;
+      }
+      if (!frame) break;
       auto view = viewer.NextView();
       if (!view) __builtin_trap();
       OpenView(*view, *frame, useCipher);

@@ -83,24 +83,29 @@ void Client::Core::LogDebug(std::string_view message) {
 
 // From the I/O thread: dropped when the generation is stale by the time it is handed
 // over. Events of one turn of the I/O loop (every reply of a read, say) cross to the
-// main thread together, under one lock, once the turn is over.
-void Client::Core::Queue(ClientEvent event, uint64_t gen) {
-  if (io.InThread()) return Hold({std::move(event), gen, false});
-  std::lock_guard lock(eventsMutex);
-  if (gen != generation.load()) return;
-  events.push_back(std::move(event));
+// main thread together, under one lock, once the turn is over. The flag is raised
+// after the lock is let go, so a main thread that sees it never waits for the lock.
+void Client::Core::Queue(ClientEvent&& event, uint64_t gen) {
+  if (io.InThread()) return Hold(std::move(event), gen, false);
+  {
+    std::lock_guard lock(eventsMutex);
+    if (gen != generation.load()) return;
+    events.emplace_back(std::move(event), gen, false);
+  }
   hasEvents.store(true, std::memory_order_release);
 }
 
-void Client::Core::QueueAlways(ClientEvent event) {
-  if (io.InThread()) return Hold({std::move(event), 0, true});
-  std::lock_guard lock(eventsMutex);
-  events.push_back(std::move(event));
+void Client::Core::QueueAlways(ClientEvent&& event) {
+  if (io.InThread()) return Hold(std::move(event), 0, true);
+  {
+    std::lock_guard lock(eventsMutex);
+    events.emplace_back(std::move(event), 0, true);
+  }
   hasEvents.store(true, std::memory_order_release);
 }
 
-void Client::Core::Hold(HeldEvent held) {
-  heldEvents.push_back(std::move(held));
+void Client::Core::Hold(ClientEvent&& event, uint64_t gen, bool always) {
+  heldEvents.emplace_back(std::move(event), gen, always);
   // A read hands over what it held when it ends; anything else at the end of its turn.
   if (reading || heldEvents.size() > 1) return;
   io.Post([self = shared_from_this()] { self->HandOver(); });
@@ -108,14 +113,24 @@ void Client::Core::Hold(HeldEvent held) {
 
 void Client::Core::HandOver() {
   if (heldEvents.empty()) return;
-  std::vector<HeldEvent> batch;
-  batch.swap(heldEvents);
-  std::lock_guard lock(eventsMutex);
-  const uint64_t gen = generation.load();
-  for (HeldEvent& held : batch) {
-    if (held.always || held.generation == gen) events.push_back(std::move(held.event));
+  {
+    std::lock_guard lock(eventsMutex);
+    const uint64_t gen = generation.load();
+    auto stale = [gen](const HeldEvent& held) { return !held.always && held.generation != gen; };
+    if (events.empty()) {
+      // The main thread has taken everything before: the held batch becomes the queue
+      // as it stands, and the queue's empty storage holds the next turn's events.
+      events.swap(heldEvents);
+      std::erase_if(events, stale);
+    } else {
+      for (HeldEvent& held : heldEvents) {
+        if (!stale(held)) events.push_back(std::move(held));
+      }
+      heldEvents.clear();
+    }
+    if (events.empty()) return;
   }
-  if (!events.empty()) hasEvents.store(true, std::memory_order_release);
+  hasEvents.store(true, std::memory_order_release);
 }
 
 void Client::Core::Lost(std::string reason, std::string detail, uint64_t gen, int code) {
@@ -212,7 +227,7 @@ void Client::ProcessEvents() {
   if (!core_->hasEvents.load(std::memory_order_acquire) || core_->dispatching) return;
   // A listener may destroy this client; the core lives on until the loop ends.
   std::shared_ptr<Core> core = core_;
-  std::vector<ClientEvent> batch;
+  std::vector<HeldEvent> batch = std::move(core->spareEvents);
   {
     std::lock_guard lock(core->eventsMutex);
     batch.swap(core->events);
@@ -222,7 +237,7 @@ void Client::ProcessEvents() {
   size_t i = 0;
   try {
     for (; i < batch.size() && !core->shutdown; ++i) {
-      ClientEvent& e = batch[i];
+      ClientEvent& e = batch[i].event;
       if (e.type == ClientEventType::ConnectionLost) {
         if (e.reasonCode >= 0) e.reason = ReasonText(e.reasonCode);
         // Taken now, not when queued: a send that raced the loss is in it too.
@@ -234,13 +249,18 @@ void Client::ProcessEvents() {
   } catch (...) {
     core->dispatching = false;
     // The rest goes out on the next call, ahead of anything newer.
-    std::lock_guard lock(core->eventsMutex);
-    core->events.insert(core->events.begin(), std::make_move_iterator(batch.begin() + static_cast<std::ptrdiff_t>(i) + 1),
-                        std::make_move_iterator(batch.end()));
-    core->hasEvents.store(!core->events.empty(), std::memory_order_release);
+    {
+      std::lock_guard lock(core->eventsMutex);
+      core->events.insert(core->events.begin(),
+                          std::make_move_iterator(batch.begin() + static_cast<std::ptrdiff_t>(i) + 1),
+                          std::make_move_iterator(batch.end()));
+      core->hasEvents.store(!core->events.empty(), std::memory_order_release);
+    }
     throw;
   }
   core->dispatching = false;
+  batch.clear();
+  core->spareEvents = std::move(batch);
 }
 
 void Client::Connect(const std::string& host, int port) {
@@ -278,12 +298,12 @@ void Client::Disconnect() {
       e.type = ClientEventType::ConnectionLost;
       e.reason = std::string(kReasonManual);
       e.detail = "disconnected by the client";
-      core_->events.push_back(std::move(e));
+      core_->events.emplace_back(std::move(e), 0, true);
       core_->hasEvents = true;
     } else if (was == State::Connecting) {
       e.type = ClientEventType::Connection;
       e.errorMessage = "connection cancelled";
-      core_->events.push_back(std::move(e));
+      core_->events.emplace_back(std::move(e), 0, true);
       core_->hasEvents = true;
     }
   }
@@ -328,8 +348,8 @@ void Client::SendExtension(const std::string& command, DataObjectPtr params, boo
     engine::Log::Warning("socket client: extension request \"" + command + "\" while not connected is ignored");
     return;
   }
-  Message m = MakeExtension(command, params);
   if (datagram && core_->datagramStarted) {
+    Message m = MakeExtension(command, params);
     std::vector<uint8_t> bytes = core_->FrameForDatagram(m);
     if (bytes.size() <= kMaxDatagram) {
       if (core_->debug) core_->LogDebug(fmt::format("send datagram {}", Describe(m)));
@@ -338,9 +358,10 @@ void Client::SendExtension(const std::string& command, DataObjectPtr params, boo
     }
     // Too large for one datagram: the connection carries it instead.
   }
-  core_->sending = UndeliveredRequest{command, params ? std::move(params) : DataObject::Make()};
+  if (!params) params = DataObject::Make();
+  core_->sending = UndeliveredRequest{command, params};
   try {
-    core_->SendMessage(m);
+    core_->SendRequest(command, params);
   } catch (...) {
     core_->sending.reset();
     throw;

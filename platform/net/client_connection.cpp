@@ -199,6 +199,15 @@ void Client::Core::DropLink(const std::string& reason) {
 
 void Client::Core::OnPacket(FrameReader::Frame& frame) {
   directSpent.store(false, std::memory_order_relaxed);
+  // Most packets in a session are plain extension responses: read straight into the
+  // event. Anything else, or anything this reader does not take, goes the general way.
+  if (phase == Phase::Ready && !frame.header.encrypted && !frame.header.compressed) {
+    if (auto ext = DecodeExtension(frame.payload.bytes, {.maxBytes = settings.maxMessageSize})) {
+      const uint64_t gen = generation.load();
+      if (debug) LogDebug(fmt::format("received {}", Describe(MakeExtension(ext->command, ext->params))));
+      return OnExtension(*ext, gen);
+    }
+  }
   std::shared_ptr<PacketCipher> cipher = frame.header.encrypted ? packetHandler.Cipher() : nullptr;
   std::string reason;
   auto message = OpenMessage(frame.header, frame.payload, cipher.get(), {.maxBytes = settings.maxMessageSize},
@@ -309,12 +318,7 @@ void Client::Core::OnMessage(Message& m) {
     case MessageKind::Extension: {
       auto ext = ReadExtension(m, &reason);
       if (!ext) return DropLink("bad extension response: " + reason);
-      ClientEvent e;
-      e.type = ClientEventType::ExtensionResponse;
-      e.command = std::move(ext->command);
-      e.params = std::move(ext->params);
-      Queue(std::move(e), gen);
-      return;
+      return OnExtension(*ext, gen);
     }
     case MessageKind::Ping: SendControl(MakePong()); return;
     case MessageKind::Pong: return;
@@ -329,6 +333,14 @@ void Client::Core::OnMessage(Message& m) {
       if (debug) LogDebug(fmt::format("ignored an unexpected {} message", ToString(m.kind)));
       return;
   }
+}
+
+void Client::Core::OnExtension(ExtensionMessage& ext, uint64_t gen) {
+  ClientEvent e;
+  e.type = ClientEventType::ExtensionResponse;
+  e.command = std::move(ext.command);
+  e.params = std::move(ext.params);
+  Queue(std::move(e), gen);
 }
 
 // ==== the end of a link, and the reconnection ===================================

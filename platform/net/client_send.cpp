@@ -72,10 +72,30 @@ void Client::Core::SendMessage(const Message& message) {
     handler->OnDataWrite(message);
     return;
   }
-  // Encoded behind room for the packet header, so a plain packet is never copied.
-  std::vector<uint8_t> packet(kFrameRoom);
+  // Encoded behind room for the packet header, so a plain packet is never copied; one
+  // allocation holds the envelope and the room the binary writer asks for.
+  std::vector<uint8_t> packet;
+  packet.reserve(kFrameRoom + 16 + 256);
+  packet.resize(kFrameRoom);
   DataError error = EncodeMessage(message, packet, {.maxBytes = SIZE_MAX});
   if (error != DataError::None) throw CodecError(std::string(ToString(error)));
+  WritePacket(std::move(packet));
+}
+
+// The same bytes as SendMessage(MakeExtension(command, params)); the web socket's
+// handler takes messages, so it still gets one.
+void Client::Core::SendRequest(const std::string& command, const DataObjectPtr& params) {
+  if (settings.transport == Transport::WebSocket) return SendMessage(MakeExtension(command, params));
+  if (debug) LogDebug(fmt::format("send {}", Describe(MakeExtension(command, params))));
+  std::vector<uint8_t> packet;
+  packet.reserve(kFrameRoom + 32 + command.size() + 256);
+  packet.resize(kFrameRoom);
+  DataError error = EncodeExtension(command, params.get(), packet, {.maxBytes = SIZE_MAX});
+  if (error != DataError::None) throw CodecError(std::string(ToString(error)));
+  WritePacket(std::move(packet));
+}
+
+void Client::Core::WritePacket(std::vector<uint8_t> packet) {
   const size_t size = packet.size() - kFrameRoom;
   const size_t limit = MaxMessageSize();
   if (size > limit) throw CodecError(MessageTooBigError(size, limit));

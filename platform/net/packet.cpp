@@ -282,13 +282,18 @@ void FrameReader::Append(std::span<const uint8_t> bytes) {
 }
 
 std::optional<FrameReader::Frame> FrameReader::Next() {
-  std::optional<FrameView> view = NextView();
-  if (!view) return std::nullopt;
   Frame frame;
+  if (!Next(frame)) return std::nullopt;
+  return frame;
+}
+
+bool FrameReader::Next(Frame& frame) {
+  std::optional<FrameView> view = NextView();
+  if (!view) return false;
   frame.header = view->header;
   frame.payload.compressed = view->header.compressed;
   frame.payload.bytes.assign(view->payload.begin(), view->payload.end());
-  return frame;
+  return true;
 }
 
 std::optional<FrameReader::FrameView> FrameReader::NextView() {

@@ -129,6 +129,9 @@ class FrameReader {
     std::span<const uint8_t> payload;
   };
   std::optional<FrameView> NextView();
+  // The same, into a frame the caller keeps from packet to packet, so its payload's
+  // storage serves them all; false where Next gives nothing (the frame is then as it was).
+  bool Next(Frame& frame);
   PacketError error() const { return error_; }
   size_t Buffered() const { return end_ - start_; }
 

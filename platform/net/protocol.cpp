@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <limits>
 
 #include "fmt/format.h"
 
@@ -173,48 +175,56 @@ DataError EncodeMessage(const Message& message, std::vector<uint8_t>& out, const
 
 namespace {
 
+
+// An envelope of kind Extension with its parameters object, up to the command's type
+// code: 2 entries, "k" BYTE 3, "p" DATA_OBJECT of 2 entries, "c" UTF_STRING.
+constexpr uint8_t kExtensionHead[] = {
+    static_cast<uint8_t>(DataType::DataObject), 0, 2,
+    0, 1, 'k', static_cast<uint8_t>(DataType::Byte), static_cast<uint8_t>(MessageKind::Extension),
+    0, 1, 'p', static_cast<uint8_t>(DataType::DataObject), 0, 2,
+    0, 1, 'c', static_cast<uint8_t>(DataType::UtfString)};
+// The key and type code of the parameters that follow the command.
+constexpr uint8_t kExtensionParams[] = {0, 1, 'p', static_cast<uint8_t>(DataType::DataObject)};
+// The depth of the request's parameters under the envelope.
+constexpr int kExtensionDepth = 2;
+
 // MakeExtension's bytes appended behind `room` bytes kept free (for a packet header),
 // which are counted neither in the size limit nor in what is given back on failure.
 // The parameters {"c": command, "p": params} stand under the envelope, with `params`
-// two levels down. Everything before them is fixed but for the command, so it is
-// written in one piece.
-DataError AppendExtension(std::string_view command, const DataObject& params, std::vector<uint8_t>& out,
+// two levels down; a null `params` is an empty object.
+DataError AppendExtension(std::string_view command, const DataObject* params, std::vector<uint8_t>& out,
                           const DataLimits& limits, size_t room) {
-  static constexpr uint8_t kHead[] = {
-      static_cast<uint8_t>(DataType::DataObject), 0, 2,                               // envelope, 2 keys
-      0, 1, 'k', static_cast<uint8_t>(DataType::Byte), static_cast<uint8_t>(MessageKind::Extension),
-      0, 1, 'p', static_cast<uint8_t>(DataType::DataObject), 0, 2,                    // its parameters
-      0, 1, 'c', static_cast<uint8_t>(DataType::UtfString)};
-  static constexpr uint8_t kParamsKey[] = {0, 1, 'p'};
-  static_assert(keys::kKind == "k" && keys::kParams == "p" && keys::kCommand == "c");
-  if (limits.maxDepth < 1) return DataError::TooDeep;
-  if (command.size() > UINT16_MAX) return DataError::TooLong;
+  const bool longCommand = command.size() > std::numeric_limits<uint16_t>::max();
+  // A limit that leaves no room for the parameters fails as the general path does: at
+  // the envelope's own level, or else at the command and then at the parameters.
+  if (limits.maxDepth < kExtensionDepth) {
+    return limits.maxDepth == 1 && longCommand ? DataError::TooLong : DataError::TooDeep;
+  }
+  if (longCommand) return DataError::TooLong;
   MakeRoom(out);
   const size_t start = out.size();
-  out.resize(start + room + sizeof(kHead) + 2 + command.size() + sizeof(kParamsKey));
+  // Everything before the parameters' body is fixed but for the command: one piece.
+  // The parameters' type code is the first byte EncodeBinary writes.
+  constexpr size_t kParamsKey = sizeof kExtensionParams - 1;
+  out.resize(start + room + sizeof kExtensionHead + 2 + command.size() + kParamsKey);
   uint8_t* p = out.data() + start + room;
-  std::memcpy(p, kHead, sizeof(kHead));
-  p += sizeof(kHead);
+  std::memcpy(p, kExtensionHead, sizeof kExtensionHead);
+  p += sizeof kExtensionHead;
   *p++ = static_cast<uint8_t>(command.size() >> 8);
   *p++ = static_cast<uint8_t>(command.size());
   if (!command.empty()) std::memcpy(p, command.data(), command.size());
   p += command.size();
-  std::memcpy(p, kParamsKey, sizeof(kParamsKey));
-  DataLimits inner{.maxBytes = SIZE_MAX, .maxDepth = limits.maxDepth - 2};
-  if (DataError error = EncodeBinary(params, out, inner); error != DataError::None) {
-    out.resize(start);
-    return error;
-  }
-  if (out.size() - start - room > limits.maxBytes) {
-    out.resize(start);
-    return DataError::TooLarge;
-  }
-  return DataError::None;
+  std::memcpy(p, kExtensionParams, kParamsKey);
+  const DataLimits inner{.maxBytes = SIZE_MAX, .maxDepth = limits.maxDepth - kExtensionDepth};
+  DataError error = params ? EncodeBinary(*params, out, inner) : EncodeBinary(DataObject(), out, inner);
+  if (error == DataError::None && out.size() - start - room > limits.maxBytes) error = DataError::TooLarge;
+  if (error != DataError::None) out.resize(start);
+  return error;
 }
 
 }  // namespace
 
-DataError EncodeExtension(std::string_view command, const DataObject& params, std::vector<uint8_t>& out,
+DataError EncodeExtension(std::string_view command, const DataObject* params, std::vector<uint8_t>& out,
                           const DataLimits& limits) {
   return AppendExtension(command, params, out, limits, 0);
 }
@@ -275,7 +285,7 @@ std::string FrameMessage(const Message& message, const FrameSettings& settings, 
 std::string FrameExtension(std::string_view command, const DataObject& params, const FrameSettings& settings,
                            std::vector<uint8_t>& out) {
   const size_t at = out.size();
-  DataError error = AppendExtension(command, params, out, {.maxBytes = settings.maxMessageSize}, kFrameRoom);
+  DataError error = AppendExtension(command, &params, out, {.maxBytes = settings.maxMessageSize}, kFrameRoom);
   if (error != DataError::None) return std::string(ToString(error));
   PacketError framed = FrameInPlace(out, at, settings);
   return framed == PacketError::None ? std::string() : std::string(ToString(framed));
@@ -519,6 +529,30 @@ std::optional<bool> ReadDatagramInitReply(const Message& m, std::string* reason)
     return std::nullopt;
   }
   return ok;
+}
+
+
+
+std::optional<ExtensionMessage> DecodeExtension(std::span<const uint8_t> bytes, const DataLimits& limits) {
+  constexpr size_t kHead = sizeof kExtensionHead;
+  if (limits.maxDepth < kExtensionDepth || bytes.size() > limits.maxBytes || bytes.size() < kHead + 2 ||
+      std::memcmp(bytes.data(), kExtensionHead, kHead) != 0) {
+    return std::nullopt;
+  }
+  const size_t length = (static_cast<size_t>(bytes[kHead]) << 8) | bytes[kHead + 1];
+  const size_t at = kHead + 2 + length;
+  if (bytes.size() < at + sizeof kExtensionParams ||
+      std::memcmp(bytes.data() + at, kExtensionParams, sizeof kExtensionParams) != 0) {
+    return std::nullopt;
+  }
+  // The parameters run to the end: the envelope and its parameters have no entry after them.
+  DecodeResult decoded = DecodeBinary(bytes.subspan(at + sizeof kExtensionParams - 1),
+                                      {.maxBytes = limits.maxBytes, .maxDepth = limits.maxDepth - kExtensionDepth});
+  if (!decoded.ok()) return std::nullopt;
+  ExtensionMessage m;
+  m.command.assign(reinterpret_cast<const char*>(bytes.data() + kHead + 2), length);
+  m.params = std::move(decoded.object);
+  return m;
 }
 
 }  // namespace net

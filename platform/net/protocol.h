@@ -83,11 +83,9 @@ std::optional<Message> DecodeMessage(std::span<const uint8_t> bytes, const DataL
 // success, else the reason.
 std::string FrameMessage(const Message& message, const FrameSettings& settings, std::vector<uint8_t>& out);
 std::string FrameDatagram(const Message& message, const FrameSettings& settings, std::vector<uint8_t>& out);
-// The binary form and the stream packet of MakeExtension(command, params), written
-// without building the message around the parameters: the same bytes as
-// EncodeMessage and FrameMessage give for it, and the same errors.
-[[nodiscard]] DataError EncodeExtension(std::string_view command, const DataObject& params, std::vector<uint8_t>& out,
-                                        const DataLimits& limits = {});
+// The stream packet of MakeExtension(command, params), written without building the
+// message around the parameters: the same bytes as FrameMessage gives for it, and the
+// same errors (EncodeExtension, below, is its binary form).
 std::string FrameExtension(std::string_view command, const DataObject& params, const FrameSettings& settings,
                            std::vector<uint8_t>& out);
 // A received packet (or datagram payload with its header) back into a message.
@@ -164,6 +162,17 @@ std::optional<LoginRequest> ReadLogin(const Message& m, std::string* reason);
 std::optional<LoginReply> ReadLoginReply(const Message& m, std::string* reason);
 std::optional<std::string> ReadLogoutReply(const Message& m, std::string* reason);
 std::optional<ExtensionMessage> ReadExtension(const Message& m, std::string* reason);
+
+// The extension request or response, the commonest message, straight between its
+// parts and the binary form, without the objects that wrap the parameters on the way.
+// EncodeExtension writes the bytes (and fails with the error) EncodeMessage gives for
+// MakeExtension(command, params); a null `params` is an empty object.
+[[nodiscard]] DataError EncodeExtension(std::string_view command, const DataObject* params, std::vector<uint8_t>& out,
+                                        const DataLimits& limits = {});
+// Reads the bytes when they are an extension message laid out as the encoders write it
+// (and within the limits), giving what DecodeMessage and ReadExtension would; nothing
+// otherwise, and then those two are the readers that decide, and say why.
+std::optional<ExtensionMessage> DecodeExtension(std::span<const uint8_t> bytes, const DataLimits& limits);
 std::optional<uint8_t> ReadDisconnect(const Message& m, std::string* reason);
 std::optional<std::string> ReadResume(const Message& m, std::string* reason);
 std::optional<ResumeReply> ReadResumeReply(const Message& m, std::string* reason);

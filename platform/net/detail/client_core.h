@@ -49,7 +49,8 @@ struct Outgoing {
   std::optional<UndeliveredRequest> request;
 };
 
-// An event of the I/O thread waiting for the end of the loop's turn.
+// An event on its way to the listeners: held by the I/O thread until the end of the
+// loop's turn, then queued for ProcessEvents. The stale ones are dropped at the hand-over.
 struct HeldEvent {
   ClientEvent event;
   uint64_t generation = 0;
@@ -86,7 +87,7 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
   std::atomic<uint64_t> generation{0};
 
   std::mutex eventsMutex;
-  std::vector<ClientEvent> events;
+  std::vector<HeldEvent> events;
   std::atomic<bool> hasEvents{false};
 
   // Recursive: a link that fails while Flush hands it bytes closes at once, and the
@@ -119,6 +120,9 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
   int nextListenerId = 1;
   bool dispatching = false;
   std::vector<std::shared_ptr<ListenerEntry>> matching;  // Deliver's, kept for its capacity
+  // The storage of the last delivered batch, which the next one takes over: the event
+  // queues trade buffers instead of growing new ones.
+  std::vector<HeldEvent> spareEvents;
 
   // --- I/O thread ---
   // Events of this turn of the loop, handed to `events` once it is over.
@@ -177,10 +181,10 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
 
   // ==== events (client.cpp) =====================================================
 
-  void Queue(ClientEvent event, uint64_t gen);
-  void QueueAlways(ClientEvent event);
-  void Hold(HeldEvent held);  // I/O thread
-  void HandOver();            // I/O thread
+  void Queue(ClientEvent&& event, uint64_t gen);
+  void QueueAlways(ClientEvent&& event);
+  void Hold(ClientEvent&& event, uint64_t gen, bool always);  // I/O thread
+  void HandOver();                                            // I/O thread
   void Lost(std::string reason, std::string detail, uint64_t gen, int code = -1);
   void Deliver(const ClientEvent& event);
   void Shutdown();
@@ -192,6 +196,10 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
   void SetDirect(std::shared_ptr<Link> l);
   PacketCipher* SendCipher(std::shared_ptr<PacketCipher>& holder);
   void SendMessage(const Message& message);
+  // An extension request (main thread): framed without the message objects around it.
+  void SendRequest(const std::string& command, const DataObjectPtr& params);
+  // A stream packet encoded behind kFrameRoom bytes: checked, framed and written.
+  void WritePacket(std::vector<uint8_t> packet);
   void Flush();  // I/O thread
 
   // ==== the connection, I/O thread (client_connection.cpp) ======================
@@ -213,6 +221,7 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
   void OnPacket(FrameReader::Frame& frame);
   void OnWsMessage(std::string& data, bool text);
   void OnMessage(Message& m);
+  void OnExtension(ExtensionMessage& ext, uint64_t gen);
   void CloseLink(const std::string& reason);
   template <class F>
   void Finish(uint64_t gen, F report);

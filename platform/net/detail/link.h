@@ -239,11 +239,12 @@ class StreamLink final : public Link {
           if (!view) break;
           events_.onPacketView(*view);
         } else {
-          auto frame = reader_.Next();
-          if (!frame) break;
-          events_.onPacket(*frame);
+          if (!reader_.Next(frame_)) break;
+          events_.onPacket(frame_);
         }
       }
+      // One large packet does not keep its storage for the life of the link.
+      if (frame_.payload.bytes.capacity() > kReadChunk) frame_.payload.bytes = {};
       Uncork();
       ReadEnded();
       if (closed_) return;
@@ -337,6 +338,7 @@ class StreamLink final : public Link {
 
   S stream_;
   FrameReader reader_;
+  FrameReader::Frame frame_;  // each packet of a read in turn, in the same storage
   std::vector<std::vector<uint8_t>> queue_, batch_;
   std::vector<asio::const_buffer> buffers_;
   size_t batchBytes_ = 0;

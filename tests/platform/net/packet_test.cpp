@@ -28,15 +28,22 @@ std::vector<uint8_t> Frame(std::span<const uint8_t> body, const FrameSettings& s
   return out;
 }
 
-// Reads every packet out of `bytes` fed `chunk` bytes at a time and opens it.
-std::vector<std::vector<uint8_t>> ReadAll(std::span<const uint8_t> bytes, size_t chunk, PacketCipher* cipher) {
+// Reads every packet out of `bytes` fed `chunk` bytes at a time and opens it; `reuse`
+// reads them all into one frame, as a link does, so nothing of one packet may stay
+// behind for the next.
+std::vector<std::vector<uint8_t>> ReadAll(std::span<const uint8_t> bytes, size_t chunk, PacketCipher* cipher,
+                                          bool reuse = false) {
   FrameReader reader;
   std::vector<std::vector<uint8_t>> bodies;
+  FrameReader::Frame kept;
   for (size_t at = 0; at < bytes.size(); at += chunk) {
     reader.Append(bytes.subspan(at, std::min(chunk, bytes.size() - at)));
-    while (auto frame = reader.Next()) {
-      EXPECT_EQ(OpenPayload(frame->header, frame->payload, cipher, kDefaultMaxMessageSize), PacketError::None);
-      bodies.push_back(frame->payload.bytes);
+    for (;;) {
+      std::optional<FrameReader::Frame> fresh;
+      if (reuse ? !reader.Next(kept) : !(fresh = reader.Next())) break;
+      FrameReader::Frame& frame = reuse ? kept : *fresh;
+      EXPECT_EQ(OpenPayload(frame.header, frame.payload, cipher, kDefaultMaxMessageSize), PacketError::None);
+      bodies.push_back(frame.payload.bytes);
     }
   }
   EXPECT_EQ(reader.error(), PacketError::None);
@@ -124,6 +131,7 @@ TEST(PacketRead, ChunkedEqualsWhole) {
   for (size_t chunk : {size_t{1}, size_t{3}, size_t{4096}, stream.size()}) {
     SCOPED_TRACE(chunk);
     EXPECT_EQ(ReadAll(stream, chunk, &cipher), bodies);
+    EXPECT_EQ(ReadAll(stream, chunk, &cipher, true), bodies);
   }
 }
 
@@ -144,6 +152,10 @@ TEST(PacketRead, RejectsBadHeadersAndLengths) {
     SCOPED_TRACE(c.name);
     FrameReader reader(1 << 20);
     reader.Append(c.bytes);
+    FrameReader::Frame kept;
+    kept.payload.bytes = {1, 2, 3};
+    EXPECT_FALSE(reader.Next(kept));
+    EXPECT_EQ(kept.payload.bytes, (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_FALSE(reader.Next());
     EXPECT_EQ(reader.error(), c.error);
     // The error stays: later bytes are not taken as a fresh packet.

@@ -210,7 +210,7 @@ TEST(Protocol, FrameExtensionGivesTheBytesOfFramingMakeExtension) {
 
     std::vector<uint8_t> wantBody, gotBody;
     DataLimits limits{.maxBytes = c.settings.maxMessageSize};
-    EXPECT_EQ(EncodeExtension(c.command, *c.params, gotBody, limits),
+    EXPECT_EQ(EncodeExtension(c.command, c.params.get(), gotBody, limits),
               EncodeMessage(MakeExtension(c.command, c.params), wantBody, limits));
     EXPECT_EQ(gotBody, wantBody);
   }
@@ -286,6 +286,124 @@ TEST(Protocol, DecodeMessageAgreesWithTheEnvelopeObject) {
     EXPECT_EQ(*got->params, *want->params);
     EXPECT_EQ(got->datagramKey, want->datagramKey);
   }
+}
+
+// Parameters nested `levels` objects deep under a root with a few values.
+DataObjectPtr Parameters(int levels) {
+  auto root = DataObject::Make();
+  root->PutInt("tid", 9);
+  root->PutUtfString("dat", "(12,3,@out);");
+  DataObject* at = root.get();
+  for (int i = 0; i < levels; ++i) {
+    auto inner = DataObject::Make();
+    at->PutDataObject("in", inner);
+    at = inner.get();
+  }
+  return root;
+}
+
+TEST(Protocol, ExtensionsEncodeToTheBytesAndErrorsOfTheGeneralEncoder) {
+  struct Case {
+    const char* name;
+    std::string command;
+    DataObjectPtr params;
+    DataLimits limits;
+  };
+  const Case cases[] = {
+      {"plain", "echo", Parameters(0), {}},
+      {"null parameters", "ping", nullptr, {}},
+      {"empty command", "", Parameters(1), {}},
+      {"deep parameters", "deep", Parameters(5), {}},
+      {"command at the length limit", std::string(65535, 'c'), Parameters(0), {.maxBytes = SIZE_MAX}},
+      {"command over the length limit", std::string(65536, 'c'), Parameters(0), {.maxBytes = SIZE_MAX}},
+      {"too long at depth 1", std::string(65536, 'c'), Parameters(0), {.maxDepth = 1}},
+      {"depth 0", "echo", Parameters(0), {.maxDepth = 0}},
+      {"depth 1", "echo", Parameters(0), {.maxDepth = 1}},
+      {"depth 2, parameters flat", "echo", Parameters(0), {.maxDepth = 2}},
+      {"depth 2, parameters nested", "echo", Parameters(1), {.maxDepth = 2}},
+      {"depth 4, nested to the limit", "echo", Parameters(2), {.maxDepth = 4}},
+      {"depth 4, nested past it", "echo", Parameters(3), {.maxDepth = 4}},
+      {"over the size limit", "echo", Parameters(0), {.maxBytes = 40}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Appended after bytes already there, which both keep on failure.
+    std::vector<uint8_t> general = {7, 7}, direct = {7, 7};
+    DataError want = EncodeMessage(MakeExtension(c.command, c.params), general, c.limits);
+    EXPECT_EQ(EncodeExtension(c.command, c.params.get(), direct, c.limits), want);
+    EXPECT_EQ(direct, general);
+  }
+}
+
+TEST(Protocol, ExtensionsDecodeAsTheGeneralReaderReadsThem) {
+  auto encoded = [](const Message& m) {
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(EncodeMessage(m, bytes, {.maxBytes = SIZE_MAX}), DataError::None);
+    return bytes;
+  };
+  auto general = [](std::span<const uint8_t> bytes, const DataLimits& limits) -> std::optional<ExtensionMessage> {
+    auto m = DecodeMessage(bytes, limits, nullptr);
+    return m ? ReadExtension(*m, nullptr) : std::nullopt;
+  };
+  const std::vector<uint8_t> echo = encoded(MakeExtension("echo", Parameters(2)));
+
+  // What the encoders write is read, with the same result as the general way.
+  struct Read {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    DataLimits limits;
+  };
+  const Read read[] = {
+      {"plain", echo, {}},
+      {"null parameters", encoded(MakeExtension("ping", nullptr)), {}},
+      {"empty command", encoded(MakeExtension("", Parameters(0))), {}},
+      {"exactly at the limits", echo, {.maxBytes = echo.size(), .maxDepth = 4}},
+  };
+  for (const Read& c : read) {
+    SCOPED_TRACE(c.name);
+    auto direct = DecodeExtension(c.bytes, c.limits);
+    auto want = general(c.bytes, c.limits);
+    ASSERT_TRUE(direct);
+    ASSERT_TRUE(want);
+    EXPECT_EQ(direct->command, want->command);
+    EXPECT_EQ(*direct->params, *want->params);
+  }
+
+  // Anything else is left to the general reader, which tells why or reads it itself.
+  Message withKey = MakeExtension("echo", Parameters(0));
+  withKey.datagramKey = 5;
+  Message nullParams = MakeExtension("echo", Parameters(0));
+  nullParams.params->PutNull("p");
+  Message reordered;
+  reordered.kind = MessageKind::Extension;
+  reordered.params = DataObject::Make();
+  reordered.params->PutDataObject("p", Parameters(0));
+  reordered.params->PutUtfString("c", "echo");
+  std::vector<uint8_t> truncated(echo.begin(), echo.end() - 1);
+  std::vector<uint8_t> trailing = echo;
+  trailing.push_back(0);
+  std::vector<uint8_t> longLength = echo;
+  longLength[19] = 0xFF;  // the command's length runs past the end
+  const Read refused[] = {
+      {"another kind", encoded(MakePing()), {}},
+      {"a datagram key after the parameters", encoded(withKey), {}},
+      {"null parameters", encoded(nullParams), {}},
+      {"other key order", encoded(reordered), {}},
+      {"truncated", truncated, {}},
+      {"trailing bytes", trailing, {}},
+      {"command length past the end", longLength, {}},
+      {"over the size limit", echo, {.maxBytes = echo.size() - 1}},
+      {"over the depth limit", echo, {.maxDepth = 3}},
+      {"no depth for the parameters", echo, {.maxDepth = 1}},
+  };
+  for (const Read& c : refused) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(DecodeExtension(c.bytes, c.limits));
+  }
+  // The general reader still reads the ones that are well formed.
+  EXPECT_TRUE(general(encoded(nullParams), {}));
+  EXPECT_TRUE(general(encoded(reordered), {}));
+  EXPECT_FALSE(general(echo, {.maxDepth = 3}));
 }
 
 }  // namespace
