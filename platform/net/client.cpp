@@ -106,6 +106,10 @@ void Client::Core::QueueAlways(ClientEvent&& event) {
 
 void Client::Core::Hold(ClientEvent&& event, uint64_t gen, bool always) {
   heldEvents.emplace_back(std::move(event), gen, always);
+  Held();
+}
+
+void Client::Core::Held() {
   // A read hands over what it held when it ends; anything else at the end of its turn.
   if (reading || heldEvents.size() > 1) return;
   io.Post([self = shared_from_this()] { self->HandOver(); });

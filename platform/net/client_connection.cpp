@@ -335,12 +335,14 @@ void Client::Core::OnMessage(Message& m) {
   }
 }
 
+// Made where it waits for the hand-over (this is the I/O thread), not moved there.
 void Client::Core::OnExtension(ExtensionMessage& ext, uint64_t gen) {
-  ClientEvent e;
-  e.type = ClientEventType::ExtensionResponse;
-  e.command = std::move(ext.command);
-  e.params = std::move(ext.params);
-  Queue(std::move(e), gen);
+  HeldEvent& held = heldEvents.emplace_back();
+  held.generation = gen;
+  held.event.type = ClientEventType::ExtensionResponse;
+  held.event.command = std::move(ext.command);
+  held.event.params = std::move(ext.params);
+  Held();
 }
 
 // ==== the end of a link, and the reconnection ===================================

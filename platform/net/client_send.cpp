@@ -21,33 +21,47 @@ void Client::Core::Write(std::vector<uint8_t> bytes, bool text) {
     if (link && link->IsOpen()) link->Send(std::move(bytes), text);
     return;
   }
-  Enqueue({std::move(bytes), text, false, generation.load(), std::exchange(sending, std::nullopt)}, true);
-}
-
-void Client::Core::Enqueue(Outgoing out, bool direct) {
+  const uint64_t gen = generation.load();
   bool first = false;
   {
     std::lock_guard lock(outMutex);
-    if (out.generation == generation.load() && state.load() == State::Closed) {
-      // The connection ended after the sender checked it (Finish): never written.
-      if (out.request) undelivered.push_back(std::move(*out.request));
-      return;
-    }
     // One direct write per turn of the I/O loop: a burst of requests (a pipeline)
     // goes through the outbox after its first, so the I/O thread gathers it into one
     // write instead of the server meeting a packet per read.
-    if (direct && outbox.empty() && directLink && !directSpent.load(std::memory_order_relaxed) &&
-        directLink->TryWriteNow(out.bytes)) {
+    const bool closed = gen == generation.load() && state.load() == State::Closed;
+    if (!closed && outbox.empty() && directLink && !directSpent.load(std::memory_order_relaxed) &&
+        directLink->TryWriteNow(bytes)) {
       directSpent.store(true, std::memory_order_relaxed);
+      sending.reset();
       return;
     }
-    first = outbox.empty();
-    outbox.push_back(std::move(out));
+    first = EnqueueLocked({std::move(bytes), text, false, gen, std::exchange(sending, std::nullopt)});
   }
-  if (first) {
-    auto self = shared_from_this();
-    io.Post([self] { self->Flush(); });
+  if (first) PostFlush();
+}
+
+void Client::Core::Enqueue(Outgoing out) {
+  bool first = false;
+  {
+    std::lock_guard lock(outMutex);
+    first = EnqueueLocked(std::move(out));
   }
+  if (first) PostFlush();
+}
+
+bool Client::Core::EnqueueLocked(Outgoing&& out) {
+  if (out.generation == generation.load() && state.load() == State::Closed) {
+    // The connection ended after the sender checked it (Finish): never written.
+    if (out.request) undelivered.push_back(std::move(*out.request));
+    return false;
+  }
+  const bool first = outbox.empty();
+  outbox.push_back(std::move(out));
+  return first;
+}
+
+void Client::Core::PostFlush() {
+  io.Post([self = shared_from_this()] { self->Flush(); });
 }
 
 void Client::Core::SetDirect(std::shared_ptr<Link> l) {
@@ -112,7 +126,7 @@ void Client::Core::Flush() {
   // Handed to the link under the lock, so no direct write overtakes them.
   std::lock_guard lock(outMutex);
   directSpent.store(false, std::memory_order_relaxed);
-  std::vector<Outgoing> batch;
+  std::vector<Outgoing> batch = std::move(spareOutgoing);
   batch.swap(outbox);
   const uint64_t gen = generation.load();
   // The whole batch leaves in one write.
@@ -141,6 +155,8 @@ void Client::Core::Flush() {
       undelivered.push_back(std::move(*out.request));
     }
   }
+  batch.clear();
+  spareOutgoing = std::move(batch);
 }
 
 }  // namespace net

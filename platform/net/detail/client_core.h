@@ -94,6 +94,7 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
   // close comes back here on the same thread.
   std::recursive_mutex outMutex;
   std::vector<Outgoing> outbox;
+  std::vector<Outgoing> spareOutgoing;  // the last flushed batch's storage, for the next
   // The ready link, for writes straight from the sending thread (under outMutex).
   std::shared_ptr<Link> directLink;
   // A direct write went out since the I/O thread last read or flushed.
@@ -184,6 +185,7 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
   void Queue(ClientEvent&& event, uint64_t gen);
   void QueueAlways(ClientEvent&& event);
   void Hold(ClientEvent&& event, uint64_t gen, bool always);  // I/O thread
+  void Held();  // I/O thread: after an event was added to heldEvents
   void HandOver();                                            // I/O thread
   void Lost(std::string reason, std::string detail, uint64_t gen, int code = -1);
   void Deliver(const ClientEvent& event);
@@ -192,7 +194,9 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
   // ==== sending, any thread (client_send.cpp) ===================================
 
   void Write(std::vector<uint8_t> bytes, bool text);
-  void Enqueue(Outgoing out, bool direct = false);
+  void Enqueue(Outgoing out);
+  bool EnqueueLocked(Outgoing&& out);  // under outMutex; true when a flush must be posted
+  void PostFlush();
   void SetDirect(std::shared_ptr<Link> l);
   PacketCipher* SendCipher(std::shared_ptr<PacketCipher>& holder);
   void SendMessage(const Message& message);

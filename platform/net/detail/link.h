@@ -123,11 +123,9 @@ class Link : public std::enable_shared_from_this<Link> {
     deferred_ = true;
     return true;
   }
+  // Called from a read handler, which holds the link: the events outlive the call.
   void ReadEnded() {
-    if (events_.onReadEnd) {
-      auto onReadEnd = events_.onReadEnd;
-      onReadEnd();
-    }
+    if (events_.onReadEnd) events_.onReadEnd();
   }
 
   void Finish(const std::string& reason) {
