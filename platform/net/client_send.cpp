@@ -29,7 +29,7 @@ void Client::Core::Write(std::vector<uint8_t> bytes, bool text) {
     // goes through the outbox after its first, so the I/O thread gathers it into one
     // write instead of the server meeting a packet per read.
     const bool closed = gen == generation.load() && state.load() == State::Closed;
-    if (!closed && outbox.empty() && directLink && !directSpent.load(std::memory_order_relaxed) &&
+    if (!closed && outbox.empty() && !flushing && directLink && !directSpent.load(std::memory_order_relaxed) &&
         directLink->TryWriteNow(bytes)) {
       directSpent.store(true, std::memory_order_relaxed);
       sending.reset();
@@ -123,21 +123,39 @@ void Client::Core::WritePacket(std::vector<uint8_t> packet) {
 }
 
 void Client::Core::Flush() {
-  // Handed to the link under the lock, so no direct write overtakes them.
-  std::lock_guard lock(outMutex);
-  directSpent.store(false, std::memory_order_relaxed);
-  std::vector<Outgoing> batch = std::move(spareOutgoing);
-  batch.swap(outbox);
-  const uint64_t gen = generation.load();
-  // The whole batch leaves in one write.
-  std::shared_ptr<Link> corked = phase == Phase::Ready && link && link->IsOpen() ? link : nullptr;
-  if (corked) corked->Cork();
+  // The whole batch leaves in one write, started once everything is handed over.
+  std::shared_ptr<Link> corked;
   struct Uncork {
     std::shared_ptr<Link>& link;
     ~Uncork() {
       if (link) link->Uncork();
     }
   } uncork{corked};
+  std::vector<Outgoing> batch;
+  {
+    std::lock_guard lock(outMutex);
+    batch = std::move(spareOutgoing);
+    batch.swap(outbox);
+    // A lone request may go straight out again; after a burst the sender is likely
+    // still sending, and what it sends next waits here to be gathered, until a read comes.
+    if (batch.size() <= 1) directSpent.store(false, std::memory_order_relaxed);
+    // The batch is handed to the link without the lock, so the sender never waits for
+    // it; no direct write may overtake it meanwhile. Once the link holds a packet it
+    // counts as busy, which stops them anyway.
+    flushing = true;
+  }
+  struct Flushed {
+    Client::Core& core;
+    ~Flushed() {
+      std::lock_guard lock(core.outMutex);
+      core.flushing = false;
+    }
+  } flushed{*this};
+  const uint64_t gen = generation.load();
+  if (phase == Phase::Ready && link && link->IsOpen()) {
+    corked = link;
+    corked->Cork();
+  }
   for (Outgoing& out : batch) {
     if (out.generation != gen) continue;
     if (out.datagram) {
@@ -152,10 +170,12 @@ void Client::Core::Flush() {
       heldBytes += out.bytes.size();
       held.push_back(std::move(out));
     } else if (out.request) {
+      std::lock_guard lock(outMutex);
       undelivered.push_back(std::move(*out.request));
     }
   }
   batch.clear();
+  std::lock_guard lock(outMutex);
   spareOutgoing = std::move(batch);
 }
 

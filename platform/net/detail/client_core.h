@@ -95,6 +95,7 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
   std::recursive_mutex outMutex;
   std::vector<Outgoing> outbox;
   std::vector<Outgoing> spareOutgoing;  // the last flushed batch's storage, for the next
+  bool flushing = false;                 // Flush is handing a batch to the link
   // The ready link, for writes straight from the sending thread (under outMutex).
   std::shared_ptr<Link> directLink;
   // A direct write went out since the I/O thread last read or flushed.
