@@ -86,6 +86,37 @@ TEST(Client, ConnectLoginRequestLogout) {
   EXPECT_TRUE(client.IsConnected());
 }
 
+TEST(Client, BurstsSentWhileRepliesArriveLeaveWholeAndInOrder) {
+  // Bursts of requests meet the replies to the bursts before them: some go straight
+  // out, the rest are gathered by the I/O thread while it also reads; every one is
+  // answered once, in the order sent.
+  TestGameServer server;
+  Client client(false, SteppedSettings());
+  EventRecorder events(client);
+  ASSERT_TRUE(ConnectAndLogin(client, events, server.Port()));
+  int sent = 0;
+  for (int burst = 1; burst <= 40; ++burst) {
+    for (int i = 0; i < burst * 5; ++i) {
+      auto p = DataObject::Make();
+      p->PutInt("i", sent++);
+      if (i % 7 == 0) p->PutByteArray("b", std::vector<uint8_t>(3000, 1));
+      client.SendExtension("echo", p);
+    }
+    client.ProcessEvents();
+  }
+  ASSERT_TRUE(WaitFor([&] {
+    client.ProcessEvents();
+    return events.Count(Type::ExtensionResponse) >= sent;
+  }));
+  int expected = 0;
+  for (const auto& e : events.events) {
+    if (e.type != Type::ExtensionResponse) continue;
+    EXPECT_EQ(e.params->GetInt("i"), expected++);
+  }
+  EXPECT_EQ(expected, sent);
+  EXPECT_EQ(events.Count(Type::ConnectionLost), 0);
+}
+
 TEST(Client, LargeRequestsAndTheClientsOwnPongsNeverInterleave) {
   // Requests are written by the calling thread while the socket is idle; big ones fill
   // the socket and leave a rest for the I/O thread, which also writes pongs meanwhile.
