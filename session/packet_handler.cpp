@@ -119,13 +119,23 @@ void Server::EnWSIOHandle::OnDataWrite(const net::Message& message) {
     mSocket.WriteText(std::move(json));
     return;
   }
-  std::vector<uint8_t> body;
-  if (net::DataError error = net::EncodeMessage(message, body, unlimited); error != net::DataError::None)
+  // Encoded behind room for the packet header: a plain packet is framed where it lies,
+  // with the bytes FramePacket gives.
+  std::vector<uint8_t> packet;
+  packet.reserve(net::kFrameRoom + 16 + 256);
+  packet.resize(net::kFrameRoom);
+  if (net::DataError error = net::EncodeMessage(message, packet, unlimited); error != net::DataError::None)
     throw net::CodecError(std::string(net::ToString(error)));
-  CheckSize(body.size());
+  CheckSize(packet.size() - net::kFrameRoom);
   const bool enciphered = encrypt.load() && !mSocket.IsReconnecting();
   if (mSocket.Debug()) mSocket.LogInfo("Data written: " + net::Describe(message));
-  mSocket.WriteBinary(FramePacket(body, enciphered, mSocket.CompressionThreshold()));
+  PacketEncrypter cipher;
+  net::FrameSettings framing{.compressionThreshold = mSocket.CompressionThreshold(),
+                             .maxMessageSize = SIZE_MAX,
+                             .cipher = enciphered ? &cipher : nullptr};
+  if (net::PacketError error = net::FrameInPlace(packet, 0, framing); error != net::PacketError::None)
+    throw net::CodecError(std::string(net::ToString(error)));
+  mSocket.WriteBinary(std::move(packet));
 }
 
 // --- installing the hooks ----------------------------------------------------------------

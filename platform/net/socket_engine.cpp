@@ -83,13 +83,15 @@ void StandardWsIoHandler::OnDataWrite(const Message& message) {
     engine_.WriteText(std::move(json));
     return;
   }
-  std::vector<uint8_t> body;
-  DataError error = EncodeMessage(message, body, {.maxBytes = SIZE_MAX});
-  if (error != DataError::None) throw CodecError(std::string(ToString(error)));
-  CheckSize(body.size());
+  // Encoded behind room for the packet header, so a plain packet is never copied.
   std::vector<uint8_t> packet;
+  packet.reserve(kFrameRoom + 16 + 256);
+  packet.resize(kFrameRoom);
+  DataError error = EncodeMessage(message, packet, {.maxBytes = SIZE_MAX});
+  if (error != DataError::None) throw CodecError(std::string(ToString(error)));
+  CheckSize(packet.size() - kFrameRoom);
   FrameSettings framing{.compressionThreshold = engine_.CompressionThreshold(), .maxMessageSize = SIZE_MAX};
-  if (PacketError framed = WriteFrame(body, framing, packet); framed != PacketError::None) {
+  if (PacketError framed = FrameInPlace(packet, 0, framing); framed != PacketError::None) {
     throw CodecError(std::string(ToString(framed)));
   }
   engine_.WriteBinary(std::move(packet));
