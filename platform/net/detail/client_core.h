@@ -52,6 +52,8 @@ struct Outgoing {
 // An event on its way to the listeners: held by the I/O thread until the end of the
 // loop's turn, then queued for ProcessEvents. The stale ones are dropped at the hand-over.
 struct HeldEvent {
+  HeldEvent() = default;
+  HeldEvent(ClientEvent&& e, uint64_t gen, bool queueAlways) : event(std::move(e)), generation(gen), always(queueAlways) {}
   ClientEvent event;
   uint64_t generation = 0;
   bool always = false;  // queued whatever the generation
