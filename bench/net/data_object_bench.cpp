@@ -1,8 +1,13 @@
 // Binary encode and decode of a typical server reply (20 keys, a nested array of
 // objects) against the anchor, RapidJSON writing and parsing the same content as plain
 // JSON from and into its own document. Bytes per second count each side's own form;
-// items per second count replies, which is the fair comparison of the two.
+// items per second count replies, which is the fair comparison of the two. Each anchor
+// runs just before our side of the pair, which reports "speedup": anchor time / our time
+// per reply (above 1 is faster than the anchor). bench/net/count_instructions.sh gives
+// the same ratio in instruction counts, the stable figure on a shared machine.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include "platform/net/data_codec.h"
 #include "rapidjson/document.h"
@@ -99,58 +104,83 @@ std::vector<uint8_t> BinaryForm() {
   return bytes;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Nanoseconds per reply of the anchor that ran last.
+double gAnchorNs = 0;
+
+double NsPerIteration(const benchmark::State& state, Clock::time_point start) {
+  const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+  return state.iterations() > 0 ? ns / static_cast<double>(state.iterations()) : 0;
+}
+
 void Count(benchmark::State& state, size_t bytes) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
   state.counters["form_bytes"] = static_cast<double>(bytes);
 }
 
+void Anchor(benchmark::State& state, Clock::time_point start, size_t bytes) {
+  gAnchorNs = NsPerIteration(state, start);
+  Count(state, bytes);
+}
+
+void Ours(benchmark::State& state, Clock::time_point start, size_t bytes) {
+  const double ns = NsPerIteration(state, start);
+  if (gAnchorNs > 0 && ns > 0) state.counters["speedup"] = gAnchorNs / ns;
+  Count(state, bytes);
+}
+
 void BM_Encode_Ours(benchmark::State& state) {
   auto reply = Reply();
   std::vector<uint8_t> out;
+  const auto start = Clock::now();
   for (auto _ : state) {
     out.clear();
     benchmark::DoNotOptimize(net::EncodeBinary(*reply, out));
     benchmark::DoNotOptimize(out.data());
   }
-  Count(state, out.size());
+  Ours(state, start, out.size());
 }
 
 void BM_Encode_RapidJson(benchmark::State& state) {
   rapidjson::Document d;
   FillDocument(d);
   rapidjson::StringBuffer buffer;
+  const auto start = Clock::now();
   for (auto _ : state) {
     buffer.Clear();
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     d.Accept(writer);
     benchmark::DoNotOptimize(buffer.GetString());
   }
-  Count(state, buffer.GetSize());
+  Anchor(state, start, buffer.GetSize());
 }
 
 void BM_Decode_Ours(benchmark::State& state) {
   const std::vector<uint8_t> bytes = BinaryForm();
+  const auto start = Clock::now();
   for (auto _ : state) {
     net::DecodeResult r = net::DecodeBinary(bytes);
     benchmark::DoNotOptimize(r.object.get());
   }
-  Count(state, bytes.size());
+  Ours(state, start, bytes.size());
 }
 
 void BM_Decode_RapidJson(benchmark::State& state) {
   const std::string text = JsonText();
+  const auto start = Clock::now();
   for (auto _ : state) {
     rapidjson::Document d;
     d.Parse(text.data(), text.size());
     benchmark::DoNotOptimize(d.IsObject());
   }
-  Count(state, text.size());
+  Anchor(state, start, text.size());
 }
 
-BENCHMARK(BM_Encode_Ours);
 BENCHMARK(BM_Encode_RapidJson);
-BENCHMARK(BM_Decode_Ours);
+BENCHMARK(BM_Encode_Ours);
 BENCHMARK(BM_Decode_RapidJson);
+BENCHMARK(BM_Decode_Ours);
 
 }  // namespace

@@ -34,38 +34,56 @@ namespace {
 
 // --- writing -----------------------------------------------------------------
 
+// Writes through a cursor into `out` grown ahead of it, so each value costs a bounds
+// check and a few stores instead of a resize per field; `out` is cut to what was
+// written at the end.
 class BinaryWriter {
  public:
-  BinaryWriter(std::vector<uint8_t>& out, const DataLimits& limits) : out_(out), limits_(limits) {}
+  BinaryWriter(std::vector<uint8_t>& out, const DataLimits& limits) : out_(out), limits_(limits) {
+    p_ = end_ = out_.data() + out_.size();
+  }
 
   DataError error() const { return error_; }
+  // Cuts `out` to the bytes written.
+  void Finish() { out_.resize(static_cast<size_t>(p_ - out_.data())); }
+
+  void RootCode() {
+    Room(1);
+    *p_++ = static_cast<uint8_t>(DataType::DataObject);
+  }
 
   void Object(const DataObject& object, int depth) {
     if (!EnterLevel(depth)) return;
     const auto& entries = object.Entries();
     if (!FitsU16(entries.size())) return Fail(DataError::TooLong);
-    U16(static_cast<uint16_t>(entries.size()));
+    Room(2);
+    Put16(static_cast<uint16_t>(entries.size()));
     for (const DataObject::Entry& e : entries) {
-      if (!FitsU16(e.key.size())) return Fail(DataError::TooLong);
-      U16(static_cast<uint16_t>(e.key.size()));
-      Bytes(e.key.data(), e.key.size());
+      const size_t n = e.key.size();
+      if (!FitsU16(n)) return Fail(DataError::TooLong);
+      // The key, the value's code and any number after it under one check.
+      Room(2 + n + 1 + 8);
+      Put16(static_cast<uint16_t>(n));
+      Copy(e.key.data(), n);
       Value(e.value, depth);
       if (error_ != DataError::None) return;
     }
   }
 
+ private:
+  // The caller has made room for the code and up to 8 bytes of number.
   void Value(const TypedValue& value, int depth) {
     const DataType type = value.type();
-    U8(static_cast<uint8_t>(type));
+    *p_++ = static_cast<uint8_t>(type);
     switch (type) {
       case DataType::Null: return;
-      case DataType::Bool: return U8(*value.Get<bool>() ? 1 : 0);
-      case DataType::Byte: return U8(*value.Get<uint8_t>());
-      case DataType::Short: return U16(static_cast<uint16_t>(*value.Get<int16_t>()));
-      case DataType::Int: return U32(static_cast<uint32_t>(*value.Get<int32_t>()));
-      case DataType::Long: return U64(static_cast<uint64_t>(*value.Get<int64_t>()));
-      case DataType::Float: return U32(std::bit_cast<uint32_t>(*value.Get<float>()));
-      case DataType::Double: return U64(std::bit_cast<uint64_t>(*value.Get<double>()));
+      case DataType::Bool: *p_++ = *value.Get<bool>() ? 1 : 0; return;
+      case DataType::Byte: *p_++ = *value.Get<uint8_t>(); return;
+      case DataType::Short: return Put16(static_cast<uint16_t>(*value.Get<int16_t>()));
+      case DataType::Int: return Put32(static_cast<uint32_t>(*value.Get<int32_t>()));
+      case DataType::Long: return Put64(static_cast<uint64_t>(*value.Get<int64_t>()));
+      case DataType::Float: return Put32(std::bit_cast<uint32_t>(*value.Get<float>()));
+      case DataType::Double: return Put64(std::bit_cast<uint64_t>(*value.Get<double>()));
       case DataType::UtfString: return ShortText(*value.Get<std::string>());
       case DataType::Text: {
         const std::string& s = *value.Get<std::string>();
@@ -75,8 +93,8 @@ class BinaryWriter {
       case DataType::BoolArray: {
         const auto& a = *value.Get<std::vector<bool>>();
         if (!Count(a.size())) return;
-        uint8_t* p = Grow(a.size());
-        for (bool b : a) *p++ = b ? 1 : 0;
+        Room(a.size());
+        for (bool b : a) *p_++ = b ? 1 : 0;
         return;
       }
       case DataType::ByteArray: {
@@ -102,6 +120,7 @@ class BinaryWriter {
         const DataArray& a = **value.Get<DataArrayPtr>();
         if (!EnterLevel(depth + 1) || !Count(a.Size())) return;
         for (const TypedValue& item : a.Items()) {
+          Room(1 + 8);
           Value(item, depth + 1);
           if (error_ != DataError::None) return;
         }
@@ -117,7 +136,6 @@ class BinaryWriter {
     }
   }
 
- private:
   static bool FitsU16(size_t n) { return n <= std::numeric_limits<uint16_t>::max(); }
 
   bool EnterLevel(int depth) {
@@ -137,54 +155,87 @@ class BinaryWriter {
       Fail(DataError::TooLong);
       return false;
     }
-    U32(static_cast<uint32_t>(n));
+    Room(4);
+    Put32(static_cast<uint32_t>(n));
     return true;
   }
 
   void ShortText(const std::string& s) {
-    if (!FitsU16(s.size())) return Fail(DataError::TooLong);
-    U16(static_cast<uint16_t>(s.size()));
-    Bytes(s.data(), s.size());
+    const size_t n = s.size();
+    if (!FitsU16(n)) return Fail(DataError::TooLong);
+    Room(2 + n);
+    Put16(static_cast<uint16_t>(n));
+    Copy(s.data(), n);
   }
 
   template <class T>
   void Numbers(const std::vector<T>& a) {
     if (!Count(a.size())) return;
-    uint8_t* p = Grow(a.size() * sizeof(T));
+    Room(a.size() * sizeof(T));
     for (T v : a) {
       using U = std::conditional_t<sizeof(T) == 2, uint16_t, std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>;
-      U bits = std::bit_cast<U>(v);
-      for (size_t i = sizeof(T); i-- > 0;) {
-        *p++ = static_cast<uint8_t>(bits >> (i * 8));
-      }
+      Put(std::bit_cast<U>(v));
     }
   }
 
-  uint8_t* Grow(size_t n) {
-    size_t old = out_.size();
-    out_.resize(old + n);
-    return out_.data() + old;
+  // Makes room for n more bytes at the cursor.
+  void Room(size_t n) {
+    if (static_cast<size_t>(end_ - p_) < n) Grow(n);
+  }
+  void Grow(size_t n) {
+    const size_t used = static_cast<size_t>(p_ - out_.data());
+    out_.resize(std::max({used + n, out_.size() * 2, size_t{256}}));
+    p_ = out_.data() + used;
+    end_ = out_.data() + out_.size();
+  }
+  // n bytes, the room for them made. Texts of up to 16 bytes (nearly every key and
+  // short string) go by two fixed-size moves that may overlap, not a call to memcpy
+  // of variable length.
+  void Copy(const char* data, size_t n) {
+    if (n > 16) {
+      std::memcpy(p_, data, n);
+    } else if (n >= 8) {
+      Move<uint64_t>(p_, data);
+      Move<uint64_t>(p_ + n - 8, data + n - 8);
+    } else if (n >= 4) {
+      Move<uint32_t>(p_, data);
+      Move<uint32_t>(p_ + n - 4, data + n - 4);
+    } else if (n > 0) {
+      p_[0] = static_cast<uint8_t>(data[0]);
+      p_[n / 2] = static_cast<uint8_t>(data[n / 2]);
+      p_[n - 1] = static_cast<uint8_t>(data[n - 1]);
+    }
+    p_ += n;
+  }
+  template <class T>
+  static void Move(uint8_t* to, const char* from) {
+    T v;
+    std::memcpy(&v, from, sizeof v);
+    std::memcpy(to, &v, sizeof v);
   }
   void Bytes(const void* data, size_t n) {
-    if (n) std::memcpy(Grow(n), data, n);
+    Room(n);
+    if (n) std::memcpy(p_, data, n);
+    p_ += n;
   }
-  void U8(uint8_t v) { out_.push_back(v); }
-  void U16(uint16_t v) {
-    uint8_t* p = Grow(2);
-    p[0] = static_cast<uint8_t>(v >> 8);
-    p[1] = static_cast<uint8_t>(v);
+  template <class U>
+  void Put(U v) {  // big-endian; the room is made
+    if constexpr (std::endian::native == std::endian::little) {
+      if constexpr (sizeof(U) == 2) v = __builtin_bswap16(v);
+      if constexpr (sizeof(U) == 4) v = __builtin_bswap32(v);
+      if constexpr (sizeof(U) == 8) v = __builtin_bswap64(v);
+    }
+    std::memcpy(p_, &v, sizeof v);
+    p_ += sizeof v;
   }
-  void U32(uint32_t v) {
-    uint8_t* p = Grow(4);
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-  }
-  void U64(uint64_t v) {
-    uint8_t* p = Grow(8);
-    for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (56 - 8 * i));
-  }
+  void Put16(uint16_t v) { Put(v); }
+  void Put32(uint32_t v) { Put(v); }
+  void Put64(uint64_t v) { Put(v); }
 
   std::vector<uint8_t>& out_;
   const DataLimits& limits_;
+  uint8_t* p_;
+  uint8_t* end_;
   DataError error_ = DataError::None;
 };
 
@@ -192,8 +243,8 @@ class BinaryWriter {
 
 class BinaryReader {
  public:
-  BinaryReader(std::span<const uint8_t> bytes, const DataLimits& limits)
-      : begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + bytes.size()), limits_(limits) {}
+  BinaryReader(std::span<const uint8_t> bytes, const DataLimits& limits, detail::DataArena* arena)
+      : begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + bytes.size()), limits_(limits), arena_(arena) {}
 
   DecodeResult Root() {
     DecodeResult result;
@@ -204,7 +255,7 @@ class BinaryReader {
       Fail(IsValidDataType(code) ? DataError::NotAnObject : DataError::BadType);
       return Failed();
     }
-    auto object = std::make_shared<DataObject>();
+    DataObjectPtr object = NewObject();
     if (!ObjectBody(*object, 0)) return Failed();
     if (p_ != end_) {
       Fail(DataError::TrailingBytes);
@@ -216,6 +267,16 @@ class BinaryReader {
   }
 
  private:
+  // Objects, arrays and their storage all go in the message's arena.
+  DataObjectPtr NewObject() const {
+    return std::allocate_shared<DataObject>(detail::DataAllocator<DataObject>(arena_),
+                                            detail::DataAllocator<DataObject::Entry>(arena_));
+  }
+  DataArrayPtr NewArray() const {
+    return std::allocate_shared<DataArray>(detail::DataAllocator<DataArray>(arena_),
+                                           detail::DataAllocator<TypedValue>(arena_));
+  }
+
   DecodeResult Failed() const {
     DecodeResult result;
     result.error = error_;
@@ -246,10 +307,15 @@ class BinaryReader {
     return true;
   }
   template <class U>
-  U Raw() {  // caller has checked the room
-    U v = 0;
-    for (size_t i = 0; i < sizeof(U); ++i) v = static_cast<U>((v << 8) | p_[i]);
-    p_ += sizeof(U);
+  U Raw() {  // big-endian; the caller has checked the room
+    U v;
+    std::memcpy(&v, p_, sizeof v);
+    p_ += sizeof v;
+    if constexpr (std::endian::native == std::endian::little) {
+      if constexpr (sizeof(U) == 2) v = __builtin_bswap16(v);
+      if constexpr (sizeof(U) == 4) v = __builtin_bswap32(v);
+      if constexpr (sizeof(U) == 8) v = __builtin_bswap64(v);
+    }
     return v;
   }
   bool U16(uint16_t& v) {
@@ -381,7 +447,9 @@ class BinaryReader {
   static constexpr uint16_t kScannedKeys = 8;
   static constexpr int kTableBits = 7;  // 2 * kSignedKeys slots
 
-  bool Value(TypedValue& out, int depth) {
+  // One value: numbers and short strings here, inlined into the loops that read
+  // entries and items; the rest out of line, so the common case pays for no call.
+  [[gnu::always_inline]] bool Value(TypedValue& out, int depth) {
     uint8_t code = 0;
     if (!U8(code)) return false;
     if (!IsValidDataType(code)) {
@@ -436,6 +504,12 @@ class BinaryReader {
         p_ += length;
         return true;
       }
+      default: return Composite(out, static_cast<DataType>(code), depth);
+    }
+  }
+
+  [[gnu::noinline]] bool Composite(TypedValue& out, DataType type, int depth) {
+    switch (type) {
       case DataType::Text: {
         uint32_t n = 0;
         std::string s;
@@ -484,7 +558,7 @@ class BinaryReader {
         }
         uint32_t n = 0;
         if (!U32(n) || !Need(n)) return false;
-        auto array = std::make_shared<DataArray>();
+        DataArrayPtr array = NewArray();
         array->Reserve(n);
         for (uint32_t i = 0; i < n; ++i) {
           if (!Value(array->AddSlot(), depth + 1)) return false;
@@ -493,18 +567,19 @@ class BinaryReader {
         return true;
       }
       case DataType::DataObject: {
-        auto object = std::make_shared<DataObject>();
+        DataObjectPtr object = NewObject();
         if (!ObjectBody(*object, depth + 1)) return false;
         out.Assign(DataType::DataObject, std::move(object));
         return true;
       }
       case DataType::Class: {
-        auto c = std::make_shared<ClassObject>();
-        c->fields = std::make_shared<DataObject>();
+        auto c = std::allocate_shared<ClassObject>(detail::DataAllocator<ClassObject>(arena_));
+        c->fields = NewObject();
         if (!ShortText(c->className) || !ObjectBody(*c->fields, depth + 1)) return false;
         out.Assign(DataType::Class, std::move(c));
         return true;
       }
+      default: break;
     }
     return Fail(DataError::BadType);
   }
@@ -513,20 +588,24 @@ class BinaryReader {
   const uint8_t* p_;
   const uint8_t* end_;
   const DataLimits& limits_;
+  detail::DataArena* arena_;
   DataError error_ = DataError::None;
   size_t errorAt_ = 0;
 };
+
+// Decoded memory per wire byte of a typical reply, for the arena's first block, and a
+// bound on that block, beyond which the arena grows as the message needs.
+constexpr size_t kArenaPerWireByte = 10;
+constexpr size_t kArenaFirstBlockMax = 64 << 10;
 
 }  // namespace
 
 DataError EncodeBinary(const DataObject& object, std::vector<uint8_t>& out, const DataLimits& limits) {
   const size_t start = out.size();
-  // Room for a typical message at once, rather than growing through a handful of
-  // small buffers on the way.
-  out.reserve(start + 256);
   BinaryWriter writer(out, limits);
-  out.push_back(static_cast<uint8_t>(DataType::DataObject));
+  writer.RootCode();
   writer.Object(object, 0);
+  writer.Finish();
   DataError error = writer.error();
   if (error == DataError::None && out.size() - start > limits.maxBytes) error = DataError::TooLarge;
   if (error != DataError::None) out.resize(start);
@@ -539,7 +618,15 @@ DecodeResult DecodeBinary(std::span<const uint8_t> bytes, const DataLimits& limi
     result.error = DataError::TooLarge;
     return result;
   }
-  return BinaryReader(bytes, limits).Root();
+  detail::DataArena* arena =
+      detail::DataArena::Make(std::min(bytes.size() * kArenaPerWireByte, kArenaFirstBlockMax));
+  // Closed on every way out, after a failed message's objects are gone or while a
+  // decoded one's live on.
+  struct Closer {
+    detail::DataArena* arena;
+    ~Closer() { arena->Close(); }
+  } closer{arena};
+  return BinaryReader(bytes, limits, arena).Root();
 }
 
 }  // namespace net

@@ -30,7 +30,6 @@ std::string_view ToString(DataType type) {
   return code < kDataTypeCount ? kTypeNames[code] : "UNKNOWN";
 }
 
-bool IsValidDataType(uint8_t code) { return code < kDataTypeCount; }
 
 // --- TypedValue ---------------------------------------------------------------
 

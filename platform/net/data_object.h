@@ -22,6 +22,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/net/data_arena.h"
+
 namespace net {
 
 enum class DataType : uint8_t {
@@ -51,7 +53,7 @@ inline constexpr int kDataTypeCount = 21;
 
 // "INT", "UTF_STRING", "DATA_OBJECT", ...; "UNKNOWN" for a code out of range.
 std::string_view ToString(DataType type);
-bool IsValidDataType(uint8_t code);
+inline bool IsValidDataType(uint8_t code) { return code < kDataTypeCount; }
 
 class DataObject;
 class DataArray;
@@ -111,12 +113,22 @@ class TypedValue {
   template <class T>
   void Assign(DataType type, T&& value) {
     type_ = type;
-    value_.template emplace<std::decay_t<T>>(std::forward<T>(value));
+    if (value_.index() == 0) {
+      // A null holds nothing to destroy: built over it without the visit that
+      // emplace makes to end the old alternative (decoders fill fresh slots).
+      std::construct_at(&value_, std::in_place_type<std::decay_t<T>>, std::forward<T>(value));
+    } else {
+      value_.template emplace<std::decay_t<T>>(std::forward<T>(value));
+    }
   }
   // As Assign, making an empty payload to be filled in place.
   template <class T>
   T& Emplace(DataType type) {
     type_ = type;
+    if (value_.index() == 0) {
+      std::construct_at(&value_, std::in_place_type<T>);
+      return *std::get_if<T>(&value_);
+    }
     return value_.template emplace<T>();
   }
 
@@ -140,8 +152,14 @@ struct ClassObject {
 
 class DataArray {
  public:
+  // Heap storage, or a decoded message's (detail/data_arena.h).
+  using ItemList = std::vector<TypedValue, detail::DataAllocator<TypedValue>>;
+
   static DataArrayPtr Make() { return std::make_shared<DataArray>(); }
   static constexpr std::string_view kTypeName = "DataArray";
+
+  DataArray() = default;
+  explicit DataArray(detail::DataAllocator<TypedValue> storage) : items_(storage) {}
 
   void AddNull() { Add(TypedValue::Null()); }
   void AddBool(bool v) { Add(TypedValue::Bool(v)); }
@@ -172,7 +190,7 @@ class DataArray {
   DataObjectPtr GetDataObject(size_t index) const;
   DataArrayPtr GetDataArray(size_t index) const;
 
-  const std::vector<TypedValue>& Items() const { return items_; }
+  const ItemList& Items() const { return items_; }
   void Reserve(size_t n) { items_.reserve(n); }
 
   bool operator==(const DataArray& other) const { return items_ == other.items_; }
@@ -181,7 +199,7 @@ class DataArray {
   std::string Dump() const;
 
  private:
-  std::vector<TypedValue> items_;
+  ItemList items_;
 };
 
 class DataObject {
@@ -197,6 +215,11 @@ class DataObject {
     std::string key;
     TypedValue value;
   };
+  // Heap storage, or a decoded message's (detail/data_arena.h).
+  using EntryList = std::vector<Entry, detail::DataAllocator<Entry>>;
+
+  DataObject() = default;
+  explicit DataObject(detail::DataAllocator<Entry> storage) : entries_(storage) {}
 
   void PutNull(std::string_view key) { Put(key, TypedValue::Null()); }
   void PutBool(std::string_view key, bool v) { Put(key, TypedValue::Bool(v)); }
@@ -255,7 +278,7 @@ class DataObject {
   const TypedValue* Get(std::string_view key) const;
   size_t Size() const { return entries_.size(); }
   std::vector<std::string> GetKeys() const;
-  const std::vector<Entry>& Entries() const { return entries_; }
+  const EntryList& Entries() const { return entries_; }
   void Reserve(size_t n) { entries_.reserve(n); }
 
   // Typed reads: the value when the key holds exactly that type, else nothing.
@@ -295,7 +318,7 @@ class DataObject {
   void IndexKey(size_t position);
   void RebuildIndex();
 
-  std::vector<Entry> entries_;
+  EntryList entries_;
   // Open-addressed positions of entries_, built once the object grows past a few keys,
   // so decoding and filling large objects stays linear.
   std::vector<uint32_t> index_;

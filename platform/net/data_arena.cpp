@@ -1,0 +1,69 @@
+// platform/net/data_arena.cpp
+#include "platform/net/data_arena.h"
+
+#include <algorithm>
+#include <new>
+
+namespace net::detail {
+
+namespace {
+
+constexpr size_t kFirstBlockMin = 512;
+
+}  // namespace
+
+DataArena* DataArena::Make(size_t expectBytes) {
+  constexpr size_t kSelf = (sizeof(DataArena) + kAlign - 1) / kAlign * kAlign;
+  const size_t size = kSelf + std::max(expectBytes, kFirstBlockMin);
+  auto* block = static_cast<Block*>(::operator new(kHeader + size));
+  block->next = nullptr;
+  block->size = size;
+  char* data = reinterpret_cast<char*>(block) + kHeader;
+  auto* arena = new (data) DataArena();
+  arena->blocks_ = block;
+  arena->top_ = data + kSelf;
+  arena->end_ = data + size;
+  arena->lastSize_ = size;
+  return arena;
+}
+
+void* DataArena::AllocateInNewBlock(size_t n, size_t align) {
+  // Doubling keeps the blocks few, so Holds() stays a short walk.
+  const size_t size = std::max(n + align, lastSize_ * 2);
+  auto* block = static_cast<Block*>(::operator new(kHeader + size));
+  block->next = blocks_;
+  block->size = size;
+  blocks_ = block;
+  lastSize_ = size;
+  top_ = reinterpret_cast<char*>(block) + kHeader;
+  end_ = top_ + size;
+  return Allocate(n, align);
+}
+
+bool DataArena::Holds(const void* p) const {
+  const auto at = reinterpret_cast<uintptr_t>(p);
+  for (const Block* b = blocks_; b; b = b->next) {
+    const auto data = reinterpret_cast<uintptr_t>(b) + kHeader;
+    if (at >= data && at - data < b->size) return true;
+  }
+  return false;
+}
+
+void DataArena::Close() {
+  open_ = false;
+  holds_.store(pieces_, std::memory_order_relaxed);
+  if (pieces_ == 0) Free();
+}
+
+void DataArena::Free() {
+  // This arena lives in its first (oldest) block, so that one goes last.
+  Block* b = blocks_;
+  this->~DataArena();
+  while (b) {
+    Block* next = b->next;
+    ::operator delete(b);
+    b = next;
+  }
+}
+
+}  // namespace net::detail
