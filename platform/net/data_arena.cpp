@@ -40,9 +40,8 @@ void* DataArena::AllocateInNewBlock(size_t n, size_t align) {
   return Allocate(n, align);
 }
 
-bool DataArena::Holds(const void* p) const {
-  const auto at = reinterpret_cast<uintptr_t>(p);
-  for (const Block* b = blocks_; b; b = b->next) {
+bool DataArena::HoldsInOlderBlock(uintptr_t at) const {
+  for (const Block* b = blocks_->next; b; b = b->next) {
     const auto data = reinterpret_cast<uintptr_t>(b) + kHeader;
     if (at >= data && at - data < b->size) return true;
   }

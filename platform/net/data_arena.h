@@ -38,8 +38,13 @@ class DataArena {
     ++pieces_;
     return at;
   }
-  // Whether p was handed out by this arena.
-  bool Holds(const void* p) const;
+  // Whether p was handed out by this arena. The newest block, where nearly everything
+  // of a reply lies, is looked at here; older ones out of line.
+  bool Holds(const void* p) const {
+    const auto at = reinterpret_cast<uintptr_t>(p);
+    const auto data = reinterpret_cast<uintptr_t>(blocks_) + kHeader;
+    return (at >= data && at - data < blocks_->size) || HoldsInOlderBlock(at);
+  }
   // Gives back one piece.
   void Release() {
     if (open_) {
@@ -66,6 +71,7 @@ class DataArena {
     return reinterpret_cast<char*>((v + align - 1) & ~(uintptr_t{align} - 1));
   }
   void* AllocateInNewBlock(size_t n, size_t align);
+  bool HoldsInOlderBlock(uintptr_t at) const;
   void Free();
 
   Block* blocks_ = nullptr;  // newest first; the first block also holds this arena

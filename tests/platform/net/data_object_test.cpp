@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "platform/net/data_codec.h"
 #include "platform/net/data_object.h"
@@ -149,6 +150,118 @@ TEST(DataBinary, SmallObjectHasTheDocumentedBytes) {
       0, 1, 'c', 17, 0, 0, 0, 1, 1, 1,          // "c": data array [bool true]
   };
   EXPECT_EQ(Binary(o), expected);
+}
+
+// Keys and strings of each length the encoder copies in a different way, written
+// behind bytes already in the buffer: the documented bytes follow them, untouched.
+TEST(DataBinary, TextsOfEveryLengthEncodeByteForByteBehindWhatIsThere) {
+  for (size_t n : {0u, 1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 300u}) {
+    SCOPED_TRACE(::testing::Message() << "length " << n);
+    // Every byte different from its neighbours, so a copy from the wrong place shows.
+    std::string key, text;
+    for (size_t i = 0; i < n; ++i) {
+      key.push_back(static_cast<char>('A' + i % 26));
+      text.push_back(static_cast<char>('a' + (i * 7) % 26));
+    }
+    DataObject o;
+    o.PutUtfString(key, text);
+    std::vector<uint8_t> expected = {0xAA, 0xBB, 18, 0, 1, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
+    expected.insert(expected.end(), key.begin(), key.end());
+    expected.insert(expected.end(), {8, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)});
+    expected.insert(expected.end(), text.begin(), text.end());
+    std::vector<uint8_t> out = {0xAA, 0xBB};
+    ASSERT_EQ(EncodeBinary(o, out), DataError::None);
+    EXPECT_EQ(out, expected);
+  }
+}
+
+// The parts of a decoded message share its memory; each must live on alone after the
+// message is dropped and take every change an object built by hand takes.
+TEST(DataBinary, DecodedPartsOutliveTheirMessageAndChangeLikeAnyOther) {
+  auto source = DataObject::Make();
+  auto child = DataObject::Make();
+  child->PutInt("a", 1);
+  child->PutUtfString("b", "two");
+  source->PutDataObject("child", child);
+  auto list = DataArray::Make();
+  for (int i = 0; i < 3; ++i) {
+    auto item = DataObject::Make();
+    item->PutInt("i", i);
+    list->AddDataObject(item);
+  }
+  source->PutDataArray("list", list);
+  auto klass = ClassObject::Make("Hero");
+  klass->fields->PutShort("level", 3);
+  source->PutClass("class", klass);
+  // Enough objects that the decoded memory spans several blocks.
+  auto many = DataArray::Make();
+  for (int i = 0; i < 2000; ++i) {
+    auto item = DataObject::Make();
+    item->PutInt("id", i);
+    item->PutUtfString("name", "item number " + std::to_string(i));
+    many->AddDataObject(item);
+  }
+  source->PutDataArray("many", many);
+
+  DecodeResult r = DecodeBinary(Binary(*source));
+  ASSERT_TRUE(r.ok()) << r.Message();
+  ASSERT_EQ(*r.object, *source);
+  DataObjectPtr decodedChild = r.object->GetDataObject("child");
+  DataArrayPtr decodedList = r.object->GetDataArray("list");
+  ClassObjectPtr decodedClass = r.object->GetClass("class");
+  DataObjectPtr first = r.object->GetDataArray("many")->GetDataObject(0);
+  DataObjectPtr last = r.object->GetDataArray("many")->GetDataObject(1999);
+  DataObject copy = *r.object;
+  r.object.reset();
+
+  // The same changes on the decoded parts and on the originals give equal objects:
+  // growth past the decoded storage and past the point where the keys are hashed,
+  // removal, appends, a copy and a move taken from the decoded memory.
+  for (DataObject* o : {decodedChild.get(), child.get()}) {
+    for (int i = 0; i < 50; ++i) o->PutInt("k" + std::to_string(i), i);
+    EXPECT_TRUE(o->Remove("a"));
+    o->PutUtfString("b", std::string(100, 'b'));
+  }
+  EXPECT_EQ(*decodedChild, *child);
+  EXPECT_EQ(decodedChild->GetInt("k49"), 49);
+  for (DataArray* a : {decodedList.get(), list.get()}) {
+    for (int i = 0; i < 20; ++i) a->AddUtfString(std::string(i, 'x'));
+  }
+  EXPECT_EQ(*decodedList, *list);
+  decodedClass->fields->PutUtfString("name", "Ann");
+  klass->fields->PutUtfString("name", "Ann");
+  EXPECT_EQ(decodedClass->className, "Hero");
+  EXPECT_EQ(*decodedClass->fields, *klass->fields);
+  EXPECT_EQ(copy, *source);
+
+  DataObject moved = std::move(*last);
+  last.reset();
+  first->PutInt("id", -1);
+  EXPECT_EQ(moved, *many->GetDataObject(1999));
+  EXPECT_EQ(first->GetInt("id"), -1);
+  EXPECT_EQ(*first->GetUtfString("name"), "item number 0");
+}
+
+// Parts of one message may end on different threads; the memory they share goes
+// once, after both.
+TEST(DataBinary, PartsOfOneMessageMayBeDroppedOnDifferentThreads) {
+  auto source = DataObject::Make();
+  for (const char* key : {"x", "y"}) {
+    auto part = DataObject::Make();
+    part->PutUtfString("s", "a text longer than any short string kept inline");
+    source->PutDataObject(key, part);
+  }
+  const std::vector<uint8_t> bytes = Binary(*source);
+  for (int round = 0; round < 100; ++round) {
+    DecodeResult r = DecodeBinary(bytes);
+    ASSERT_TRUE(r.ok());
+    DataObjectPtr x = r.object->GetDataObject("x");
+    DataObjectPtr y = r.object->GetDataObject("y");
+    r.object.reset();
+    std::thread other([x = std::move(x)]() mutable { x.reset(); });
+    y.reset();
+    other.join();
+  }
 }
 
 TEST(DataBinary, EveryPrefixOfAValidMessageIsTruncated) {
