@@ -4,14 +4,17 @@
 // arrays and entry storage in a few blocks sized from the frame, so decoding a reply
 // allocates a handful of times instead of once or twice per object.
 //
-// Every piece placed in a block holds the arena; the blocks go when the last piece
-// does. Objects of one message may be dropped on different threads, so that count is
-// atomic once the decoder has closed the arena; while it is open only the decoding
-// thread can reach it, and placing is a plain bump of a pointer. After closing, an
-// object that grows takes its new storage from the heap, and gives back to the heap
-// what the arena did not hand out.
+// Each object or array placed here (its shared pointer's block) holds the arena; the
+// blocks go when the last of them does. Objects of one message may be dropped on
+// different threads, so that count is atomic once the decoder has closed the arena;
+// while it is open only the decoding thread can reach it, and placing is a plain bump
+// of a pointer. Entry and item storage is not counted: it lives only inside the object
+// that owns it (moving an object out of the arena copies its storage to the heap).
+// After closing, an object that grows takes its new storage from the heap, and gives
+// back to the heap what the arena did not hand out.
 
 #include <atomic>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -29,14 +32,17 @@ class DataArena {
   DataArena& operator=(const DataArena&) = delete;
 
   bool IsOpen() const { return open_; }
-  // Open only: n bytes aligned to `align` (at most alignof(std::max_align_t)), held
-  // until Release().
+  // Open only: n bytes aligned to `align` (at most alignof(std::max_align_t)).
   void* Allocate(size_t n, size_t align) {
     char* at = AlignUp(top_, align);
     if (static_cast<size_t>(end_ - at) < n) return AllocateInNewBlock(n, align);
     top_ = at + n;
-    ++pieces_;
     return at;
+  }
+  // As Allocate, for a piece that holds the arena until Release().
+  void* AllocateHeld(size_t n, size_t align) {
+    ++pieces_;
+    return Allocate(n, align);
   }
   // Whether p was handed out by this arena. The newest block, where nearly everything
   // of a reply lies, is looked at here; older ones out of line.
@@ -45,7 +51,7 @@ class DataArena {
     const auto data = reinterpret_cast<uintptr_t>(blocks_) + kHeader;
     return (at >= data && at - data < blocks_->size) || HoldsInOlderBlock(at);
   }
-  // Gives back one piece.
+  // Gives back one held piece.
   void Release() {
     if (open_) {
       --pieces_;
@@ -84,8 +90,7 @@ class DataArena {
 };
 
 // The allocator of entry and item storage: the arena while it is open, else the
-// heap. Copies of a container take the heap; moves keep their storage, which holds
-// the arena.
+// heap. Copies of a container take the heap.
 template <class T>
 class DataAllocator {
  public:
@@ -107,11 +112,8 @@ class DataAllocator {
     return std::allocator<T>().allocate(n);
   }
   void deallocate(T* p, size_t n) {
-    if (arena_ && arena_->Holds(p)) {
-      arena_->Release();
-    } else {
-      std::allocator<T>().deallocate(p, n);
-    }
+    // Arena storage goes with its blocks.
+    if (!arena_ || !arena_->Holds(p)) std::allocator<T>().deallocate(p, n);
   }
   DataAllocator select_on_container_copy_construction() const { return {}; }
 
@@ -119,6 +121,31 @@ class DataAllocator {
 
  private:
   DataArena* arena_ = nullptr;
+};
+
+// The allocator the decoder makes its objects and arrays with (std::allocate_shared):
+// each holds the arena until its last pointer goes.
+template <class T>
+class DataOwnerAllocator {
+ public:
+  using value_type = T;
+
+  explicit DataOwnerAllocator(DataArena* arena) : arena_(arena) {}
+  template <class U>
+  DataOwnerAllocator(const DataOwnerAllocator<U>& other) : arena_(other.arena()) {}  // NOLINT: rebinding
+
+  DataArena* arena() const { return arena_; }
+
+  T* allocate(size_t n) {
+    assert(arena_->IsOpen() && "objects are placed only while decoding");
+    return static_cast<T*>(arena_->AllocateHeld(n * sizeof(T), alignof(T)));
+  }
+  void deallocate(T*, size_t) { arena_->Release(); }
+
+  friend bool operator==(const DataOwnerAllocator& a, const DataOwnerAllocator& b) { return a.arena_ == b.arena_; }
+
+ private:
+  DataArena* arena_;
 };
 
 }  // namespace net::detail

@@ -269,11 +269,11 @@ class BinaryReader {
  private:
   // Objects, arrays and their storage all go in the message's arena.
   DataObjectPtr NewObject() const {
-    return std::allocate_shared<DataObject>(detail::DataAllocator<DataObject>(arena_),
+    return std::allocate_shared<DataObject>(detail::DataOwnerAllocator<DataObject>(arena_),
                                             detail::DataAllocator<DataObject::Entry>(arena_));
   }
   DataArrayPtr NewArray() const {
-    return std::allocate_shared<DataArray>(detail::DataAllocator<DataArray>(arena_),
+    return std::allocate_shared<DataArray>(detail::DataOwnerAllocator<DataArray>(arena_),
                                            detail::DataAllocator<TypedValue>(arena_));
   }
 
@@ -573,7 +573,7 @@ class BinaryReader {
         return true;
       }
       case DataType::Class: {
-        auto c = std::allocate_shared<ClassObject>(detail::DataAllocator<ClassObject>(arena_));
+        auto c = std::allocate_shared<ClassObject>(detail::DataOwnerAllocator<ClassObject>(arena_));
         c->fields = NewObject();
         if (!ShortText(c->className) || !ObjectBody(*c->fields, depth + 1)) return false;
         out.Assign(DataType::Class, std::move(c));

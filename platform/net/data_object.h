@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -113,10 +114,12 @@ class TypedValue {
   template <class T>
   void Assign(DataType type, T&& value) {
     type_ = type;
-    if (value_.index() == 0) {
+    using V = std::decay_t<T>;
+    if (std::is_nothrow_constructible_v<V, T&&> && value_.index() == 0) {
       // A null holds nothing to destroy: built over it without the visit that
-      // emplace makes to end the old alternative (decoders fill fresh slots).
-      std::construct_at(&value_, std::in_place_type<std::decay_t<T>>, std::forward<T>(value));
+      // emplace makes to end the old alternative (decoders fill fresh slots). Only
+      // where building cannot throw, which would leave no value to destroy later.
+      std::construct_at(&value_, std::in_place_type<V>, std::forward<T>(value));
     } else {
       value_.template emplace<std::decay_t<T>>(std::forward<T>(value));
     }
@@ -125,7 +128,7 @@ class TypedValue {
   template <class T>
   T& Emplace(DataType type) {
     type_ = type;
-    if (value_.index() == 0) {
+    if (std::is_nothrow_default_constructible_v<T> && value_.index() == 0) {
       std::construct_at(&value_, std::in_place_type<T>);
       return *std::get_if<T>(&value_);
     }
@@ -160,6 +163,20 @@ class DataArray {
 
   DataArray() = default;
   explicit DataArray(detail::DataAllocator<TypedValue> storage) : items_(storage) {}
+  DataArray(const DataArray&) = default;
+  DataArray& operator=(const DataArray&) = default;
+  // A move out of a decoded message takes the items to the heap: storage in a
+  // message's arena lives only inside the array placed there.
+  DataArray(DataArray&& other) : items_(std::move(other.items_), detail::DataAllocator<TypedValue>()) {
+    other.items_.clear();
+  }
+  DataArray& operator=(DataArray&& other) {
+    if (this != &other) {
+      items_ = std::move(other.items_);
+      other.items_.clear();
+    }
+    return *this;
+  }
 
   void AddNull() { Add(TypedValue::Null()); }
   void AddBool(bool v) { Add(TypedValue::Bool(v)); }
@@ -220,6 +237,24 @@ class DataObject {
 
   DataObject() = default;
   explicit DataObject(detail::DataAllocator<Entry> storage) : entries_(storage) {}
+  DataObject(const DataObject&) = default;
+  DataObject& operator=(const DataObject&) = default;
+  // A move out of a decoded message takes the entries to the heap: storage in a
+  // message's arena lives only inside the object placed there.
+  DataObject(DataObject&& other)
+      : entries_(std::move(other.entries_), detail::DataAllocator<Entry>()), index_(std::move(other.index_)) {
+    other.entries_.clear();
+    other.index_.clear();
+  }
+  DataObject& operator=(DataObject&& other) {
+    if (this != &other) {
+      entries_ = std::move(other.entries_);
+      index_ = std::move(other.index_);
+      other.entries_.clear();
+      other.index_.clear();
+    }
+    return *this;
+  }
 
   void PutNull(std::string_view key) { Put(key, TypedValue::Null()); }
   void PutBool(std::string_view key, bool v) { Put(key, TypedValue::Bool(v)); }

@@ -233,13 +233,30 @@ TEST(DataBinary, DecodedPartsOutliveTheirMessageAndChangeLikeAnyOther) {
   EXPECT_EQ(decodedClass->className, "Hero");
   EXPECT_EQ(*decodedClass->fields, *klass->fields);
   EXPECT_EQ(copy, *source);
+  copy = DataObject();  // it shares the decoded children
 
-  DataObject moved = std::move(*last);
-  last.reset();
   first->PutInt("id", -1);
-  EXPECT_EQ(moved, *many->GetDataObject(1999));
   EXPECT_EQ(first->GetInt("id"), -1);
   EXPECT_EQ(*first->GetUtfString("name"), "item number 0");
+
+  // Objects and arrays moved out of the decoded memory, read once every part of the
+  // message is gone.
+  DataObject moved = std::move(*last);
+  DataObject assigned;
+  assigned = std::move(*first);
+  DataArray movedList = std::move(*decodedList);
+  EXPECT_EQ(last->Size(), 0u);
+  EXPECT_EQ(decodedList->Size(), 0u);
+  first.reset();
+  last.reset();
+  decodedChild.reset();
+  decodedList.reset();
+  decodedClass.reset();
+  EXPECT_EQ(moved, *many->GetDataObject(1999));
+  DataObject expectedFirst = *many->GetDataObject(0);
+  expectedFirst.PutInt("id", -1);
+  EXPECT_EQ(assigned, expectedFirst);
+  EXPECT_EQ(movedList, *list);
 }
 
 // Parts of one message may end on different threads; the memory they share goes
