@@ -39,7 +39,8 @@ namespace {
 // written at the end.
 class BinaryWriter {
  public:
-  BinaryWriter(std::vector<uint8_t>& out, const DataLimits& limits) : out_(out), limits_(limits) {
+  BinaryWriter(std::vector<uint8_t>& out, const DataLimits& limits)
+      : out_(out), limits_(limits), start_(out.size()) {
     p_ = end_ = out_.data() + out_.size();
   }
 
@@ -183,8 +184,10 @@ class BinaryWriter {
     if (static_cast<size_t>(end_ - p_) < n) Grow(n);
   }
   void Grow(size_t n) {
+    // Room in step with what this message has written, never with what `out` held
+    // before it: a buffer gathering many messages is not zero-filled per message.
     const size_t used = static_cast<size_t>(p_ - out_.data());
-    out_.resize(std::max({used + n, out_.size() * 2, size_t{256}}));
+    out_.resize(used + std::max({n, used - start_, size_t{256}}));
     p_ = out_.data() + used;
     end_ = out_.data() + out_.size();
   }
@@ -234,6 +237,7 @@ class BinaryWriter {
 
   std::vector<uint8_t>& out_;
   const DataLimits& limits_;
+  const size_t start_;  // out's size on entry
   uint8_t* p_;
   uint8_t* end_;
   DataError error_ = DataError::None;

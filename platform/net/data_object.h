@@ -10,6 +10,8 @@
 // Objects and arrays are shared by pointer (a value inside another object is the same
 // object, not a copy). They are not locked: one thread at a time. The client encodes
 // what it sends before the call returns, so a sent object may be changed afterwards.
+// The objects of one decoded message share its memory (data_arena.h): a part kept
+// after the rest is dropped keeps that memory until it goes too.
 
 #include <cassert>
 #include <cstdint>

@@ -165,13 +165,18 @@ TEST(DataBinary, TextsOfEveryLengthEncodeByteForByteBehindWhatIsThere) {
     }
     DataObject o;
     o.PutUtfString(key, text);
-    std::vector<uint8_t> expected = {0xAA, 0xBB, 18, 0, 1, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
-    expected.insert(expected.end(), key.begin(), key.end());
-    expected.insert(expected.end(), {8, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)});
-    expected.insert(expected.end(), text.begin(), text.end());
-    std::vector<uint8_t> out = {0xAA, 0xBB};
-    ASSERT_EQ(EncodeBinary(o, out), DataError::None);
-    EXPECT_EQ(out, expected);
+    std::vector<uint8_t> body = {18, 0, 1, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
+    body.insert(body.end(), key.begin(), key.end());
+    body.insert(body.end(), {8, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)});
+    body.insert(body.end(), text.begin(), text.end());
+    // A short header, and a buffer already holding more than the message.
+    for (size_t before : {2u, 5000u}) {
+      std::vector<uint8_t> out(before, 0xAB);
+      std::vector<uint8_t> expected = out;
+      expected.insert(expected.end(), body.begin(), body.end());
+      ASSERT_EQ(EncodeBinary(o, out), DataError::None);
+      EXPECT_EQ(out, expected) << before << " bytes before";
+    }
   }
 }
 
