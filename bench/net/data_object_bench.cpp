@@ -1,13 +1,17 @@
 // Binary encode and decode of a typical server reply (20 keys, a nested array of
 // objects) against the anchor, RapidJSON writing and parsing the same content as plain
 // JSON from and into its own document. Bytes per second count each side's own form;
-// items per second count replies, which is the fair comparison of the two. Each anchor
-// runs just before our side of the pair, which reports "speedup": anchor time / our time
-// per reply (above 1 is faster than the anchor). bench/net/count_instructions.sh gives
-// the same ratio in instruction counts, the stable figure on a shared machine.
+// items per second count replies, which is the fair comparison of the two. Our side of
+// each pair reports "speedup": the anchor's time per reply, as it last ran, over ours
+// (above 1 is faster than the anchor). On a shared machine run
+//   --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
+// and read the median speedup or the ratio of the "min" times;
+// bench/net/count_instructions.sh gives the ratio in instruction counts, the stable figure.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "platform/net/data_codec.h"
 #include "rapidjson/document.h"
@@ -106,8 +110,10 @@ std::vector<uint8_t> BinaryForm() {
 
 using Clock = std::chrono::steady_clock;
 
-// Nanoseconds per reply of the anchor that ran last.
-double gAnchorNs = 0;
+// Nanoseconds per reply of each pair's anchor, as it ran last (with
+// --benchmark_enable_random_interleaving the pairs' runs mix).
+double gEncodeAnchorNs = 0;
+double gDecodeAnchorNs = 0;
 
 double NsPerIteration(const benchmark::State& state, Clock::time_point start) {
   const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
@@ -120,14 +126,14 @@ void Count(benchmark::State& state, size_t bytes) {
   state.counters["form_bytes"] = static_cast<double>(bytes);
 }
 
-void Anchor(benchmark::State& state, Clock::time_point start, size_t bytes) {
-  gAnchorNs = NsPerIteration(state, start);
+void Anchor(benchmark::State& state, Clock::time_point start, size_t bytes, double& anchorNs) {
+  anchorNs = NsPerIteration(state, start);
   Count(state, bytes);
 }
 
-void Ours(benchmark::State& state, Clock::time_point start, size_t bytes) {
+void Ours(benchmark::State& state, Clock::time_point start, size_t bytes, double anchorNs) {
   const double ns = NsPerIteration(state, start);
-  if (gAnchorNs > 0 && ns > 0) state.counters["speedup"] = gAnchorNs / ns;
+  if (anchorNs > 0 && ns > 0) state.counters["speedup"] = anchorNs / ns;
   Count(state, bytes);
 }
 
@@ -140,7 +146,7 @@ void BM_Encode_Ours(benchmark::State& state) {
     benchmark::DoNotOptimize(net::EncodeBinary(*reply, out));
     benchmark::DoNotOptimize(out.data());
   }
-  Ours(state, start, out.size());
+  Ours(state, start, out.size(), gEncodeAnchorNs);
 }
 
 void BM_Encode_RapidJson(benchmark::State& state) {
@@ -154,7 +160,7 @@ void BM_Encode_RapidJson(benchmark::State& state) {
     d.Accept(writer);
     benchmark::DoNotOptimize(buffer.GetString());
   }
-  Anchor(state, start, buffer.GetSize());
+  Anchor(state, start, buffer.GetSize(), gEncodeAnchorNs);
 }
 
 void BM_Decode_Ours(benchmark::State& state) {
@@ -164,7 +170,7 @@ void BM_Decode_Ours(benchmark::State& state) {
     net::DecodeResult r = net::DecodeBinary(bytes);
     benchmark::DoNotOptimize(r.object.get());
   }
-  Ours(state, start, bytes.size());
+  Ours(state, start, bytes.size(), gDecodeAnchorNs);
 }
 
 void BM_Decode_RapidJson(benchmark::State& state) {
@@ -175,12 +181,16 @@ void BM_Decode_RapidJson(benchmark::State& state) {
     d.Parse(text.data(), text.size());
     benchmark::DoNotOptimize(d.IsObject());
   }
-  Anchor(state, start, text.size());
+  Anchor(state, start, text.size(), gDecodeAnchorNs);
 }
 
-BENCHMARK(BM_Encode_RapidJson);
-BENCHMARK(BM_Encode_Ours);
-BENCHMARK(BM_Decode_RapidJson);
-BENCHMARK(BM_Decode_Ours);
+// With --benchmark_repetitions=N, "min" is the fastest repetition: on a shared machine
+// the most faithful measure of the code.
+double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+BENCHMARK(BM_Encode_RapidJson)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_Encode_Ours)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_Decode_RapidJson)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_Decode_Ours)->ComputeStatistics("min", Fastest);
 
 }  // namespace
