@@ -50,8 +50,8 @@ bool DataArena::HoldsInOlderBlock(uintptr_t at) const {
 
 void DataArena::Close() {
   open_ = false;
-  holds_.store(pieces_, std::memory_order_relaxed);
-  if (pieces_ == 0) Free();
+  holds_.store(holders_, std::memory_order_relaxed);
+  if (holders_ == 0) Free();
 }
 
 void DataArena::Free() {

@@ -39,9 +39,9 @@ class DataArena {
     top_ = at + n;
     return at;
   }
-  // As Allocate, for a piece that holds the arena until Release().
+  // As Allocate, for an object that holds the arena until Release().
   void* AllocateHeld(size_t n, size_t align) {
-    ++pieces_;
+    ++holders_;
     return Allocate(n, align);
   }
   // Whether p was handed out by this arena. The newest block, where nearly everything
@@ -51,16 +51,16 @@ class DataArena {
     const auto data = reinterpret_cast<uintptr_t>(blocks_) + kHeader;
     return (at >= data && at - data < blocks_->size) || HoldsInOlderBlock(at);
   }
-  // Gives back one held piece.
+  // Drops one holder.
   void Release() {
     if (open_) {
-      --pieces_;
+      --holders_;
     } else if (holds_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
       Free();
     }
   }
   // The decoder is done: later growth goes to the heap, and the arena lives on only
-  // while pieces are held.
+  // while objects hold it.
   void Close();
 
  private:
@@ -84,7 +84,7 @@ class DataArena {
   char* top_ = nullptr;
   char* end_ = nullptr;
   size_t lastSize_ = 0;
-  size_t pieces_ = 0;  // while open
+  size_t holders_ = 0;  // while open
   bool open_ = true;
   std::atomic<size_t> holds_{0};  // once closed
 };
