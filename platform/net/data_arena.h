@@ -41,8 +41,9 @@ class DataArena {
   }
   // As Allocate, for an object that holds the arena until Release().
   void* AllocateHeld(size_t n, size_t align) {
+    void* p = Allocate(n, align);  // counted only once it did not throw
     ++holders_;
-    return Allocate(n, align);
+    return p;
   }
   // Whether p was handed out by this arena. The newest block, where nearly everything
   // of a reply lies, is looked at here; older ones out of line.
