@@ -135,8 +135,9 @@ void PutEnvelopeHead(std::vector<uint8_t>& out, MessageKind kind, uint16_t count
   out.push_back(static_cast<uint8_t>(kind));
 }
 
-// Many messages are appended to one buffer (a batch of replies): grow it by doubling,
-// so the encoder's own room for one message never turns into a copy per message.
+// Room for a typical message before its first bytes, so the envelope's few bytes do
+// not regrow a fresh buffer; by doubling, as a buffer gathering a batch of replies is
+// never copied per message.
 void MakeRoom(std::vector<uint8_t>& out) {
   constexpr size_t kRoom = 256;
   if (out.capacity() - out.size() < kRoom) out.reserve(std::max(out.capacity() * 2, out.size() + kRoom));
