@@ -117,8 +117,10 @@ void Client::Core::Held() {
 
 void Client::Core::HandOver() {
   if (heldEvents.empty()) return;
+  std::vector<HeldEvent> retired;  // freed after the lock is let go
   {
     std::lock_guard lock(eventsMutex);
+    retired.swap(retiredEvents);
     const uint64_t gen = generation.load();
     auto stale = [gen](const HeldEvent& held) { return !held.always && held.generation != gen; };
     if (events.empty()) {
@@ -231,6 +233,14 @@ void Client::ProcessEvents() {
   if (!core_->hasEvents.load(std::memory_order_acquire) || core_->dispatching) return;
   // A listener may destroy this client; the core lives on until the loop ends.
   std::shared_ptr<Core> core = core_;
+  {
+    // Written requests are freed on the thread that made them, outside the lock.
+    std::vector<Outgoing> written;
+    {
+      std::lock_guard lock(core->outMutex);
+      written.swap(core->retiredOutgoing);
+    }
+  }
   std::vector<HeldEvent> batch = std::move(core->spareEvents);
   {
     std::lock_guard lock(core->eventsMutex);
@@ -263,6 +273,12 @@ void Client::ProcessEvents() {
     throw;
   }
   core->dispatching = false;
+  {
+    // The events were made on the I/O thread: it frees them at its next hand-over,
+    // unless the last batch is still waiting there.
+    std::lock_guard lock(core->eventsMutex);
+    if (core->retiredEvents.empty()) core->retiredEvents.swap(batch);
+  }
   batch.clear();
   core->spareEvents = std::move(batch);
 }

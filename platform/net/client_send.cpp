@@ -3,6 +3,7 @@
 // to the I/O thread, or straight into an idle plain socket; the client's own control
 // messages go from the I/O thread to the link. What is sent while reconnecting is held
 // for the resume; what can never be written is kept for the ConnectionLost event.
+#include <iterator>
 #include <utility>
 
 #include "platform/engine/log.h"
@@ -156,8 +157,34 @@ void Client::Core::Flush() {
     corked = link;
     corked->Cork();
   }
+  // Consecutive stream packets are copied into one buffer owned by this thread: the
+  // link gets one piece instead of many, and the senders' buffers go back to the
+  // sending thread to be freed there, so neither thread's allocator waits for the other.
+  std::vector<Outgoing*> run;
+  size_t runBytes = 0;
+  auto sendRun = [&] {
+    if (run.size() == 1) {
+      link->Send(std::move(run.front()->bytes), false);
+    } else if (!run.empty()) {
+      std::vector<uint8_t> gathered;
+      gathered.reserve(runBytes);
+      for (Outgoing* out : run) gathered.insert(gathered.end(), out->bytes.begin(), out->bytes.end());
+      link->Send(std::move(gathered), false);
+    }
+    run.clear();
+    runBytes = 0;
+  };
   for (Outgoing& out : batch) {
     if (out.generation != gen) continue;
+    const bool toLink = !out.datagram && phase == Phase::Ready && link && link->IsOpen();
+    if (toLink && !link->IsWebSocket() &&
+        link->PendingBytes() + runBytes + out.bytes.size() <= settings.maxPendingBytes) {
+      // Over the link's limit the packet goes alone, so the link closes at the same one.
+      run.push_back(&out);
+      runBytes += out.bytes.size();
+      continue;
+    }
+    sendRun();
     if (out.datagram) {
       SendDatagramNow(std::move(out.bytes));
     } else if (phase == Phase::Ready && link && link->IsOpen()) {
@@ -174,8 +201,16 @@ void Client::Core::Flush() {
       undelivered.push_back(std::move(*out.request));
     }
   }
-  batch.clear();
+  sendRun();
   std::lock_guard lock(outMutex);
+  // What the batch still owns (buffers, the requests' objects) was made by the sender:
+  // ProcessEvents frees it there, between sends, unless too much is waiting already.
+  if (retiredOutgoing.empty()) {
+    retiredOutgoing.swap(batch);
+  } else if (retiredOutgoing.size() + batch.size() <= kMaxRetired) {
+    std::move(batch.begin(), batch.end(), std::back_inserter(retiredOutgoing));
+  }
+  batch.clear();
   spareOutgoing = std::move(batch);
 }
 

@@ -35,6 +35,9 @@ enum class Phase : uint8_t { None, Opening, Handshaking, Resuming, Ready };
 
 // The largest datagram a UDP socket takes.
 inline constexpr size_t kMaxDatagram = 65507;
+// The most written requests kept for the sending thread to free; past it the I/O
+// thread frees them, so a client that never processes events does not grow.
+inline constexpr size_t kMaxRetired = 4096;
 
 inline Clock::Duration Seconds(double s) {
   return std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(std::max(0.0, s)));
@@ -91,12 +94,15 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
   std::mutex eventsMutex;
   std::vector<HeldEvent> events;
   std::atomic<bool> hasEvents{false};
+  // A delivered batch, for the I/O thread that made its events to free.
+  std::vector<HeldEvent> retiredEvents;
 
   // Recursive: a link that fails while Flush hands it bytes closes at once, and the
   // close comes back here on the same thread.
   std::recursive_mutex outMutex;
   std::vector<Outgoing> outbox;
   std::vector<Outgoing> spareOutgoing;  // the last flushed batch's storage, for the next
+  std::vector<Outgoing> retiredOutgoing;  // flushed requests, for ProcessEvents to free
   bool flushing = false;                 // Flush is handing a batch to the link
   // The ready link, for writes straight from the sending thread (under outMutex).
   std::shared_ptr<Link> directLink;
