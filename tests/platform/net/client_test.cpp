@@ -221,6 +221,73 @@ TEST(Client, ASocketThatTakesWritesInPartGetsWholePackets) {
   EXPECT_EQ(pongs, kPings);
 }
 
+TEST(Client, APeerThatReadsNothingEndsTheLinkAtTheOutputLimit) {
+  // Requests gathered into one write still count, packet by packet, against the output
+  // limit: a peer that stops reading closes the link instead of growing our memory.
+  uint16_t listenPort = 0;
+  int listener = orlith::test::ListenOnLoopback(1, listenPort);
+  ASSERT_GE(listener, 0);
+  std::atomic<bool> lostSeen{false};
+  std::vector<int> received;
+  std::thread peer([&] {
+    int c = ::accept(listener, nullptr, nullptr);
+    FrameReader reader(1 << 20);
+    bool handshaken = false;
+    uint8_t buffer[65536];
+    for (;;) {
+      if (auto frame = reader.Next()) {
+        auto m = OpenMessage(frame->header, frame->payload, nullptr, {}, nullptr);
+        if (!m) break;
+        if (!handshaken) {
+          handshaken = true;
+          std::vector<uint8_t> out;
+          (void)FrameMessage(MakeHandshakeReply({.maxMessageSize = 1 << 20}), {}, out);
+          ::send(c, out.data(), out.size(), MSG_NOSIGNAL);
+          // Reads nothing more until the client has given up on the link.
+          while (!lostSeen) std::this_thread::yield();
+        } else if (auto ext = ReadExtension(*m, nullptr)) {
+          received.push_back(*ext->params->GetInt("i"));
+        }
+        continue;
+      }
+      ssize_t n = ::recv(c, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      reader.Append(std::span<const uint8_t>(buffer, static_cast<size_t>(n)));
+    }
+    ::close(c);
+  });
+  ClientSettings settings = SteppedSettings();
+  settings.maxPendingBytes = 256 << 10;
+  Client client(false, settings);
+  EventRecorder events(client);
+  client.Connect("127.0.0.1", listenPort);
+  const ClientEvent* connected = events.Next(Type::Connection);
+  ASSERT_TRUE(connected && connected->success);
+  // Far more than the loopback socket's buffers take, in bursts the I/O thread gathers.
+  for (int i = 0; i < 4000 && client.IsConnected(); ++i) {
+    auto p = DataObject::Make();
+    p->PutInt("i", i);
+    p->PutByteArray("b", std::vector<uint8_t>(8000, 1));
+    client.SendExtension("bulk", p);
+  }
+  const ClientEvent* lost = events.Next(Type::ConnectionLost);
+  lostSeen = true;
+  peer.join();
+  ::close(listener);
+  ASSERT_TRUE(lost);
+  EXPECT_NE(lost->detail.find("output queue over 262144 bytes"), std::string::npos) << lost->detail;
+  // What the peer got is the first requests, once each and in order; what comes back
+  // undelivered is later ones, once each and in order.
+  for (size_t k = 0; k < received.size(); ++k) ASSERT_EQ(received[k], static_cast<int>(k));
+  ASSERT_FALSE(lost->undelivered.empty());
+  int previous = static_cast<int>(received.size()) - 1;
+  for (const UndeliveredRequest& r : lost->undelivered) {
+    const int i = *r.params->GetInt("i");
+    ASSERT_GT(i, previous);
+    previous = i;
+  }
+}
+
 TEST(Client, LoginRefusedCarriesCodeAndMessage) {
   TestGameServer server;
   Client client(false, SteppedSettings());
