@@ -22,6 +22,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/lua_file_loader.h"
@@ -127,17 +128,20 @@ double ThreadCpuNs() {
   return orlith::LuaManager::isStart();
 }
 
-// The same sources through a bare state; the error text when one fails.
-[[gnu::noinline]] std::string AnchorOnce(const Fixture& f) {
+// Each module's source, from `source(i)`, loaded and run in a bare state and stored in
+// package.loaded; the error text when one fails.
+template <class Source>
+std::string LoadInBareState(Source&& source) {
   std::string error;
   lua_State* L = luaL_newstate();
   luaL_openlibs(L);
   lua_getglobal(L, "package");
   lua_getfield(L, -1, "loaded");
   for (int i = 0; i < kModules; ++i) {
-    const std::string& src = f.sources[static_cast<size_t>(i)];
     const std::string name = ModuleName(i + 1);
-    if (luaL_loadbuffer(L, src.data(), src.size(), name.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
+    std::optional<std::string_view> src = source(i, error);
+    if (!src) break;
+    if (luaL_loadbuffer(L, src->data(), src->size(), name.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
       error = lua_tostring(L, -1);
       break;
     }
@@ -147,34 +151,30 @@ double ThreadCpuNs() {
   return error;
 }
 
+// The same sources through a bare state.
+[[gnu::noinline]] std::string AnchorOnce(const Fixture& f) {
+  return LoadInBareState([&](int i, std::string&) -> std::optional<std::string_view> {
+    return f.sources[static_cast<size_t>(i)];
+  });
+}
+
 // The anchor with the host's first loading step in front of each module: the packed
 // file read from crc/ and unpacked. Not the anchor of the goal: it shows how much of
 // the host's distance to the anchor is reading files (including what the reads cost
 // the parser in caches), and how much is the host's own.
 [[gnu::noinline]] std::string FilesAnchorOnce(const Fixture& f) {
-  std::string error;
   const std::string crc = orlith::LuaConst::luaResDir();
-  lua_State* L = luaL_newstate();
-  luaL_openlibs(L);
-  lua_getglobal(L, "package");
-  lua_getfield(L, -1, "loaded");
-  for (int i = 0; i < kModules; ++i) {
+  std::string src;
+  return LoadInBareState([&](int i, std::string& error) -> std::optional<std::string_view> {
     auto packed = zorv::io::KFile::ReadFile(crc + f.keys[static_cast<size_t>(i)]);
     auto source = packed ? orlith::UnpackScriptInPlace(*packed) : std::nullopt;
     if (!source) {
       error = "cannot unpack " + ModuleName(i + 1);
-      break;
+      return std::nullopt;
     }
-    const std::string src(reinterpret_cast<const char*>(source->data()), source->size());
-    const std::string name = ModuleName(i + 1);
-    if (luaL_loadbuffer(L, src.data(), src.size(), name.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
-      error = lua_tostring(L, -1);
-      break;
-    }
-    lua_setfield(L, -2, name.c_str());
-  }
-  lua_close(L);
-  return error;
+    src.assign(reinterpret_cast<const char*>(source->data()), source->size());
+    return src;
+  });
 }
 
 void BM_Startup_LoadBufferAnchor(benchmark::State& state) {
