@@ -239,6 +239,7 @@ void Client::ProcessEvents() {
     {
       std::lock_guard lock(core->outMutex);
       written.swap(core->retiredOutgoing);
+      core->ForgetWritten();
     }
   }
   std::vector<HeldEvent> batch = std::move(core->spareEvents);

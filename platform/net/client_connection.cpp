@@ -269,13 +269,20 @@ void Client::Core::OnMessage(Message& m) {
       if (!reply->newToken.empty()) resumeToken = reply->newToken;
       phase = Phase::Ready;
       state = State::Connected;
-      for (Outgoing& out : held) link->Send(std::move(out.bytes), out.text);
-      held.clear();
-      heldBytes = 0;
-      SetDirect(link);
       ClientEvent e;
       e.type = ClientEventType::ConnectionResume;
       Queue(std::move(e), gen);
+      // What was kept goes first, through the same path as the rest, so the link's
+      // byte limit and the record of what it took hold for it too.
+      {
+        std::lock_guard lock(outMutex);
+        outbox.insert(outbox.begin(), std::make_move_iterator(held.begin()), std::make_move_iterator(held.end()));
+      }
+      held.clear();
+      heldBytes = 0;
+      Flush();
+      if (phase != Phase::Ready) return;  // the link ended at its limit
+      SetDirect(link);
       if (udpSocket && udpSocket->open && !datagramStarted) SendDatagramInit(gen);
       return;
     }
@@ -352,6 +359,7 @@ void Client::Core::CloseLink(const std::string& reason) {
   if (!link) return;
   auto l = std::move(link);
   l->Close(reason);
+  Reclaim(*l);
 }
 
 // The connection is over for good: state, zone, channel and timers end; `report`
@@ -385,6 +393,7 @@ void Client::Core::Finish(uint64_t gen, F report) {
 
 void Client::Core::OnLinkClosed(const std::string& reason, uint64_t gen) {
   SetDirect(nullptr);
+  Reclaim(*link);
   link.reset();
   switch (phase) {
     case Phase::Opening:

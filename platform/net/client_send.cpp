@@ -26,19 +26,69 @@ void Client::Core::Write(std::vector<uint8_t> bytes, bool text) {
   bool first = false;
   {
     std::lock_guard lock(outMutex);
+    ForgetWritten();
     // One direct write per turn of the I/O loop: a burst of requests (a pipeline)
     // goes through the outbox after its first, so the I/O thread gathers it into one
     // write instead of the server meeting a packet per read.
     const bool closed = gen == generation.load() && state.load() == State::Closed;
-    if (!closed && outbox.empty() && !flushing && directLink && !directSpent.load(std::memory_order_relaxed) &&
-        directLink->TryWriteNow(bytes)) {
-      directSpent.store(true, std::memory_order_relaxed);
-      sending.reset();
-      return;
+    if (!closed && outbox.empty() && !flushing && directLink && !directSpent.load(std::memory_order_relaxed)) {
+      if (const uint64_t end = directLink->TryWriteNow(bytes)) {
+        directSpent.store(true, std::memory_order_relaxed);
+        if (sending && end > directLink->Written()) {
+          KeepInLink(end - bytes.size(), end, gen, text, std::move(*sending));
+        }
+        sending.reset();
+        return;
+      }
     }
     first = EnqueueLocked({std::move(bytes), text, false, gen, std::exchange(sending, std::nullopt)});
   }
   if (first) PostFlush();
+}
+
+void Client::Core::KeepInLink(uint64_t start, uint64_t end, uint64_t gen, bool text, UndeliveredRequest&& request) {
+  inLink.push_back({start, end, gen, text, std::move(request)});
+}
+
+void Client::Core::ForgetWritten() {
+  if (inLinkHead == inLink.size() || !directLink) return;
+  const uint64_t written = directLink->Written();
+  while (inLinkHead < inLink.size() && inLink[inLinkHead].end <= written) inLink[inLinkHead++].request = {};
+  if (inLinkHead == inLink.size()) {
+    inLink.clear();
+    inLinkHead = 0;
+  } else if (inLinkHead >= 1024 && inLinkHead * 2 >= inLink.size()) {
+    inLink.erase(inLink.begin(), inLink.begin() + static_cast<std::ptrdiff_t>(inLinkHead));
+    inLinkHead = 0;
+  }
+}
+
+void Client::Core::Reclaim(Link& l) {
+  std::vector<Outgoing> unwritten;
+  {
+    std::lock_guard lock(outMutex);
+    const uint64_t written = l.Written();
+    const uint64_t gen = generation.load();
+    for (size_t i = inLinkHead; i < inLink.size(); ++i) {
+      InLink& e = inLink[i];
+      // A request of an earlier Connect is dropped with it.
+      if (e.end <= written || e.generation != gen) continue;
+      Outgoing out;
+      out.text = e.text;
+      out.generation = e.generation;
+      if (!l.CopyUnwritten(e.start, e.end, out.bytes)) {
+        // Its bytes are gone: it cannot go out again by itself.
+        undelivered.push_back(std::move(e.request));
+        continue;
+      }
+      out.request = std::move(e.request);
+      unwritten.push_back(std::move(out));
+    }
+    inLink.clear();
+    inLinkHead = 0;
+  }
+  // Not counted against what may be held: they were within the link's own limit.
+  held.insert(held.begin(), std::make_move_iterator(unwritten.begin()), std::make_move_iterator(unwritten.end()));
 }
 
 void Client::Core::Enqueue(Outgoing out) {
@@ -157,42 +207,12 @@ void Client::Core::Flush() {
     corked = link;
     corked->Cork();
   }
-  // Consecutive stream packets are copied into one buffer owned by this thread: the
-  // link gets one piece instead of many, and the senders' buffers go back to the
-  // sending thread to be freed there, so neither thread's allocator waits for the other.
-  std::vector<Outgoing*> run;
-  size_t runBytes = 0;
-  auto sendRun = [&] {
-    if (run.size() == 1) {
-      link->Send(std::move(run.front()->bytes), false);
-    } else if (!run.empty()) {
-      std::vector<uint8_t> gathered;
-      gathered.reserve(runBytes);
-      for (Outgoing* out : run) gathered.insert(gathered.end(), out->bytes.begin(), out->bytes.end());
-      link->Send(std::move(gathered), false);
-    }
-    run.clear();
-    runBytes = 0;
-  };
-  for (Outgoing& out : batch) {
-    if (out.generation != gen) continue;
-    const bool toLink = !out.datagram && phase == Phase::Ready && link && link->IsOpen();
-    if (toLink && !link->IsWebSocket() &&
-        link->PendingBytes() + runBytes + out.bytes.size() <= settings.maxPendingBytes) {
-      // Over the link's limit the packet goes alone, so the link closes at the same one.
-      run.push_back(&out);
-      runBytes += out.bytes.size();
-      continue;
-    }
-    sendRun();
-    if (out.datagram) {
-      SendDatagramNow(std::move(out.bytes));
-    } else if (phase == Phase::Ready && link && link->IsOpen()) {
-      link->Send(std::move(out.bytes), out.text);
-    } else if (state.load() == State::Reconnecting) {
+  // Not written now: kept for the resume, or handed back.
+  auto notSent = [&](Outgoing& out) {
+    if (state.load() == State::Reconnecting) {
       if (heldBytes + out.bytes.size() > settings.maxPendingBytes) {
         engine::Log::Error("socket client: output held for the resume is over its limit; a request was dropped");
-        continue;
+        return;
       }
       heldBytes += out.bytes.size();
       held.push_back(std::move(out));
@@ -200,18 +220,106 @@ void Client::Core::Flush() {
       std::lock_guard lock(outMutex);
       undelivered.push_back(std::move(*out.request));
     }
+  };
+  // Consecutive stream packets are copied into one buffer owned by this thread: the
+  // link gets one piece instead of many, and the senders' buffers go back to the
+  // sending thread to be freed there, so neither thread's allocator waits for the other.
+  std::vector<Outgoing*> run;
+  size_t runBytes = 0;
+  auto sendRun = [&] {
+    if (run.empty()) return;
+    uint64_t offset = 0;
+    for (Outgoing* out : run) {
+      out->start = offset;
+      offset += out->bytes.size();
+      out->end = offset;
+    }
+    uint64_t end = 0;
+    if (run.size() == 1) {
+      end = link->Send(std::move(run.front()->bytes), false);
+    } else {
+      std::vector<uint8_t> gathered;
+      gathered.reserve(runBytes);
+      for (Outgoing* out : run) gathered.insert(gathered.end(), out->bytes.begin(), out->bytes.end());
+      end = link->Send(std::move(gathered), false);
+    }
+    for (Outgoing* out : run) {
+      if (end) {
+        out->start += end - runBytes;
+        out->end += end - runBytes;
+      } else {
+        out->end = 0;
+        notSent(*out);
+      }
+    }
+    run.clear();
+    runBytes = 0;
+  };
+  // Past the link's byte limit the link closes; what is left of the batch goes back
+  // to the outbox first, so it is kept or handed back in its order.
+  size_t stop = batch.size();
+  for (size_t i = 0; i < batch.size(); ++i) {
+    Outgoing& out = batch[i];
+    if (out.generation != gen) continue;
+    if (!out.datagram && corked && link && link->IsOpen()) {
+      if (!link->Fits(runBytes + out.bytes.size())) {
+        sendRun();
+        link->Drain();
+        if (!link->Fits(out.bytes.size())) {
+          stop = i;
+          break;
+        }
+      }
+      if (!link->IsWebSocket()) {
+        run.push_back(&out);
+        runBytes += out.bytes.size();
+        continue;
+      }
+      const size_t size = out.bytes.size();
+      if (const uint64_t end = link->Send(std::move(out.bytes), out.text)) {
+        out.start = end - size;
+        out.end = end;
+      } else {
+        notSent(out);
+      }
+      continue;
+    }
+    sendRun();
+    if (out.datagram) {
+      SendDatagramNow(std::move(out.bytes));
+    } else {
+      notSent(out);
+    }
   }
   sendRun();
-  std::lock_guard lock(outMutex);
-  // What the batch still owns (buffers, the requests' objects) was made by the sender:
-  // ProcessEvents frees it there, between sends, unless too much is waiting already.
-  if (retiredOutgoing.empty()) {
-    retiredOutgoing.swap(batch);
-  } else if (retiredOutgoing.size() + batch.size() <= kMaxRetired) {
-    std::move(batch.begin(), batch.end(), std::back_inserter(retiredOutgoing));
+  const bool over = stop < batch.size();
+  {
+    std::lock_guard lock(outMutex);
+    for (size_t i = 0; i < stop; ++i) {
+      Outgoing& out = batch[i];
+      if (out.end && out.request) KeepInLink(out.start, out.end, out.generation, out.text, std::move(*out.request));
+    }
+    if (over) {
+      outbox.insert(outbox.begin(), std::make_move_iterator(batch.begin() + static_cast<std::ptrdiff_t>(stop)),
+                    std::make_move_iterator(batch.end()));
+      batch.erase(batch.begin() + static_cast<std::ptrdiff_t>(stop), batch.end());
+    }
+    // What the batch still owns (buffers, the requests' objects) was made by the sender:
+    // ProcessEvents frees it there, between sends, unless too much is waiting already.
+    if (retiredOutgoing.empty()) {
+      retiredOutgoing.swap(batch);
+    } else if (retiredOutgoing.size() + batch.size() <= kMaxRetired) {
+      std::move(batch.begin(), batch.end(), std::back_inserter(retiredOutgoing));
+    }
+    batch.clear();
+    spareOutgoing = std::move(batch);
   }
-  batch.clear();
-  spareOutgoing = std::move(batch);
+  if (over) {
+    // Whatever comes of the link's end, the outbox is gone through again.
+    PostFlush();
+    std::shared_ptr<Link> full = link;
+    full->CloseOverLimit();
+  }
 }
 
 }  // namespace net

@@ -50,6 +50,18 @@ struct Outgoing {
   uint64_t generation = 0;
   // The extension request these bytes carry, handed back when they are never written.
   std::optional<UndeliveredRequest> request;
+  // Where the bytes lie in the link's outgoing stream, once handed to it.
+  uint64_t start = 0;
+  uint64_t end = 0;
+};
+
+// A request handed to the ready link whose bytes the socket may not have taken yet.
+struct InLink {
+  uint64_t start = 0;
+  uint64_t end = 0;
+  uint64_t generation = 0;
+  bool text = false;
+  UndeliveredRequest request;
 };
 
 // An event on its way to the listeners: held by the I/O thread until the end of the
@@ -113,6 +125,12 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
   std::vector<UndeliveredRequest> undelivered;
   // The request SendExtension is framing now (main thread): its first write carries it.
   std::optional<UndeliveredRequest> sending;
+  // Requests handed to the ready link (`directLink`), oldest first from inLinkHead,
+  // until the socket has taken their last byte (under outMutex). They are let go on
+  // the sending thread, which made them; when the link ends, the unwritten ones are
+  // kept for the resume, or come back undelivered.
+  std::vector<detail::InLink> inLink;
+  size_t inLinkHead = 0;
 
   PacketHandler packetHandler;
   mutable std::mutex engineMutex;
@@ -207,6 +225,10 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
   bool EnqueueLocked(Outgoing&& out);  // under outMutex; true when a flush must be posted
   void PostFlush();
   void SetDirect(std::shared_ptr<Link> l);
+  void KeepInLink(uint64_t start, uint64_t end, uint64_t gen, bool text, UndeliveredRequest&& request);  // under outMutex
+  void ForgetWritten();  // sending thread, under outMutex
+  // I/O thread, once `l` has closed: its unwritten requests go to the front of `held`.
+  void Reclaim(Link& l);
   PacketCipher* SendCipher(std::shared_ptr<PacketCipher>& holder);
   void SendMessage(const Message& message);
   // An extension request (main thread): framed without the message objects around it.

@@ -7,6 +7,8 @@
 // keeps itself alive through its pending operations.
 
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 #include "fmt/format.h"
 #include "platform/net/detail/asio.h"
@@ -62,21 +65,38 @@ class Link : public std::enable_shared_from_this<Link> {
       AllowDirectWrites();
     }
   }
+  // Offsets in the outgoing stream: every byte taken (queued or written directly)
+  // has one, counted from Start, so a sender can tell later whether what it handed
+  // over reached the socket.
+  //
   // Any thread: writes the bytes at once, without waking the I/O thread, when nothing
-  // is queued or being written. False, with nothing written, when they must be queued.
-  virtual bool TryWriteNow(std::span<const uint8_t> bytes) { return false; }
-  // Queues bytes (a framed packet, or one web-socket message). Over the byte limit the
-  // link closes: a peer that does not read must not grow our memory.
-  void Send(std::vector<uint8_t> bytes, bool text) {
-    if (closed_ || closing_) return;
-    pending_ += bytes.size();
-    if (pending_ > limits_.maxPendingBytes) {
-      Finish(fmt::format("output queue over {} bytes", limits_.maxPendingBytes));
-      return;
+  // is queued or being written, and returns the stream offset at their end. Zero, with
+  // nothing written, when they must be queued.
+  virtual uint64_t TryWriteNow(std::span<const uint8_t> bytes) { return 0; }
+  // Queues bytes (a framed packet, or one web-socket message) and returns the stream
+  // offset at their end; zero, leaving `bytes` as they are, when the link is closed or
+  // closing. Over the byte limit the link closes: a peer that does not read must not
+  // grow our memory.
+  uint64_t Send(std::vector<uint8_t>&& bytes, bool text) {
+    if (closed_ || closing_) return 0;
+    if (!Fits(bytes.size())) {
+      CloseOverLimit();
+      return 0;
     }
-    Queue(std::move(bytes), text);
+    pending_ += bytes.size();
+    return Queue(std::move(bytes), text);
   }
+  // Whether `bytes` more may be queued without crossing the byte limit.
+  bool Fits(size_t bytes) const { return pending_ + bytes <= limits_.maxPendingBytes; }
+  void CloseOverLimit() { Finish(fmt::format("output queue over {} bytes", limits_.maxPendingBytes)); }
   void Close(const std::string& reason) { Finish(reason); }
+  // Any thread: the stream offset up to which the socket has taken every byte. A plain
+  // socket counts each byte the system took; over TLS and web sockets a write counts
+  // once it completed, so a write cut short by a close counts as not written.
+  uint64_t Written() const { return written_.load(std::memory_order_acquire); }
+  // Once closed: copies the stream's bytes [from, to), which must lie in one piece that
+  // was taken and not wholly written, into `out`. False when they are not held.
+  virtual bool CopyUnwritten(uint64_t from, uint64_t to, std::vector<uint8_t>& out) const { return false; }
   // Sends what is queued, then closes the sending side and waits a little for the peer.
   // A web socket closes with a Close frame of `code` (1000 is a plain close; any other
   // code carries the reason too, so the peer learns why); a stream link has no codes.
@@ -102,13 +122,29 @@ class Link : public std::enable_shared_from_this<Link> {
   void Cork() { ++corked_; }
   void Uncork() {
     if (--corked_ > 0 || !deferred_) return;
+    Drain();
+  }
+  // Starts the write of what is queued now, corked or not: a batch that reached the
+  // byte limit goes out as far as the socket takes it before the limit is checked.
+  void Drain() {
+    if (!deferred_) return;
     deferred_ = false;
     if (!closed_) WriteDeferred();
   }
 
  protected:
+  // Bytes of the outgoing stream from `start`; the first `sent` already written.
+  struct Piece {
+    uint64_t start = 0;
+    std::vector<uint8_t> bytes;
+    size_t sent = 0;
+    bool text = false;
+  };
+
   virtual void ReadMore() = 0;
-  virtual void Queue(std::vector<uint8_t> bytes, bool text) = 0;
+  // Takes bytes into the stream (the pending count already holds them); returns the
+  // offset at their end.
+  virtual uint64_t Queue(std::vector<uint8_t> bytes, bool text) = 0;
   virtual void ShutdownSend() = 0;
   virtual void CloseSocket() = 0;
   virtual void AllowDirectWrites() {}
@@ -147,6 +183,21 @@ class Link : public std::enable_shared_from_this<Link> {
     });
   }
 
+  // Takes `size` bytes into the stream: the offset where they begin.
+  uint64_t Take(size_t size) { return taken_.fetch_add(size, std::memory_order_relaxed); }
+  void Wrote(size_t size) { written_.fetch_add(size, std::memory_order_release); }
+
+  template <class Pieces>
+  static bool CopyFrom(const Pieces& pieces, uint64_t from, uint64_t to, std::vector<uint8_t>& out) {
+    for (const Piece& p : pieces) {
+      if (from < p.start || to > p.start + p.bytes.size()) continue;
+      auto begin = p.bytes.begin() + static_cast<std::ptrdiff_t>(from - p.start);
+      out.assign(begin, begin + static_cast<std::ptrdiff_t>(to - from));
+      return true;
+    }
+    return false;
+  }
+
   std::string ReadErrorText(const error_code& ec) const {
     if (closing_) return closeReason_;
     if (ec == asio::error::eof || ec == ssl::error::stream_truncated || ec == websocket::error::closed ||
@@ -168,7 +219,9 @@ class Link : public std::enable_shared_from_this<Link> {
   bool writing_ = false;
   int corked_ = 0;
   bool deferred_ = false;  // corked with a write to start
-  size_t pending_ = 0;
+  size_t pending_ = 0;  // taken, not yet written
+  std::atomic<uint64_t> taken_{0};
+  std::atomic<uint64_t> written_{0};
   std::string closeReason_;
   uint16_t closeCode_ = kWsCloseNormal;
   std::array<uint8_t, 4096> discard_{};
@@ -186,10 +239,14 @@ std::string EndpointText(S& stream) {
 //
 // On a plain socket another thread may write directly (TryWriteNow) while the link is
 // idle: `gate_` orders those writes with the I/O thread's own, and a direct write the
-// socket took only in part leaves its rest to go out before anything else.
+// socket took only in part leaves its rest to go out before anything else. A plain
+// socket is written with non-blocking system calls, so the written count is exact
+// at every moment; a TLS stream is written by its own asynchronous writes.
 template <class S>
 class StreamLink final : public Link {
  public:
+  static constexpr bool kPlain = std::is_same_v<S, tcp::socket>;
+
   template <class... Args>
   StreamLink(asio::any_io_executor executor, LinkLimits limits, Args&&... args)
       : Link(executor, limits), stream_(std::forward<Args>(args)...), reader_(limits.maxMessageSize) {}
@@ -198,21 +255,31 @@ class StreamLink final : public Link {
   bool IsWebSocket() const override { return false; }
   std::string RemoteAddress() const override { return EndpointText(const_cast<S&>(stream_)); }
 
-  bool TryWriteNow(std::span<const uint8_t> bytes) override {
-    if constexpr (!std::is_same_v<S, tcp::socket>) {
-      return false;
+  uint64_t TryWriteNow(std::span<const uint8_t> bytes) override {
+    if constexpr (!kPlain) {
+      return 0;
     } else {
       std::lock_guard lock(gate_);
-      if (busy_) return false;
+      if (busy_) return 0;
       ssize_t n = ::send(stream_.native_handle(), bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
       // Nothing taken (full buffer, or an error the queued write will meet): queue it.
-      if (n < 0) return false;
-      if (static_cast<size_t>(n) == bytes.size()) return true;
-      remainder_.assign(bytes.begin() + n, bytes.end());
-      busy_ = true;
-      asio::post(stream_.get_executor(), [self = shared_from_this(), this] { Resume(); });
-      return true;
+      if (n < 0) return 0;
+      const uint64_t start = Take(bytes.size());
+      Wrote(static_cast<size_t>(n));
+      if (static_cast<size_t>(n) < bytes.size()) {
+        // Kept whole, so the bytes of an unfinished request can still be copied out.
+        remainder_ = Piece{start, std::vector<uint8_t>(bytes.begin(), bytes.end()), static_cast<size_t>(n)};
+        hasRemainder_ = true;
+        busy_ = true;
+        asio::post(stream_.get_executor(), [self = shared_from_this(), this] { Resume(); });
+      }
+      return start + bytes.size();
     }
+  }
+
+  bool CopyUnwritten(uint64_t from, uint64_t to, std::vector<uint8_t>& out) const override {
+    if (hasRemainder_ && CopyFrom(std::span(&remainder_, 1), from, to, out)) return true;
+    return CopyFrom(batch_, from, to, out) || CopyFrom(queue_, from, to, out);
   }
 
  private:
@@ -255,20 +322,25 @@ class StreamLink final : public Link {
 
   // The rest of a direct write goes first. Called with gate_ held.
   void TakeRemainder() {
-    if (remainder_.empty()) return;
-    pending_ += remainder_.size();
+    if (!hasRemainder_) return;
+    pending_ += remainder_.bytes.size() - remainder_.sent;
     queue_.insert(queue_.begin(), std::move(remainder_));
-    remainder_.clear();
+    remainder_ = {};
+    hasRemainder_ = false;
   }
 
-  void Queue(std::vector<uint8_t> bytes, bool) override {
+  uint64_t Queue(std::vector<uint8_t> bytes, bool) override {
+    uint64_t start = 0;
+    const size_t size = bytes.size();
     {
       std::lock_guard lock(gate_);
       busy_ = true;
       TakeRemainder();
+      start = Take(size);
     }
-    queue_.push_back(std::move(bytes));
+    queue_.push_back(Piece{start, std::move(bytes)});
     if (!writing_ && !HoldWrite()) WriteMore();
+    return start + size;
   }
 
   void WriteDeferred() override { WriteMore(); }
@@ -282,7 +354,8 @@ class StreamLink final : public Link {
     if (!writing_) WriteMore();
   }
 
-  void WriteMore() {
+  // The next batch from the queue into batch_; false, with the link idle, when there is none.
+  bool NextBatch() {
     {
       std::lock_guard lock(gate_);
       TakeRemainder();
@@ -292,30 +365,87 @@ class StreamLink final : public Link {
         busy_ = closing_ || closed_ || !started_;
       }
     }
+    batch_.clear();
+    next_ = 0;
     if (queue_.empty()) {
       if (closing_) BeginLinger();
-      return;
+      return false;
     }
     writing_ = true;
-    batch_.clear();
     batch_.swap(queue_);
-    buffers_.clear();
-    batchBytes_ = 0;
-    for (const auto& b : batch_) {
-      buffers_.push_back(asio::buffer(b));
-      batchBytes_ += b.size();
+    return true;
+  }
+
+  void WriteMore() {
+    if constexpr (kPlain) {
+      WritePlain();
+    } else {
+      if (!NextBatch()) return;
+      buffers_.clear();
+      batchBytes_ = 0;
+      for (const Piece& p : batch_) {
+        buffers_.push_back(asio::buffer(p.bytes.data() + p.sent, p.bytes.size() - p.sent));
+        batchBytes_ += p.bytes.size() - p.sent;
+      }
+      asio::async_write(stream_, buffers_, [self = shared_from_this(), this](error_code ec, size_t) {
+        if (closed_) return;
+        pending_ -= batchBytes_;
+        if (ec) return Finish("write error: " + ec.message());
+        Wrote(batchBytes_);
+        WriteMore();
+      });
     }
-    asio::async_write(stream_, buffers_, [self = shared_from_this(), this](error_code ec, size_t) {
-      if (closed_) return;
-      pending_ -= batchBytes_;
-      if (ec) return Finish("write error: " + ec.message());
-      WriteMore();
-    });
+  }
+
+  // Writes until the socket is full, then waits for it to take more.
+  void WritePlain() {
+    constexpr size_t kMaxPieces = 64;
+    for (;;) {
+      if (next_ == batch_.size() && !NextBatch()) return;
+      std::array<iovec, kMaxPieces> iov{};
+      size_t count = 0;
+      for (size_t i = next_; i < batch_.size() && count < kMaxPieces; ++i, ++count) {
+        Piece& p = batch_[i];
+        iov[count] = {p.bytes.data() + p.sent, p.bytes.size() - p.sent};
+      }
+      msghdr message{};
+      message.msg_iov = iov.data();
+      message.msg_iovlen = count;
+      ssize_t n = ::sendmsg(stream_.native_handle(), &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+          stream_.async_wait(tcp::socket::wait_write, [self = shared_from_this(), this](error_code ec) {
+            if (closed_) return;
+            if (ec) return Finish("write error: " + ec.message());
+            WritePlain();
+          });
+          return;
+        }
+        // Reported from the loop, never from inside a Send: its caller is still
+        // recording what it handed over. The link stays busy until then.
+        error_code ec(errno, asio::error::get_system_category());
+        asio::post(stream_.get_executor(), [self = shared_from_this(), this, ec] {
+          Finish("write error: " + ec.message());
+        });
+        return;
+      }
+      size_t left = static_cast<size_t>(n);
+      pending_ -= left;
+      Wrote(left);
+      while (left > 0) {
+        Piece& p = batch_[next_];
+        const size_t take = std::min(left, p.bytes.size() - p.sent);
+        p.sent += take;
+        left -= take;
+        if (p.sent == p.bytes.size()) ++next_;
+      }
+    }
   }
 
   void AllowDirectWrites() override {
     std::lock_guard lock(gate_);
-    busy_ = writing_ || !queue_.empty() || !remainder_.empty() || closing_ || closed_;
+    busy_ = writing_ || !queue_.empty() || hasRemainder_ || closing_ || closed_;
   }
   void StopDirectWrites() override {
     std::lock_guard lock(gate_);
@@ -337,12 +467,15 @@ class StreamLink final : public Link {
   S stream_;
   FrameReader reader_;
   FrameReader::Frame frame_;  // each packet of a read in turn, in the same storage
-  std::vector<std::vector<uint8_t>> queue_, batch_;
+  std::vector<Piece> queue_;  // waiting for the write under way
+  std::vector<Piece> batch_;  // being written; a plain socket is at batch_[next_]
+  size_t next_ = 0;
   std::vector<asio::const_buffer> buffers_;
   size_t batchBytes_ = 0;
   std::mutex gate_;
   bool busy_ = true;  // direct writes wait: not started, writing, or closing
-  std::vector<uint8_t> remainder_;
+  Piece remainder_;   // a direct write the socket took in part (under gate_)
+  bool hasRemainder_ = false;
 };
 
 // Whole messages over a web socket: websocket::stream<tcp::socket> or over TLS.
@@ -382,9 +515,16 @@ class WsLink final : public Link {
     ReadMore();
   }
 
-  void Queue(std::vector<uint8_t> bytes, bool text) override {
-    queue_.push_back({std::move(bytes), text});
+  uint64_t Queue(std::vector<uint8_t> bytes, bool text) override {
+    const size_t size = bytes.size();
+    const uint64_t start = Take(size);
+    queue_.push_back(Piece{start, std::move(bytes), 0, text});
     if (!writing_ && !HoldWrite()) WriteMore();
+    return start + size;
+  }
+
+  bool CopyUnwritten(uint64_t from, uint64_t to, std::vector<uint8_t>& out) const override {
+    return CopyFrom(queue_, from, to, out);
   }
 
   void WriteDeferred() override { WriteMore(); }
@@ -399,9 +539,11 @@ class WsLink final : public Link {
     ws_.text(queue_.front().text);
     ws_.async_write(asio::buffer(queue_.front().bytes), [self = shared_from_this(), this](error_code ec, size_t) {
       if (closed_) return;
-      pending_ -= queue_.front().bytes.size();
-      queue_.pop_front();
+      const size_t size = queue_.front().bytes.size();
+      pending_ -= size;
       if (ec) return Finish("write error: " + ec.message());
+      Wrote(size);
+      queue_.pop_front();
       WriteMore();
     });
   }
@@ -417,13 +559,9 @@ class WsLink final : public Link {
     beast::get_lowest_layer(ws_).close(ignored);
   }
 
-  struct Outgoing {
-    std::vector<uint8_t> bytes;
-    bool text;
-  };
   S ws_;
   beast::flat_buffer buffer_;
-  std::deque<Outgoing> queue_;
+  std::deque<Piece> queue_;  // the front is being written
 };
 
 }  // namespace net::detail

@@ -224,9 +224,71 @@ TEST(Client, ASocketThatTakesWritesInPartGetsWholePackets) {
   EXPECT_EQ(pongs, kPings);
 }
 
+// One accepted connection, read and answered frame by frame.
+struct RawPeer {
+  explicit RawPeer(int listener) : fd(::accept(listener, nullptr, nullptr)) {}
+  ~RawPeer() {
+    if (fd >= 0) ::close(fd);
+  }
+  // The next message; none once the client has closed.
+  std::optional<Message> Next() {
+    for (;;) {
+      if (auto frame = reader.Next()) return OpenMessage(frame->header, frame->payload, nullptr, {}, nullptr);
+      ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) return std::nullopt;
+      reader.Append(std::span<const uint8_t>(buffer, static_cast<size_t>(n)));
+    }
+  }
+  void Send(const Message& m) {
+    std::vector<uint8_t> out;
+    (void)FrameMessage(m, {}, out);
+    ::send(fd, out.data(), out.size(), MSG_NOSIGNAL);
+  }
+  // Answers the handshake, and the login or resume that follows when `then` is given.
+  bool Greet(std::optional<MessageKind> then = std::nullopt) {
+    auto hello = Next();
+    if (!hello || hello->kind != MessageKind::Handshake) return false;
+    Send(MakeHandshakeReply({.maxMessageSize = 1 << 20}));
+    if (!then) return true;
+    auto next = Next();
+    if (!next || next->kind != *then) return false;
+    if (*then == MessageKind::Login) {
+      Send(MakeLoginReply({.accepted = true, .zone = "zone", .user = "user", .resumeToken = "token"}));
+    } else {
+      Send(MakeResumeReply({.accepted = true}));
+    }
+    return true;
+  }
+  // Reads the requests of "bulk" into `into` up to the client's close or a "last" request.
+  void ReadBulk(std::vector<int>& into) {
+    while (auto m = Next()) {
+      auto ext = ReadExtension(*m, nullptr);
+      if (!ext) continue;
+      if (ext->command == "last") return;
+      into.push_back(*ext->params->GetInt("i"));
+    }
+  }
+
+  int fd;
+  FrameReader reader{1 << 20};
+  uint8_t buffer[65536];
+};
+
+// Far more than the loopback socket's buffers take, in bursts the I/O thread gathers,
+// while the link is up: the number sent.
+int SendBulk(Client& client) {
+  int i = 0;
+  for (; i < 4000 && client.IsConnected() && !client.IsReconnecting(); ++i) {
+    auto p = DataObject::Make();
+    p->PutInt("i", i);
+    p->PutByteArray("b", std::vector<uint8_t>(8000, 1));
+    client.SendExtension("bulk", p);
+  }
+  return i;
+}
+
 // A peer that answers the handshake and then reads nothing until the client has given
-// up on the link, fed far more than the loopback socket's buffers take, in bursts the
-// I/O thread gathers into one write; then the peer reads all it was sent.
+// up on the link; then the peer reads all it was sent.
 struct NonReadingPeerRun {
   std::optional<ClientEvent> lost;
   std::vector<int> received;  // the "i" of each request the peer got, in order
@@ -238,33 +300,12 @@ NonReadingPeerRun SendToAPeerThatReadsNothing(size_t maxPendingBytes) {
   int listener = orlith::test::ListenOnLoopback(1, listenPort);
   if (listener < 0) return run;
   std::atomic<bool> lostSeen{false};
-  std::vector<int>& received = run.received;
   std::thread peer([&] {
-    int c = ::accept(listener, nullptr, nullptr);
-    FrameReader reader(1 << 20);
-    bool handshaken = false;
-    uint8_t buffer[65536];
-    for (;;) {
-      if (auto frame = reader.Next()) {
-        auto m = OpenMessage(frame->header, frame->payload, nullptr, {}, nullptr);
-        if (!m) break;
-        if (!handshaken) {
-          handshaken = true;
-          std::vector<uint8_t> out;
-          (void)FrameMessage(MakeHandshakeReply({.maxMessageSize = 1 << 20}), {}, out);
-          ::send(c, out.data(), out.size(), MSG_NOSIGNAL);
-          // Reads nothing more until the client has given up on the link.
-          while (!lostSeen) std::this_thread::yield();
-        } else if (auto ext = ReadExtension(*m, nullptr)) {
-          received.push_back(*ext->params->GetInt("i"));
-        }
-        continue;
-      }
-      ssize_t n = ::recv(c, buffer, sizeof buffer, 0);
-      if (n <= 0) break;
-      reader.Append(std::span<const uint8_t>(buffer, static_cast<size_t>(n)));
-    }
-    ::close(c);
+    RawPeer c(listener);
+    bool greeted = c.Greet();
+    // Reads nothing more until the client has given up on the link.
+    while (!lostSeen) std::this_thread::yield();
+    if (greeted) c.ReadBulk(run.received);
   });
   ClientSettings settings = SteppedSettings();
   settings.maxPendingBytes = maxPendingBytes;
@@ -272,20 +313,10 @@ NonReadingPeerRun SendToAPeerThatReadsNothing(size_t maxPendingBytes) {
   EventRecorder events(client);
   client.Connect("127.0.0.1", listenPort);
   const ClientEvent* connected = events.Next(Type::Connection);
-  if (!connected || !connected->success) {
-    lostSeen = true;
-    peer.join();
-    ::close(listener);
-    return run;
+  if (connected && connected->success) {
+    SendBulk(client);
+    if (const ClientEvent* lost = events.Next(Type::ConnectionLost)) run.lost = *lost;
   }
-  // Far more than the loopback socket's buffers take, in bursts the I/O thread gathers.
-  for (int i = 0; i < 4000 && client.IsConnected(); ++i) {
-    auto p = DataObject::Make();
-    p->PutInt("i", i);
-    p->PutByteArray("b", std::vector<uint8_t>(8000, 1));
-    client.SendExtension("bulk", p);
-  }
-  if (const ClientEvent* lost = events.Next(Type::ConnectionLost)) run.lost = *lost;
   lostSeen = true;
   peer.join();
   ::close(listener);
@@ -302,16 +333,68 @@ TEST(Client, APeerThatReadsNothingEndsTheLinkAtTheOutputLimit) {
   for (size_t k = 0; k < run.received.size(); ++k) ASSERT_EQ(run.received[k], static_cast<int>(k));
 }
 
-// Known fault, kept disabled until the link reports what it never wrote: under load the
-// loss's undelivered list misses requests that sat in the link's queue and repeats some
-// the peer got.
-TEST(Client, DISABLED_ALinkEndedAtTheOutputLimitListsEveryUnwrittenRequestOnce) {
+TEST(Client, ALinkEndedAtTheOutputLimitListsEveryUnwrittenRequestOnce) {
+  // Every request is either one the peer read whole or one handed back, never both:
+  // those still in the link's queue, or cut off in the middle, come back too.
   NonReadingPeerRun run = SendToAPeerThatReadsNothing(256 << 10);
   ASSERT_TRUE(run.lost);
   std::vector<int> all = run.received;
   for (const UndeliveredRequest& r : run.lost->undelivered) all.push_back(*r.params->GetInt("i"));
   std::sort(all.begin(), all.end());
   for (size_t k = 0; k < all.size(); ++k) ASSERT_EQ(all[k], static_cast<int>(k)) << "lost or doubled";
+}
+
+TEST(Client, RequestsTheLinkNeverWroteGoOutOnceAfterTheResume) {
+  // The link ends at its output limit inside a session: what it had not written yet
+  // (queued, or cut off in the middle) is sent again after the resume, before what was
+  // sent meanwhile, and nothing the peer got whole comes twice. Only what was sent
+  // while reconnecting past the held limit may be dropped, newest first and logged.
+  engine::LogCapture log;
+  uint16_t listenPort = 0;
+  int listener = orlith::test::ListenOnLoopback(2, listenPort);
+  ASSERT_GE(listener, 0);
+  std::atomic<bool> retrySeen{false};
+  std::vector<int> first, second;
+  std::string failure;
+  std::thread peer([&] {
+    {
+      RawPeer c(listener);
+      if (!c.Greet(MessageKind::Login)) failure = "no login";
+      while (!retrySeen) std::this_thread::yield();
+      c.ReadBulk(first);
+    }
+    RawPeer again(listener);
+    if (!again.Greet(MessageKind::Resume)) failure = "no resume";
+    again.ReadBulk(second);
+  });
+  ClientSettings settings = SteppedSettings();
+  settings.maxPendingBytes = 256 << 10;
+  Client client(false, settings);
+  EventRecorder events(client);
+  client.Connect("127.0.0.1", listenPort);
+  ASSERT_TRUE(events.Next(Type::Connection));
+  client.Login("zone", "user", "", nullptr);
+  ASSERT_TRUE(events.Next(Type::Login));
+  const int sent = SendBulk(client);
+  const ClientEvent* retry = events.Next(Type::ConnectionRetry);
+  retrySeen = true;
+  ASSERT_TRUE(retry);
+  EXPECT_NE(retry->detail.find("output queue over 262144 bytes"), std::string::npos) << retry->detail;
+  EXPECT_TRUE(events.Next(Type::ConnectionResume));
+  client.SendExtension("last", DataObject::Make());
+  peer.join();
+  ::close(listener);
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(events.Count(Type::ConnectionLost), 0);
+  // Each connection got its requests in order; together, every one once.
+  EXPECT_TRUE(std::is_sorted(first.begin(), first.end()));
+  EXPECT_TRUE(std::is_sorted(second.begin(), second.end()));
+  std::vector<int> all = first;
+  all.insert(all.end(), second.begin(), second.end());
+  int dropped = 0;
+  for (const auto& e : log.Entries()) dropped += e.message.find("a request was dropped") != std::string::npos;
+  ASSERT_EQ(all.size() + static_cast<size_t>(dropped), static_cast<size_t>(sent));
+  for (size_t k = 0; k < all.size(); ++k) ASSERT_EQ(all[k], static_cast<int>(k)) << "lost, doubled or out of order";
 }
 
 TEST(Client, LoginRefusedCarriesCodeAndMessage) {
