@@ -14,6 +14,31 @@
 
 namespace orlith::test {
 
+// RIFF WAVE, mono 16-bit PCM at 8000 Hz: `frames` silent frames, as a file's text.
+inline std::string SilentWav(uint32_t frames) {
+  std::string s;
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  auto u16 = [&](uint16_t v) {
+    for (int i = 0; i < 2; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  s += "RIFF";
+  u32(36 + frames * 2);
+  s += "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(8000);
+  u32(16000);
+  u16(2);
+  u16(16);
+  s += "data";
+  u32(frames * 2);
+  s.append(frames * 2, '\0');
+  return s;
+}
+
 // RIFF WAVE, 32-bit float, `samples` interleaved.
 inline std::vector<uint8_t> FloatWav(int channels, int rate, const std::vector<float>& samples) {
   std::vector<uint8_t> out;

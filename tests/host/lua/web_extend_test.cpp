@@ -8,6 +8,7 @@
 #include "platform/engine/web/web_request_object.h"
 #include "platform/script/objects.h"
 #include "tests/host/lua/tables_fixture.h"
+#include "tests/support/audio_clips.h"
 #include "tests/support/poll.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_http_server.h"
@@ -15,26 +16,6 @@
 namespace orlith {
 namespace {
 
-// A mono 16-bit WAV of `frames` silent frames at 8000 Hz.
-std::string Wav(uint32_t frames) {
-  std::string s;
-  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i))); };
-  auto u16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) s.push_back(static_cast<char>(v >> (8 * i))); };
-  s += "RIFF";
-  u32(36 + frames * 2);
-  s += "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(8000);
-  u32(16000);
-  u16(2);
-  u16(16);
-  s += "data";
-  u32(frames * 2);
-  s.append(frames * 2, '\0');
-  return s;
-}
 
 class WebMembers : public test::ScriptTables {
  protected:
@@ -42,7 +23,7 @@ class WebMembers : public test::ScriptTables {
     ScriptTables::SetUp();
     auto png = engine::Texture2D::Create(3, 5)->EncodeToPNG();
     server_.SetFile("img.png", std::string(png.begin(), png.end()));
-    server_.SetFile("s.wav", Wav(4000));
+    server_.SetFile("s.wav", orlith::test::SilentWav(4000));
     server_.SetFile("plain.txt", "no image here");
     lua_pushstring(L, server_.Url("").c_str());
     lua_setglobal(L, "BASE");

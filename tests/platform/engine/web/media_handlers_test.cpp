@@ -10,6 +10,7 @@
 #include "platform/engine/assets/text_asset.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
+#include "tests/support/audio_clips.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_http_server.h"
 
@@ -22,26 +23,6 @@ using test::WaitDone;
 using orlith::test::TempDir;
 
 
-// A mono 16-bit WAV of `frames` silent frames at 8000 Hz.
-std::string Wav(uint32_t frames) {
-  std::string s;
-  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i))); };
-  auto u16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) s.push_back(static_cast<char>(v >> (8 * i))); };
-  s += "RIFF";
-  u32(36 + frames * 2);
-  s += "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(8000);
-  u32(16000);
-  u16(2);
-  u16(16);
-  s += "data";
-  u32(frames * 2);
-  s.append(frames * 2, '\0');
-  return s;
-}
 
 class MediaHandlerTest : public testing::Test {
  protected:
@@ -107,7 +88,7 @@ TEST_F(MediaHandlerTest, TextureFromAPngBody) {
 }
 
 TEST_F(MediaHandlerTest, AudioClipFromAWavBody) {
-  server_.SetFile("s.wav", Wav(4000));
+  server_.SetFile("s.wav", orlith::test::SilentWav(4000));
   auto clip = std::make_shared<AudioClipHandler>(AudioType::Wav, "s");
   auto r = Fetch("s.wav", clip);
   EXPECT_FALSE(r->error());
