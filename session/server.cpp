@@ -765,10 +765,13 @@ void Server::OnExtension(const net::ClientEvent& e) {
     LogError(fmt::format("{} <- [{}] taskSN={}: \"tid\" and \"ret\" must be 32-bit integers; handed on with ret {}",
                          debugTag, e.command, tsn, code));
   }
-  if (Verbose())
-    LogInfo(fmt::format("{} <- taskSN={}  ret:{}  func:{}  obj:{}", debugTag, tsn, code, e.command,
-                        MaskedDump(reply.get())));
-  else LogInfo(fmt::format("{} <- taskSN={}  ret:{}", debugTag, tsn, code));
+  // Every reply has its line: built only when something will take it.
+  if (engine::Log::Writes(engine::LogType::Log)) {
+    if (Verbose())
+      LogInfo(fmt::format("{} <- taskSN={}  ret:{}  func:{}  obj:{}", debugTag, tsn, code, e.command,
+                          MaskedDump(reply.get())));
+    else LogInfo(fmt::format("{} <- taskSN={}  ret:{}", debugTag, tsn, code));
+  }
 
   // Only a started task takes a reply: one still queued has not been asked yet.
   SvrTaskPtr task;

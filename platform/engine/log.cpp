@@ -36,6 +36,7 @@ struct Slot {
 struct LogState {
   std::mutex mutex;
   std::vector<std::shared_ptr<Slot>> handlers;
+  std::atomic<size_t> handlerCount{0};  // handlers.size(), readable without the lock
   int nextId = 1;
   std::atomic<Log::Level> consoleLevel{Log::Level::Warning};
   std::mutex consoleMutex;
@@ -98,6 +99,7 @@ int Add(Log::Handler handler, bool mainThread) {
   std::lock_guard lock(s.mutex);
   int id = slot->id = s.nextId++;
   s.handlers.push_back(std::move(slot));
+  s.handlerCount.store(s.handlers.size(), std::memory_order_relaxed);
   return id;
 }
 
@@ -246,6 +248,7 @@ void Log::RemoveHandler(int id) {
     if (it == s.handlers.end()) return;
     slot = std::move(*it);
     s.handlers.erase(it);
+    s.handlerCount.store(s.handlers.size(), std::memory_order_relaxed);
     slot->removed.store(true, std::memory_order_release);
   }
   // Wait for calls on other threads; calls of this handler further up this
@@ -259,6 +262,12 @@ void Log::RemoveHandler(int id) {
 
 void Log::SetConsoleLevel(Level level) { State().consoleLevel.store(level, std::memory_order_relaxed); }
 Log::Level Log::ConsoleLevel() { return State().consoleLevel.load(std::memory_order_relaxed); }
+
+bool Log::Writes(LogType type) {
+  LogState& s = State();
+  return Rank(type) <= LevelRank(s.consoleLevel.load(std::memory_order_relaxed)) ||
+         s.handlerCount.load(std::memory_order_relaxed) > 0;
+}
 
 std::string ExceptionTypeName(const std::exception& e) { return Demangle(typeid(e).name()); }
 

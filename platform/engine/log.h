@@ -62,6 +62,10 @@ class Log {
   enum class Level { Off, Error, Warning, Info };
   static void SetConsoleLevel(Level level);
   static Level ConsoleLevel();
+  // True when an entry of this type would reach anything now: the console takes its
+  // severity, or a handler is registered. A caller may skip building a line for
+  // which it is false.
+  static bool Writes(LogType type);
 
   // The registered type of the script-facing declaration (reflection.h).
   static const Type& StaticType();

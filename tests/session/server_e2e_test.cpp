@@ -48,6 +48,7 @@ TEST_F(SessionTest, LogsInAndCompletesTasksByTheirReplies) {
   ASSERT_EQ(server->events.size(), 2u);
   EXPECT_EQ(server->events[0].tsn, task->sn);
   EXPECT_EQ(server->events[0].func, "echo");
+  EXPECT_TRUE(log.Contains(engine::LogType::Log, fmt::format(" <- taskSN={}  ret:0", task->sn)));
 
   // A push carries no serial: an event with -1 that completes nothing.
   server->Send("notify", nullptr);

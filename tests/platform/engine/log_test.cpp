@@ -165,7 +165,20 @@ TEST(Log, ConsoleWritesOnlyEntriesAtOrAboveItsLevel) {
     EXPECT_EQ(out.find("[Warning] w-line") != std::string::npos, c.warning);
     EXPECT_EQ(out.find("[Error] e-line") != std::string::npos, c.error);
     EXPECT_EQ(out.find("[Exception] x-line\nx-stack") != std::string::npos, c.exception);
+    // With no handler the console alone decides whether a line is worth building.
+    EXPECT_EQ(Log::Writes(LogType::Log), c.info);
+    EXPECT_EQ(Log::Writes(LogType::Warning), c.warning);
+    EXPECT_EQ(Log::Writes(LogType::Error), c.error);
+    EXPECT_EQ(Log::Writes(LogType::Exception), c.exception);
   }
+  // A handler takes every entry, whatever the console's level.
+  Log::SetConsoleLevel(Log::Level::Off);
+  {
+    LogCapture capture;
+    EXPECT_TRUE(Log::Writes(LogType::Log));
+    EXPECT_TRUE(Log::Writes(LogType::Error));
+  }
+  EXPECT_FALSE(Log::Writes(LogType::Log));
   Log::SetConsoleLevel(before);
 }
 
