@@ -177,18 +177,21 @@ int SequenceLength(lua_State* L, int table) {
   return length;
 }
 
-// BeginCall with the field's name pushed by pushName.
-template <class PushName>
-bool BeginWith(const LuaServer& server, lua_State* L, int top, PushName pushName) {
+// Stack room a call takes from BeginCall on: the table, the handler, the function,
+// the table as first argument and the hooks' arguments, the most being five.
+constexpr int kCallRoom = 12;
+
+// BeginCall with the handler and the field's name pushed by push.
+template <class Push>
+bool BeginWith(const LuaServer& server, lua_State* L, int top, Push push) {
   if (!L || !server.BoundState()) {
     engine::Log::Warning(kNotSet);
     return false;
   }
-  EnsureStack(L, 6);
+  EnsureStack(L, kCallRoom);
   lua_settop(L, top);
   lua_rawgeti(L, LUA_REGISTRYINDEX, server.TableRef());
-  script::PushTraceback(L);
-  pushName();
+  push();
   lua_gettable(L, top + 1);
   if (!lua_isfunction(L, -1)) return false;
   lua_pushvalue(L, top + 1);
@@ -221,12 +224,15 @@ bool LuaServer::BindTable(lua_State* L) {
   ReleaseTable();
   mLuaState = state->Handle();
   mTableRef = luaL_ref(L, LUA_REGISTRYINDEX);
-  // A name left at 0 (no room on the stack) is pushed as text at each call instead.
-  if (lua_checkstack(L, 1)) {
+  // A reference left at 0 (no room on the stack) is made again at each call instead.
+  if (lua_checkstack(L, 4)) {
     for (int i = 0; i < kHookCount; ++i) {
       PushText(L, kHookNames[i]);
       mNameRefs[i] = luaL_ref(L, LUA_REGISTRYINDEX);
     }
+    script::PushTraceback(L);
+    mTracebackRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    mObjectMetaRef = data_object_lua::RefObjectMeta(L);
   }
   return true;
 }
@@ -234,10 +240,35 @@ bool LuaServer::BindTable(lua_State* L) {
 void LuaServer::UnrefAll(lua_State* L) {
   if (L && mTableRef > 0) luaL_unref(L, LUA_REGISTRYINDEX, mTableRef);
   mTableRef = 0;
-  for (int& ref : mNameRefs) {
+  auto unref = [L](int& ref) {
     if (L && ref > 0) luaL_unref(L, LUA_REGISTRYINDEX, ref);
     ref = 0;
+  };
+  for (int& ref : mNameRefs) unref(ref);
+  unref(mTracebackRef);
+  unref(mObjectMetaRef);
+  for (TextRef& text : mCommandRefs) {
+    unref(text.ref);
+    text.text.clear();
   }
+}
+
+void LuaServer::PushCommand(lua_State* L, const std::string& command) {
+  for (const TextRef& text : mCommandRefs) {
+    if (text.ref > 0 && text.text == command) {
+      lua_rawgeti(L, LUA_REGISTRYINDEX, text.ref);
+      return;
+    }
+  }
+  PushText(L, command);
+  // Replies mostly carry the few commands the scripts send: each is made a Lua
+  // string once while it stays among the last few seen.
+  TextRef& slot = mCommandRefs[mCommandNext];
+  mCommandNext = (mCommandNext + 1) % kCommandRefs;
+  if (slot.ref > 0) luaL_unref(L, LUA_REGISTRYINDEX, slot.ref);
+  lua_pushvalue(L, -1);
+  slot.ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  slot.text = slot.ref > 0 ? command : std::string();
 }
 
 void LuaServer::ReleaseTable() {
@@ -278,11 +309,19 @@ void LuaServer::PushTable(lua_State* L) const {
 bool LuaServer::BeginCall(lua_State* L, std::string_view name, int top) {
   const int hook = HookIndex(name);
   if (hook >= 0) return BeginHook(L, hook, top);
-  return BeginWith(*this, L, top, [&] { PushText(L, name); });
+  return BeginWith(*this, L, top, [&] {
+    script::PushTraceback(L);
+    PushText(L, name);
+  });
 }
 
 bool LuaServer::BeginHook(lua_State* L, int hook, int top) {
   return BeginWith(*this, L, top, [&] {
+    if (mTracebackRef > 0) {
+      lua_rawgeti(L, LUA_REGISTRYINDEX, mTracebackRef);
+    } else {
+      script::PushTraceback(L);
+    }
     if (mNameRefs[hook] > 0) {
       lua_rawgeti(L, LUA_REGISTRYINDEX, mNameRefs[hook]);
     } else {
@@ -327,7 +366,6 @@ void LuaServer::CallHook(int hook, std::string_view warning, PushArgs pushArgs) 
     engine::Log::Warning(warning);
     return;
   }
-  EnsureStack(L, 8);
   int nargs = pushArgs(L);
   EndCall(L, guard.top(), nargs, 0);
 }
@@ -418,7 +456,7 @@ engine::Value LuaServer::OnGameEvent(int32_t tsn, int32_t ret, const std::string
   CallHook(HookIndex(FN_ON_GAME_EVENT), "LuaServer.OnGameEvent can not call", [&](lua_State* L) {
     lua_pushinteger(L, tsn);
     lua_pushinteger(L, ret);
-    PushText(L, func);
+    PushCommand(L, func);
     if (text) {
       PushText(L, *text);
     } else if (payload) {
@@ -426,7 +464,7 @@ engine::Value LuaServer::OnGameEvent(int32_t tsn, int32_t ret, const std::string
     } else {
       lua_pushnil(L);
     }
-    data_object_lua::PushDataObject(L, dataObj);
+    data_object_lua::PushDataObject(L, dataObj, mObjectMetaRef);
     return 5;
   });
   return {};
@@ -479,7 +517,6 @@ std::optional<int32_t> LuaServer::AddTask(lua_State* L, std::string_view first, 
     engine::Log::Error("LuaServer.OnTaskAdd can not call");
     return std::nullopt;
   }
-  EnsureStack(L, 4);
   // The caller's own string, when it has one, is the same value without making it again.
   if (firstIndex > 0 && lua_type(L, firstIndex) == LUA_TSTRING) {
     lua_pushvalue(L, firstIndex);

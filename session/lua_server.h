@@ -158,13 +158,26 @@ class LuaServer : public Server {
   void CallHook(int hook, std::string_view warning, PushArgs pushArgs);
   net::DataObjectPtr CallDataHook(int hook, std::string_view warning, bool warnUnbound);
   void ReleaseTable();
-  // Drops the references of the table and of its function names (L may be null).
+  // Drops the references of the table and those made with it (L may be null).
   void UnrefAll(lua_State* L);
+  // Pushes a reply's command as a Lua string, kept by reference while it is among
+  // the last kCommandRefs commands seen.
+  void PushCommand(lua_State* L, const std::string& command);
 
   script::StateHandle mLuaState;
   int mTableRef = 0;
-  // Registry references of the interned kHookNames while a table is bound, else 0.
+  // Registry references made while a table is bound, else 0: the interned
+  // kHookNames, the traceback handler, the data-object metatable and recent commands.
   int mNameRefs[kHookCount] = {};
+  int mTracebackRef = 0;
+  int mObjectMetaRef = 0;
+  struct TextRef {
+    std::string text;
+    int ref = 0;
+  };
+  static constexpr int kCommandRefs = 4;
+  TextRef mCommandRefs[kCommandRefs];
+  int mCommandNext = 0;
 };
 
 }  // namespace orlith

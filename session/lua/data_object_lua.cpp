@@ -51,15 +51,21 @@ void PushMeta(lua_State* L, char* key) {
   lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
+// The metatable comes from PushMeta for `key`, or by registry reference `metaRef`
+// when that is above 0.
 template <class T>
-void PushBox(lua_State* L, std::shared_ptr<T> value, char* key) {
+void PushBox(lua_State* L, std::shared_ptr<T> value, char* key, int metaRef = 0) {
   if (!value) {
     lua_pushnil(L);
     return;
   }
   void* memory = lua_newuserdata(L, sizeof(std::shared_ptr<T>));
   new (memory) std::shared_ptr<T>(std::move(value));
-  PushMeta<T>(L, key);
+  if (metaRef > 0) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, metaRef);
+  } else {
+    PushMeta<T>(L, key);
+  }
   lua_setmetatable(L, -2);
 }
 
@@ -78,6 +84,15 @@ std::shared_ptr<T> ToBox(lua_State* L, int index, char* key) {
 
 void PushDataObject(lua_State* L, net::DataObjectPtr object) { PushBox(L, std::move(object), &kObjectMeta); }
 void PushDataArray(lua_State* L, net::DataArrayPtr array) { PushBox(L, std::move(array), &kArrayMeta); }
+
+int RefObjectMeta(lua_State* L) {
+  PushMeta<net::DataObject>(L, &kObjectMeta);
+  return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+void PushDataObject(lua_State* L, net::DataObjectPtr object, int metaRef) {
+  PushBox(L, std::move(object), &kObjectMeta, metaRef);
+}
 
 net::DataObjectPtr ToDataObject(lua_State* L, int index) {
   return ToBox<net::DataObject>(L, index, &kObjectMeta);

@@ -14,6 +14,11 @@ namespace orlith::data_object_lua {
 
 // Nil for null.
 void PushDataObject(lua_State* L, net::DataObjectPtr object);
+// A registry reference of the data-object metatable (made if it is not yet), for a
+// caller that pushes objects often; it owns the reference (luaL_unref).
+int RefObjectMeta(lua_State* L);
+// PushDataObject with the metatable found by that reference, not looked up.
+void PushDataObject(lua_State* L, net::DataObjectPtr object, int metaRef);
 void PushDataArray(lua_State* L, net::DataArrayPtr array);
 // The object of a data-object userdata; null for anything else.
 net::DataObjectPtr ToDataObject(lua_State* L, int index);

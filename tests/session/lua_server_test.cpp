@@ -498,6 +498,65 @@ TEST_F(LuaSessionTest, HookErrorsLeaveAsScriptErrorsWithTheStackRestored) {
   EXPECT_EQ(lua_gettop(L), top);
 }
 
+int RegistryEntries(lua_State* L) {
+  int n = 0;
+  lua_pushnil(L);
+  while (lua_next(L, LUA_REGISTRYINDEX) != 0) {
+    ++n;
+    lua_settop(L, -2);
+  }
+  return n;
+}
+
+// Every reply reaches "OnGameEvent" with its own command and a data object the
+// scripts can read, however many commands come and go, and across a rebinding: the
+// session keeps Lua strings of the recent commands and the object's metatable.
+TEST_F(LuaSessionTest, RepliesCarryTheirCommandsAndReadableObjectsAcrossRebindings) {
+  Run(R"(
+    function Table()
+      seen = {}
+      return {
+        OnGameEvent = function(self, tsn, ret, cmd, dat, obj)
+          seen[#seen + 1] = table.concat({tsn, ret, cmd, tostring(dat), LuaServer.So2Json(obj)}, ' ')
+        end,
+      }
+    end
+    server.luaTable = Table()
+  )");
+  auto reply = [](int i) {
+    auto obj = net::DataObject::Make();
+    obj->PutUtfString("dat", fmt::format("d{}", i));
+    return obj;
+  };
+  // More commands than are kept, revisited out of order.
+  const std::string commands[] = {"a", "bb", "a", "c", "d", "e", "bb", "f", "a", "a", "g", "c"};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::string> want;
+    for (int i = 0; i < static_cast<int>(std::size(commands)); ++i) {
+      server->OnGameEvent(i + 1, round, commands[i], reply(i));
+      want.push_back(fmt::format(R"({} {} {} d{} {{"dat":"d{}"}})", i + 1, round, commands[i], i, i));
+    }
+    lua_getglobal(L, "seen");
+    ASSERT_EQ(static_cast<size_t>(lua_objlen(L, -1)), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+      lua_rawgeti(L, -1, static_cast<int>(i) + 1);
+      EXPECT_EQ(std::string(lua_tostring(L, -1)), want[i]);
+      lua_settop(L, -2);
+    }
+    lua_settop(L, -2);
+    Run("server.luaTable = Table()");
+  }
+  // The kept strings are a bounded few: many new commands leave the registry as it was.
+  auto many = [&](const char* prefix) {
+    for (int i = 0; i < 100; ++i) server->OnGameEvent(i, 0, fmt::format("{}{}", prefix, i), reply(i));
+  };
+  many("first");
+  const int before = RegistryEntries(L);
+  many("then");
+  EXPECT_EQ(RegistryEntries(L), before);
+}
+
 TEST_F(LuaSessionTest, HooksWithoutTableOrFunctionOnlyLog) {
   server->OnError(1, "x");
   EXPECT_TRUE(log.Contains(engine::LogType::Warning, "LuaServer.luaTable not set"));
