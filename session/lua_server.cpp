@@ -189,7 +189,7 @@ bool BeginWith(const LuaServer& server, lua_State* L, int top, Push push) {
     return false;
   }
   EnsureStack(L, kCallRoom);
-  lua_settop(L, top);
+  if (lua_gettop(L) != top) lua_settop(L, top);
   lua_rawgeti(L, LUA_REGISTRYINDEX, server.TableRef());
   push();
   lua_gettable(L, top + 1);

@@ -58,8 +58,7 @@ struct IntField {
   bool present = false;
   std::optional<int32_t> value;
 };
-IntField ReadInt(const net::DataObject& obj, std::string_view key) {
-  const net::TypedValue* v = obj.Get(key);
+IntField IntOf(const net::TypedValue* v) {
   if (!v) return {};
   IntField f{true, std::nullopt};
   auto fits = [&](int64_t n) {
@@ -71,6 +70,23 @@ IntField ReadInt(const net::DataObject& obj, std::string_view key) {
   else if (auto* b = v->Get<uint8_t>()) fits(*b);
   else if (auto* l = v->Get<int64_t>()) fits(*l);
   return f;
+}
+
+IntField ReadInt(const net::DataObject& obj, std::string_view key) { return IntOf(obj.Get(key)); }
+
+// Past this many keys an object's own index finds a key faster than a walk does.
+constexpr size_t kWalkedKeys = 16;
+
+// A reply's "tid" and "ret" (as ReadInt reads them), found in one walk of a small reply.
+std::pair<IntField, IntField> ReadSerialAndResult(const net::DataObject& reply) {
+  if (reply.Size() > kWalkedKeys) return {ReadInt(reply, Server::FN_TASK_SN), ReadInt(reply, Server::FN_RESULT)};
+  const net::TypedValue* tid = nullptr;
+  const net::TypedValue* ret = nullptr;
+  for (const net::DataObject::Entry& entry : reply.Entries()) {
+    if (entry.key == Server::FN_TASK_SN) tid = &entry.value;
+    else if (entry.key == Server::FN_RESULT) ret = &entry.value;
+  }
+  return {IntOf(tid), IntOf(ret)};
 }
 
 // The serial a "tid" that is no 32-bit integer still names: a whole number of another
@@ -364,7 +380,9 @@ void Server::InternalSend(const std::string& cmd, net::DataObjectPtr dat, int32_
   if (cmd.empty()) return;
   if (tsn > 0) {
     if (!dat) dat = net::DataObject::Make();
-    dat->PutInt(FN_TASK_SN, tsn);
+    // Mostly a new key: the request's table rarely names a serial of its own.
+    if (net::TypedValue* slot = dat->AddSlot(FN_TASK_SN)) *slot = net::TypedValue::Int(tsn);
+    else dat->PutInt(FN_TASK_SN, tsn);
   }
   if (mStatus == Status::Logined) {
     // Older queued requests go first, so requests leave in the order they were made.
@@ -747,8 +765,7 @@ void Server::OnExtension(const net::ClientEvent& e) {
   mHeartBeatCount = 0;
   mReceiveTime = RunTime();
   net::DataObjectPtr reply = e.params ? e.params : net::DataObject::Make();
-  const IntField tid = ReadInt(*reply, FN_TASK_SN);
-  const IntField ret = ReadInt(*reply, FN_RESULT);
+  const auto [tid, ret] = ReadSerialAndResult(*reply);
   int32_t tsn = tid.value.value_or(-1);
   int32_t code = ret.value.value_or(0);
   if ((tid.present && !tid.value) || (ret.present && !ret.value)) {

@@ -50,12 +50,23 @@ TEST_F(SessionTest, LogsInAndCompletesTasksByTheirReplies) {
   EXPECT_EQ(server->events[0].func, "echo");
   EXPECT_TRUE(log.Contains(engine::LogType::Log, fmt::format(" <- taskSN={}  ret:0", task->sn)));
 
+  // A request holding a "tid" of its own goes out under its task's serial instead.
+  auto named = server->Send("echo", Params({{"tid", 99}, {"n", 2}}), SvrCallback([&](SvrTask& t) {
+    codes.push_back(t.Code());
+  }));
+  ASSERT_NE(named, nullptr);
+  ASSERT_TRUE(Pump([&] { return codes.size() == 3; }));
+  EXPECT_EQ(codes.back(), 0);
+  EXPECT_EQ(named->DataObj()->GetInt("tid"), named->sn);
+  EXPECT_EQ(named->DataObj()->GetInt("n"), 2);
+  server->events.clear();
+
   // A push carries no serial: an event with -1 that completes nothing.
   server->Send("notify", nullptr);
-  ASSERT_TRUE(Pump([&] { return server->events.size() == 4; }));
-  std::set<std::string> funcs = {server->events[2].func, server->events[3].func};
+  ASSERT_TRUE(Pump([&] { return server->events.size() == 2; }));
+  std::set<std::string> funcs = {server->events[0].func, server->events[1].func};
   EXPECT_EQ(funcs, (std::set<std::string>{"notify", "note"}));
-  for (size_t i = 2; i < 4; ++i) EXPECT_EQ(server->events[i].tsn, -1);
+  for (size_t i = 0; i < 2; ++i) EXPECT_EQ(server->events[i].tsn, -1);
   EXPECT_EQ(server->TaskCount(), 0);
 }
 
