@@ -293,12 +293,23 @@ void Client::Core::Flush() {
   }
   sendRun();
   const bool over = stop < batch.size();
+  // Listed before the lock is taken, so the sender waits for a swap, not a copy.
+  for (size_t i = 0; i < stop; ++i) {
+    Outgoing& out = batch[i];
+    if (out.end && out.request) {
+      handed.push_back({out.start, out.end, out.generation, out.text, std::move(*out.request)});
+    }
+  }
   {
     std::lock_guard lock(outMutex);
-    for (size_t i = 0; i < stop; ++i) {
-      Outgoing& out = batch[i];
-      if (out.end && out.request) KeepInLink(out.start, out.end, out.generation, out.text, std::move(*out.request));
+    if (inLinkHead == inLink.size()) {
+      inLink.clear();
+      inLinkHead = 0;
+      inLink.swap(handed);
+    } else {
+      std::move(handed.begin(), handed.end(), std::back_inserter(inLink));
     }
+    handed.clear();
     if (over) {
       outbox.insert(outbox.begin(), std::make_move_iterator(batch.begin() + static_cast<std::ptrdiff_t>(stop)),
                     std::make_move_iterator(batch.end()));

@@ -131,6 +131,7 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
   // kept for the resume, or come back undelivered.
   std::vector<detail::InLink> inLink;
   size_t inLinkHead = 0;
+  std::vector<detail::InLink> handed;  // Flush's, before they join inLink (I/O thread)
 
   PacketHandler packetHandler;
   mutable std::mutex engineMutex;
