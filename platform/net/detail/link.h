@@ -92,7 +92,7 @@ class Link : public std::enable_shared_from_this<Link> {
   void Close(const std::string& reason) { Finish(reason); }
   // Any thread: the stream offset up to which the socket has taken every byte. A plain
   // socket counts each byte the system took; over TLS and web sockets a write counts
-  // once it completed, so a write cut short by a close counts as not written.
+  // once it completed, so the one a close cuts short counts as not written.
   uint64_t Written() const { return written_.load(std::memory_order_acquire); }
   // Once closed: copies the stream's bytes [from, to), which must lie in one piece that
   // was taken and not wholly written, into `out`. False when they are not held.
@@ -241,11 +241,13 @@ std::string EndpointText(S& stream) {
 // idle: `gate_` orders those writes with the I/O thread's own, and a direct write the
 // socket took only in part leaves its rest to go out before anything else. A plain
 // socket is written with non-blocking system calls, so the written count is exact
-// at every moment; a TLS stream is written by its own asynchronous writes.
+// at every moment; a TLS stream is written one asynchronous write at a time, and
+// counts each once it completed.
 template <class S>
 class StreamLink final : public Link {
  public:
   static constexpr bool kPlain = std::is_same_v<S, tcp::socket>;
+  static constexpr size_t kMaxPieces = 64;  // pieces per write call
 
   template <class... Args>
   StreamLink(asio::any_io_executor executor, LinkLimits limits, Args&&... args)
@@ -380,26 +382,38 @@ class StreamLink final : public Link {
     if constexpr (kPlain) {
       WritePlain();
     } else {
-      if (!NextBatch()) return;
+      // One TLS write at a time, so a close finds the count short by at most the
+      // write under way.
+      if (next_ == batch_.size() && !NextBatch()) return;
       buffers_.clear();
-      batchBytes_ = 0;
-      for (const Piece& p : batch_) {
+      for (size_t i = next_; i < batch_.size() && buffers_.size() < kMaxPieces; ++i) {
+        const Piece& p = batch_[i];
         buffers_.push_back(asio::buffer(p.bytes.data() + p.sent, p.bytes.size() - p.sent));
-        batchBytes_ += p.bytes.size() - p.sent;
       }
-      asio::async_write(stream_, buffers_, [self = shared_from_this(), this](error_code ec, size_t) {
+      stream_.async_write_some(buffers_, [self = shared_from_this(), this](error_code ec, size_t n) {
         if (closed_) return;
-        pending_ -= batchBytes_;
         if (ec) return Finish("write error: " + ec.message());
-        Wrote(batchBytes_);
+        Advance(n);
         WriteMore();
       });
     }
   }
 
+  // `n` more bytes of the batch were written.
+  void Advance(size_t n) {
+    pending_ -= n;
+    Wrote(n);
+    while (n > 0) {
+      Piece& p = batch_[next_];
+      const size_t take = std::min(n, p.bytes.size() - p.sent);
+      p.sent += take;
+      n -= take;
+      if (p.sent == p.bytes.size()) ++next_;
+    }
+  }
+
   // Writes until the socket is full, then waits for it to take more.
   void WritePlain() {
-    constexpr size_t kMaxPieces = 64;
     for (;;) {
       if (next_ == batch_.size() && !NextBatch()) return;
       std::array<iovec, kMaxPieces> iov{};
@@ -430,16 +444,7 @@ class StreamLink final : public Link {
         });
         return;
       }
-      size_t left = static_cast<size_t>(n);
-      pending_ -= left;
-      Wrote(left);
-      while (left > 0) {
-        Piece& p = batch_[next_];
-        const size_t take = std::min(left, p.bytes.size() - p.sent);
-        p.sent += take;
-        left -= take;
-        if (p.sent == p.bytes.size()) ++next_;
-      }
+      Advance(static_cast<size_t>(n));
     }
   }
 
@@ -470,8 +475,7 @@ class StreamLink final : public Link {
   std::vector<Piece> queue_;  // waiting for the write under way
   std::vector<Piece> batch_;  // being written; a plain socket is at batch_[next_]
   size_t next_ = 0;
-  std::vector<asio::const_buffer> buffers_;
-  size_t batchBytes_ = 0;
+  std::vector<asio::const_buffer> buffers_;  // a TLS write's pieces
   std::mutex gate_;
   bool busy_ = true;  // direct writes wait: not started, writing, or closing
   Piece remainder_;   // a direct write the socket took in part (under gate_)

@@ -70,6 +70,25 @@ TEST(Transports, EveryTransportCarriesTheSessionAndResumesIt) {
     ASSERT_TRUE(reply);
     EXPECT_EQ(*reply->params, *payload);
 
+    // A burst far larger than one write takes goes out whole and in order.
+    std::vector<uint8_t> noise(20000);
+    uint32_t x = 1;
+    for (uint8_t& b : noise) b = static_cast<uint8_t>((x = x * 1664525 + 1013904223) >> 24);
+    for (int i = 0; i < 40; ++i) {
+      auto p = DataObject::Make();
+      p->PutInt("i", i);
+      p->PutByteArray("b", noise);
+      client.SendExtension("echo", p);
+    }
+    for (int i = 0; i < 40; ++i) {
+      const ClientEvent* echoed = events.Next(Type::ExtensionResponse);
+      ASSERT_TRUE(echoed);
+      EXPECT_EQ(echoed->params->GetInt("i"), i);
+      const std::vector<uint8_t>* bytes = echoed->params->GetByteArray("b");
+      ASSERT_TRUE(bytes);
+      EXPECT_EQ(*bytes, noise);
+    }
+
     server.DropAll();
     ASSERT_TRUE(events.Next(Type::ConnectionResume));
     client.SendExtension("echo", payload);
