@@ -69,6 +69,44 @@ std::string SubDir() {
 // A built-in resource's bytes, none when it does not exist. Main thread.
 std::optional<Bytes> ReadBuiltinResource(std::string_view path) { return AssetManager::LoadInData(path, false); }
 
+// The packed bytes of one downloaded script are needed only until they are unpacked,
+// so each thread reads file after file into one buffer. A read that starts while the
+// thread's buffer is taken (a script required from within a read, say by a log
+// handler) gets a buffer of its own. A buffer grown by an unusually large file is let
+// go afterwards rather than kept for the thread's life.
+class ReadBuffer {
+ public:
+  ReadBuffer() {
+    Shared& shared = Thread();
+    if (!shared.taken) {
+      shared.taken = true;
+      lease_ = &shared;
+    }
+  }
+  ~ReadBuffer() {
+    if (!lease_) return;
+    if (lease_->bytes.capacity() > kKeptBytes) Bytes().swap(lease_->bytes);
+    lease_->taken = false;
+  }
+  ReadBuffer(const ReadBuffer&) = delete;
+  ReadBuffer& operator=(const ReadBuffer&) = delete;
+
+  Bytes& bytes() { return lease_ ? lease_->bytes : own_; }
+
+ private:
+  static constexpr size_t kKeptBytes = 1u << 20;
+  struct Shared {
+    Bytes bytes;
+    bool taken = false;
+  };
+  static Shared& Thread() {
+    thread_local Shared shared;
+    return shared;
+  }
+  Shared* lease_ = nullptr;
+  Bytes own_;
+};
+
 // A read done on the main thread; from another thread the caller waits for it.
 template <class F>
 std::optional<Bytes> OnMainThread(F read) {
@@ -268,22 +306,25 @@ std::optional<std::string> LuaFileLoader::ReadFile(std::string_view fileName) {
 
   // 1. Downloaded: the first non-empty file, in the sub-directory first.
   const std::string crc = LuaConst::luaResDir();
-  for (const std::string& relative : {sub.empty() ? std::string() : sub + key, key}) {
-    if (relative.empty()) continue;
-    std::optional<Bytes> packed = zorv::io::KFile::ReadFile(crc + relative);
-    if (!packed) continue;
-    if (Trusted(relative, *packed, warnedUnsigned_)) {
-      std::optional<Bytes> source = UnpackScriptInPlace(*packed);
-      if (source && !source->empty()) return ToText(*source);
+  {
+    ReadBuffer buffer;
+    for (const std::string& relative : {sub.empty() ? std::string() : sub + key, key}) {
+      if (relative.empty()) continue;
+      Bytes& packed = buffer.bytes();
+      if (!zorv::io::KFile::ReadFile(crc + relative, packed)) continue;
+      if (Trusted(relative, packed, warnedUnsigned_)) {
+        std::optional<std::string> source = UnpackScriptTextInPlace(packed);
+        if (source && !source->empty()) return source;
+      }
+      break;
     }
-    break;
   }
 
   // 2. Built-in.
   const std::string builtin = std::string(LuaConst::luaInDir) + "/" + key;
   if (std::optional<Bytes> packed = OnMainThread([builtin] { return ReadBuiltinResource(builtin); })) {
-    std::optional<Bytes> source = UnpackScriptInPlace(*packed);
-    if (source && !source->empty()) return ToText(*source);
+    std::optional<std::string> source = UnpackScriptTextInPlace(*packed);
+    if (source && !source->empty()) return source;
   }
 
   // 3. The search paths, by name.
@@ -300,7 +341,7 @@ std::optional<std::string> LuaFileLoader::ReadFile(std::string_view fileName) {
     }
   }
   if (!packed) return std::nullopt;
-  std::optional<Bytes> source = UnpackScriptInPlace(*packed);
+  std::optional<std::string> source = UnpackScriptTextInPlace(*packed);
   if (!source) {
     // The script then fails as not found: say what was found instead.
     engine::Log::Error("script " + std::string(fileName) + ": " + found +
@@ -308,7 +349,7 @@ std::optional<std::string> LuaFileLoader::ReadFile(std::string_view fileName) {
                        "pack scripts packs them)");
     return std::nullopt;
   }
-  return ToText(*source);
+  return source;
 }
 
 // ---------------------------------------------------------------------------

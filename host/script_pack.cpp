@@ -98,6 +98,11 @@ std::optional<std::vector<uint8_t>> UnpackScriptInPlace(std::vector<uint8_t>& pa
   return zorv::security::Encryption::Decompress(packed, zorv::security::EN_SKIP);
 }
 
+std::optional<std::string> UnpackScriptTextInPlace(std::span<uint8_t> packed) {
+  if (packed.empty()) return std::nullopt;
+  return zorv::security::Encryption::DecompressText(packed, zorv::security::EN_SKIP);
+}
+
 Sha256Digest Sha256(std::span<const uint8_t> bytes) {
   Sha256Digest digest{};
   unsigned int size = 0;

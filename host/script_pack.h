@@ -38,6 +38,9 @@ std::optional<std::vector<uint8_t>> UnpackScript(std::span<const uint8_t> packed
 // The same without a copy, for bytes the caller no longer needs (a file just read):
 // they are unscrambled in place and left so.
 std::optional<std::vector<uint8_t>> UnpackScriptInPlace(std::vector<uint8_t>& packed);
+// The same, the source given as text: the loaders hand scripts on as text, and this
+// inflates straight into it.
+std::optional<std::string> UnpackScriptTextInPlace(std::span<uint8_t> packed);
 
 using Sha256Digest = std::array<uint8_t, 32>;
 Sha256Digest Sha256(std::span<const uint8_t> bytes);

@@ -73,6 +73,32 @@ TEST_F(FileLoader, DownloadedThenBuiltinThenSearchPath) {
   EXPECT_EQ(Read("absent"), "<none>");
 }
 
+// Downloaded files go through one read buffer: each script comes back whole and
+// alone, after longer and shorter ones and after misses.
+TEST_F(FileLoader, ScriptsOfEverySizeReadBackExactly) {
+  const std::string big(50000, 'b');
+  // Packed larger than the buffer a thread keeps: text that hardly compresses.
+  std::string bigger(2u << 20, ' ');
+  uint32_t seed = 1;
+  for (char& c : bigger) {
+    seed = seed * 1664525u + 1013904223u;
+    c = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+/"[seed >> 26];
+  }
+  Downloaded("big", big);
+  Downloaded("small", "s");
+  Downloaded("bigger", bigger);
+  Builtin("builtin", "from builtin");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(Read("big"), big);
+    EXPECT_EQ(Read("small"), "s");
+    EXPECT_EQ(Read("absent"), "<none>");
+    EXPECT_EQ(Read("builtin"), "from builtin");
+    EXPECT_EQ(Read("bigger"), bigger);
+    EXPECT_EQ(Read("small"), "s");
+  }
+}
+
 TEST_F(FileLoader, UnusableFilesCountAsMissing) {
   Builtin("mod", "builtin");
   struct Case {

@@ -64,7 +64,7 @@ TEST(PackScript, UnpackRefusesWhatIsNotPacked) {
   EXPECT_FALSE(UnpackScript(packed));
 }
 
-// The in-place form reads every input as the copying form does.
+// The in-place and text forms read every input as the copying form does.
 TEST(PackScript, InPlaceUnpackAgreesWithTheCopyingForm) {
   std::vector<uint8_t> truncated = PackScript(Bytes("return 1"), 1);
   truncated.resize(truncated.size() - 3);
@@ -78,6 +78,12 @@ TEST(PackScript, InPlaceUnpackAgreesWithTheCopyingForm) {
     std::vector<uint8_t> bytes = input;
     std::optional<std::vector<uint8_t>> inPlace = UnpackScriptInPlace(bytes);
     EXPECT_EQ(copied, inPlace);
+    std::vector<uint8_t> forText = input;
+    std::optional<std::string> text = UnpackScriptTextInPlace(forText);
+    ASSERT_EQ(text.has_value(), copied.has_value());
+    if (text) {
+      EXPECT_EQ(*text, std::string(copied->begin(), copied->end()));
+    }
   }
 }
 

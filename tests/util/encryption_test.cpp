@@ -151,16 +151,20 @@ TEST(Gzip, MemberFramingAndEachSideReadsTheOther) {
   auto copy = member;
   EXPECT_EQ(Encryption::Decompress(copy, 0), plain);
   EXPECT_EQ(Encryption::DecompressStr(copy, 0), std::string(plain.begin(), plain.end()));
+  EXPECT_EQ(Encryption::DecompressText(copy, 0), std::string(plain.begin(), plain.end()));
 }
 
 TEST(Gzip, ScrambledMemberAndTextForms) {
   const std::string text = "héllo wörld, " + std::string(100, 'x');
   auto packed = Encryption::Compress(text, 16, 0);
   ASSERT_NE(packed[0], 0x1F);  // the member is scrambled
+  auto again = packed;
   auto unpacked = Encryption::Decompress(packed, 16);
   ASSERT_TRUE(unpacked);
   EXPECT_EQ(std::string(unpacked->begin(), unpacked->end()), text);
   EXPECT_EQ(packed[0], 0x1F);  // the caller's bytes were unscrambled in place
+  EXPECT_EQ(Encryption::DecompressText(again, 16), text);
+  EXPECT_EQ(again, packed);  // unscrambled in place alike
 
   // A checksummed script file: frame, pack, unpack, check.
   auto framed = CRC::AddCRC16(Bytes(text));
@@ -174,6 +178,7 @@ TEST(Gzip, ScrambledMemberAndTextForms) {
   std::vector<uint8_t> none;
   EXPECT_EQ(Encryption::Decompress(none, 16), std::vector<uint8_t>{});
   EXPECT_EQ(Encryption::DecompressStr(none, 16), "");
+  EXPECT_EQ(Encryption::DecompressText(none, 16), "");
   auto secret = Bytes("secret");
   Encryption::Encrypt(secret);
   EXPECT_EQ(Encryption::DecryptStr(secret), "secret");
@@ -215,6 +220,8 @@ TEST(Gzip, DamagedMembersFail) {
     test::CapturingLogger log;
     EXPECT_EQ(Encryption::Decompress(c.bytes, 0), std::nullopt);
     EXPECT_EQ(log.Count(), 1u);
+    EXPECT_EQ(Encryption::DecompressText(c.bytes, 0), std::nullopt);
+    EXPECT_EQ(log.Count(), 2u);
     EXPECT_EQ(Encryption::DecompressStr(c.bytes, 0), "");
   }
   // The wrong scramble step turns a good block into damage, not a crash.

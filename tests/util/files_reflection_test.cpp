@@ -80,6 +80,32 @@ TEST_F(Files, EmptyFileIsDeletedOnRead) {
   EXPECT_EQ(KFile::Length(path), 0);
 }
 
+// File after file through one buffer: each read leaves exactly that file's bytes,
+// whatever the buffer held before, and every miss is a plain false.
+TEST_F(Files, ReadIntoOneBufferFileAfterFile) {
+  const auto big = test::RandomBytes(20000, 5);
+  ASSERT_TRUE(KFile::WriteFile(Path("big"), std::span<const uint8_t>(big)));
+  ASSERT_TRUE(KFile::WriteFile(Path("small"), std::span<const uint8_t>(Bytes("small"))));
+  std::ofstream(Path("empty")).close();
+  fs::create_directories(Path("folder"));
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  test::CapturingLogger log;
+  std::vector<uint8_t> buffer;
+  ASSERT_TRUE(KFile::ReadFile(Path("big"), buffer));
+  EXPECT_EQ(buffer, big);
+  ASSERT_TRUE(KFile::ReadFile(Path("small"), buffer));  // shorter than what the buffer held
+  EXPECT_EQ(buffer, Bytes("small"));
+  ASSERT_TRUE(KFile::ReadFile(Path("big"), buffer));
+  EXPECT_EQ(buffer, big);
+  for (const std::string name : {"missing", "empty", "folder", "fifo", "small/inside", ""}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(KFile::ReadFile(name.empty() ? std::string() : Path(name), buffer));
+  }
+  EXPECT_FALSE(fs::exists(Path("empty")));  // deleted as by the plain read
+  EXPECT_TRUE(fs::exists(Path("fifo")));
+  EXPECT_EQ(log.Count(), 0u);
+}
+
 // A write cut short by a full disk (a file size limit stands in for one) fails, is
 // logged, and leaves the path as it was: the old bytes, or no file at all.
 TEST_F(Files, FailedWriteKeepsWhatWasThere) {

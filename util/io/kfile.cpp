@@ -62,7 +62,13 @@ void KFile::Delete(std::string_view path) {
 }
 
 std::optional<std::vector<uint8_t>> KFile::ReadFile(std::string_view path) {
-  if (path.empty()) return std::nullopt;
+  std::vector<uint8_t> data;
+  if (!ReadFile(path, data)) return std::nullopt;
+  return data;
+}
+
+bool KFile::ReadFile(std::string_view path, std::vector<uint8_t>& data) {
+  if (path.empty()) return false;
   const std::string p(path);
   // Opened first and checked through the descriptor: one look-up of the name, not
   // two. Non-blocking, so a FIFO there is turned away below without waiting.
@@ -72,21 +78,22 @@ std::optional<std::vector<uint8_t>> KFile::ReadFile(std::string_view path) {
     struct stat st {};
     // Nothing there, or no regular file, is a plain miss; a file that cannot be opened is logged.
     if (IsRegularFile(p, &st)) util::KLogger::Log(ErrnoText("Could not open", p, err));
-    return std::nullopt;
+    return false;
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return std::nullopt;
+    return false;
   }
   if (st.st_size <= 0) {
     ::close(fd);
     if (::unlink(p.c_str()) != 0 && errno != ENOENT) {
       util::KLogger::Log(ErrnoText("Could not delete empty file", p, errno));
     }
-    return std::nullopt;
+    return false;
   }
-  std::vector<uint8_t> data(static_cast<size_t>(st.st_size));
+  // A buffer the caller reuses keeps its room: only growth past it is allocated.
+  data.resize(static_cast<size_t>(st.st_size));
   size_t got = 0;
   while (got < data.size()) {
     const ssize_t r = ::read(fd, data.data() + got, data.size() - got);
@@ -96,12 +103,12 @@ std::optional<std::vector<uint8_t>> KFile::ReadFile(std::string_view path) {
       ::close(fd);
       util::KLogger::Log(r < 0 ? ErrnoText("Could not read", p, err)
                                : "Could not read '" + p + "': the file became shorter while it was read");
-      return std::nullopt;
+      return false;
     }
     got += static_cast<size_t>(r);
   }
   ::close(fd);
-  return data;
+  return true;
 }
 
 bool KFile::WriteFile(std::string_view path, std::optional<std::span<const uint8_t>> bytes) {

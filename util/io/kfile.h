@@ -24,6 +24,10 @@ struct KFile {
   // The file's bytes; nullopt when there is no file, when it is empty (the empty file
   // is deleted) or when reading fails (logged).
   static std::optional<std::vector<uint8_t>> ReadFile(std::string_view path);
+  // The same into `data`, for a caller that reads file after file into one buffer:
+  // true with the file's bytes in `data`; false for every case above that gives
+  // nullopt, `data` then holding nothing of use.
+  static bool ReadFile(std::string_view path, std::vector<uint8_t>& data);
   // Creates missing folders and replaces the file with the bytes; true when the whole
   // length landed. Absent bytes give false and touch nothing. On a failure (logged)
   // the path keeps what it had: the old file unchanged, or still no file. Empty bytes

@@ -186,57 +186,55 @@ std::vector<uint8_t> Encryption::Compress(std::string_view text, int32_t encrypt
                   timestamp);
 }
 
-std::optional<std::vector<uint8_t>> Encryption::Decompress(std::span<uint8_t> bytes, int32_t decrypt) {
-  if (bytes.empty()) return std::vector<uint8_t>{};
-  if (decrypt >= 1) Decrypt(bytes, decrypt);
+namespace {
+
+// Unscrambles, then inflates the member into `out` (a byte vector or a string), sized
+// once from the stored length; false (logged) for anything that is not a sound member.
+template <class Out>
+bool DecompressInto(std::span<uint8_t> bytes, int32_t decrypt, Out& out) {
+  if (decrypt >= 1) Encryption::Decrypt(bytes, decrypt);
   size_t pos = 0;
-  if (!ReadHeader(bytes, pos)) return std::nullopt;
+  if (!ReadHeader(bytes, pos)) return false;
   const uint8_t* trailer = bytes.data() + bytes.size() - 8;
   const uint32_t crc = GetLE32(trailer);
   const uint32_t size = GetLE32(trailer + 4);
   const size_t streamLength = bytes.size() - 8 - pos;
-  if (size > streamLength * kMaxInflateRatio + kMaxInflateRatio) {
-    Fail("stored length does not fit the data");
-    return std::nullopt;
-  }
+  if (size > streamLength * kMaxInflateRatio + kMaxInflateRatio) return Fail("stored length does not fit the data");
   libdeflate_decompressor* decompressor = Decompressor();
-  if (!decompressor) {
-    Fail("out of memory");
-    return std::nullopt;
-  }
-  std::vector<uint8_t> out(std::max<size_t>(size, 1));  // never a null buffer
+  if (!decompressor) return Fail("out of memory");
+  out.resize(std::max<size_t>(size, 1));  // never a null buffer
+  uint8_t* data = reinterpret_cast<uint8_t*>(out.data());
   size_t usedIn = 0, usedOut = 0;
-  const libdeflate_result r = libdeflate_deflate_decompress_ex(
-      decompressor, bytes.data() + pos, streamLength, out.data(), size, &usedIn, &usedOut);
-  if (r == LIBDEFLATE_INSUFFICIENT_SPACE) {
-    Fail("data longer than the stored length");
-    return std::nullopt;
-  }
-  if (r != LIBDEFLATE_SUCCESS) {
-    Fail("damaged deflate data");
-    return std::nullopt;
-  }
-  if (usedOut != size) {
-    Fail("length mismatch");
-    return std::nullopt;
-  }
-  if (usedIn != streamLength) {
-    Fail("data after the member");
-    return std::nullopt;
-  }
+  const libdeflate_result r = libdeflate_deflate_decompress_ex(decompressor, bytes.data() + pos, streamLength, data,
+                                                               size, &usedIn, &usedOut);
+  if (r == LIBDEFLATE_INSUFFICIENT_SPACE) return Fail("data longer than the stored length");
+  if (r != LIBDEFLATE_SUCCESS) return Fail("damaged deflate data");
+  if (usedOut != size) return Fail("length mismatch");
+  if (usedIn != streamLength) return Fail("data after the member");
   out.resize(size);
-  if (CRC32::Update(0, out) != crc) {
-    Fail("CRC-32 mismatch");
-    return std::nullopt;
-  }
+  if (CRC32::Update(0, std::span<const uint8_t>(data, size)) != crc) return Fail("CRC-32 mismatch");
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> Encryption::Decompress(std::span<uint8_t> bytes, int32_t decrypt) {
+  std::vector<uint8_t> out;
+  if (bytes.empty()) return out;
+  if (!DecompressInto(bytes, decrypt, out)) return std::nullopt;
+  return out;
+}
+
+std::optional<std::string> Encryption::DecompressText(std::span<uint8_t> bytes, int32_t decrypt) {
+  std::string out;
+  if (bytes.empty()) return out;
+  if (!DecompressInto(bytes, decrypt, out)) return std::nullopt;
   return out;
 }
 
 std::string Encryption::DecompressStr(std::span<uint8_t> bytes, int32_t decrypt) {
-  if (bytes.empty()) return {};
-  auto out = Decompress(bytes, decrypt);
-  if (!out) return {};
-  return std::string(reinterpret_cast<const char*>(out->data()), out->size());
+  std::optional<std::string> out = DecompressText(bytes, decrypt);
+  return out ? std::move(*out) : std::string();
 }
 
 }  // namespace zorv::security

@@ -38,6 +38,8 @@ struct Encryption {
   // change), then inflates the member and checks its CRC-32 and length. Empty input
   // gives empty output; anything that is not a sound member is logged and gives nullopt.
   static std::optional<std::vector<uint8_t>> Decompress(std::span<uint8_t> bytes, int32_t decrypt);
+  // Decompress straight into text, without a byte copy in between; the same results.
+  static std::optional<std::string> DecompressText(std::span<uint8_t> bytes, int32_t decrypt);
   // Decompress as text; empty text for no bytes or a failure.
   static std::string DecompressStr(std::span<uint8_t> bytes, int32_t decrypt);
 };
