@@ -19,10 +19,15 @@ namespace script {
 
 namespace {
 
-void* ForwardAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
-  auto* d = static_cast<detail::StateData*>(ud);
-  return d->baseAlloc(d->baseUd, ptr, osize, nsize);
-}
+// The universes this thread is closing, innermost last: a finalizer may close another.
+// Plain storage, so universes closed by destructors that run after this thread's own
+// (at exit) still find it.
+struct Closing {
+  static constexpr int kMost = 8;
+  detail::StateData* data[kMost];
+  int count;
+};
+constinit thread_local Closing tClosing{};
 
 // The `require` searcher: asks the current loader for "a/b" when given "a.b".
 int LoaderSearcher(lua_State* L) {
@@ -98,6 +103,18 @@ int NewWeakTable(lua_State* L, const char* mode) {
 
 }  // namespace
 
+void* detail::ForwardAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
+  auto* d = static_cast<detail::StateData*>(ud);
+  return d->baseAlloc(d->baseUd, ptr, osize, nsize);
+}
+
+detail::StateData* detail::ClosingData(void* ud) {
+  for (int i = tClosing.count - 1; i >= 0; --i) {
+    if (tClosing.data[i]->baseUd == ud) return tClosing.data[i];
+  }
+  return nullptr;
+}
+
 lua_State* NewUniverse() {
   // Ids are never reused: an old id may still sit in another thread's tLastMain.
   static std::atomic<uint64_t> nextId{1};
@@ -110,7 +127,7 @@ lua_State* NewUniverse() {
     return nullptr;
   }
   d->baseAlloc = lua_getallocf(L, &d->baseUd);
-  lua_setallocf(L, ForwardAlloc, d);
+  lua_setallocf(L, detail::ForwardAlloc, d);
   d->main = L;
   return L;
 }
@@ -122,7 +139,17 @@ void CloseUniverse(lua_State* L) {
   // object keeps a word of this universe.
   d->promote = false;
   detail::DemoteObjectCache(L, *d, 0);
-  lua_close(L);
+  // The VM releases its heap at close only to its own allocator; under the forwarding
+  // one every closed universe kept its whole heap. (Closes nested deeper than the
+  // room here keep forwarding, and keep their heap.)
+  if (tClosing.count < Closing::kMost) {
+    tClosing.data[tClosing.count++] = d;
+    lua_setallocf(L, d->baseAlloc, d->baseUd);
+    lua_close(L);
+    --tClosing.count;
+  } else {
+    lua_close(L);
+  }
   if (detail::tLastMain.L == L) detail::tLastMain = {};
   delete d;
 }

@@ -2,7 +2,8 @@
 #pragma once
 // What the layer keeps per Lua universe. Every state the layer opens routes its
 // allocator through a StateData, so any thread or coroutine of the universe finds
-// it in O(1) with lua_getallocf. Touched only by the thread that runs the state.
+// it in O(1) with lua_getallocf (while it closes, see ClosingData). Touched only by
+// the thread that runs the state.
 
 #include <atomic>
 #include <cstdint>
@@ -89,8 +90,6 @@ struct ValueTypeHook {
 };
 
 struct StateData {
-  static constexpr uint32_t kMagic = 0x534c524f;
-  uint32_t magic = kMagic;
   lua_Alloc baseAlloc = nullptr;
   void* baseUd = nullptr;
   lua_State* main = nullptr;
@@ -160,18 +159,24 @@ struct LastMain {
 };
 inline constinit thread_local LastMain tLastMain;
 
+// The allocator of every open universe: the VM's own, reached through the StateData.
+void* ForwardAlloc(void* ud, void* ptr, size_t osize, size_t nsize);
+// While a universe closes its allocator is the VM's own again (the VM gives its heap
+// back only to that one), and its finalizers, run on the closing thread, find the
+// StateData here by the allocator's user value; null for any other.
+StateData* ClosingData(void* ud);
+
 inline StateData* TryData(lua_State* L) {
   void* ud = nullptr;
-  lua_getallocf(L, &ud);
-  auto* d = static_cast<StateData*>(ud);
-  return d && d->magic == StateData::kMagic ? d : nullptr;
+  if (lua_getallocf(L, &ud) == &ForwardAlloc) return static_cast<StateData*>(ud);
+  return ClosingData(ud);
 }
 
 // Only for states opened by this layer.
 inline StateData& Data(lua_State* L) {
   void* ud = nullptr;
-  lua_getallocf(L, &ud);
-  return *static_cast<StateData*>(ud);
+  if (lua_getallocf(L, &ud) == &ForwardAlloc) [[likely]] return *static_cast<StateData*>(ud);
+  return *ClosingData(ud);
 }
 
 }  // namespace script::detail

@@ -82,6 +82,24 @@ TEST_F(ObjectsTest, UserdataKeepsObjectAliveUntilCollected) {
   raw->Release();
 }
 
+// The finalizers that run when the state closes still reach its bindings: a Lua
+// finalizer reads an object, and the object userdata lets its object go.
+TEST_F(ObjectsTest, FinalizersAtCloseStillReachTheBindings) {
+  static engine::Object* seen;
+  seen = nullptr;
+  lua_register(L, "look", [](lua_State* s) {
+    seen = ToObject(s, 1);
+    return 0;
+  });
+  auto actor = engine::New<Actor>();
+  SetGlobal("a", actor.Get());
+  Run("keep = newproxy(true) getmetatable(keep).__gc = function() look(a) end");
+  EXPECT_EQ(actor->RefCount(), 2u);
+  state->Dispose();
+  EXPECT_EQ(seen, actor.Get());
+  EXPECT_EQ(actor->RefCount(), 1u);
+}
+
 TEST_F(ObjectsTest, PromotedEntriesAreDemotedByTheLateStep) {
   engine::Object* raw;
   {

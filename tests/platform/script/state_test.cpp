@@ -1,6 +1,8 @@
 // States: start-up, disposal, beats, protected calls and calls by name.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,28 @@ TEST_F(StateLifeTest, StatesAreSeparateUniverses) {
   EXPECT_EQ(Eval("shared"), "first");
   EXPECT_EQ(LuaState::From(L), state.get());
   EXPECT_EQ(LuaState::From(other->L()), other.get());
+}
+
+long ResidentBytes() {
+  long pages = 0, resident = 0;
+  std::ifstream("/proc/self/statm") >> pages >> resident;
+  return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// A closed universe gives its heap back: after many have been opened, filled and
+// closed, the process is no larger than after the first.
+TEST(UniverseMemory, ClosedUniversesGiveTheirHeapBack) {
+  auto cycle = [] {
+    auto state = LuaState::Create();
+    state->Start();
+    state->DoString("kept = {} for i = 1, 100000 do kept[i] = {i, tostring(i)} end", "fill");
+    state->Dispose();
+  };
+  cycle();
+  const long before = ResidentBytes();
+  ASSERT_GT(before, 0);
+  for (int i = 0; i < 6; ++i) cycle();
+  EXPECT_LT(ResidentBytes() - before, 16l << 20);
 }
 
 TEST_F(StateLifeTest, BeatsFollowTheStackProtocol) {
