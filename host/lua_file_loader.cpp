@@ -72,11 +72,13 @@ std::optional<Bytes> ReadBuiltinResource(std::string_view path) { return AssetMa
 // The packed bytes of one downloaded script are needed only until they are unpacked,
 // so each thread reads file after file into one buffer. A read that starts while the
 // thread's buffer is taken (a script required from within a read, say by a log
-// handler) gets a buffer of its own. A buffer grown by an unusually large file is let
-// go afterwards rather than kept for the thread's life.
+// handler), or after the thread's buffer is gone (a read from a destructor at exit),
+// gets a buffer of its own. A buffer grown by an unusually large file is let go
+// afterwards rather than kept for the thread's life.
 class ReadBuffer {
  public:
   ReadBuffer() {
+    if (tGone) return;
     Shared& shared = Thread();
     if (!shared.taken) {
       shared.taken = true;
@@ -98,7 +100,9 @@ class ReadBuffer {
   struct Shared {
     Bytes bytes;
     bool taken = false;
+    ~Shared() { tGone = true; }
   };
+  static constinit inline thread_local bool tGone = false;
   static Shared& Thread() {
     thread_local Shared shared;
     return shared;
