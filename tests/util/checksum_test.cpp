@@ -194,5 +194,29 @@ TEST(Md5, PiecesMatchWholeAndOpenSsl) {
   EXPECT_EQ(MD5::Compute(data, 10, 20), MD5::Compute(std::span(data).subspan(10, 20)));
 }
 
+// Every length around the one-block boundary, as digest and as hex, is OpenSSL's;
+// ranges past the end are cut as Input cuts them.
+TEST(Md5, EveryShortLengthAndCutRanges) {
+  const auto data = RandomBytes(200, 11);
+  for (size_t n = 0; n <= 130; ++n) {
+    unsigned char ref[16];
+    unsigned int refLength = 0;
+    ASSERT_EQ(EVP_Digest(data.data(), n, ref, &refLength, EVP_md5(), nullptr), 1);
+    const std::span<const uint8_t> head(data.data(), n);
+    const auto digest = MD5::Compute(head);
+    ASSERT_EQ(0, std::memcmp(digest.data(), ref, 16)) << n;
+    std::string hex;
+    for (unsigned char b : ref) hex += "0123456789abcdef"[b >> 4], hex += "0123456789abcdef"[b & 15];
+    ASSERT_EQ(MD5::Get(head, false), hex) << n;
+  }
+  struct Range { size_t offset, count; };
+  for (const Range r : {Range{190, 50}, Range{250, 5}, Range{0, 500}, Range{150, 60}}) {
+    SCOPED_TRACE(r.offset);
+    MD5 md5;
+    md5.Input(data, r.offset, r.count);
+    EXPECT_EQ(MD5::Compute(data, r.offset, r.count), md5.Final());
+  }
+}
+
 }  // namespace
 }  // namespace zorv::security

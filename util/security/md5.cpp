@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstring>
 
-#include "util/convert.h"
 
 namespace zorv::security {
 namespace {
@@ -140,13 +139,36 @@ MD5::Digest MD5::Final() {
 }
 
 MD5::Digest MD5::Compute(std::span<const uint8_t> bytes, size_t offset, size_t count) {
+  if (offset > bytes.size()) offset = bytes.size();
+  if (count > bytes.size() - offset) count = bytes.size() - offset;
   MD5 md5;
-  if (count > 0) md5.Input(bytes, offset, count);
-  return md5.Final();
+  if (count >= 56) {
+    md5.Input(bytes, offset, count);
+    return md5.Final();
+  }
+  // Short input (names, keys): its one padded block built directly.
+  uint8_t block[64] = {};
+  if (count > 0) std::memcpy(block, bytes.data() + offset, count);
+  block[count] = 0x80;
+  Encode(block + 56, static_cast<uint32_t>(count << 3));
+  md5.Transform(block, 1);
+  Digest out;
+  Encode(out.data(), md5.A);
+  Encode(out.data() + 4, md5.B);
+  Encode(out.data() + 8, md5.C);
+  Encode(out.data() + 12, md5.D);
+  return out;
 }
 
 std::string MD5::Get(std::span<const uint8_t> bytes, bool upperCase) {
-  return util::KConvert::BytesToHex(Compute(bytes), upperCase);
+  const Digest digest = Compute(bytes);
+  const char* digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
+  std::string out(2 * digest.size(), '0');
+  for (size_t i = 0; i < digest.size(); ++i) {
+    out[2 * i] = digits[digest[i] >> 4];
+    out[2 * i + 1] = digits[digest[i] & 15];
+  }
+  return out;
 }
 
 std::string MD5::Get(std::string_view text, bool upperCase) {
