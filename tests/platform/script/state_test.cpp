@@ -87,6 +87,9 @@ long ResidentBytes() {
 // A closed universe gives its heap back: after many have been opened, filled and
 // closed, the process is no larger than after the first.
 TEST(UniverseMemory, ClosedUniversesGiveTheirHeapBack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer holds freed memory back on purpose";
+#endif
   auto cycle = [] {
     auto state = LuaState::Create();
     state->Start();
