@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -259,12 +260,22 @@ void BM_Pipelined_DevserverRawClient(benchmark::State& state) {
     state.counters["ratio_to_asio"] = static_cast<double>(state.iterations()) * kInFlight / seconds / gAnchorRate;
 }
 
-// Real time: the work happens on the I/O threads as much as on this one.
-BENCHMARK(BM_RoundTrip_AsioEcho)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_RoundTrip_Devserver)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_RoundTrip_DevserverRawClient)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_Pipelined_AsioEcho)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_Pipelined_Devserver)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_Pipelined_DevserverRawClient)->UseRealTime()->MinTime(1.0);
+// Real time: the work happens on the I/O threads as much as on this one. With
+// ORLITH_BENCH_ITERATIONS set, each runs that many iterations instead, so an
+// instruction count (count_roundtrip_instructions.sh) repeats run after run.
+void Timed(benchmark::internal::Benchmark* b) {
+  b->UseRealTime();
+  if (const char* n = std::getenv("ORLITH_BENCH_ITERATIONS")) {
+    b->Iterations(std::max(1L, std::atol(n)));
+  } else {
+    b->MinTime(1.0);
+  }
+}
+BENCHMARK(BM_RoundTrip_AsioEcho)->Apply(Timed);
+BENCHMARK(BM_RoundTrip_Devserver)->Apply(Timed);
+BENCHMARK(BM_RoundTrip_DevserverRawClient)->Apply(Timed);
+BENCHMARK(BM_Pipelined_AsioEcho)->Apply(Timed);
+BENCHMARK(BM_Pipelined_Devserver)->Apply(Timed);
+BENCHMARK(BM_Pipelined_DevserverRawClient)->Apply(Timed);
 
 }  // namespace
