@@ -16,7 +16,7 @@ class ConnectionPeer final : public Peer {
  public:
   explicit ConnectionPeer(net::ConnectionPtr connection) : connection_(std::move(connection)) {}
   void Send(const net::Message& message) override { connection_->Send(message); }
-  void SendExtension(const std::string& command, net::DataObjectPtr params) override {
+  void SendExtension(const std::string& command, const net::DataObjectPtr& params) override {
     connection_->SendExtension(command, params);
   }
   void Close() override { connection_->Close(); }
@@ -63,6 +63,12 @@ class MessageListener final : public Listener {
       // it was when messages went through the map.
       if (closing_.load(std::memory_order_acquire)) return;
       if (const std::shared_ptr<void>& peer = c->Context()) core_.OnMessage(std::static_pointer_cast<Peer>(peer), m);
+    };
+    h.onExtension = [this](const net::ConnectionPtr& c, net::ExtensionMessage& request) {
+      if (closing_.load(std::memory_order_acquire)) return;
+      if (const std::shared_ptr<void>& peer = c->Context()) {
+        core_.OnExtension(std::static_pointer_cast<Peer>(peer), request);
+      }
     };
     h.onClose = [this](const net::ConnectionPtr& c, const std::string& reason) {
       std::shared_ptr<Peer> peer;

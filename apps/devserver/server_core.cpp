@@ -199,18 +199,35 @@ void ServerCore::Drop(Peer* peer, const std::string& reason, uint16_t code) {
   keep->CloseWithReason(code, reason);
 }
 
+ServerCore::Connection* ServerCore::Admit(const std::shared_ptr<Peer>& peer, MessageKind kind) {
+  Connection* c = Find(peer.get());
+  if (!c) return nullptr;
+  if (silent_) {
+    engine::Log::Info(fmt::format("devserver: silent: {} from {} not answered", net::ToString(kind), peer->Name()));
+    return nullptr;
+  }
+  if (!c->handshaken && kind != MessageKind::Handshake) {
+    Drop(peer.get(), fmt::format("{} before the handshake", net::ToString(kind)), net::kWsCloseUnsupportedData);
+    return nullptr;
+  }
+  return c;
+}
+
+void ServerCore::OnExtension(const std::shared_ptr<Peer>& peer, const net::ExtensionMessage& request) {
+  std::lock_guard lock(mutex_);
+  Connection* c = Admit(peer, MessageKind::Extension);
+  if (!c) return;
+  if (!c->session) {
+    Drop(peer.get(), "extension request before login", net::kWsCloseUnsupportedData);
+    return;
+  }
+  Extension(c->session, request, Route{.peer = &peer});
+}
+
 void ServerCore::OnMessage(const std::shared_ptr<Peer>& peer, const net::Message& m) {
   std::lock_guard lock(mutex_);
-  Connection* c = Find(peer.get());
+  Connection* c = Admit(peer, m.kind);
   if (!c) return;
-  if (silent_) {
-    engine::Log::Info(fmt::format("devserver: silent: {} from {} not answered", net::ToString(m.kind), peer->Name()));
-    return;
-  }
-  if (!c->handshaken && m.kind != MessageKind::Handshake) {
-    Drop(peer.get(), fmt::format("{} before the handshake", net::ToString(m.kind)), net::kWsCloseUnsupportedData);
-    return;
-  }
   std::string reason;
   switch (m.kind) {
     case MessageKind::Handshake: Handshake(*c, m); return;
@@ -406,7 +423,7 @@ void ServerCore::Extension(int64_t sessionId, const net::ExtensionMessage& reque
 }
 
 void ServerCore::Reply(const Route& route, const std::string& command, const net::DataObject& request,
-                       net::DataObjectPtr reply) {
+                       const net::DataObjectPtr& reply) {
   // The session matches replies to its tasks by "tid" and reads the result from "ret".
   // An echo replies with the request itself, which has its own "tid" already.
   if (reply.get() != &request) {
@@ -414,9 +431,9 @@ void ServerCore::Reply(const Route& route, const std::string& command, const net
   }
   (void)reply->TryAdd("ret", net::TypedValue::Int(0));
   if (route.peer) {
-    (*route.peer)->SendExtension(command, std::move(reply));
+    (*route.peer)->SendExtension(command, reply);
   } else {
-    (*route.datagram)(net::MakeExtension(command, std::move(reply)));
+    (*route.datagram)(net::MakeExtension(command, reply));
   }
 }
 

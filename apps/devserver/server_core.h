@@ -36,8 +36,8 @@ class Peer {
   virtual void Send(const net::Message& message) = 0;
   // Send(net::MakeExtension(command, params)); a transport may frame it without
   // building the message first.
-  virtual void SendExtension(const std::string& command, net::DataObjectPtr params) {
-    Send(net::MakeExtension(command, std::move(params)));
+  virtual void SendExtension(const std::string& command, const net::DataObjectPtr& params) {
+    Send(net::MakeExtension(command, params));
   }
   // Closes after what was sent before has gone out.
   virtual void Close() = 0;
@@ -67,6 +67,8 @@ class ServerCore {
   bool OnOpen(const std::shared_ptr<Peer>& peer);
   // A decoded message from a connection.
   void OnMessage(const std::shared_ptr<Peer>& peer, const net::Message& message);
+  // An extension message read without its envelope: as OnMessage of that message.
+  void OnExtension(const std::shared_ptr<Peer>& peer, const net::ExtensionMessage& request);
   // The connection broke or was closed; `reason` for the log.
   void OnClose(const std::shared_ptr<Peer>& peer, const std::string& reason);
   // Drops a connection with a logged reason (a transport found garbage).
@@ -104,6 +106,9 @@ class ServerCore {
   };
 
   Connection* Find(Peer* peer);
+  // The checks every message of `kind` from a connection passes first: known, not
+  // silenced, handshaken. Null when it goes no further. Under the lock.
+  Connection* Admit(const std::shared_ptr<Peer>& peer, net::MessageKind kind);
   // Ends a connection that broke the protocol, telling it why (`code` as in Peer).
   void Drop(Peer* peer, const std::string& reason, uint16_t code);
   void Handshake(Connection& c, const net::Message& m);
@@ -112,7 +117,7 @@ class ServerCore {
   void Resume(Connection& c, const net::Message& m);
   void Extension(int64_t sessionId, const net::ExtensionMessage& request, const Route& route);
   void Reply(const Route& route, const std::string& command, const net::DataObject& request,
-             net::DataObjectPtr reply);
+             const net::DataObjectPtr& reply);
   bool Kick(int64_t sessionId, int code);
   bool Push(const UserRef& user, const std::string& command, net::DataObjectPtr params);
   std::vector<UserInfo> Users() const;

@@ -3,19 +3,38 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace net::detail {
 
 namespace {
 
 constexpr size_t kFirstBlockMin = 512;
+// First blocks up to this size are kept for the next message rather than freed.
+constexpr size_t kSpareMax = 16 << 10;
+
+// The spent first block of the last message freed on this thread, for the next one
+// made here: a connection decoding message after message allocates no block anew.
+struct Spare {
+  void* block = nullptr;
+  size_t size = 0;
+  ~Spare() { ::operator delete(block); }
+};
+thread_local Spare tSpare;
 
 }  // namespace
 
 DataArena* DataArena::Make(size_t expectBytes) {
   constexpr size_t kSelf = (sizeof(DataArena) + kAlign - 1) / kAlign * kAlign;
-  const size_t size = kSelf + std::max(expectBytes, kFirstBlockMin);
-  auto* block = static_cast<Block*>(::operator new(kHeader + size));
+  size_t size = kSelf + std::max(expectBytes, kFirstBlockMin);
+  Block* block = nullptr;
+  Spare& spare = tSpare;
+  if (spare.block && spare.size >= size) {
+    block = static_cast<Block*>(std::exchange(spare.block, nullptr));
+    size = spare.size;
+  } else {
+    block = static_cast<Block*>(::operator new(kHeader + size));
+  }
   block->next = nullptr;
   block->size = size;
   char* data = reinterpret_cast<char*>(block) + kHeader;
@@ -58,9 +77,15 @@ void DataArena::Free() {
   // This arena lives in its first (oldest) block, so that one goes last.
   Block* b = blocks_;
   this->~DataArena();
+  Spare& spare = tSpare;
   while (b) {
     Block* next = b->next;
-    ::operator delete(b);
+    if (!next && b->size <= kSpareMax && (!spare.block || spare.size < b->size)) {
+      ::operator delete(std::exchange(spare.block, b));
+      spare.size = b->size;
+    } else {
+      ::operator delete(b);
+    }
     b = next;
   }
 }

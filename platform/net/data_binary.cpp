@@ -399,7 +399,9 @@ class BinaryReader {
     uint16_t n = 0;
     // Each entry takes at least a key length and a type code.
     if (!U16(n) || !Need(n, 3)) return false;
-    object.Reserve(n);
+    // The root keeps room for one entry more: a reply made from the request (a server's
+    // "ret" added to it) grows it without moving its entries out to the heap.
+    object.Reserve(depth == 0 ? n + 1 : n);
     // Small objects (nearly all) check their keys against their signatures instead of
     // the entries themselves: a scan of a few, or above that a little hash table of
     // positions; large objects use the object's own index.

@@ -115,7 +115,9 @@ class Connection final : public ServerConnection, public std::enable_shared_from
   void SendExtension(std::string_view command, const DataObjectPtr& params) override {
     auto owner = owner_.lock();
     if (!owner || !open_) return;
-    std::shared_ptr<Link> link = link_;
+    // Not held: nothing below lets go of the link before it is last used (a Flush
+    // holds its own).
+    Link* link = link_.get();
     if (!params || !owner->io.InThread() || !link || link->IsWebSocket()) {
       return Send(MakeExtension(command, params));
     }
@@ -485,6 +487,14 @@ void MessageServer::Impl::DropWs(Connection& c, uint16_t code, const std::string
 void MessageServer::Impl::OnPacket(const std::shared_ptr<Connection>& c, const FrameReader::FrameView& frame) {
   c->BeginBatch();
   c->lastEncrypted_ = frame.header.encrypted;
+  // The commonest packet: a plain extension request, read where it lies.
+  if (handler.onExtension && !frame.header.encrypted && !frame.header.compressed) {
+    if (std::optional<ExtensionMessage> request =
+            DecodeExtension(frame.payload, {.maxBytes = settings.maxMessageSize})) {
+      Guarded(*c, [&] { handler.onExtension(c, *request); });
+      return;
+    }
+  }
   std::string reason;
   auto message = OpenMessage(frame.header, frame.payload, settings.cipher.get(),
                              {.maxBytes = settings.maxMessageSize}, &reason);

@@ -72,6 +72,9 @@ struct ServerHandler {
   // A new connection; returning false closes it.
   std::function<bool(const ConnectionPtr&)> onOpen;
   std::function<void(const ConnectionPtr&, Message&)> onMessage;
+  // Optional: extension messages, read straight from the packet without the message
+  // around them. A packet it cannot be read that way from still reaches onMessage.
+  std::function<void(const ConnectionPtr&, ExtensionMessage&)> onExtension;
   // Once per opened connection, whoever closed it.
   std::function<void(const ConnectionPtr&, const std::string& reason)> onClose;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "platform/engine/log.h"
@@ -392,6 +393,56 @@ TEST_F(CoreTest, ProtocolMisuseDropsOnlyThatPeer) {
   }
   EXPECT_FALSE(good->closed);
   EXPECT_EQ(Request(good, "echo")->GetInt("ret"), 0);
+}
+
+// An extension a transport reads without its envelope takes the same way as the
+// message: refused before the handshake and before login, answered after, silenced
+// when the server is silent.
+TEST_F(CoreTest, AnExtensionReadWithoutItsEnvelopeGoesAsTheMessageDoes) {
+  Make();
+  using Deliver = std::function<void(const std::shared_ptr<FakePeer>&, const net::DataObjectPtr&)>;
+  const std::pair<const char*, Deliver> ways[] = {
+      {"message", [&](auto& peer, auto& params) { core_->OnMessage(peer, net::MakeExtension("echo", params)); }},
+      {"extension", [&](auto& peer, auto& params) { core_->OnExtension(peer, {"echo", params}); }},
+  };
+  std::vector<std::string> outcomes[2];
+  for (int w = 0; w < 2; ++w) {
+    SCOPED_TRACE(ways[w].first);
+    const Deliver& deliver = ways[w].second;
+    auto record = [&](const std::shared_ptr<FakePeer>& peer) {
+      std::string last = peer->sent.empty() ? "-" : net::Describe(peer->sent.back());
+      outcomes[w].push_back(fmt::format("{} {} {} {}", peer->closed, peer->closeCode, peer->closeReason, last));
+    };
+    auto early = std::make_shared<FakePeer>("early");
+    ASSERT_TRUE(core_->OnOpen(early));
+    deliver(early, Params({{"tid", net::TypedValue::Int(1)}}));
+    record(early);
+    auto anonymous = std::make_shared<FakePeer>("anonymous");
+    ASSERT_TRUE(core_->OnOpen(anonymous));
+    core_->OnMessage(anonymous, net::MakeHandshake());
+    deliver(anonymous, Params({{"tid", net::TypedValue::Int(2)}}));
+    record(anonymous);
+    auto user = Connect("user");
+    Login(user, "game", fmt::format("user{}", w));
+    deliver(user, Params({{"tid", net::TypedValue::Int(3)}, {"s", net::TypedValue::UtfString("x")}}));
+    record(user);
+    ControlCommand silent;
+    silent.kind = ControlCommand::Kind::Silent;
+    silent.on = true;
+    core_->Control(silent);
+    const size_t before = user->sent.size();
+    deliver(user, Params({{"tid", net::TypedValue::Int(4)}}));
+    EXPECT_EQ(user->sent.size(), before);
+    silent.on = false;
+    core_->Control(silent);
+    for (const std::shared_ptr<FakePeer>& peer : {early, anonymous, user}) core_->OnClose(peer, "done");
+  }
+  EXPECT_EQ(outcomes[0], outcomes[1]);
+  ASSERT_EQ(outcomes[1].size(), 3u);
+  EXPECT_NE(outcomes[1][0].find("true 1003 extension before the handshake"), std::string::npos) << outcomes[1][0];
+  EXPECT_NE(outcomes[1][1].find("true 1003 extension request before login"), std::string::npos) << outcomes[1][1];
+  EXPECT_NE(outcomes[1][2].find("false 0"), std::string::npos) << outcomes[1][2];
+  EXPECT_NE(outcomes[1][2].find("ret: 0"), std::string::npos) << outcomes[1][2];
 }
 
 TEST_F(CoreTest, AWrongProtocolVersionIsRefusedWithAReason) {

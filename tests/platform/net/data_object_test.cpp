@@ -264,6 +264,38 @@ TEST(DataBinary, DecodedPartsOutliveTheirMessageAndChangeLikeAnyOther) {
   EXPECT_EQ(movedList, *list);
 }
 
+// Messages decoded one after another on one thread take the memory the one before
+// left behind, whatever their sizes, while one still held keeps its own; the decoded
+// root takes the entry a reply adds to it like any other object.
+TEST(DataBinary, MessagesDecodedInTurnReuseOnlyMemoryNoLongerHeld) {
+  auto message = [](int items) {
+    auto o = DataObject::Make();
+    o->PutInt("items", items);
+    auto list = DataArray::Make();
+    for (int i = 0; i < items; ++i) list->AddUtfString("a text longer than any short string, number " + std::to_string(i));
+    o->PutDataArray("list", list);
+    return o;
+  };
+  DataObjectPtr held, heldSource;
+  for (int items : {1, 300, 1, 40, 3000, 2, 2, 0}) {
+    SCOPED_TRACE(items);
+    DataObjectPtr source = message(items);
+    DecodeResult r = DecodeBinary(Binary(*source));
+    ASSERT_TRUE(r.ok()) << r.Message();
+    EXPECT_TRUE(r.object->TryAdd("ret", TypedValue::Int(0)));
+    for (int i = 0; i < 40; ++i) r.object->PutInt("k" + std::to_string(i), i);
+    source->PutInt("ret", 0);
+    for (int i = 0; i < 40; ++i) source->PutInt("k" + std::to_string(i), i);
+    EXPECT_EQ(*r.object, *source);
+    if (held) {
+      EXPECT_EQ(*held, *heldSource);
+    }
+    // Kept while the next is decoded; the one before is let go here.
+    held = std::move(r.object);
+    heldSource = std::move(source);
+  }
+}
+
 // Parts of one message may end on different threads; the memory they share goes
 // once, after both.
 TEST(DataBinary, PartsOfOneMessageMayBeDroppedOnDifferentThreads) {

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "fmt/format.h"
+
 #include "platform/engine/log.h"
 #include "platform/net/server/message_server.h"
 #include "platform/net/ws_codec.h"
@@ -389,6 +391,88 @@ TEST(MessageServer, AConnectionKeepsItsContextUntilItCloses) {
   ASSERT_TRUE(WaitFor([&] { return closed.load(); }));
   std::lock_guard lock(mutex);
   EXPECT_TRUE(kept.expired());
+}
+
+// With an extension handler, plain extension packets laid out as the encoders write
+// them go there, read without their envelope; every other packet, an extension of
+// another layout or a compressed one included, still reaches the message handler with
+// the same content. Either way they are handled in order, and a throw drops the peer.
+TEST(MessageServer, AnExtensionHandlerTakesPlainExtensionPackets) {
+  engine::LogCapture log;
+  std::mutex mutex;
+  std::vector<std::string> seen;  // "ext <command> <n>" or "msg <kind> <n>"
+  auto n = [](const DataObjectPtr& p) { return p ? p->GetInt("n").value_or(-1) : -1; };
+  ServerHandler handler;
+  handler.onExtension = [&](const ConnectionPtr& c, ExtensionMessage& request) {
+    if (request.command == "throw") throw std::runtime_error("boom");
+    std::lock_guard lock(mutex);
+    seen.push_back(fmt::format("ext {} {}", request.command, n(request.params)));
+    c->SendExtension(request.command, request.params);
+  };
+  handler.onMessage = [&](const ConnectionPtr& c, Message& m) {
+    auto ext = ReadExtension(m, nullptr);
+    std::lock_guard lock(mutex);
+    seen.push_back(ext ? fmt::format("msg {} {}", ext->command, n(ext->params)) : fmt::format("msg {}", ToString(m.kind)));
+    if (ext) c->SendExtension(ext->command, ext->params);
+  };
+  MessageServer server({}, handler);
+  ASSERT_TRUE(server.Start(nullptr));
+
+  auto params = [](int v) {
+    auto p = DataObject::Make();
+    p->PutInt("n", v);
+    p->PutUtfString("text", std::string(40, 'x'));
+    return p;
+  };
+  // The envelope's parameters with their keys the other way round.
+  auto reordered = [&](int v) {
+    auto inner = DataObject::Make();
+    inner->PutDataObject(keys::kParams, params(v));
+    inner->PutUtfString(keys::kCommand, "swapped");
+    auto envelope = DataObject::Make();
+    envelope->PutByte(keys::kKind, static_cast<uint8_t>(MessageKind::Extension));
+    envelope->PutDataObject(keys::kParams, inner);
+    std::vector<uint8_t> body, bytes;
+    EXPECT_EQ(EncodeBinary(*envelope, body), DataError::None);
+    EXPECT_EQ(WriteFrame(body, {}, bytes), PacketError::None);
+    return bytes;
+  };
+  std::vector<uint8_t> bytes;
+  ASSERT_EQ(FrameMessage(MakeExtension("plain", params(1)), {}, bytes), "");
+  const std::vector<uint8_t> other = reordered(2);
+  bytes.insert(bytes.end(), other.begin(), other.end());
+  ASSERT_EQ(FrameMessage(MakeExtension("packed", params(3)), {.compressionThreshold = 10}, bytes), "");
+  ASSERT_EQ(FrameMessage(MakeExtension("bare", nullptr), {}, bytes), "");
+  ASSERT_EQ(FrameMessage(MakePing(), {}, bytes), "");
+  ASSERT_EQ(FrameMessage(MakeExtension("plain", params(4)), {}, bytes), "");
+
+  RawSocket s(server.Port());
+  ASSERT_TRUE(s.Send(bytes));
+  FrameReader reader;
+  std::vector<std::string> replies;
+  for (int i = 0; i < 200 && replies.size() < 5; ++i) {
+    reader.Append(s.Receive(1, 0.1));
+    while (auto frame = reader.Next()) {
+      auto m = OpenMessage(frame->header, frame->payload, nullptr, {}, nullptr);
+      ASSERT_TRUE(m);
+      auto ext = ReadExtension(*m, nullptr);
+      ASSERT_TRUE(ext);
+      replies.push_back(fmt::format("{} {}", ext->command, n(ext->params)));
+      if (ext->params->Size() > 0) {
+        EXPECT_EQ(*ext->params->GetUtfString("text"), std::string(40, 'x'));
+      }
+    }
+  }
+  EXPECT_EQ(replies, (std::vector<std::string>{"plain 1", "swapped 2", "packed 3", "bare -1", "plain 4"}));
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(seen, (std::vector<std::string>{"ext plain 1", "msg swapped 2", "msg packed 3", "ext bare -1",
+                                              "msg ping", "ext plain 4"}));
+  }
+
+  ASSERT_TRUE(s.Send(Packet(MakeExtension("throw", nullptr))));
+  EXPECT_TRUE(s.WaitClosed());
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "handler failed: boom"));
 }
 
 }  // namespace
