@@ -172,7 +172,8 @@ class RawClient {
  private:
   void ReadFrames(int count) {
     while (count > 0) {
-      while (count > 0 && reader_.Next()) --count;
+      // Counted where they lie: a copy of each reply would be this client's cost, not the server's.
+      while (count > 0 && reader_.NextView()) --count;
       if (count == 0) break;
       std::span<uint8_t> room = reader_.Prepare(64 * 1024);
       size_t n = socket_.read_some(asio::buffer(room.data(), room.size()));

@@ -2,6 +2,7 @@
 #include "platform/net/data_object.h"
 
 #include <bit>
+#include <cstring>
 #include <functional>
 
 namespace net {
@@ -19,6 +20,27 @@ constexpr std::string_view kTypeNames[kDataTypeCount] = {
 constexpr uint32_t kEmptySlot = UINT32_MAX;
 
 size_t HashKey(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
+template <class T>
+T Load(const char* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Keys are short: up to 16 bytes they compare by fixed-size loads (overlapping for
+// lengths between), with no call to memcmp.
+bool SameKey(std::string_view a, std::string_view b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* x = a.data();
+  const char* y = b.data();
+  if (n > 16) return std::memcmp(x, y, n) == 0;
+  if (n >= 8) return Load<uint64_t>(x) == Load<uint64_t>(y) && Load<uint64_t>(x + n - 8) == Load<uint64_t>(y + n - 8);
+  if (n >= 4) return Load<uint32_t>(x) == Load<uint32_t>(y) && Load<uint32_t>(x + n - 4) == Load<uint32_t>(y + n - 4);
+  // Up to 3 bytes: the first, the middle and the last are all of them.
+  return n == 0 || (x[0] == y[0] && x[n / 2] == y[n / 2] && x[n - 1] == y[n - 1]);
+}
 
 bool SameFloat(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 bool SameDouble(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
@@ -130,7 +152,7 @@ DataArrayPtr DataArray::GetDataArray(size_t index) const {
 int DataObject::Find(std::string_view key) const {
   if (index_.empty()) {
     for (size_t i = 0; i < entries_.size(); ++i) {
-      if (entries_[i].key == key) return static_cast<int>(i);
+      if (SameKey(entries_[i].key, key)) return static_cast<int>(i);
     }
     return -1;
   }
@@ -138,7 +160,7 @@ int DataObject::Find(std::string_view key) const {
   for (size_t slot = HashKey(key) & mask;; slot = (slot + 1) & mask) {
     uint32_t position = index_[slot];
     if (position == kEmptySlot) return -1;
-    if (entries_[position].key == key) return static_cast<int>(position);
+    if (SameKey(entries_[position].key, key)) return static_cast<int>(position);
   }
 }
 

@@ -127,6 +127,31 @@ TEST(DataObject, KeysKeepInsertionOrderAndReplaceInPlace) {
   EXPECT_EQ(decoded.object->GetKeys(), expected);
 }
 
+// Keys of every length that differ in one byte, wherever it is, are different keys,
+// in an object small enough to be scanned and in one large enough to be indexed.
+TEST(DataObject, KeysDifferingInAnyOneByteAreDifferentKeys) {
+  for (size_t extra : {size_t{0}, size_t{40}}) {
+    for (size_t n = 0; n <= 24; ++n) {
+      const std::string key(n, 'k');
+      DataObject o;
+      for (size_t i = 0; i < extra; ++i) o.PutInt("filler" + std::to_string(i), -1);
+      o.PutInt(key, 1);
+      EXPECT_EQ(o.GetInt(key), 1) << n;
+      for (size_t at = 0; at < n; ++at) {
+        std::string other = key;
+        other[at] = 'j';
+        EXPECT_FALSE(o.ContainsKey(other)) << n << " " << at;
+        o.PutInt(other, 2);
+        EXPECT_EQ(o.GetInt(key), 1) << n << " " << at;
+        EXPECT_EQ(o.GetInt(other), 2) << n << " " << at;
+        EXPECT_TRUE(o.Remove(other));
+      }
+      EXPECT_FALSE(o.ContainsKey(key + "k"));
+      EXPECT_EQ(o.Size(), extra + 1);
+    }
+  }
+}
+
 TEST(DataObject, NullPointersBecomeNullValues) {
   DataObject o;
   o.PutDataObject("o", nullptr);
