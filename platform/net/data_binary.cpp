@@ -187,7 +187,10 @@ class BinaryWriter {
     // Room in step with what this message has written, never with what `out` held
     // before it: a buffer gathering many messages is not zero-filled per message.
     const size_t used = static_cast<size_t>(p_ - out_.data());
-    out_.resize(used + std::max({n, used - start_, size_t{256}}));
+    // A small message's first room is a constant the compiler clears with a few
+    // stores: a fill of variable length costs more than the bytes it clears.
+    const size_t step = std::max(n, used - start_);
+    out_.resize(used + (step <= kFirstRoom ? kFirstRoom : step));
     p_ = out_.data() + used;
     end_ = out_.data() + out_.size();
   }
@@ -234,6 +237,8 @@ class BinaryWriter {
   void Put16(uint16_t v) { Put(v); }
   void Put32(uint32_t v) { Put(v); }
   void Put64(uint64_t v) { Put(v); }
+
+  static constexpr size_t kFirstRoom = 64;
 
   std::vector<uint8_t>& out_;
   const DataLimits& limits_;
