@@ -18,7 +18,13 @@ constexpr size_t kSpareMax = 16 << 10;
 struct Spare {
   void* block = nullptr;
   size_t size = 0;
-  ~Spare() { ::operator delete(block); }
+  bool gone = false;  // the thread is ending: messages freed after this keep nothing
+  ~Spare() {
+    ::operator delete(block);
+    block = nullptr;
+    size = 0;
+    gone = true;
+  }
 };
 thread_local Spare tSpare;
 
@@ -80,7 +86,7 @@ void DataArena::Free() {
   Spare& spare = tSpare;
   while (b) {
     Block* next = b->next;
-    if (!next && b->size <= kSpareMax && (!spare.block || spare.size < b->size)) {
+    if (!next && !spare.gone && b->size <= kSpareMax && (!spare.block || spare.size < b->size)) {
       ::operator delete(std::exchange(spare.block, b));
       spare.size = b->size;
     } else {

@@ -72,8 +72,10 @@ class BinaryWriter {
   }
 
  private:
-  // The caller has made room for the code and up to 8 bytes of number.
-  void Value(const TypedValue& value, int depth) {
+  // The caller has made room for the code and up to 8 bytes of number. Numbers and
+  // short strings here, inlined into the loops over entries and items; the rest out
+  // of line, so the common case pays for no call.
+  [[gnu::always_inline]] void Value(const TypedValue& value, int depth) {
     const DataType type = value.type();
     *p_++ = static_cast<uint8_t>(type);
     switch (type) {
@@ -86,6 +88,12 @@ class BinaryWriter {
       case DataType::Float: return Put32(std::bit_cast<uint32_t>(*value.Get<float>()));
       case DataType::Double: return Put64(std::bit_cast<uint64_t>(*value.Get<double>()));
       case DataType::UtfString: return ShortText(*value.Get<std::string>());
+      default: return Composite(value, type, depth);
+    }
+  }
+
+  [[gnu::noinline]] void Composite(const TypedValue& value, DataType type, int depth) {
+    switch (type) {
       case DataType::Text: {
         const std::string& s = *value.Get<std::string>();
         if (!Count(s.size())) return;
@@ -134,6 +142,7 @@ class BinaryWriter {
         if (error_ != DataError::None) return;
         return Object(*c.fields, depth + 1);
       }
+      default: return;  // the numbers and short strings, written by Value
     }
   }
 
