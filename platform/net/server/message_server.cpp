@@ -6,6 +6,7 @@
 #include <cassert>
 #include <future>
 #include <map>
+#include <utility>
 
 #include "fmt/format.h"
 #include "platform/engine/log.h"
@@ -84,6 +85,22 @@ struct MessageServer::Impl {
 
 namespace {
 
+// The server whose packet handler this thread is in, if any: a connection of that
+// server sending from inside it knows, without taking hold of it, that the server is
+// alive and this is its I/O thread.
+thread_local const MessageServer::Impl* tHandling = nullptr;
+
+class Handling {
+ public:
+  explicit Handling(const MessageServer::Impl* server) : previous_(std::exchange(tHandling, server)) {}
+  ~Handling() { tHandling = previous_; }
+  Handling(const Handling&) = delete;
+  Handling& operator=(const Handling&) = delete;
+
+ private:
+  const MessageServer::Impl* previous_;
+};
+
 class Connection final : public ServerConnection, public std::enable_shared_from_this<Connection> {
  public:
   Connection(MessageServer::Impl* server, std::weak_ptr<MessageServer::Impl> owner, uint64_t id, std::string name,
@@ -113,12 +130,19 @@ class Connection final : public ServerConnection, public std::enable_shared_from
   }
 
   void SendExtension(std::string_view command, const DataObjectPtr& params) override {
-    auto owner = owner_.lock();
-    if (!owner || !open_) return;
+    const bool handling = tHandling == server_;
+    std::shared_ptr<MessageServer::Impl> owner;
+    if (!handling) {
+      owner = owner_.lock();
+      if (!owner) return;
+    }
+    // A handle kept from a server gone is closed: it stops here, whatever server
+    // this thread is handling for.
+    if (!open_) return;
     // Not held: nothing below lets go of the link before it is last used (a Flush
     // holds its own).
     Link* link = link_.get();
-    if (!params || !owner->io.InThread() || !link || link->IsWebSocket()) {
+    if (!params || !(handling || owner->io.InThread()) || !link || link->IsWebSocket()) {
       return Send(MakeExtension(command, params));
     }
     if (!link->IsOpen()) return;
@@ -485,6 +509,7 @@ void MessageServer::Impl::DropWs(Connection& c, uint16_t code, const std::string
 }
 
 void MessageServer::Impl::OnPacket(const std::shared_ptr<Connection>& c, const FrameReader::FrameView& frame) {
+  Handling handling(this);
   c->BeginBatch();
   c->lastEncrypted_ = frame.header.encrypted;
   // The commonest packet: a plain extension request, read where it lies.

@@ -475,5 +475,58 @@ TEST(MessageServer, AnExtensionHandlerTakesPlainExtensionPackets) {
   EXPECT_TRUE(log.Contains(engine::LogType::Error, "handler failed: boom"));
 }
 
+// A handler may send on connections of other servers, live or gone: a live one's peer
+// gets the message, one whose server is gone takes nothing, and neither is mistaken
+// for a connection of the server whose handler runs.
+TEST(MessageServer, AHandlerSendsOnConnectionsOfOtherServers) {
+  std::mutex mutex;
+  ConnectionPtr fromA, fromGone;
+  auto keep = [&](ConnectionPtr& into) {
+    ServerHandler h;
+    h.onOpen = [&mutex, &into](const ConnectionPtr& c) {
+      std::lock_guard lock(mutex);
+      into = c;
+      return true;
+    };
+    return h;
+  };
+  MessageServer a({}, keep(fromA));
+  ASSERT_TRUE(a.Start(nullptr));
+  RawSocket peerOfA(a.Port());
+  {
+    auto gone = std::make_unique<MessageServer>(ServerSettings{}, keep(fromGone));
+    ASSERT_TRUE(gone->Start(nullptr));
+    RawSocket peerOfGone(gone->Port());
+    ASSERT_TRUE(WaitFor([&] {
+      std::lock_guard lock(mutex);
+      return fromA && fromGone;
+    }));
+    gone.reset();
+  }
+  ServerHandler h;
+  h.onExtension = [&](const ConnectionPtr& c, ExtensionMessage& request) {
+    std::lock_guard lock(mutex);
+    fromGone->SendExtension("lost", request.params);
+    fromA->SendExtension("relayed", request.params);
+    c->SendExtension("done", request.params);
+  };
+  MessageServer b({}, h);
+  ASSERT_TRUE(b.Start(nullptr));
+  RawSocket peerOfB(b.Port());
+  auto params = DataObject::Make();
+  params->PutInt("n", 5);
+  ASSERT_TRUE(peerOfB.Send(Packet(MakeExtension("go", params))));
+  for (RawSocket* s : {&peerOfA, &peerOfB}) {
+    auto reply = ReadOne(*s);
+    ASSERT_TRUE(reply);
+    auto ext = ReadExtension(*reply, nullptr);
+    ASSERT_TRUE(ext);
+    EXPECT_EQ(ext->command, s == &peerOfA ? "relayed" : "done");
+    EXPECT_EQ(ext->params->GetInt("n"), 5);
+  }
+  std::lock_guard lock(mutex);
+  EXPECT_FALSE(fromGone->IsOpen());
+}
+
 }  // namespace
 }  // namespace net
