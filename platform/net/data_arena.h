@@ -6,7 +6,8 @@
 //
 // Each object or array placed here (its shared pointer's block) holds the arena; the
 // blocks go when the last of them does. Objects of one message may be dropped on
-// different threads, so that count is atomic once the decoder has closed the arena;
+// different threads, so that count is atomic once the decoder has closed the arena
+// (but for a message of one object alone, which needs no count);
 // while it is open only the decoding thread can reach it, and placing is a plain bump
 // of a pointer. Entry and item storage is not counted: it lives only inside the object
 // that owns it (moving an object out of the arena copies its storage to the heap).
@@ -52,11 +53,12 @@ class DataArena {
     const auto data = reinterpret_cast<uintptr_t>(blocks_) + kHeader;
     return (at >= data && at - data < blocks_->size) || HoldsInOlderBlock(at);
   }
-  // Drops one holder.
+  // Drops one holder. A message closed with one holder (its root alone) needs no
+  // count: that holder's going is the last, and no other can race it.
   void Release() {
     if (open_) {
       --holders_;
-    } else if (holds_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    } else if (holders_ == 1 || holds_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
       Free();
     }
   }
@@ -85,7 +87,7 @@ class DataArena {
   char* top_ = nullptr;
   char* end_ = nullptr;
   size_t lastSize_ = 0;
-  size_t holders_ = 0;  // while open
+  size_t holders_ = 0;  // counted while open, then as it was at the close
   bool open_ = true;
   std::atomic<size_t> holds_{0};  // once closed
 };
