@@ -1,11 +1,12 @@
-// A canvas update of 1000 dirty images (populate, fill the worker mesh, copy into
+// A canvas update of 1000 dirty images (populate, then hand the vertex arrays to
 // each renderer) beside a plain loop that writes the same quads into per-image
 // vertex arrays (the anchor: what the update costs without marks, the registry
 // and the mesh hand-offs). The goal is at most 1.5 times the loop's time.
-// Measured (release, a shared machine under load, medians of 5): about 200 us
-// against 20 us, 10 times (57 times before the in-place mesh fill, the storage
-// swap into the renderer, the per-class modifier answer, the registry's element
-// bits and the cheaper vertex records); still above the goal (docs/canvas.md).
+// Measured (release): instructions per update (callgrind) 1.04 M against 108 k,
+// 9.7 times (15.1 before the vertex list kept channel arrays and handed them
+// over whole); wall on a shared machine at load 31, medians of 5, 147 us against
+// 21 us (204 us against 19 us before, load 5). Still above the goal: what is left
+// is listed in docs/canvas.md.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -46,9 +46,11 @@ void CanvasRenderer::SetMesh(const engine::Mesh* mesh) {
   m.set_triangles(mesh->triangles());
 }
 
-void CanvasRenderer::TakeMesh(engine::Mesh& worker) {
+void CanvasRenderer::TakeMesh(engine::Mesh& worker) { meshToFill().SwapGeometry(worker); }
+
+engine::Mesh& CanvasRenderer::meshToFill() {
   if (!mesh_.Live()) mesh_ = engine::Mesh::Create("CanvasRenderer");
-  mesh_->SwapGeometry(worker);
+  return *mesh_;
 }
 
 void CanvasRenderer::Clear() {

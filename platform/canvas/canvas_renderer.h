@@ -40,6 +40,8 @@ class CanvasRenderer : public engine::Component {
   // this renderer's old geometry, whose storage its next fill reuses.
   void TakeMesh(engine::Mesh& worker);
   const engine::Mesh* mesh() const { return mesh_.Get(); }
+  // Its own mesh (made on first use), for a graphic to fill in place.
+  engine::Mesh& meshToFill();
   bool hasGeometry() const { return mesh_.Live() && mesh_->vertexCount() > 0; }
   // Drops geometry, materials and textures.
   void Clear();

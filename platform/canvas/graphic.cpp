@@ -1,5 +1,7 @@
 #include "platform/canvas/graphic.h"
 
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <typeinfo>
 #include <utility>
@@ -50,6 +52,15 @@ void Graphic::set_color(engine::Color c) {
   if (color_ == c) return;
   color_ = c;
   SetVerticesDirty();
+}
+
+engine::Color32 Graphic::color32() const {
+  // Bit for bit: Color's == is approximate.
+  if (std::memcmp(&convertedColor_, &color_, sizeof color_) != 0) {
+    convertedColor_ = color_;
+    color32_ = engine::Color32(color_);
+  }
+  return color32_;
 }
 
 Ref<engine::Material> Graphic::material() const { return material_.Live() ? material_ : defaultMaterial(); }
@@ -174,35 +185,39 @@ void Graphic::UpdateGeometry() {
     engine::Log::Error("Graphic: populating threw a non-standard exception");
     vh.Clear();
   }
-  static Ref<engine::Mesh> worker;  // shared by every graphic, one rebuild at a time
-  if (!worker.Live()) worker = engine::Mesh::Create("Shared UI Mesh");
-  vh.FillMesh(*worker);
-  renderer->TakeMesh(*worker);
-  vh.Clear();
+  // The list's arrays become the renderer's; the list keeps the renderer's old
+  // storage for the next graphic.
+  vh.MoveIntoMesh(renderer->meshToFill());
 }
 
 namespace {
 
-// Whether a component's class is a mesh modifier, answered once per class: most
-// objects hold none, and a dynamic_cast per component per rebuild adds up.
+// Whether a component's class is a mesh modifier, answered once per class (a
+// slot per class, kept while no other class lands on it): most objects hold
+// none, and a dynamic_cast per component per rebuild adds up.
 bool IsModifierClass(engine::Component& c) {
-  static std::vector<std::pair<const std::type_info*, bool>> known;
+  struct Slot {
+    const std::type_info* type;
+    bool is;
+  };
+  static Slot slots[64];
   const std::type_info* type = &typeid(c);
-  for (const auto& [t, is] : known) {
-    if (t == type) return is;
-  }
-  bool is = dynamic_cast<IMeshModifier*>(&c) != nullptr;
-  known.emplace_back(type, is);
-  return is;
+  Slot& slot = slots[(reinterpret_cast<uintptr_t>(type) >> 4) & 63];
+  if (slot.type != type) slot = {type, dynamic_cast<IMeshModifier*>(&c) != nullptr};
+  return slot.is;
 }
 
 }  // namespace
 
 void Graphic::RunMeshModifiers(VertexHelper& vh) {
+  const std::vector<Ref<engine::Component>>& components = gameObject()->components();
+  size_t first = 0;
+  while (first < components.size() && !IsModifierClass(*components[first])) ++first;
+  if (first == components.size()) return;  // most objects hold none
   // Copied first: a modifier may add or remove components.
   std::vector<Ref<engine::Component>> modifiers;
-  for (const Ref<engine::Component>& c : gameObject()->components()) {
-    if (IsModifierClass(*c)) modifiers.push_back(c);
+  for (size_t i = first; i < components.size(); ++i) {
+    if (IsModifierClass(*components[i])) modifiers.push_back(components[i]);
   }
   for (const Ref<engine::Component>& c : modifiers) {
     if (c.Live() && c->isActiveAndEnabled()) dynamic_cast<IMeshModifier*>(c.Get())->ModifyMesh(vh);
@@ -218,14 +233,9 @@ void Graphic::UpdateMaterial() {
 
 void Graphic::OnPopulateMesh(VertexHelper& vh) {
   engine::Rect r = GetPixelAdjustedRect();
-  engine::Color32 c(color_);
+  engine::Color32 c = color32();
   vh.Clear();
-  vh.AddVert({r.xMin(), r.yMin(), 0}, c, {0, 0, 0, 0});
-  vh.AddVert({r.xMin(), r.yMax(), 0}, c, {0, 1, 0, 0});
-  vh.AddVert({r.xMax(), r.yMax(), 0}, c, {1, 1, 0, 0});
-  vh.AddVert({r.xMax(), r.yMin(), 0}, c, {1, 0, 0, 0});
-  vh.AddTriangle(0, 1, 2);
-  vh.AddTriangle(2, 3, 0);
+  vh.AddRectQuad(r, engine::Rect(0, 0, 1, 1), c);
 }
 
 void Graphic::OnEnable() {

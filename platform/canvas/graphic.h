@@ -115,6 +115,8 @@ class Graphic : public engine::Behaviour, public ICanvasElement {
 
   // The vertex list every graphic populates, one at a time.
   static VertexHelper& workerVertexHelper();
+  // color() as bytes, converted again only when the colour changed.
+  engine::Color32 color32() const;
 
  private:
   engine::Color color_ = engine::Color::white;
@@ -128,6 +130,9 @@ class Graphic : public engine::Behaviour, public ICanvasElement {
   bool populating_ = false;  // inside UpdateGeometry: the rect is populatedRect_
   engine::Rect populatedRect_;
   engine::Ref<CanvasRenderer> renderer_;
+  // The last conversion: the colour field is also written directly (scene files).
+  mutable engine::Color convertedColor_ = engine::Color::white;
+  mutable engine::Color32 color32_ = engine::Color32(engine::Color::white);
 };
 
 }  // namespace canvas

@@ -110,15 +110,7 @@ std::vector<Segment> Axis(float min, float max, float lo, float hi, float o0, fl
   return out;
 }
 
-void AddQuad(VertexHelper& vh, Rect pos, Rect uv, engine::Color32 c) {
-  int base = vh.currentVertCount();
-  vh.AddVert({pos.xMin(), pos.yMin(), 0}, c, {uv.xMin(), uv.yMin(), 0, 0});
-  vh.AddVert({pos.xMin(), pos.yMax(), 0}, c, {uv.xMin(), uv.yMax(), 0, 0});
-  vh.AddVert({pos.xMax(), pos.yMax(), 0}, c, {uv.xMax(), uv.yMax(), 0, 0});
-  vh.AddVert({pos.xMax(), pos.yMin(), 0}, c, {uv.xMax(), uv.yMin(), 0, 0});
-  vh.AddTriangle(base, base + 1, base + 2);
-  vh.AddTriangle(base + 2, base + 3, base);
-}
+void AddQuad(VertexHelper& vh, Rect pos, Rect uv, engine::Color32 c) { vh.AddRectQuad(pos, uv, c); }
 
 // Where the ray from `c` at angle `a` leaves the unit square (c inside or on it).
 Vector2 Exit(Vector2 c, float a) {
@@ -277,7 +269,7 @@ void Image::OnPopulateMesh(VertexHelper& vh) {
   vh.Clear();
   const engine::Sprite& s = *sprite_;
   Rect r = GetPixelAdjustedRect();
-  engine::Color32 c(color());
+  engine::Color32 c = color32();
   Rect outer = OuterUv(s);
 
   if (type_ == Type::Sliced || type_ == Type::Tiled) {

@@ -47,14 +47,9 @@ void RawImage::SetNativeSize() {
 void RawImage::OnPopulateMesh(VertexHelper& vh) {
   engine::Rect r = GetPixelAdjustedRect();
   engine::Rect uv = uvRect_;
-  engine::Color32 c(color());
+  engine::Color32 c = color32();
   vh.Clear();
-  vh.AddVert({r.xMin(), r.yMin(), 0}, c, {uv.xMin(), uv.yMin(), 0, 0});
-  vh.AddVert({r.xMin(), r.yMax(), 0}, c, {uv.xMin(), uv.yMax(), 0, 0});
-  vh.AddVert({r.xMax(), r.yMax(), 0}, c, {uv.xMax(), uv.yMax(), 0, 0});
-  vh.AddVert({r.xMax(), r.yMin(), 0}, c, {uv.xMax(), uv.yMin(), 0, 0});
-  vh.AddTriangle(0, 1, 2);
-  vh.AddTriangle(2, 3, 0);
+  vh.AddRectQuad(r, uv, c);
 }
 
 void RawImage::ReleaseHeld() {

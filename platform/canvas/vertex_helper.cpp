@@ -1,77 +1,192 @@
 #include "platform/canvas/vertex_helper.h"
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <stdexcept>
+
 #include "platform/engine/log.h"
 
 namespace canvas {
 
+namespace {
+
+const UIVertex kDefault;
+
+// Bit for bit, so a negative zero or a NaN is kept as given.
+template <class T>
+bool Same(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
+
 void VertexHelper::Clear() {
-  vertices_.clear();
+  positions_.clear();
+  colors_.clear();
+  uvs_[0].clear();
   indices_.clear();
+  if (hasExtras_) {  // else they are empty already
+    for (int c = 1; c < 4; ++c) uvs_[c].clear();
+    normals_.clear();
+    tangents_.clear();
+    hasExtras_ = false;
+  }
 }
 
-void VertexHelper::AddVert(engine::Vector3 position, engine::Color32 color, engine::Vector4 uv0) {
-  // A copy of a made vertex: emplace_back() would zero the whole record first.
-  static const UIVertex kDefault;
-  UIVertex& v = vertices_.emplace_back(kDefault);
-  v.position = position;
-  v.color = color;
-  v.uv0 = uv0;
+void VertexHelper::WriteExtras(const UIVertex& v, size_t i) {
+  if (!hasExtras_) {
+    if (Same(v.uv1, kDefault.uv1) && Same(v.uv2, kDefault.uv2) && Same(v.uv3, kDefault.uv3) &&
+        Same(v.normal, kDefault.normal) && Same(v.tangent, kDefault.tangent)) {
+      return;
+    }
+    const size_t n = positions_.size();
+    uvs_[1].assign(n, kDefault.uv1);
+    uvs_[2].assign(n, kDefault.uv2);
+    uvs_[3].assign(n, kDefault.uv3);
+    normals_.assign(n, kDefault.normal);
+    tangents_.assign(n, kDefault.tangent);
+    hasExtras_ = true;
+  }
+  uvs_[1][i] = v.uv1;
+  uvs_[2][i] = v.uv2;
+  uvs_[3][i] = v.uv3;
+  normals_[i] = v.normal;
+  tangents_[i] = v.tangent;
 }
 
-void VertexHelper::AddTriangle(int i0, int i1, int i2) {
-  indices_.push_back(i0);
-  indices_.push_back(i1);
-  indices_.push_back(i2);
+void VertexHelper::PushExtras(const UIVertex& v) {
+  if (hasExtras_) {
+    uvs_[1].push_back(v.uv1);
+    uvs_[2].push_back(v.uv2);
+    uvs_[3].push_back(v.uv3);
+    normals_.push_back(v.normal);
+    tangents_.push_back(v.tangent);
+  } else {
+    WriteExtras(v, positions_.size() - 1);
+  }
+}
+
+void VertexHelper::AddVert(const UIVertex& v) {
+  positions_.push_back(v.position);
+  colors_.push_back(v.color);
+  uvs_[0].push_back(v.uv0);
+  PushExtras(v);
 }
 
 void VertexHelper::AddUIVertexQuad(std::span<const UIVertex, 4> quad) {
   int base = currentVertCount();
-  vertices_.insert(vertices_.end(), quad.begin(), quad.end());
+  for (const UIVertex& v : quad) AddVert(v);
   AddTriangle(base, base + 1, base + 2);
   AddTriangle(base + 2, base + 3, base);
 }
 
+void VertexHelper::AddRectQuad(const engine::Rect& position, const engine::Rect& uv, engine::Color32 color) {
+  // One growth per channel instead of one per vertex.
+  const float x0 = position.xMin(), y0 = position.yMin(), x1 = position.xMax(), y1 = position.yMax();
+  const float u0 = uv.xMin(), v0 = uv.yMin(), u1 = uv.xMax(), v1 = uv.yMax();
+  const engine::Vector3 corners[4] = {{x0, y0, 0}, {x0, y1, 0}, {x1, y1, 0}, {x1, y0, 0}};
+  const engine::Vector4 uvs[4] = {{u0, v0, 0, 0}, {u0, v1, 0, 0}, {u1, v1, 0, 0}, {u1, v0, 0, 0}};
+  const int32_t base = currentVertCount();
+  positions_.insert(positions_.end(), std::begin(corners), std::end(corners));
+  colors_.insert(colors_.end(), 4, color);
+  uvs_[0].insert(uvs_[0].end(), std::begin(uvs), std::end(uvs));
+  if (hasExtras_) {
+    for (int i = 0; i < 4; ++i) PushExtras(kDefault);
+  }
+  const int32_t indices[6] = {base, base + 1, base + 2, base + 2, base + 3, base};
+  indices_.insert(indices_.end(), std::begin(indices), std::end(indices));
+}
+
 void VertexHelper::AddUIVertexStream(std::span<const UIVertex> vertices, std::span<const int32_t> indices) {
   int base = currentVertCount();
-  vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
+  for (const UIVertex& v : vertices) AddVert(v);
   for (int32_t i : indices) indices_.push_back(base + i);
 }
 
 void VertexHelper::AddUIVertexTriangleStream(std::span<const UIVertex> stream) {
   size_t whole = stream.size() - stream.size() % 3;
   int base = currentVertCount();
-  vertices_.insert(vertices_.end(), stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(whole));
+  for (size_t i = 0; i < whole; ++i) AddVert(stream[i]);
   for (size_t i = 0; i < whole; ++i) indices_.push_back(base + static_cast<int32_t>(i));
+}
+
+size_t VertexHelper::CheckIndex(int i) const {
+  if (i < 0 || i >= currentVertCount()) throw std::out_of_range("VertexHelper: vertex index out of range");
+  return static_cast<size_t>(i);
+}
+
+void VertexHelper::PopulateUIVertex(UIVertex& v, int i) const {
+  size_t k = CheckIndex(i);
+  v.position = positions_[k];
+  v.color = colors_[k];
+  v.uv0 = uvs_[0][k];
+  v.uv1 = hasExtras_ ? uvs_[1][k] : kDefault.uv1;
+  v.uv2 = hasExtras_ ? uvs_[2][k] : kDefault.uv2;
+  v.uv3 = hasExtras_ ? uvs_[3][k] : kDefault.uv3;
+  v.normal = hasExtras_ ? normals_[k] : kDefault.normal;
+  v.tangent = hasExtras_ ? tangents_[k] : kDefault.tangent;
+}
+
+void VertexHelper::SetUIVertex(const UIVertex& v, int i) {
+  size_t k = CheckIndex(i);
+  positions_[k] = v.position;
+  colors_[k] = v.color;
+  uvs_[0][k] = v.uv0;
+  WriteExtras(v, k);
+}
+
+std::vector<UIVertex> VertexHelper::vertices() const {
+  std::vector<UIVertex> out(positions_.size());
+  for (size_t i = 0; i < out.size(); ++i) PopulateUIVertex(out[i], static_cast<int>(i));
+  return out;
 }
 
 void VertexHelper::GetUIVertexStream(std::vector<UIVertex>& out) const {
   out.clear();
   out.reserve(indices_.size());
   for (int32_t i : indices_) {
-    if (i >= 0 && i < currentVertCount()) out.push_back(vertices_[static_cast<size_t>(i)]);
+    if (i >= 0 && i < currentVertCount()) PopulateUIVertex(out.emplace_back(), i);
   }
 }
 
 void VertexHelper::FillMesh(engine::Mesh& mesh) const {
-  if (vertices_.size() > static_cast<size_t>(kMaxVertices)) {
+  if (positions_.size() > static_cast<size_t>(kMaxVertices)) {
     mesh.Clear();
     engine::Log::Error("Mesh can not have more than 65000 vertices");
     return;
   }
   // Written in place: a mesh filled every frame keeps its storage.
-  size_t n = vertices_.size();
+  size_t n = positions_.size();
   engine::Mesh::Channels ch = mesh.BeginWrite(n);
-  for (size_t i = 0; i < n; ++i) {
-    const UIVertex& v = vertices_[i];
-    ch.vertices[i] = v.position;
-    ch.colors[i] = v.color;
-    ch.uv[i] = engine::Vector2(v.uv0.x, v.uv0.y);
-    ch.uvs[0][i] = v.uv0;
-    ch.uvs[1][i] = v.uv1;
-    ch.uvs[2][i] = v.uv2;
-    ch.uvs[3][i] = v.uv3;
+  if (n > 0) {
+    std::copy_n(positions_.data(), n, ch.vertices);
+    std::copy_n(colors_.data(), n, ch.colors);
+    std::copy_n(uvs_[0].data(), n, ch.uvs[0]);
+    for (int c = 1; c < 4; ++c) {
+      if (hasExtras_) {
+        std::copy_n(uvs_[c].data(), n, ch.uvs[c]);
+      } else {
+        std::fill_n(ch.uvs[c], n, kDefault.uv1);
+      }
+    }
   }
   if (!mesh.AssignTriangles(indices_)) mesh.Clear();
+}
+
+void VertexHelper::MoveIntoMesh(engine::Mesh& mesh) {
+  if (positions_.size() > static_cast<size_t>(kMaxVertices)) {
+    mesh.Clear();
+    engine::Log::Error("Mesh can not have more than 65000 vertices");
+  } else {
+    // Without extras uv 1..3 are zeros, which the mesh keeps when it has them.
+    engine::Mesh::Arrays arrays{positions_, colors_, {&uvs_[0], nullptr, nullptr, nullptr}, indices_};
+    if (hasExtras_) {
+      for (int c = 1; c < 4; ++c) arrays.uvs[c] = &uvs_[c];
+    }
+    if (!mesh.SwapGeometry(arrays)) mesh.Clear();
+  }
+  Clear();
 }
 
 }  // namespace canvas

@@ -12,6 +12,7 @@
 
 #include "platform/engine/assets/mesh.h"
 #include "platform/engine/math/color.h"
+#include "platform/engine/math/rect.h"
 #include "platform/engine/math/vector.h"
 
 namespace canvas {
@@ -32,14 +33,26 @@ class VertexHelper {
   virtual ~VertexHelper() = default;
 
   void Clear();
-  int currentVertCount() const { return static_cast<int>(vertices_.size()); }
+  int currentVertCount() const { return static_cast<int>(positions_.size()); }
   int currentIndexCount() const { return static_cast<int>(indices_.size()); }
 
-  void AddVert(const UIVertex& v) { vertices_.push_back(v); }
-  void AddVert(engine::Vector3 position, engine::Color32 color, engine::Vector4 uv0);
-  void AddTriangle(int i0, int i1, int i2);
+  void AddVert(const UIVertex& v);
+  void AddVert(engine::Vector3 position, engine::Color32 color, engine::Vector4 uv0) {
+    positions_.push_back(position);
+    colors_.push_back(color);
+    uvs_[0].push_back(uv0);
+    if (hasExtras_) PushExtras(UIVertex());
+  }
+  void AddTriangle(int i0, int i1, int i2) {
+    indices_.push_back(i0);
+    indices_.push_back(i1);
+    indices_.push_back(i2);
+  }
   // Four corners (v0..v3 around the quad): two triangles 0-1-2, 2-3-0.
   void AddUIVertexQuad(std::span<const UIVertex, 4> quad);
+  // The same for a rectangle of one colour: bottom-left, top-left, top-right and
+  // bottom-right of `position`, showing the same corners of `uv`.
+  void AddRectQuad(const engine::Rect& position, const engine::Rect& uv, engine::Color32 color);
   // Vertices with their own indices (relative to the first vertex added here).
   void AddUIVertexStream(std::span<const UIVertex> vertices, std::span<const int32_t> indices);
   // Unindexed triangles, three vertices each (a partial last one is dropped).
@@ -47,17 +60,36 @@ class VertexHelper {
   // The content as a flat triangle stream, shared vertices repeated.
   void GetUIVertexStream(std::vector<UIVertex>& out) const;
 
-  void PopulateUIVertex(UIVertex& v, int i) const { v = vertices_.at(static_cast<size_t>(i)); }
-  void SetUIVertex(const UIVertex& v, int i) { vertices_.at(static_cast<size_t>(i)) = v; }
-  const std::vector<UIVertex>& vertices() const { return vertices_; }
+  // Out of range: std::out_of_range.
+  void PopulateUIVertex(UIVertex& v, int i) const;
+  void SetUIVertex(const UIVertex& v, int i);
+  std::vector<UIVertex> vertices() const;
 
   // Replaces the mesh's content with this list; over kMaxVertices the mesh is
   // left empty and an error logged.
   void FillMesh(engine::Mesh& mesh) const;
+  // The same, handing the list's arrays to the mesh instead of copying them; the
+  // list is left empty, holding the mesh's old storage for its next vertices.
+  void MoveIntoMesh(engine::Mesh& mesh);
 
  protected:
-  std::vector<UIVertex> vertices_;
+  // Kept as the mesh's channels, so a fill hands them over whole. The extra
+  // channels (uv 1..3, normal, tangent) are stored only once a vertex differs from
+  // the defaults there (until then every vertex has the defaults), since most
+  // graphics never set them.
+  std::vector<engine::Vector3> positions_;
+  std::vector<engine::Color32> colors_;
+  std::vector<engine::Vector4> uvs_[4];
+  std::vector<engine::Vector3> normals_;
+  std::vector<engine::Vector4> tangents_;
+  bool hasExtras_ = false;
   std::vector<int32_t> indices_;
+
+ private:
+  size_t CheckIndex(int i) const;
+  // Stores the vertex's extra channels at i (making them on the first non-default).
+  void WriteExtras(const UIVertex& v, size_t i);
+  void PushExtras(const UIVertex& v);
 };
 
 }  // namespace canvas

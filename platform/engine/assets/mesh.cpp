@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <utility>
 
 #include "platform/engine/log.h"
 
@@ -42,6 +43,15 @@ void Mesh::set_uv(std::vector<Vector2> uv) {
   uvs_[0].resize(uv.size());
   for (size_t i = 0; i < uv.size(); ++i) uvs_[0][i] = Vector4(uv[i].x, uv[i].y, 0.0f, 0.0f);
   uv_ = std::move(uv);
+  uvStale_ = false;
+  zeroUvs_ &= ~1u;
+}
+
+void Mesh::MakeUv() const {
+  const std::vector<Vector4>& from = uvs_[0];
+  uv_.resize(from.size());
+  for (size_t i = 0; i < from.size(); ++i) uv_[i] = Vector2(from[i].x, from[i].y);
+  uvStale_ = false;
 }
 
 const std::vector<Vector4>& Mesh::GetUVs(int channel) const {
@@ -54,42 +64,74 @@ void Mesh::SetUVs(int channel, std::vector<Vector4> uvs) {
     Log::Error(fmt::format("Mesh '{}': uv channel {} is outside 0..3", name(), channel));
     return;
   }
-  if (channel == 0) {
-    uv_.resize(uvs.size());
-    for (size_t i = 0; i < uvs.size(); ++i) uv_[i] = Vector2(uvs[i].x, uvs[i].y);
-  }
+  if (channel == 0) uvStale_ = true;
+  zeroUvs_ &= static_cast<uint8_t>(~(1u << channel));
   uvs_[channel] = std::move(uvs);
 }
 
 Mesh::Channels Mesh::BeginWrite(size_t n) {
   vertices_.resize(n);
   colors_.resize(n);
-  uv_.resize(n);
   for (auto& u : uvs_) u.resize(n);
   triangles_.clear();
-  return {vertices_.data(), colors_.data(), uv_.data(), {uvs_[0].data(), uvs_[1].data(), uvs_[2].data(), uvs_[3].data()}};
+  uvStale_ = true;
+  boundsStale_ = true;
+  zeroUvs_ = 0;  // the caller writes them
+  return {vertices_.data(), colors_.data(), {uvs_[0].data(), uvs_[1].data(), uvs_[2].data(), uvs_[3].data()}};
 }
 
 void Mesh::SwapGeometry(Mesh& other) {
   vertices_.swap(other.vertices_);
   uv_.swap(other.uv_);
+  std::swap(uvStale_, other.uvStale_);
+  std::swap(zeroUvs_, other.zeroUvs_);
   for (int c = 0; c < 4; ++c) uvs_[c].swap(other.uvs_[c]);
   colors_.swap(other.colors_);
   triangles_.swap(other.triangles_);
+  // The boxes belong to the old vertices.
+  boundsStale_ = other.boundsStale_ = true;
 }
 
-bool Mesh::AssignTriangles(std::span<const int32_t> t) {
+bool Mesh::SwapGeometry(const Arrays& a) {
+  if (!TrianglesFit(a.triangles, a.vertices.size())) return false;
+  const size_t n = a.vertices.size();
+  vertices_.swap(a.vertices);
+  colors_.swap(a.colors);
+  for (int c = 0; c < 4; ++c) {
+    const auto bit = static_cast<uint8_t>(1u << c);
+    if (a.uvs[c]) {
+      uvs_[c].swap(*a.uvs[c]);
+      zeroUvs_ &= static_cast<uint8_t>(~bit);
+    } else if (zeroUvs_ & bit) {
+      uvs_[c].resize(n);  // new entries are zeros too
+    } else {
+      uvs_[c].assign(n, Vector4());
+      zeroUvs_ |= bit;
+    }
+  }
+  triangles_.swap(a.triangles);
+  uvStale_ = true;
+  boundsStale_ = true;
+  return true;
+}
+
+bool Mesh::TrianglesFit(std::span<const int32_t> t, size_t vertexCount) const {
   if (t.size() % 3 != 0) {
     Log::Error(fmt::format("Mesh '{}': {} triangle indices is not a multiple of 3", name(), t.size()));
     return false;
   }
-  const uint32_t n = static_cast<uint32_t>(vertexCount());
+  const uint32_t n = static_cast<uint32_t>(vertexCount);
   for (int32_t i : t) {
     if (static_cast<uint32_t>(i) >= n) {
-      Log::Error(fmt::format("Mesh '{}': triangle index {} is outside the {} vertices", name(), i, vertexCount()));
+      Log::Error(fmt::format("Mesh '{}': triangle index {} is outside the {} vertices", name(), i, vertexCount));
       return false;
     }
   }
+  return true;
+}
+
+bool Mesh::AssignTriangles(std::span<const int32_t> t) {
+  if (!TrianglesFit(t, vertices_.size())) return false;
   triangles_.assign(t.begin(), t.end());
   return true;
 }
@@ -112,11 +154,13 @@ bool Mesh::set_triangles(std::vector<int32_t> t) {
 void Mesh::Clear() {
   vertices_.clear();
   uv_.clear();
+  uvStale_ = false;
   for (auto& u : uvs_) u.clear();
   colors_.clear();
   triangles_.clear();
   bounds_ = Bounds();
   boundsStale_ = false;
+  zeroUvs_ = 0xF;
 }
 
 void Mesh::ReleaseHeld() {

@@ -28,8 +28,12 @@ class Mesh final : public Object {
     vertices_ = std::move(v);
     boundsStale_ = true;
   }
-  // Empty, or one per vertex. The same channel as uv 0 below, seen as 2-vectors.
-  const std::vector<Vector2>& uv() const { return uv_; }
+  // Empty, or one per vertex. The same channel as uv 0 below, seen as 2-vectors
+  // (made from it when read: fills that never read it pay nothing).
+  const std::vector<Vector2>& uv() const {
+    if (uvStale_) MakeUv();
+    return uv_;
+  }
   void set_uv(std::vector<Vector2> uv);
   // Texture coordinate channels 0..3 as 4-vectors (z and w carry extra data, as the
   // rich canvas channels do). Empty, or one per vertex. Channels outside 0..3 read
@@ -61,28 +65,42 @@ class Mesh final : public Object {
   void Clear();
 
   // For meshes rewritten every frame, without new storage each time: BeginWrite
-  // makes every channel (positions, colours, uv 0..3 and the 2-vector uv) n long,
-  // clears the triangles and hands out the arrays, which the caller fills at once
-  // (uv keeps uvs[0]'s x and y); AssignTriangles then checks and copies the indices
-  // as set_triangles does.
+  // makes every channel (positions, colours, uv 0..3) n long, clears the triangles
+  // and hands out the arrays, which the caller fills at once; AssignTriangles then
+  // checks and copies the indices as set_triangles does.
   struct Channels {
     Vector3* vertices;
     Color32* colors;
-    Vector2* uv;
     Vector4* uvs[4];
   };
   Channels BeginWrite(size_t n);
   bool AssignTriangles(std::span<const int32_t> t);
   // Exchanges the geometry (every channel and the triangles) with another mesh.
   void SwapGeometry(Mesh& other);
+  // Exchanges the geometry with the caller's arrays (each channel as long as
+  // `vertices`, or empty), which get this mesh's old storage. A uv channel given
+  // as null becomes `vertices` zeros (kept in place when it holds zeros already).
+  // The triangles are checked as set_triangles does: on a fault nothing is
+  // exchanged and false is returned (logged).
+  struct Arrays {
+    std::vector<Vector3>& vertices;
+    std::vector<Color32>& colors;
+    std::vector<Vector4>* uvs[4];
+    std::vector<int32_t>& triangles;
+  };
+  bool SwapGeometry(const Arrays& arrays);
 
  protected:
   void ReleaseHeld() override;
 
  private:
   Mesh() = default;
+  bool TrianglesFit(std::span<const int32_t> t, size_t vertexCount) const;
+  void MakeUv() const;
   std::vector<Vector3> vertices_;
-  std::vector<Vector2> uv_;
+  mutable std::vector<Vector2> uv_;
+  mutable bool uvStale_ = false;  // uv_ is to be made from uvs_[0]
+  uint8_t zeroUvs_ = 0xF;         // bit c: uvs_[c] holds only zeros
   std::vector<Vector4> uvs_[4];
   std::vector<Color32> colors_;
   std::vector<int32_t> triangles_;

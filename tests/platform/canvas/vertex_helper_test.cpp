@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/engine/log.h"
@@ -65,6 +67,116 @@ TEST(VertexHelper, MoreThan65000VerticesFillAnEmptyMeshWithAnError) {
     EXPECT_EQ(mesh->vertexCount(), over ? 0 : n);
     EXPECT_EQ(log.Contains(engine::LogType::Error, "65000"), over);
   }
+}
+
+// A vertex's uv 1..3, normal and tangent read back as given, and as the defaults
+// on the vertices that never set them, however the list was filled.
+TEST(VertexHelper, ExtraChannelsReadBackPerVertex) {
+  UIVertex odd;
+  odd.position = {3, 3, 0};
+  odd.uv2 = {0, 0, 0, 7};
+  odd.normal = {0, 1, 0};
+  odd.tangent = {-0.0f, 0, 0, 1};  // a negative zero counts as set
+  const UIVertex plain;
+  struct Case {
+    const char* name;
+    void (*fill)(VertexHelper&, const UIVertex&);
+  };
+  const Case cases[] = {
+      {"added", [](VertexHelper& vh, const UIVertex& v) {
+         vh.AddVert({0, 0, 0}, {}, {});
+         vh.AddVert(v);
+         vh.AddVert({1, 0, 0}, {}, {});
+       }},
+      {"set", [](VertexHelper& vh, const UIVertex& v) {
+         for (int i = 0; i < 3; ++i) vh.AddVert({static_cast<float>(i), 0, 0}, {}, {});
+         vh.SetUIVertex(v, 1);
+       }},
+      {"stream", [](VertexHelper& vh, const UIVertex& v) {
+         const UIVertex three[3] = {UIVertex(), v, UIVertex()};
+         vh.AddUIVertexTriangleStream(three);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VertexHelper vh;
+    c.fill(vh, odd);
+    ASSERT_EQ(vh.currentVertCount(), 3);
+    std::vector<UIVertex> all = vh.vertices();
+    for (int i : {0, 2}) {
+      EXPECT_EQ(all[i].uv2, plain.uv2);
+      EXPECT_EQ(all[i].normal, plain.normal);
+      EXPECT_EQ(all[i].tangent, plain.tangent);
+    }
+    EXPECT_EQ(all[1].uv2, odd.uv2);
+    EXPECT_EQ(all[1].normal, odd.normal);
+    EXPECT_TRUE(std::signbit(all[1].tangent.x));
+    vh.Clear();
+    vh.AddVert({0, 0, 0}, {}, {});
+    UIVertex back;
+    vh.PopulateUIVertex(back, 0);
+    EXPECT_EQ(back.normal, plain.normal);  // the extras went with the clear
+  }
+  VertexHelper vh;
+  UIVertex v;
+  EXPECT_THROW(vh.PopulateUIVertex(v, 0), std::out_of_range);
+  vh.AddVert(v);
+  EXPECT_THROW(vh.SetUIVertex(v, 1), std::out_of_range);
+  EXPECT_THROW(vh.PopulateUIVertex(v, -1), std::out_of_range);
+}
+
+// Moving a list into a mesh leaves the mesh as a copy would and the list empty,
+// also when the same storage goes round: a mesh that held extra channels must
+// read zeros there after a list without them.
+TEST(VertexHelper, MovedIntoAMeshAsFilledAndEmptied) {
+  engine::Player player;
+  auto moved = engine::Mesh::Create();
+  auto copied = engine::Mesh::Create();
+  VertexHelper vh;
+  auto fill = [&vh](bool extras, int quads) {
+    for (int q = 0; q < quads; ++q) {
+      float x = static_cast<float>(q);
+      UIVertex quad[4] = {At(x, 0), At(x, 1), At(x + 1, 1), At(x + 1, 0)};
+      for (UIVertex& v : quad) {
+        if (!extras) v.uv1 = {};
+        v.color = engine::Color32(10, 20, 30, static_cast<uint8_t>(q));
+      }
+      vh.AddUIVertexQuad(quad);
+    }
+  };
+  const struct {
+    bool extras;
+    int quads;
+  } steps[] = {{true, 2}, {false, 2}, {false, 1}, {true, 3}, {false, 3}, {false, 0}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(testing::Message() << step.extras << " " << step.quads);
+    fill(step.extras, step.quads);
+    vh.FillMesh(*copied);
+    vh.MoveIntoMesh(*moved);
+    EXPECT_EQ(vh.currentVertCount(), 0);
+    EXPECT_EQ(vh.currentIndexCount(), 0);
+    EXPECT_EQ(moved->vertices(), copied->vertices());
+    EXPECT_EQ(moved->colors32(), copied->colors32());
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(moved->GetUVs(c), copied->GetUVs(c)) << c;
+    EXPECT_EQ(moved->uv(), copied->uv());
+    EXPECT_EQ(moved->triangles(), copied->triangles());
+    EXPECT_EQ(moved->vertexCount(), step.quads * 4);
+  }
+
+  // Faults leave the mesh empty, logged, and the list empty.
+  fill(false, 1);
+  vh.AddTriangle(0, 1, 9);
+  engine::LogCapture log;
+  vh.MoveIntoMesh(*moved);
+  EXPECT_EQ(moved->vertexCount(), 0);
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "outside"));
+  EXPECT_EQ(vh.currentVertCount(), 0);
+  for (int i = 0; i <= VertexHelper::kMaxVertices; ++i) vh.AddVert({}, {}, {});
+  fill(false, 1);
+  vh.MoveIntoMesh(*moved);
+  EXPECT_EQ(moved->vertexCount(), 0);
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "65000"));
+  EXPECT_EQ(vh.currentVertCount(), 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/engine/assets/mesh.h"
+#include "platform/engine/log.h"
 #include "platform/engine/player.h"
 #include "platform/engine/render/draw_item.h"
 
@@ -183,6 +184,94 @@ TEST(MeshData, BoundsFollowTheVerticesAndColoursConvertBothWays) {
   mesh->Clear();
   EXPECT_EQ(mesh->bounds().size(), Vector3::zero);
   EXPECT_TRUE(mesh->colors().empty());
+}
+
+// Meshes rewritten every frame: in place, by swapping with another mesh, or by
+// swapping with the caller's arrays. The bounds and the 2-vector uv must follow
+// the new vertices each way, and a channel handed over as zeros must read zeros
+// even where the mesh held other values.
+TEST(MeshData, RewrittenMeshesKeepBoundsUvAndZeroChannelsCurrent) {
+  Ref<Mesh> mesh = Mesh::Create("m");
+  mesh->set_vertices({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}});
+  EXPECT_EQ(mesh->bounds().max(), Vector3(2, 1, 0));
+
+  Mesh::Channels ch = mesh->BeginWrite(2);
+  ch.vertices[0] = {5, 5, 5};
+  ch.vertices[1] = {6, 7, 5};
+  ch.uvs[0][0] = {0.5f, 0.25f, 9, 9};
+  ch.uvs[0][1] = {1, 1, 0, 0};
+  EXPECT_EQ(mesh->bounds().min(), Vector3(5, 5, 5));
+  EXPECT_EQ(mesh->bounds().max(), Vector3(6, 7, 5));
+  ASSERT_EQ(mesh->uv().size(), 2u);
+  EXPECT_EQ(mesh->uv()[0], Vector2(0.5f, 0.25f));
+
+  Ref<Mesh> other = Mesh::Create("o");
+  other->set_vertices({{-3, -3, 0}});
+  other->SetUVs(0, {{7, 8, 0, 0}});
+  EXPECT_EQ(other->bounds().min(), Vector3(-3, -3, 0));
+  mesh->SwapGeometry(*other);
+  EXPECT_EQ(mesh->bounds().max(), Vector3(-3, -3, 0));
+  EXPECT_EQ(other->bounds().max(), Vector3(6, 7, 5));
+  EXPECT_EQ(mesh->uv(), (std::vector<Vector2>{{7, 8}}));
+  EXPECT_EQ(other->uv()[1], Vector2(1, 1));
+
+  // Caller's arrays; uv 1 given, uv 2 and 3 as zeros.
+  mesh->SetUVs(2, {{4, 4, 4, 4}});
+  std::vector<Vector3> vertices{{0, 0, 0}, {0, 2, 0}, {3, 2, 0}};
+  std::vector<Color32> colors(3, Color32(1, 2, 3, 4));
+  std::vector<Vector4> uv0{{1, 0, 0, 0}, {0, 1, 0, 0}, {1, 1, 0, 0}};
+  std::vector<Vector4> uv1(3, Vector4(0, 0, 1, 1));
+  std::vector<int32_t> triangles{0, 1, 2};
+  ASSERT_TRUE(mesh->SwapGeometry({vertices, colors, {&uv0, &uv1, nullptr, nullptr}, triangles}));
+  EXPECT_EQ(mesh->vertexCount(), 3);
+  EXPECT_EQ(mesh->triangles(), (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(mesh->colors32()[2], Color32(1, 2, 3, 4));
+  EXPECT_EQ(mesh->GetUVs(1)[2], Vector4(0, 0, 1, 1));
+  EXPECT_EQ(mesh->GetUVs(2), std::vector<Vector4>(3, Vector4()));  // its 4s replaced
+  EXPECT_EQ(mesh->GetUVs(3), std::vector<Vector4>(3, Vector4()));
+  EXPECT_EQ(mesh->uv()[2], Vector2(1, 1));
+  EXPECT_EQ(mesh->bounds().max(), Vector3(3, 2, 0));
+  EXPECT_EQ(vertices, (std::vector<Vector3>{{-3, -3, 0}}));  // the mesh's old storage
+
+  // Zeros again, one vertex longer; then a channel of values, then zeros once more.
+  std::vector<Vector3> four{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  std::vector<Color32> fourColors(4);
+  std::vector<Vector4> fourUv(4), fourUv2(4, Vector4(8, 8, 8, 8));
+  std::vector<int32_t> quad{0, 1, 2, 2, 3, 0};
+  ASSERT_TRUE(mesh->SwapGeometry({four, fourColors, {&fourUv, nullptr, nullptr, nullptr}, quad}));
+  EXPECT_EQ(mesh->GetUVs(1), std::vector<Vector4>(4, Vector4()));
+  EXPECT_EQ(mesh->GetUVs(2), std::vector<Vector4>(4, Vector4()));
+  std::vector<Vector3> again = mesh->vertices();
+  std::vector<Color32> againColors(4);
+  std::vector<Vector4> againUv(4);
+  std::vector<int32_t> againQuad = quad;
+  ASSERT_TRUE(mesh->SwapGeometry({again, againColors, {&againUv, nullptr, &fourUv2, nullptr}, againQuad}));
+  EXPECT_EQ(mesh->GetUVs(2)[3], Vector4(8, 8, 8, 8));
+  std::vector<Vector3> last = mesh->vertices();
+  std::vector<Color32> lastColors(4);
+  std::vector<Vector4> lastUv(4);
+  std::vector<int32_t> lastQuad = quad;
+  ASSERT_TRUE(mesh->SwapGeometry({last, lastColors, {&lastUv, nullptr, nullptr, nullptr}, lastQuad}));
+  EXPECT_EQ(mesh->GetUVs(2), std::vector<Vector4>(4, Vector4()));
+
+  // A fault exchanges nothing.
+  struct Bad {
+    std::vector<int32_t> triangles;
+    const char* log;
+  };
+  for (const Bad& bad : {Bad{{0, 1}, "multiple of 3"}, Bad{{0, 1, 4}, "outside"}, Bad{{0, -1, 2}, "outside"}}) {
+    SCOPED_TRACE(bad.log);
+    std::vector<Vector3> v{{9, 9, 9}, {9, 9, 9}, {9, 9, 9}};
+    std::vector<Color32> c(3);
+    std::vector<Vector4> u(3);
+    std::vector<int32_t> t = bad.triangles;
+    LogCapture log;
+    EXPECT_FALSE(mesh->SwapGeometry({v, c, {&u, nullptr, nullptr, nullptr}, t}));
+    EXPECT_TRUE(log.Contains(LogType::Error, bad.log));
+    EXPECT_EQ(mesh->vertexCount(), 4);
+    EXPECT_EQ(v.size(), 3u);
+    EXPECT_EQ(t, bad.triangles);
+  }
 }
 
 }  // namespace
