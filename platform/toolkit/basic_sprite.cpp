@@ -74,25 +74,18 @@ void Quad(UIGeometry& g, Vector4 v, Vector4 uv, Color32 c) {
   std::vector<Vector2>& uvs = g.uvs();
   std::vector<Color32>& colors = g.colors();
   std::vector<int32_t>& ids = *g.mIndices;
-  const size_t at = verts.size();
-  const auto n = static_cast<int32_t>(at);
-  verts.resize(at + 4);
-  uvs.resize(at + 4);
-  colors.resize(at + 4, c);
-  Vector3* p = verts.data() + at;
-  p[0] = {v.x, v.y, 0};
-  p[1] = {v.x, v.w, 0};
-  p[2] = {v.z, v.w, 0};
-  p[3] = {v.z, v.y, 0};
-  Vector2* t = uvs.data() + at;
-  t[0] = {uv.x, uv.y};
-  t[1] = {uv.x, uv.w};
-  t[2] = {uv.z, uv.w};
-  t[3] = {uv.z, uv.y};
-  const size_t i = ids.size();
-  ids.resize(i + 6);
-  int32_t* q = ids.data() + i;
-  q[0] = n, q[1] = n + 1, q[2] = n + 2, q[3] = n + 2, q[4] = n + 3, q[5] = n;
+  const auto n = static_cast<int32_t>(verts.size());
+  // Element by element: cheaper than growing each list by resize for four entries.
+  verts.push_back({v.x, v.y, 0});
+  verts.push_back({v.x, v.w, 0});
+  verts.push_back({v.z, v.w, 0});
+  verts.push_back({v.z, v.y, 0});
+  uvs.push_back({uv.x, uv.y});
+  uvs.push_back({uv.x, uv.w});
+  uvs.push_back({uv.z, uv.w});
+  uvs.push_back({uv.z, uv.y});
+  for (int k = 0; k < 4; ++k) colors.push_back(c);
+  for (int32_t q : {n, n + 1, n + 2, n + 2, n + 3, n}) ids.push_back(q);
 }
 
 Vector4 EdgesOf(Rect r) { return {r.x, r.y, r.x + r.width, r.y + r.height}; }

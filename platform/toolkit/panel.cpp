@@ -347,8 +347,59 @@ void Panel::BuildDrawCalls() {
   }
   drawCallCount_ = 0;
   DrawCall* dc = nullptr;
-  for (const Ref<Widget>& ref : widgets_) {
-    Widget* w = ref.Get();
+  // The widgets of one call are a run in depth order; each run is written when the
+  // next call opens (or at the end).
+  size_t runStart = 0;
+  auto writeRun = [this](DrawCall* call, size_t first, size_t last) {
+    if (!call) return;
+    const bool normals = generateNormals_, uv2 = generateUV2_;
+    size_t verts = 0, indices = 0;
+    bool plain = true;
+    for (size_t i = first; i < last && plain; ++i) {
+      const Widget* w = widgets_[i].Raw();
+      if (w->drawCall_ != call) continue;
+      plain = w->mGeom.writesPlainly();
+      verts += w->mGeom.mRtpVerts->size();
+      indices += w->mGeom.mIndices->size();
+    }
+    if (!plain) {
+      // Each widget in turn: a bad buffer is logged and the rest still draw.
+      for (size_t i = first; i < last; ++i) {
+        Widget* w = widgets_[i].Get();
+        if (w->drawCall_ != call) continue;
+        try {
+          w->mGeom.WriteToBuffers(&call->verts, &call->uvs, &call->cols, normals ? &call->norms : nullptr,
+                                  normals ? &call->tans : nullptr, uv2 ? &call->uv2 : nullptr, &call->indices);
+        } catch (const std::exception& e) {
+          engine::Log::Exception(e);
+        }
+      }
+      return;
+    }
+    // The lists are sized once for the whole run and filled through pointers.
+    call->verts.resize(verts);
+    call->uvs.resize(verts);
+    call->cols.resize(verts);
+    call->indices.resize(indices);
+    if (normals) {
+      call->norms.resize(verts);
+      call->tans.resize(verts);
+    }
+    if (uv2) call->uv2.resize(verts);
+    size_t v = 0, k = 0;
+    for (size_t i = first; i < last; ++i) {
+      const Widget* w = widgets_[i].Raw();
+      if (w->drawCall_ != call) continue;
+      const UIGeometry& g = w->mGeom;
+      g.WriteInto(call->verts.data() + v, call->uvs.data() + v, call->cols.data() + v,
+                  normals ? call->norms.data() + v : nullptr, normals ? call->tans.data() + v : nullptr,
+                  uv2 ? call->uv2.data() + v : nullptr, call->indices.data() + k, static_cast<int32_t>(v));
+      v += g.mRtpVerts->size();
+      k += g.mIndices->size();
+    }
+  };
+  for (size_t i = 0; i < widgets_.size(); ++i) {
+    Widget* w = widgets_[i].Get();
     w->drawCall_ = nullptr;
     UIGeometry& g = w->mGeom;
     // Members are active and enabled (disabling leaves the panel).
@@ -363,6 +414,8 @@ void Panel::BuildDrawCalls() {
     const Ref<engine::Texture>& t = w->lookTexture_;
     const Ref<engine::Shader>& s = w->lookShader_;
     if (!dc || !SameKey(*dc, m, t, s)) {
+      writeRun(dc, runStart, i);
+      runStart = i;
       if (drawCalls_.size() <= static_cast<size_t>(drawCallCount_)) drawCalls_.push_back(std::make_unique<DrawCall>());
       dc = drawCalls_[static_cast<size_t>(drawCallCount_)].get();
       dc->ClearGeometry();
@@ -375,15 +428,10 @@ void Panel::BuildDrawCalls() {
       dc->widgetCount = 0;
       ++drawCallCount_;
     }
-    try {
-      g.WriteToBuffers(&dc->verts, &dc->uvs, &dc->cols, generateNormals_ ? &dc->norms : nullptr,
-                       generateNormals_ ? &dc->tans : nullptr, generateUV2_ ? &dc->uv2 : nullptr, &dc->indices);
-    } catch (const std::exception& e) {
-      engine::Log::Exception(e);
-    }
     w->drawCall_ = dc;
     ++dc->widgetCount;
   }
+  writeRun(dc, runStart, widgets_.size());
   // Calls no longer needed are dropped (their made materials go with them).
   drawCalls_.resize(static_cast<size_t>(drawCallCount_));
   rebuild_ = false;

@@ -1,5 +1,6 @@
 #include "platform/toolkit/ui_geometry.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/engine/list_pool.h"
@@ -257,6 +258,37 @@ void UIGeometry::WriteToBuffers(std::vector<Vector3>* v, std::vector<Vector4>* u
     t->insert(t->end(), count, mRtpTan);
   }
   if (onCustomWrite) onCustomWrite(v, u, c, n, t, u2, ids);
+}
+
+void UIGeometry::WriteInto(Vector3* v, Vector4* u, Color32* c, Vector3* n, Vector4* t, Vector4* u2, int32_t* ids,
+                           int32_t base) const {
+  // Plain loops over unaliased pointers: a widget writes a handful of elements, too
+  // few for library copies or vector set-up to pay off.
+  const std::vector<Vector3>& rtp = *mRtpVerts;
+  const std::vector<int32_t>& src = *mIndices;
+  const size_t count = rtp.size();
+  const size_t indexCount = src.size();
+  const int32_t* __restrict si = src.data();
+  int32_t* __restrict di = ids;
+  for (size_t i = 0; i < indexCount; ++i) di[i] = si[i] + base;
+  const Vector3* __restrict sv = rtp.data();
+  const Vector2* __restrict suv = mUV0->data();
+  const Color32* __restrict sc = mColors->data();
+  Vector3* __restrict dv = v;
+  Vector4* __restrict du = u;
+  Color32* __restrict dc = c;
+  const float sliceAndGray = mSliceAndGray;
+  const float round = u2 ? mRound : -1;
+  for (size_t i = 0; i < count; ++i) {
+    dv[i] = sv[i];
+    du[i] = {suv[i].x, suv[i].y, sliceAndGray, round};
+    dc[i] = sc[i];
+  }
+  if (u2) std::fill_n(u2, count, mUVRegion);
+  if (n) {
+    std::fill_n(n, count, mRtpNormal);
+    std::fill_n(t, count, mRtpTan);
+  }
 }
 
 }  // namespace toolkit

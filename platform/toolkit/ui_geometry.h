@@ -117,6 +117,17 @@ class UIGeometry {
   void WriteToBuffers(std::vector<Vector3>* v, std::vector<Vector4>* u, std::vector<Color32>* c,
                       std::vector<Vector3>* n, std::vector<Vector4>* t, std::vector<Vector4>* u2,
                       std::vector<int32_t>* ids);
+  // True when WriteToBuffers would append exactly the transformed vertices and
+  // indices and call nothing: live lists, enough uvs and colours, no onCustomWrite.
+  bool writesPlainly() const {
+    return mVerts && mUV0 && mColors && mIndices && mRtpVerts && !onCustomWrite && mUV0->size() >= mRtpVerts->size() &&
+           mColors->size() >= mRtpVerts->size();
+  }
+  // What WriteToBuffers appends, written into room the caller made: mRtpVerts.size()
+  // elements at v, u, c (and n, t, u2 where given) and the indices at ids, re-based
+  // by `base`. Only for a geometry that writesPlainly().
+  void WriteInto(Vector3* v, Vector4* u, Color32* c, Vector3* n, Vector4* t, Vector4* u2, int32_t* ids,
+                 int32_t base) const;
 
  private:
   template <class T>

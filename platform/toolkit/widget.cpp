@@ -92,7 +92,13 @@ engine::Color32 Widget::drawingColor() const {
   RectBase* up = parentRect();
   Color c = color_;
   c.a *= up ? up->finalAlpha() : 1.0f;
-  return engine::Color32(c);
+  // Exact field comparison (Color's operator== is approximate); NaN always converts.
+  const engine::Color& in = drawnColorIn_;
+  if (!(c.r == in.r && c.g == in.g && c.b == in.b && c.a == in.a)) {
+    drawnColorOut_ = engine::Color32(c);
+    drawnColorIn_ = c;
+  }
+  return drawnColorOut_;
 }
 
 void Widget::set_material(Ref<engine::Material> m) {
@@ -216,6 +222,7 @@ void Widget::RemovePostFill(int id) {
 }
 
 void Widget::InvokePostFill(UIGeometry& g, int32_t firstVertex, int32_t firstIndex) {
+  if (postFill_.empty()) return;  // the common case, at every fill
   // Index loop: a callback may add or remove others; additions run from the next fill.
   const size_t count = postFill_.size();
   for (size_t i = 0; i < count && i < postFill_.size(); ++i) {

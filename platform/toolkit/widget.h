@@ -187,6 +187,10 @@ class Widget : public RectBase {
   Pivot pivot_ = Pivot::Center;
   int32_t depth_ = 0;
   engine::Color color_ = engine::Color::white;
+  // The last colour turned into bytes by drawingColor and its bytes: most fills ask
+  // for the same colour again.
+  mutable engine::Color drawnColorIn_ = engine::Color::white;
+  mutable engine::Color32 drawnColorOut_{255, 255, 255, 255};
   engine::Vector4 drawRegion_{0, 0, 1, 1};
   engine::Ref<engine::Texture> mainTexture_;
   engine::Ref<engine::Shader> shader_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -166,6 +167,98 @@ TEST_F(PanelTest, NeighboursWithEqualLooksShareADrawCall) {
     }
     EXPECT_EQ(verts, 4 * c.looks.size());
     EXPECT_EQ(widgets.front()->drawCall(), panel->drawCalls()[0].get());
+    engine::DestroyImmediate(Ref<engine::GameObject>(panel->gameObject()));
+  }
+}
+
+// A draw call's lists are what each of its widgets' WriteToBuffers appends, in
+// depth order, whatever the run holds: widgets of different sizes, an empty one, a
+// custom writer, a buffer with too few uvs (logged, drawn without), both extra streams.
+TEST_F(PanelTest, ADrawCallHoldsEachWidgetsWrittenBuffersInOrder) {
+  enum Twist { None, ExtraQuad, Emptied, CustomWrite, FewUVs };
+  struct Case {
+    const char* name;
+    std::vector<Twist> widgets;
+    bool streams;
+  };
+  const Case cases[] = {
+      {"plain", {None, None, None}, false},
+      {"sizes differ and one is empty", {ExtraQuad, Emptied, None, ExtraQuad}, false},
+      {"extra streams", {None, ExtraQuad, None}, true},
+      {"a custom writer", {None, CustomWrite, ExtraQuad}, true},
+      {"too few uvs", {None, FewUVs, None}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Panel* panel = MakePanel(c.name);
+    panel->set_generateNormals(c.streams);
+    panel->set_generateUV2(c.streams);
+    std::vector<QuadWidget*> widgets;
+    for (size_t i = 0; i < c.widgets.size(); ++i) {
+      QuadWidget* w = MakeWidget(panel->transform(), {static_cast<float>(i) * 12, 1}, 10, 6, static_cast<int>(i));
+      w->set_color(Color(1, 0.5f, 0.25f, 1.0f - 0.1f * static_cast<float>(i)));
+      switch (c.widgets[i]) {
+        case ExtraQuad:
+          w->AddPostFill([](Widget*, UIGeometry* g, int32_t, int32_t) {
+            const int32_t at = g->currentVertCount();
+            for (int k = 0; k < 4; ++k) g->AddRichVert({k * 1.0f, 2, 0}, Color32(1, 2, 3, 4), 0.5f, k * 0.25f);
+            g->GenerateQuardIndices(at);
+          });
+          break;
+        case Emptied:
+          w->AddPostFill([](Widget*, UIGeometry* g, int32_t, int32_t) { g->Clear(); });
+          break;
+        case CustomWrite:
+          w->geometry().onCustomWrite = [](std::vector<Vector3>* v, std::vector<Vector4>* u, std::vector<Color32>* col,
+                                           std::vector<Vector3>*, std::vector<Vector4>*, std::vector<Vector4>*,
+                                           std::vector<int32_t>* ids) {
+            ids->push_back(static_cast<int32_t>(v->size()));
+            v->push_back({99, 99, 0});
+            u->push_back({1, 1, 1, 1});
+            col->push_back(Color32(9, 9, 9, 9));
+          };
+          break;
+        case FewUVs:
+          w->AddPostFill([](Widget*, UIGeometry* g, int32_t, int32_t) { g->uvs().pop_back(); });
+          break;
+        case None:
+          break;
+      }
+      widgets.push_back(w);
+    }
+    engine::LogCapture log;
+    Frame();
+    ASSERT_EQ(panel->drawCallCount(), 1);
+    const DrawCall& dc = *panel->drawCalls()[0];
+
+    std::vector<Vector3> v, n;
+    std::vector<Vector4> u, t, u2;
+    std::vector<Color32> col;
+    std::vector<int32_t> ids;
+    int drawn = 0;
+    for (QuadWidget* w : widgets) {
+      if (!w->geometry().hasVertices()) {
+        EXPECT_EQ(w->drawCall(), nullptr);
+        continue;
+      }
+      EXPECT_EQ(w->drawCall(), &dc);
+      ++drawn;
+      try {
+        w->geometry().WriteToBuffers(&v, &u, &col, c.streams ? &n : nullptr, c.streams ? &t : nullptr,
+                                     c.streams ? &u2 : nullptr, &ids);
+      } catch (const std::out_of_range&) {
+      }
+    }
+    EXPECT_EQ(dc.widgetCount, drawn);
+    EXPECT_EQ(dc.verts, v);
+    EXPECT_EQ(dc.uvs, u);
+    EXPECT_EQ(dc.cols, col);
+    EXPECT_EQ(dc.indices, ids);
+    EXPECT_EQ(dc.norms, n);
+    EXPECT_EQ(dc.tans, t);
+    EXPECT_EQ(dc.uv2, u2);
+    const bool fewUVs = std::find(c.widgets.begin(), c.widgets.end(), FewUVs) != c.widgets.end();
+    EXPECT_EQ(log.Contains(engine::LogType::Exception, "fewer uvs"), fewUVs);
     engine::DestroyImmediate(Ref<engine::GameObject>(panel->gameObject()));
   }
 }
