@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "platform/engine/assets/material.h"
@@ -73,6 +74,46 @@ TEST_F(SpriteTest, SimpleQuadRunsBottomLeftTopLeftTopRightBottomRight) {
   EXPECT_EQ(*g.mIndices, (std::vector<int32_t>{0, 1, 2, 2, 3, 0}));
   EXPECT_EQ(s->mainTexture().Get(), texture.Get());
   EXPECT_EQ(s->material(), material);
+}
+
+// The record drawn follows every way it can change between fills.
+TEST_F(SpriteTest, TheRecordFollowsItsAtlasAndName) {
+  Ref<Atlas> other = Atlas::Create("other");
+  other->set_spriteMaterial(material);
+  SpriteData wide;
+  wide.name = "plain";
+  wide.width = 32, wide.height = 4;
+  other->set_spriteList({wide});
+  struct Case {
+    const char* name;
+    std::function<void(Sprite&)> change;
+    int width;  // of the record found; 0: none
+  };
+  const Case cases[] = {
+      {"unchanged", [](Sprite&) {}, 16},
+      {"records replaced", [&](Sprite&) { atlas->set_spriteList({wide}); }, 32},
+      {"records gone", [&](Sprite&) { atlas->set_spriteList({}); }, 0},
+      {"renamed", [](Sprite& s) { s.set_spriteName("framed"); }, 32},
+      {"name written directly", [](Sprite& s) { s.mSpriteName = "padded"; }, 8},
+      {"atlas set", [&](Sprite& s) { s.set_atlas(other); }, 32},
+      {"atlas written directly", [&](Sprite& s) { s.mAtlas = other; }, 32},
+      {"atlas destroyed", [&](Sprite&) { engine::DestroyImmediate(atlas); }, 0},
+  };
+  const std::vector<SpriteData> records = atlas->spriteList();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ref<Atlas> fresh = Atlas::Create("atlas");
+    fresh->set_spriteMaterial(material);
+    fresh->set_spriteList(records);
+    atlas = fresh;
+    Sprite* s = MakeSprite("plain", 10, 10);
+    ASSERT_NE(s->GetAtlasSprite(), nullptr);
+    EXPECT_EQ(s->GetAtlasSprite()->width, 16);
+    c.change(*s);
+    const SpriteData* found = s->GetAtlasSprite();
+    EXPECT_EQ(found ? found->width : 0, c.width);
+    engine::DestroyImmediate(Ref<engine::GameObject>(s->gameObject()));
+  }
 }
 
 TEST_F(SpriteTest, SlicedKeepsCornersAndStretchesTheRest) {
