@@ -350,18 +350,13 @@ void Panel::BuildDrawCalls() {
   // The widgets of one call are a run in depth order; each run is written when the
   // next call opens (or at the end).
   size_t runStart = 0;
-  auto writeRun = [this](DrawCall* call, size_t first, size_t last) {
+  // Gathered while the run is grouped (the same widget data, touched once): its sizes
+  // and whether every widget in it writes plainly.
+  size_t runVerts = 0, runIndices = 0;
+  bool runPlain = true;
+  auto writeRun = [this](DrawCall* call, size_t first, size_t last, size_t verts, size_t indices, bool plain) {
     if (!call) return;
     const bool normals = generateNormals_, uv2 = generateUV2_;
-    size_t verts = 0, indices = 0;
-    bool plain = true;
-    for (size_t i = first; i < last && plain; ++i) {
-      const Widget* w = widgets_[i].Raw();
-      if (w->drawCall_ != call) continue;
-      plain = w->mGeom.writesPlainly();
-      verts += w->mGeom.mRtpVerts->size();
-      indices += w->mGeom.mIndices->size();
-    }
     if (!plain) {
       // Each widget in turn: a bad buffer is logged and the rest still draw.
       for (size_t i = first; i < last; ++i) {
@@ -414,8 +409,10 @@ void Panel::BuildDrawCalls() {
     const Ref<engine::Texture>& t = w->lookTexture_;
     const Ref<engine::Shader>& s = w->lookShader_;
     if (!dc || !SameKey(*dc, m, t, s)) {
-      writeRun(dc, runStart, i);
+      writeRun(dc, runStart, i, runVerts, runIndices, runPlain);
       runStart = i;
+      runVerts = runIndices = 0;
+      runPlain = true;
       if (drawCalls_.size() <= static_cast<size_t>(drawCallCount_)) drawCalls_.push_back(std::make_unique<DrawCall>());
       dc = drawCalls_[static_cast<size_t>(drawCallCount_)].get();
       dc->ClearGeometry();
@@ -430,8 +427,11 @@ void Panel::BuildDrawCalls() {
     }
     w->drawCall_ = dc;
     ++dc->widgetCount;
+    runPlain = runPlain && g.writesPlainly();
+    runVerts += g.mRtpVerts->size();
+    runIndices += g.mIndices->size();
   }
-  writeRun(dc, runStart, widgets_.size());
+  writeRun(dc, runStart, widgets_.size(), runVerts, runIndices, runPlain);
   // Calls no longer needed are dropped (their made materials go with them).
   drawCalls_.resize(static_cast<size_t>(drawCallCount_));
   rebuild_ = false;
