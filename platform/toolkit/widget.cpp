@@ -41,14 +41,6 @@ void Widget::set_height(int32_t h) {
   MarkAsChanged();
 }
 
-Vector2 Widget::PivotOffset(Pivot p) {
-  const int i = static_cast<int>(p);
-  if (i < 0 || i > 8) return {0.5f, 0.5f};
-  const float x = static_cast<float>(i % 3) * 0.5f;
-  const float y = 1.0f - static_cast<float>(i / 3) * 0.5f;
-  return {x, y};
-}
-
 void Widget::set_pivot(Pivot p) {
   if (p == pivot_) return;
   const Vector3 before = worldCorners()[0];
@@ -140,8 +132,7 @@ Vector4 Widget::pivotRect() const {
 
 Vector4 Widget::drawingDimensions() const { return ApplyDrawRegion(pivotRect(), drawRegion_); }
 
-Vector4 Widget::ApplyDrawRegion(Vector4 d, Vector4 r) {
-  if (r.x == 0 && r.y == 0 && r.z == 1 && r.w == 1) return d;
+Vector4 Widget::NarrowToRegion(Vector4 d, Vector4 r) {
   const float w = d.z - d.x, h = d.w - d.y;
   return {d.x + w * engine::Mathf::Clamp01(r.x), d.y + h * engine::Mathf::Clamp01(r.y),
           d.x + w * engine::Mathf::Clamp01(r.z), d.y + h * engine::Mathf::Clamp01(r.w)};

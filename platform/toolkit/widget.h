@@ -61,7 +61,11 @@ class Widget : public RectBase {
   void set_pivot(Pivot p);
   // 0..1 from the left and from the bottom.
   engine::Vector2 pivotOffset() const { return PivotOffset(pivot_); }
-  static engine::Vector2 PivotOffset(Pivot p);
+  static engine::Vector2 PivotOffset(Pivot p) {
+    const int i = static_cast<int>(p);
+    if (i < 0 || i > 8) return {0.5f, 0.5f};
+    return {static_cast<float>(i % 3) * 0.5f, 1.0f - static_cast<float>(i / 3) * 0.5f};
+  }
 
   // ---- depth
   int32_t depth() const { return depth_; }
@@ -95,7 +99,11 @@ class Widget : public RectBase {
   void set_drawRegion(engine::Vector4 region);
   // dims narrowed by a region as drawingDimensions does, for widgets that compute
   // their own rectangle first.
-  static engine::Vector4 ApplyDrawRegion(engine::Vector4 dims, engine::Vector4 region);
+  static engine::Vector4 ApplyDrawRegion(engine::Vector4 dims, engine::Vector4 region) {
+    // The whole rectangle, the common case, without a call.
+    if (region.x == 0 && region.y == 0 && region.z == 1 && region.w == 1) return dims;
+    return NarrowToRegion(dims, region);
+  }
   const Corners& localCorners() const override;
   void SetRect(float x, float y, float width, float height) override;
 
@@ -171,7 +179,9 @@ class Widget : public RectBase {
   // The widget's rectangle placed by its pivot, before the draw region.
   engine::Vector4 pivotRect() const;
   FillStart BeginFill(UIGeometry& g) const { return {g.currentVertCount(), g.currentIndicesCount()}; }
-  void EndFill(UIGeometry& g, FillStart s) { InvokePostFill(g, s.vertex, s.index); }
+  void EndFill(UIGeometry& g, FillStart s) {
+    if (!postFill_.empty()) InvokePostFill(g, s.vertex, s.index);  // most widgets have none
+  }
 
   UIGeometry mGeom;
   int32_t width_ = 100;
@@ -179,6 +189,7 @@ class Widget : public RectBase {
 
  private:
   friend class Panel;
+  static engine::Vector4 NarrowToRegion(engine::Vector4 d, engine::Vector4 r);
   struct PostFillEntry {
     int id;
     PostFill fn;
