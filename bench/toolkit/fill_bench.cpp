@@ -4,7 +4,7 @@
 // panel-space transform and the shared draw-call lists. The goal is at most 1.5
 // times the loop's time. Wall clock swings on a shared machine; the stable figure
 // is instructions per iteration under callgrind (the difference between two fixed
-// iteration counts): 1.68 million against 0.572 million, 2.94 times (docs/toolkit.md
+// iteration counts): 1.62 million against 0.572 million, 2.82 times (docs/toolkit.md
 // lists where they go).
 #include <benchmark/benchmark.h>
 
