@@ -216,12 +216,14 @@ ServerCore::Connection* ServerCore::Admit(const std::shared_ptr<Peer>& peer, Mes
 void ServerCore::OnExtension(const std::shared_ptr<Peer>& peer, const net::ExtensionMessage& request) {
   std::lock_guard lock(mutex_);
   Connection* c = Admit(peer, MessageKind::Extension);
-  if (!c) return;
-  if (!c->session) {
-    Drop(peer.get(), "extension request before login", net::kWsCloseUnsupportedData);
-    return;
-  }
+  if (!c || !LoggedIn(*c, peer)) return;
   Extension(c->session, request, Route{.peer = &peer});
+}
+
+bool ServerCore::LoggedIn(const Connection& c, const std::shared_ptr<Peer>& peer) {
+  if (c.session) return true;
+  Drop(peer.get(), "extension request before login", net::kWsCloseUnsupportedData);
+  return false;
 }
 
 void ServerCore::OnMessage(const std::shared_ptr<Peer>& peer, const net::Message& m) {
@@ -237,10 +239,7 @@ void ServerCore::OnMessage(const std::shared_ptr<Peer>& peer, const net::Message
     case MessageKind::Ping: peer->Send(net::MakePong()); return;
     case MessageKind::Pong: return;
     case MessageKind::Extension: {
-      if (!c->session) {
-        Drop(peer.get(), "extension request before login", net::kWsCloseUnsupportedData);
-        return;
-      }
+      if (!LoggedIn(*c, peer)) return;
       std::optional<net::ExtensionMessage> request = net::ReadExtension(m, &reason);
       if (!request) {
         Drop(peer.get(), reason, net::kWsCloseInvalidPayload);

@@ -109,6 +109,8 @@ class ServerCore {
   // The checks every message of `kind` from a connection passes first: known, not
   // silenced, handshaken. Null when it goes no further. Under the lock.
   Connection* Admit(const std::shared_ptr<Peer>& peer, net::MessageKind kind);
+  // Whether an admitted connection may send extension requests; it is dropped if not.
+  bool LoggedIn(const Connection& c, const std::shared_ptr<Peer>& peer);
   // Ends a connection that broke the protocol, telling it why (`code` as in Peer).
   void Drop(Peer* peer, const std::string& reason, uint16_t code);
   void Handshake(Connection& c, const net::Message& m);
