@@ -35,7 +35,7 @@ void Client::Core::Write(std::vector<uint8_t> bytes, bool text) {
       if (const uint64_t end = directLink->TryWriteNow(bytes)) {
         directSpent.store(true, std::memory_order_relaxed);
         if (sending && end > directLink->Written()) {
-          KeepInLink(end - bytes.size(), end, gen, text, std::move(*sending));
+          inLink.push_back({end - bytes.size(), end, gen, text, std::move(*sending)});
         }
         sending.reset();
         return;
@@ -44,10 +44,6 @@ void Client::Core::Write(std::vector<uint8_t> bytes, bool text) {
     first = EnqueueLocked({std::move(bytes), text, false, gen, std::exchange(sending, std::nullopt)});
   }
   if (first) PostFlush();
-}
-
-void Client::Core::KeepInLink(uint64_t start, uint64_t end, uint64_t gen, bool text, UndeliveredRequest&& request) {
-  inLink.push_back({start, end, gen, text, std::move(request)});
 }
 
 void Client::Core::ForgetWritten() {

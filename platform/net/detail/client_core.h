@@ -226,7 +226,6 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
   bool EnqueueLocked(Outgoing&& out);  // under outMutex; true when a flush must be posted
   void PostFlush();
   void SetDirect(std::shared_ptr<Link> l);
-  void KeepInLink(uint64_t start, uint64_t end, uint64_t gen, bool text, UndeliveredRequest&& request);  // under outMutex
   void ForgetWritten();  // sending thread, under outMutex
   // I/O thread, once `l` has closed: its unwritten requests go to the front of `held`.
   void Reclaim(Link& l);
