@@ -323,6 +323,31 @@ NonReadingPeerRun SendToAPeerThatReadsNothing(size_t maxPendingBytes) {
   return run;
 }
 
+TEST(Client, ABurstLargerThanTheOutputLimitReachesAPeerThatReads) {
+  // Gathered into batches far over the limit, the requests are written as the socket
+  // takes them, and the limit only counts what it could not take.
+  TestGameServer server;
+  ClientSettings settings = SteppedSettings();
+  settings.maxPendingBytes = 64 << 10;
+  Client client(false, settings);
+  EventRecorder events(client);
+  ASSERT_TRUE(ConnectAndLogin(client, events, server.Port()));
+  constexpr int kRequests = 200;
+  for (int i = 0; i < kRequests; ++i) {
+    auto p = DataObject::Make();
+    p->PutInt("i", i);
+    p->PutByteArray("b", std::vector<uint8_t>(8000, 1));
+    client.SendExtension("echo", p);
+  }
+  for (int i = 0; i < kRequests; ++i) {
+    const ClientEvent* echoed = events.Next(Type::ExtensionResponse);
+    ASSERT_TRUE(echoed) << "after " << i;
+    EXPECT_EQ(echoed->params->GetInt("i"), i);
+  }
+  EXPECT_EQ(events.Count(Type::ConnectionLost), 0);
+  EXPECT_EQ(events.Count(Type::ConnectionRetry), 0);
+}
+
 TEST(Client, APeerThatReadsNothingEndsTheLinkAtTheOutputLimit) {
   // Requests gathered into one write still count, packet by packet, against the output
   // limit: the link closes instead of growing our memory, and what the peer got is the
