@@ -150,12 +150,15 @@ void VertexHelper::GetUIVertexStream(std::vector<UIVertex>& out) const {
   }
 }
 
+bool VertexHelper::FitsMesh(engine::Mesh& mesh) const {
+  if (positions_.size() <= static_cast<size_t>(kMaxVertices)) return true;
+  mesh.Clear();
+  engine::Log::Error("Mesh can not have more than 65000 vertices");
+  return false;
+}
+
 void VertexHelper::FillMesh(engine::Mesh& mesh) const {
-  if (positions_.size() > static_cast<size_t>(kMaxVertices)) {
-    mesh.Clear();
-    engine::Log::Error("Mesh can not have more than 65000 vertices");
-    return;
-  }
+  if (!FitsMesh(mesh)) return;
   // Written in place: a mesh filled every frame keeps its storage.
   size_t n = positions_.size();
   engine::Mesh::Channels ch = mesh.BeginWrite(n);
@@ -175,10 +178,7 @@ void VertexHelper::FillMesh(engine::Mesh& mesh) const {
 }
 
 void VertexHelper::MoveIntoMesh(engine::Mesh& mesh) {
-  if (positions_.size() > static_cast<size_t>(kMaxVertices)) {
-    mesh.Clear();
-    engine::Log::Error("Mesh can not have more than 65000 vertices");
-  } else {
+  if (FitsMesh(mesh)) {
     // Without extras uv 1..3 are zeros, which the mesh keeps when it has them.
     engine::Mesh::Arrays arrays{positions_, colors_, {&uvs_[0], nullptr, nullptr, nullptr}, indices_};
     if (hasExtras_) {

@@ -87,6 +87,8 @@ class VertexHelper {
 
  private:
   size_t CheckIndex(int i) const;
+  // False, with the mesh emptied and an error logged, over kMaxVertices.
+  bool FitsMesh(engine::Mesh& mesh) const;
   // Stores the vertex's extra channels at i (making them on the first non-default).
   void WriteExtras(const UIVertex& v, size_t i);
   void PushExtras(const UIVertex& v);
