@@ -38,7 +38,12 @@ bool Approximately(float a, float b) {
 
 bool SameFloat(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
-int32_t FloatHash(float f) { return f == 0.0f ? 0 : std::bit_cast<int32_t>(f); }
+// Hashes what == compares: +0 and -0 alike, and every NaN as one NaN, whatever
+// its sign and payload.
+int32_t FloatHash(float f) {
+  if (std::isnan(f)) return std::bit_cast<int32_t>(std::numeric_limits<float>::quiet_NaN());
+  return f == 0.0f ? 0 : std::bit_cast<int32_t>(f);
+}
 
 // x << 2 without signed overflow; >> is arithmetic on int32 (C++20).
 int32_t Shl2(int32_t x) { return static_cast<int32_t>(static_cast<uint32_t>(x) << 2); }

@@ -92,7 +92,7 @@ struct Matrix2D {
   friend bool operator==(const Matrix2D& a, const Matrix2D& b);
   friend bool operator!=(const Matrix2D& a, const Matrix2D& b) { return !(a == b); }
   bool Equals(const Matrix2D& other) const { return *this == other; }
-  // +0 and -0 hash alike.
+  // Matrices that == calls equal hash alike: +0 and -0, and NaNs of any bits.
   int32_t GetHashCode() const;
 
   // Three lines, one per row, elements tab-separated; "F<n>" formats with n

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <stdexcept>
@@ -167,6 +169,34 @@ TEST(Matrix2D, BuilderFormsAgreeBitForBit) {
     Matrix2D::CosSin cs = Matrix2D::Rotation(r);
     EXPECT_EQ(tr.m00, cs.cosR);
     EXPECT_EQ(tr.m10, cs.sinR);
+  }
+}
+
+// Whatever == calls equal must hash alike: every NaN bit pattern, and 0 with -0,
+// in every element position.
+TEST(Matrix2D, EqualMatricesHashAlike) {
+  struct Pair {
+    const char* what;
+    uint32_t a, b;
+  };
+  const Pair pairs[] = {
+      {"+0 and -0", 0x00000000u, 0x80000000u},
+      {"quiet NaN and negative quiet NaN", 0x7FC00000u, 0xFFC00000u},
+      {"NaNs of other payloads", 0x7FC00000u, 0x7FC12345u},
+      {"signalling NaN and quiet NaN", 0x7F800001u, 0x7FC00000u},
+      {"all-ones NaN and signalling NaN", 0xFFFFFFFFu, 0x7FBFFFFFu},
+  };
+  for (const Pair& p : pairs) {
+    for (int i = 0; i < 9; ++i) {
+      SCOPED_TRACE(testing::Message() << p.what << " at index " << i);
+      Matrix2D a = Filled(), b = Filled();
+      a[i] = std::bit_cast<float>(p.a);
+      b[i] = std::bit_cast<float>(p.b);
+      ASSERT_EQ(std::bit_cast<uint32_t>(a[i]), p.a);
+      ASSERT_EQ(std::bit_cast<uint32_t>(b[i]), p.b);
+      ASSERT_TRUE(a == b);
+      EXPECT_EQ(a.GetHashCode(), b.GetHashCode());
+    }
   }
 }
 
