@@ -11,9 +11,11 @@
 
 namespace orlith {
 
+void ThrowFormatError() { throw zorv::util::FormatError("Input string was not in a correct format."); }
+
 namespace {
 
-[[noreturn]] void BadFormat() { throw zorv::util::FormatError("Input string was not in a correct format."); }
+[[noreturn]] void BadFormat() { ThrowFormatError(); }
 
 struct Parts {
   int64_t year;

@@ -29,6 +29,11 @@ namespace orlith {
 // zorv::util::Error (Format).
 [[nodiscard]] std::string FormatDateTime(engine::DateTime time, std::string_view format);
 
+// Raises the error every format fault here raises: zorv::util::Error (Format),
+// "Input string was not in a correct format.". For callers that take a format
+// text of their own and find it does not apply.
+[[noreturn]] void ThrowFormatError();
+
 // Local wall ticks (engine::WallTicks) as a date-time.
 [[nodiscard]] engine::DateTime LocalNow();
 

@@ -3,9 +3,12 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
-#include <fmt/format.h>
+#include "core/composite_format.h"
+#include "core/value_format.h"
+#include "platform/engine/value.h"
 
 namespace orlith {
 
@@ -222,24 +225,12 @@ int32_t Matrix2D::GetHashCode() const {
 }
 
 std::string Matrix2D::ToString(std::string_view format) const {
-  int decimals = 5;
-  bool general = false;
-  if (format == "G" || format == "g") {
-    general = true;
-  } else if (format.size() >= 2 && (format[0] == 'F' || format[0] == 'f') && format.size() <= 3) {
-    int n = 0;
-    bool ok = true;
-    for (char ch : format.substr(1)) {
-      if (ch < '0' || ch > '9') ok = false;
-      n = n * 10 + (ch - '0');
-    }
-    if (ok) decimals = n;
-  }
   std::string out;
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) {
-      float v = (*this)(r, c);
-      out += general ? fmt::format("{}", v) : fmt::format("{:.{}f}", v, decimals);
+      std::optional<std::string> text = detail::FormatNumber(engine::Value((*this)(r, c)), format);
+      if (!text) ThrowFormatError();  // not a format a number takes
+      out += *text;
       out += c < 2 ? '\t' : '\n';
     }
   }

@@ -95,8 +95,10 @@ struct Matrix2D {
   // Matrices that == calls equal hash alike: +0 and -0, and NaNs of any bits.
   int32_t GetHashCode() const;
 
-  // Three lines, one per row, elements tab-separated; "F<n>" formats with n
-  // decimals (the default "F5"), "G" shortest; other formats fall back to "F5".
+  // Three lines, one per row, elements tab-separated, each element formatted by
+  // the standard numeric format given (value_format.h; "F5" by default). A format
+  // that a number does not take throws the formatter's error, zorv::util::Error
+  // (Format).
   std::string ToString() const { return ToString("F5"); }
   std::string ToString(std::string_view format) const;
 };

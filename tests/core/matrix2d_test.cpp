@@ -12,6 +12,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "util/errors.h"
+
 namespace orlith::test {
 namespace {
 
@@ -196,6 +198,47 @@ TEST(Matrix2D, EqualMatricesHashAlike) {
       ASSERT_EQ(std::bit_cast<uint32_t>(b[i]), p.b);
       ASSERT_TRUE(a == b);
       EXPECT_EQ(a.GetHashCode(), b.GetHashCode());
+    }
+  }
+}
+
+// Each element goes through the numeric formatter with the format given.
+TEST(Matrix2D, ToStringFormatsEachElementByItsFormat) {
+  Matrix2D m = Matrix2D::identity();
+  m.m00 = 1234.5f;
+  m.m01 = -0.25f;
+  m.m10 = 0.125f;
+  m.m12 = 2;
+  struct Case {
+    std::string_view format, text;
+  };
+  const Case cases[] = {
+      {"F5", "1234.50000\t-0.25000\t0.00000\n0.12500\t1.00000\t2.00000\n0.00000\t0.00000\t1.00000\n"},
+      {"F", "1234.50\t-0.25\t0.00\n0.13\t1.00\t2.00\n0.00\t0.00\t1.00\n"},
+      {"f1", "1234.5\t-0.3\t0.0\n0.1\t1.0\t2.0\n0.0\t0.0\t1.0\n"},
+      {"N2", "1,234.50\t-0.25\t0.00\n0.13\t1.00\t2.00\n0.00\t0.00\t1.00\n"},
+      {"E2", "1.23E+003\t-2.50E-001\t0.00E+000\n1.25E-001\t1.00E+000\t2.00E+000\n0.00E+000\t0.00E+000\t1.00E+000\n"},
+      {"e", "1.234500e+003\t-2.500000e-001\t0.000000e+000\n1.250000e-001\t1.000000e+000\t2.000000e+000\n"
+            "0.000000e+000\t0.000000e+000\t1.000000e+000\n"},
+      {"G", "1234.5\t-0.25\t0\n0.125\t1\t2\n0\t0\t1\n"},
+      {"G3", "1.23E+03\t-0.25\t0\n0.125\t1\t2\n0\t0\t1\n"},
+      {"P0", "123,450 %\t-25 %\t0 %\n13 %\t100 %\t200 %\n0 %\t0 %\t100 %\n"},
+      {"", "1234.5\t-0.25\t0\n0.125\t1\t2\n0\t0\t1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    EXPECT_EQ(m.ToString(c.format), c.text);
+  }
+  EXPECT_EQ(m.ToString(), m.ToString("F5"));
+  // Integer-only and unknown formats raise the formatter's format error.
+  for (std::string_view bad : {"Q", "D2", "X", "F100", "F-1", "{0}"}) {
+    SCOPED_TRACE(bad);
+    try {
+      (void)m.ToString(bad);
+      ADD_FAILURE() << "no error";
+    } catch (const zorv::util::Error& e) {
+      EXPECT_EQ(e.kind(), zorv::util::ErrorKind::Format);
+      EXPECT_STREQ(e.what(), "Input string was not in a correct format.");
     }
   }
 }
