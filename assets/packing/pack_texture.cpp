@@ -290,7 +290,9 @@ std::function<void(bool)>& PackTexture::onPackTextureChanged() { return Packer()
 
 // ---- registry
 
-bool PackTexture::Add(IPackable* holder) {
+namespace {
+
+bool AddHolder(IPackable* holder) {
   PackerState& s = Packer();
   const PackableRef ref(holder);
   if (!ref.Live() || !holder->packable()) return false;
@@ -329,7 +331,7 @@ bool PackTexture::Add(IPackable* holder) {
   }
   if (!entry) {
     s.holders.Set(ref, 0);
-    ReBuild();
+    PackTexture::ReBuild();
     return false;
   }
 
@@ -343,6 +345,20 @@ bool PackTexture::Add(IPackable* holder) {
   if (changed) TellChanged(false);
   detail::Tell(holder, entry->pack->index, entry->m2d);
   return true;
+}
+
+}  // namespace
+
+bool PackTexture::Add(IPackable* holder) {
+  // Holders are outside code: packable() and texture() may throw, the added
+  // holder's or, through a trim, a packed one's. As in a rebuild, the fault is
+  // logged and the add refused; it never reaches the caller.
+  try {
+    return AddHolder(holder);
+  } catch (const std::exception& e) {
+    engine::Log::Exception(e);
+    return false;
+  }
 }
 
 void PackTexture::Remove(IPackable* holder) {

@@ -6,7 +6,7 @@
 // tells the holder the page and the transform into it. When the pages run full,
 // or a setting that changes the layout is altered, all pages are rebuilt at the
 // end of the frame from the registered holders, largest first. Nothing here raises
-// to its caller; listener and drawing failures are logged. Main thread only.
+// to its caller; holder, listener and drawing failures are logged. Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -47,7 +47,8 @@ class PackTexture {
   // True when the holder is packed now. False when it is not packable, has no
   // texture or one too large (a registered holder is then told -1), when a rebuild
   // is pending (it is registered and the rebuild places it), or when every page
-  // refuses (it waits for the rebuild this requests).
+  // refuses (it waits for the rebuild this requests). A holder that throws is
+  // logged and refused.
   static bool Add(IPackable* holder);
   // Deregisters a registered holder and tells it -1 and MATRIX_ZERO.
   static void Remove(IPackable* holder);

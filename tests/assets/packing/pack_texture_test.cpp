@@ -80,6 +80,42 @@ TEST_F(PackingTest, AddRefusesWhatItCannotPack) {
   EXPECT_EQ(PackTexture::RegisteredCount(), 0);
 }
 
+// A holder whose texture() throws never makes Add throw: the fault is logged and
+// the add refused, whether it is the holder added or one met by the add's trim.
+TEST_F(PackingTest, AFaultyHolderIsLoggedAndRefusedNeverRaised) {
+  struct Case {
+    const char* what;
+    bool faultyIsAdded;
+  };
+  const Case cases[] = {{"the holder added", true}, {"a packed holder the trim checks", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PackTexture::ResetForTests();
+    log_.clear();
+    // One page of 1024 filled by four 512 textures, so the next add must trim.
+    PackTexture::SetPackTextureSize(1024);
+    PackTexture::SetMaxPackQty(1);
+    PackTexture::SetPadding(0);
+    Step();
+    std::vector<TestHolder*> packed;
+    for (int i = 0; i < 4; ++i) {
+      packed.push_back(NewHolder(engine::Texture2D::Create(512, 512, engine::TextureFormat::RGBA32, false)));
+      ASSERT_TRUE(PackTexture::Add(packed.back()));
+    }
+    TestHolder* added = NewHolder(engine::Texture2D::Create(512, 512, engine::TextureFormat::RGBA32, false));
+    (c.faultyIsAdded ? added : packed[0])->throwOnTexture = true;
+    bool result = true;
+    EXPECT_NO_THROW(result = PackTexture::Add(added));
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(Logged("texture fault"));
+    EXPECT_TRUE(added->told.empty());
+    // The packer goes on: a sound holder of a packed texture is still taken.
+    TestHolder* again = NewHolder(packed[1]->tex);
+    EXPECT_TRUE(PackTexture::Add(again));
+    EXPECT_EQ(again->last().m2d, packed[1]->last().m2d);
+  }
+}
+
 TEST_F(PackingTest, RemoveTellsOnlyRegisteredHolders) {
   TestHolder* h = NewHolder(PatternTexture(10, 10));
   PackTexture::Remove(h);
