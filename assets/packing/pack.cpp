@@ -194,7 +194,14 @@ void Pack::CheckTexture() {
   DrawScope scope(t, true);
   std::vector<std::shared_ptr<Entry>> list;
   for (auto e = mEntry; e; e = e->next) list.push_back(e);
-  for (const auto& e : list) e->Repaint();
+  // A holder that throws loses its own picture only; the page goes on.
+  for (const auto& e : list) {
+    try {
+      e->Repaint();
+    } catch (const std::exception& ex) {
+      engine::Log::Exception(ex);
+    }
+  }
 }
 
 void Pack::Dispose() {

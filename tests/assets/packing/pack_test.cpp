@@ -204,6 +204,22 @@ TEST_F(PackingTest, DeviceLossIsRepairedByCheckTexture) {
   ExpectMapped(*page, *tex, h->last().m2d);
 }
 
+TEST_F(PackingTest, AFaultyHolderInTheRepairIsLoggedAndTheOthersRepainted) {
+  auto bad = PatternTexture(30, 20);
+  auto good = PatternTexture(20, 30);
+  TestHolder* faulty = NewHolder(bad);
+  TestHolder* sound = NewHolder(good);
+  ASSERT_TRUE(PackTexture::Add(faulty));
+  ASSERT_TRUE(PackTexture::Add(sound));
+  engine::RenderTexture* page = PackTexture::GetTexture(0);
+  engine::RenderTexture::LoseAllContents();
+  faulty->throwOnTexture = true;
+  EXPECT_NO_THROW(PackTexture::CheckTexture());
+  EXPECT_TRUE(Logged("texture fault"));
+  ASSERT_TRUE(page->IsCreated());
+  ExpectMapped(*page, *good, sound->last().m2d);
+}
+
 TEST_F(PackingTest, AFailedCreationLeavesNoFreeSpace) {
   engine::RenderTexture::FailNextCreate();
   Pack page(0, 128);
