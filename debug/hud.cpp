@@ -25,7 +25,6 @@ namespace orlith {
 ENGINE_DEFINE_TYPE(HUD, "Orlith.HUD", "Orlith.Debug")
 ENGINE_DEFINE_TYPE(HUD::Element, "Orlith.HUD+Element", "Orlith.Debug")
 
-
 namespace {
 
 constexpr std::string_view kScreenError = "HUD.SetScreen(float x, float y); x and y can not less than 480";
@@ -37,10 +36,11 @@ bool Same(engine::Vector2 a, engine::Vector2 b) {
 }
 
 template <class T>
-void Change(T& field, T value, std::vector<engine::Vector4>& quads) {
-  if (field == value) return;
+bool Change(T& field, T value, std::vector<engine::Vector4>& quads) {
+  if (field == value) return false;
   field = std::move(value);
   quads.clear();
+  return true;
 }
 
 void ChangeVector(engine::Vector2& field, engine::Vector2 value, std::vector<engine::Vector4>& quads) {
@@ -59,8 +59,13 @@ struct MatrixScope {
 
 }  // namespace
 
-void HUD::Element::set_content(std::string content) { Change(mContent, std::move(content), quads); }
-void HUD::Element::set_style(Style style) { Change(mStyle, style, quads); }
+// Content and style are all a text is formatted from, so a change may mend a broken one.
+void HUD::Element::set_content(std::string content) {
+  if (Change(mContent, std::move(content), quads)) mBroken = false;
+}
+void HUD::Element::set_style(Style style) {
+  if (Change(mStyle, style, quads)) mBroken = false;
+}
 void HUD::Element::set_pivot(engine::Vector2 pivot) { ChangeVector(mPivot, pivot, quads); }
 void HUD::Element::set_offset(engine::Vector2 offset) { ChangeVector(mOffset, offset, quads); }
 void HUD::Element::set_scale(engine::Vector2 scale) { ChangeVector(mScale, scale, quads); }
@@ -104,9 +109,19 @@ void HUD::SetScreen(float x, float y) {
   SyncScreenScale();
 }
 
+engine::Vector2 HUD::targetSize() const {
+  // The immediate quads fit 0..1 onto this rect (render/immediate.h).
+  if (engine::Ref<engine::Camera> camera = GetComponent<engine::Camera>(); camera.Live()) {
+    const engine::Rect r = camera->pixelRect();
+    return {r.width, r.height};
+  }
+  return {static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height())};
+}
+
 void HUD::SyncScreenScale() {
   const float sx = mScreen.x, sy = mScreen.y;
-  const float w = static_cast<float>(engine::Screen::width()), h = static_cast<float>(engine::Screen::height());
+  scaledFor_ = targetSize();
+  const float w = scaledFor_.x, h = scaledFor_.y;
   const float d = sx / sy;
   const float r = h > 0 ? w / h : d;
   if (d > r) {
@@ -256,6 +271,50 @@ void HUD::Emit(const Element& e) const {
 
 void HUD::OnPostRender() { Draw(); }
 
+void HUD::BuildDue(Element& e, bool secondChanged, bool rateChanged, int64_t nowTicks) {
+  const bool empty = e.quads.empty();
+  switch (e.mStyle) {
+    case Style::FPS:
+      if (rateChanged || empty) {
+        if (e.mContent.empty()) {
+          text_ = mFps > 0 ? "FPS:" + detail::FormatNumber(engine::Value(mFps), "F0").value_or("") : "FPS:--";
+        } else {
+          const engine::Value args[] = {engine::Value(mFps)};
+          text_ = FormatComposite(e.mContent, args);
+        }
+        GenQuads(e, text_);
+      }
+      break;
+    case Style::Time:
+      if (secondChanged || empty) {
+        const engine::DateTime now{nowTicks};
+        if (e.mContent.empty()) {
+          text_ = FormatDateTime(now, "HH:mm:ss");
+        } else {
+          const engine::Value args[] = {engine::Value(now)};
+          text_ = FormatComposite(e.mContent, args);
+        }
+        GenQuads(e, text_);
+      }
+      break;
+    case Style::Version:
+      if (empty) {
+        std::string version = ENV::BundleVersion().value_or("");
+        if (e.mContent.empty()) {
+          text_ = std::move(version);
+        } else {
+          const engine::Value args[] = {engine::Value(version)};
+          text_ = FormatComposite(e.mContent, args);
+        }
+        GenQuads(e, text_);
+      }
+      break;
+    case Style::None:
+      if (empty) GenQuads(e, e.mContent);
+      break;
+  }
+}
+
 void HUD::Draw() {
   engine::Ref<engine::Font> font = ResolveFont();
   if (!font.Live() || mElements.empty()) return;
@@ -267,52 +326,26 @@ void HUD::Draw() {
   const bool rateChanged = mFpsRenderer != mFps;
   if (rateChanged) mFpsRenderer = mFps;
 
+  // A camera rect set after the overlay came, or a camera added later, moves the
+  // space the quads are drawn in without a screen resize.
+  if (targetSize() != scaledFor_) SyncScreenScale();
+
   // Texts first: a build may grow the glyph texture, which the pass then carries.
   bool fpsHandled = false;
-  for (const ElementPtr& ep : mElements) {
-    if (!ep.Live() || ep->hide) continue;
+  for (size_t i = 0; i < mElements.size(); ++i) {
+    const ElementPtr& ep = mElements[i];
+    if (!ep.Live() || ep->hide || ep->mBroken) continue;
     Element& e = *ep;
-    const bool empty = e.quads.empty();
-    switch (e.mStyle) {
-      case Style::FPS:
-        fpsHandled = true;
-        if (rateChanged || empty) {
-          if (e.mContent.empty()) {
-            text_ = mFps > 0 ? "FPS:" + detail::FormatNumber(engine::Value(mFps), "F0").value_or("") : "FPS:--";
-          } else {
-            const engine::Value args[] = {engine::Value(mFps)};
-            text_ = FormatComposite(e.mContent, args);
-          }
-          GenQuads(e, text_);
-        }
-        break;
-      case Style::Time:
-        if (secondChanged || empty) {
-          const engine::DateTime now{nowTicks};
-          if (e.mContent.empty()) {
-            text_ = FormatDateTime(now, "HH:mm:ss");
-          } else {
-            const engine::Value args[] = {engine::Value(now)};
-            text_ = FormatComposite(e.mContent, args);
-          }
-          GenQuads(e, text_);
-        }
-        break;
-      case Style::Version:
-        if (empty) {
-          std::string version = ENV::BundleVersion().value_or("");
-          if (e.mContent.empty()) {
-            text_ = std::move(version);
-          } else {
-            const engine::Value args[] = {engine::Value(version)};
-            text_ = FormatComposite(e.mContent, args);
-          }
-          GenQuads(e, text_);
-        }
-        break;
-      case Style::None:
-        if (empty) GenQuads(e, e.mContent);
-        break;
+    if (e.mStyle == Style::FPS) fpsHandled = true;
+    try {
+      BuildDue(e, secondChanged, rateChanged, nowTicks);
+    } catch (const std::exception& error) {
+      // Once, not every frame: the element stays skipped until it is changed.
+      e.mBroken = true;
+      e.quads.clear();
+      e.mQuadCount = 0;
+      engine::Log::Error(fmt::format("HUD: element {} (style {}, content \"{}\") is skipped: {}", i,
+                                     static_cast<int32_t>(e.mStyle), e.mContent, error.what()));
     }
   }
 

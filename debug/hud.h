@@ -11,7 +11,13 @@
 // shapes the text changes, on Refresh, on a font change or glyph texture rebuild
 // and on a screen resize; an empty list is built again at the next draw. Clocks
 // build once a second and frame-rate texts when a new measurement differs, so an
-// unchanged overlay costs one emission per vertex and no formatting.
+// unchanged overlay costs one emission per vertex and no formatting. An element
+// whose text cannot be built (a malformed pattern) is logged once and skipped until
+// its content or style changes; the others draw as usual.
+//
+// The design size is fitted into the space the quads are drawn in: the pixel rect
+// of the camera on the same scene object (the screen without one), so a camera
+// that covers part of the screen shows its texts with their aspect kept.
 // Main thread only.
 
 #include <cstdint>
@@ -68,6 +74,8 @@ class HUD final : public engine::ScriptBehaviour {
 
    private:
     friend class HUD;
+    // The text could not be built; skipped until its content or style changes.
+    bool mBroken = false;
     std::string mContent;
     Style mStyle = Style::None;
     engine::Vector2 mPivot{0, 0};
@@ -106,6 +114,8 @@ class HUD final : public engine::ScriptBehaviour {
   engine::Ref<engine::Font> ResolveFont() const;
   // The drawing step the frame runs after the camera has rendered (OnPostRender).
   void Draw();
+  // Pixel size of the space the quads are drawn in (see the top of this file).
+  engine::Vector2 targetSize() const;
   // How many texts were built (tests count rebuilds).
   int64_t buildCount() const { return builds_; }
   float measuredFps() const { return mFps; }
@@ -116,7 +126,9 @@ class HUD final : public engine::ScriptBehaviour {
   void OnPostRender() override;
 
  private:
-  void Build(Element& e, engine::Font& font);
+  // Builds the element's text when one of its triggers fired; throws when the text
+  // cannot be formatted.
+  void BuildDue(Element& e, bool secondChanged, bool rateChanged, int64_t nowTicks);
   void Emit(const Element& e) const;
 
   engine::Ref<engine::Font> mFont;
@@ -124,6 +136,7 @@ class HUD final : public engine::ScriptBehaviour {
   engine::Vector2 mScreen{1280, 720};
   std::vector<ElementPtr> mElements;
   engine::Vector3 mScreenScale{0, 0, 0};
+  engine::Vector2 scaledFor_{0, 0};  // the target size mScreenScale was worked out for
   int32_t mSecond = -1;
   float mFps = 0;
   float mFpsRenderer = 0;

@@ -13,12 +13,14 @@
 #include "platform/engine/render/render_frame.h"
 #include "platform/engine/screen.h"
 #include "platform/engine/ticks.h"
+#include "tests/support/png_frame.h"
 #include "tests/support/temp_dir.h"
 
 namespace orlith {
 namespace {
 
 using engine::Vector2;
+using engine::Vector3;
 using engine::Vector4;
 
 constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -31,6 +33,19 @@ class HudTest : public ::testing::Test {
     hud_ = camera_->gameObject()->AddComponent<HUD>();
   }
   void TearDown() override { engine::Screen::Reset(); }
+
+  // The next frame as drawn.
+  engine::RenderTarget StepAndCapture() {
+    engine::RenderTarget frame;
+    engine::RenderFrame::RequestCapture([&](const engine::RenderTarget& t) { frame = t; });
+    player_.Step(0.02f);
+    return frame;
+  }
+  static int Lit(const engine::RenderTarget& frame) {
+    int lit = 0;
+    for (const engine::Color32& p : frame.color) lit += p.r > 100 || p.g > 100 || p.b > 100;
+    return lit;
+  }
 
   engine::ManualTicks ticks_;
   engine::ScopedTickSource tickScope_{ticks_};
@@ -224,6 +239,70 @@ TEST_F(HudTest, TextPixelsShowInTheFrameWhereThePivotPutsThem) {
   }
   EXPECT_GT(green, 40);
   EXPECT_EQ(elsewhere, 0);
+}
+
+TEST_F(HudTest, AnElementThatCannotBeBuiltIsLoggedOnceAndTheOthersDraw) {
+  struct Case {
+    HUD::Style style;
+    const char* content;
+  };
+  const Case cases[] = {
+      {HUD::Style::FPS, "{1}"},         // an index past the rate, the one argument
+      {HUD::Style::Time, "{0"},         // unclosed
+      {HUD::Style::Version, "v{0}}"},   // a lone closing brace
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    // The bad one first: it must not keep those after it from building.
+    auto bad = hud_->AddElement(c.style, c.content);
+    auto good = hud_->AddElement(HUD::Style::None, "ok");
+    engine::LogCapture log;
+    for (int i = 0; i < 4; ++i) player_.Step(0.02f);
+    const engine::RenderTarget frame = StepAndCapture();
+    EXPECT_EQ(log.Count(engine::LogType::Error), 1);
+    EXPECT_EQ(log.Count(engine::LogType::Exception), 0);
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, c.content));
+    EXPECT_TRUE(bad->quads.empty());
+    EXPECT_FALSE(good->quads.empty());
+    EXPECT_GT(Lit(frame), 0);
+
+    // A mended pattern draws again; broken again, it is logged once more.
+    bad->set_content("v{0}");
+    player_.Step(0.02f);
+    EXPECT_FALSE(bad->quads.empty());
+    bad->set_content(c.content);
+    for (int i = 0; i < 3; ++i) player_.Step(0.02f);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 2);
+    hud_->RemoveElement(bad);
+    hud_->RemoveElement(good);
+  }
+}
+
+// The demo's layout: a camera over the left half of the screen. The texts keep their
+// aspect inside the camera's picture and anchor to its corners; the right half stays
+// empty.
+TEST_F(HudTest, OnAHalfWidthCameraTextsStayUprightInsideItsPicture) {
+  engine::Screen::SetSize(480, 240);
+  camera_->set_rect(engine::Rect(0, 0, 0.5f, 1));  // 240 x 240 pixels
+  hud_->SetScreen(480, 480);
+  // Twice the design size: one design pixel is one screen pixel.
+  auto fps = hud_->AddElement(HUD::Style::FPS, "", {0, 1}, {4, -4});
+  fps->set_scale({2, 2});
+  auto text = hud_->AddElement(HUD::Style::None, "Upright\nHUD", {1, 0}, {-4, 4});
+  text->set_scale({2, 2});
+  text->color = engine::Color(1, 0.8f, 0, 1);
+  for (int i = 0; i < 3; ++i) player_.Step(0.02f);  // the first rate is measured
+  const engine::RenderTarget frame = StepAndCapture();
+  ASSERT_EQ(frame.width, 480);
+  test::ExpectFrameMatchesPng(frame, std::filesystem::path(ORLITH_DEBUG_TEST_DATA) / "hud_half_camera.png");
+
+  // One design pixel spans as many pixels across as up.
+  const Vector3 k = hud_->screenScale();
+  EXPECT_FLOAT_EQ(k.x * 240, k.y * 240);
+  // A camera rect changed later is followed without a screen resize.
+  camera_->set_rect(engine::Rect(0, 0, 1, 1));
+  player_.Step(0.02f);
+  EXPECT_FLOAT_EQ(hud_->screenScale().x * 480, hud_->screenScale().y * 240);
 }
 
 }  // namespace
