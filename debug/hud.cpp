@@ -14,6 +14,7 @@
 #include "core/value_format.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/log.h"
+#include "platform/engine/reflection.h"
 #include "platform/engine/render/immediate.h"
 #include "platform/engine/screen.h"
 #include "platform/engine/ticks.h"
@@ -24,6 +25,15 @@ namespace orlith {
 
 ENGINE_DEFINE_TYPE(HUD, "Orlith.HUD", "Orlith.Debug")
 ENGINE_DEFINE_TYPE(HUD::Element, "Orlith.HUD+Element", "Orlith.Debug")
+
+// What scripts reach through CS (host/threads/lua/lua_reflect.h).
+ENGINE_REFLECT(HUD) {
+  r.Field("fpsUpdateInterval", &HUD::fpsUpdateInterval);
+  r.Property("elementCount", &HUD::elementCount);
+  r.Method("AddElement", static_cast<HUD::ElementPtr (HUD::*)(int32_t)>(&HUD::AddElementCode));
+  r.Method("AddElement", static_cast<HUD::ElementPtr (HUD::*)(int32_t, const std::string&)>(&HUD::AddElementCode));
+  r.Method("SetScreen", &HUD::SetScreen);
+}
 
 namespace {
 

@@ -130,6 +130,11 @@ class HUD final : public engine::ScriptBehaviour {
   // cannot be formatted.
   void BuildDue(Element& e, bool secondChanged, bool rateChanged, int64_t nowTicks);
   void Emit(const Element& e) const;
+  // The reflection forms of AddElement: scripts give the style as its code.
+  ElementPtr AddElementCode(int32_t style) { return AddElement(static_cast<Style>(style)); }
+  ElementPtr AddElementCode(int32_t style, const std::string& content) {
+    return AddElement(static_cast<Style>(style), content);
+  }
 
   engine::Ref<engine::Font> mFont;
   int32_t mFontSize = 16;

@@ -7,6 +7,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "debug/debug_types.h"
+#include "debug/hud.h"
+#include "debug/lua/hud_lua.h"
 #include "host/lua/lua_binder.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
@@ -276,6 +279,39 @@ TEST_F(Reflect, TheLoaderSwitchesAreOutOfReach) {
     log_.Clear();
     EXPECT_EQ(Value(std::string("select('#', CS.SCall(") + name + ", 'AllowUnsignedScripts', true))"), "0");
     EXPECT_TRUE(log_.Contains(LogType::Warning, "call cs static method first param must [type] or [type name]"));
+  }
+}
+
+// The screen text overlay reached as its page says, from a script that made it by
+// name, the way the demo does.
+TEST_F(Reflect, TheOverlaysDeclaredMembersAnswerCs) {
+  EnsureDebugTypes();
+  HudLua::Register(L);
+  Run(R"(
+    hud = Engine.GameObject.Create("Camera"):AddComponent("HUD")
+    local fps = CS.Call(hud, "AddElement", CS.Int(HUD.Style.FPS), "FPS {0:F1}")
+    assert(fps.style == HUD.Style.FPS and fps.content == "FPS {0:F1}")
+    local plain = CS.Call(hud, "AddElement", CS.Int(HUD.Style.None))
+    assert(plain.content == "" and hud:GetElement(1) == plain)
+    assert(CS.GetProperty(hud, "elementCount") == 2)
+    CS.Call(hud, "SetScreen", CS.Float(800), CS.Float(600))
+    CS.SetValue(hud, "fpsUpdateInterval", CS.Float(2))
+    assert(CS.GetValue(hud, "fpsUpdateInterval") == 2)
+  )");
+  engine::Ref<HUD> hud(engine::Cast<HUD>(Given("hud").object()));
+  ASSERT_TRUE(hud.Live());
+  EXPECT_EQ(hud->elementCount(), 2);
+  EXPECT_EQ(hud->screen(), engine::Vector2(800, 600));
+  EXPECT_EQ(hud->fpsUpdateInterval, 2.0f);
+  // Shapes the members do not take are the reflection's errors.
+  const std::pair<const char*, const char*> wrong[] = {
+      {"CS.Call(hud, 'AddElement', 'FPS')", "No overload of Orlith.HUD.AddElement"},
+      {"CS.Call(hud, 'SetScreen', CS.Float(800))", "No overload of Orlith.HUD.SetScreen"},
+      {"CS.SetProperty(hud, 'elementCount', CS.Int(1))", "elementCount"},
+  };
+  for (const auto& [code, message] : wrong) {
+    SCOPED_TRACE(code);
+    EXPECT_NE(ErrorOf(code).find(message), std::string::npos) << ErrorOf(code);
   }
 }
 
