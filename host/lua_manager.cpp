@@ -15,6 +15,7 @@
 #include "host/bind_list.h"
 #include "host/localization.h"
 #include "host/lua_file_loader.h"
+#include "platform/engine/application.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/input.h"
 #include "platform/engine/log.h"
@@ -421,6 +422,11 @@ engine::Routine LuaManager::StartRoutine() {
   destroyedHandler_ = mLuaState->OnDestroyed().Add([self = engine::Ref<LuaManager>(this)] {
     if (LuaManager* m = self.Get()) m->Teardown();
   });
+  // Added after the player's own listener (a new player clears the scene), so this
+  // runs once every component has heard quit.
+  quitHandler_ = engine::Application::quitting().Add([self = engine::Ref<LuaManager>(this)] {
+    if (LuaManager* m = self.Get(); m && m->quitHeard_) m->Teardown();
+  });
   lua_State* L = mLuaState->L();
   OnLoadLibs(*mLuaState);
   lua_settop(L, 0);
@@ -459,6 +465,7 @@ void LuaManager::Unsubscribe() {
   // keep the screen poller running and pin this object's memory.
   ScreenEvent::RemoveOnRotation(ScreenEvent::Rotation(this, &LuaManager::OnScreenRotation));
   ScreenEvent::RemoveOnDeviceRotation(ScreenEvent::DeviceRotation(this, &LuaManager::OnDeviceRotation));
+  engine::Application::quitting().Remove(std::exchange(quitHandler_, 0));
   engine::SceneManager::sceneLoaded().Remove(std::exchange(sceneLoadedHandler_, 0));
   engine::SceneManager::activeSceneChanged().Remove(std::exchange(activeSceneHandler_, 0));
   ScreenEvent::RemoveOnResize(ScreenEvent::Resize(this, &LuaManager::OnScreenResize));
@@ -520,6 +527,12 @@ void LuaManager::OnApplicationQuit() {
   } catch (const std::exception& e) {
     // Logged as the engine would, and the host still goes down now.
     engine::Log::Exception(e);
+  }
+  // The components made after the host hear quit after it, and their tables still
+  // need the state: the teardown waits for the end of the quit notices.
+  if (quitHandler_ != 0) {
+    quitHeard_ = true;
+    return;
   }
   Teardown();
 }

@@ -7,7 +7,8 @@
 // forwards application, scene and screen events to the callbacks scripts store on
 // "LUA_M". Destroying it, quitting, or disposing its state from anywhere tears the
 // host down once: OnLuaStateDispose is raised, the scripts' "OnDispose" runs, the
-// state is disposed.
+// state is disposed. On quit the host calls "OnQuit" in its own notice and tears
+// down after every component has had its notice, so theirs still reach the state.
 //
 // Script errors inside a beat or a callback leave as script::ScriptError to the
 // engine callback that made the call (the engine logs it) with the Lua stack as it
@@ -133,6 +134,8 @@ class LuaManager : public CoreModule<LuaManager> {
   int activeSceneHandler_ = 0;
   int assetReleaseHandler_ = 0;
   int localFallback_ = 0;
+  int quitHandler_ = 0;
+  bool quitHeard_ = false;
   // The closed state stays readable (as none) until the manager goes: a teardown run
   // from the state's own destroyed event must not free the state under it.
   std::shared_ptr<script::LuaState> closed_;

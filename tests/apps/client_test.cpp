@@ -72,6 +72,13 @@ class ClientTest : public ::testing::Test {
     Outcome packed = Execute(command);
     ASSERT_EQ(packed.exitCode, 0) << packed.output;
   }
+  // `source` as the only script, "entry", packed unsigned into DATA/crc/: run it with
+  // " --allow-unsigned-scripts".
+  void PackEntry(const std::string& source) {
+    orlith::test::WriteFile(dir_ / "src" / "entry.lua", source);
+    Outcome packed = Execute(std::string(ORLITH_PACK_PATH) + " scripts " + (dir_ / "src").string() + " " + Data());
+    ASSERT_EQ(packed.exitCode, 0) << packed.output;
+  }
   std::string Data() const { return (dir_ / "data").string(); }
   std::string Builtin() const { return (dir_ / "builtin").string(); }
   std::string Key() const { return " --script-key " + (dir_ / "demo.pub").string(); }
@@ -222,6 +229,37 @@ TEST_F(ClientTest, FrameCountLimitsTheRun) {
   EXPECT_TRUE(run.Has("demo: OnQuit")) << run.output;  // the client's own quit
   EXPECT_TRUE(run.Has("client: ran 10 frames")) << run.output;
   EXPECT_TRUE(fs::is_directory(dir_ / "data" / "cache"));
+}
+
+// Two scene objects whose app components log their quit notice, and the host's own
+// callbacks: each line is Lua that runs only while the state does.
+constexpr const char* kQuitListeners = R"(
+  for _, name in ipairs({"first", "second"}) do
+    local app = Engine.GameObject.Create(name):AddCmp("Orlith.LuaCmpApp")
+    app.luaTable = { OnApplicationQuit = function(self) ULog("quit notice " .. name) end }
+  end
+  LUA_M.OnQuit = function() ULog("LUA_M.OnQuit") end
+  LUA_M.OnDispose = function() ULog("LUA_M.OnDispose") end
+  ULog("listening for quit")
+)";
+
+// The host used to dispose the state in its own quit notice, before the components
+// made after it had theirs: their tables were never called.
+TEST_F(ClientTest, QuitReachesEveryAppComponentWhileTheStateRuns) {
+  PackEntry(kQuitListeners);
+  Outcome run = RunClient("--data " + Data() + " --allow-unsigned-scripts --dt 0.02 --fast --frames 5");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  // The host hears quit first (it was made first), the components in the order they
+  // were made, and only then does the host tell the scripts it goes.
+  const std::vector<std::string> lines = {"listening for quit", "LUA_M.OnQuit", "quit notice first",
+                                          "quit notice second", "LUA_M.OnDispose", "client: ran 5 frames"};
+  size_t from = 0;
+  for (const std::string& line : lines) {
+    size_t at = run.output.find(line, from);
+    EXPECT_NE(at, std::string::npos) << "missing or out of order: " << line << "\n" << run.output;
+    if (at != std::string::npos) from = at;
+  }
+  EXPECT_FALSE(run.Has("[Exception]")) << run.output;
 }
 
 // A fixed delta is paced to wall time, so a real server sees the time the frames

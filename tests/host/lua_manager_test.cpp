@@ -14,6 +14,7 @@
 #include "host/localization.h"
 #include "host/lua_file_loader.h"
 #include "platform/engine/application.h"
+#include "platform/engine/game_object.h"
 #include "platform/engine/input.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
@@ -389,6 +390,35 @@ TEST_F(Host, QuitCallsOnQuitThenOnDisposeOnce) {
   EXPECT_FALSE(state->IsOpen());
   EXPECT_EQ(LuaManager::Instance(), nullptr);
   EXPECT_EQ(LuaManager::mainState(), nullptr);
+}
+
+// A component made after the host, as the scripts' own are: it hears quit after the
+// host and calls into the state from its notice.
+class QuitListener : public engine::ScriptBehaviour {
+  ENGINE_SCRIPT(QuitListener, engine::ScriptBehaviour)
+ protected:
+  void OnApplicationQuit() override {
+    std::shared_ptr<script::LuaState> state = LuaManager::mainState();
+    if (state && state->IsOpen()) state->DoString("ULog('component quit')", "component");
+  }
+};
+ENGINE_DEFINE_TYPE(QuitListener, "Test.Host.QuitListener", "HostTest")
+
+// The host used to dispose the state in its own quit notice, before the later
+// components had theirs.
+TEST_F(Host, ComponentsMadeAfterTheHostHearQuitWhileTheStateRuns) {
+  Start(R"(
+    LUA_M.OnQuit = function() ULog("quit") end
+    LUA_M.OnDispose = function() ULog("dispose") end
+  )");
+  engine::GameObject::Create("listener")->AddComponent<QuitListener>();
+  std::shared_ptr<script::LuaState> state = LuaManager::mainState();
+  LuaManager::Instance()->OnLuaStateDispose.Add(
+      [](script::LuaState& open) { open.DoString("ULog('session end')", "listener"); });
+  player_.Quit();
+  EXPECT_EQ(Infos(), (std::vector<std::string>{"quit", "component quit", "session end", "dispose"}));
+  EXPECT_FALSE(state->IsOpen());
+  EXPECT_EQ(LuaManager::Instance(), nullptr);
 }
 
 TEST_F(Host, FailingOnQuitStillTearsDown) {
