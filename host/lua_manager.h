@@ -13,7 +13,7 @@
 // Script errors inside a beat or a callback leave as script::ScriptError to the
 // engine callback that made the call (the engine logs it) with the Lua stack as it
 // was before. A failing "entry" leaves the state running without the scene and
-// screen subscriptions.
+// screen subscriptions; one that never loaded leaves its reason in entryLoadError.
 //
 // Main thread only; LuaFileLoader (lua_file_loader.h) serves other threads' states.
 
@@ -95,6 +95,10 @@ class LuaManager : public CoreModule<LuaManager> {
   static void SafeDisposeFunction(const script::LuaFunctionPtr& function);
   static void SafeDisposeFunction(const script::LuaFunctionPtr& function, int generation);
 
+  // Why the entry script did not load (not found, refused or not compiling); empty
+  // before the start tried it and once it loaded, however its run went.
+  const std::string& entryLoadError() const { return entryLoadError_; }
+
   // Makes the "assetLoader" component on the manager's object; until the script
   // asset loader exists nothing is made and scripts read nil.
   using AssetLoaderFactory = std::function<engine::Ref<engine::Component>(engine::GameObject&)>;
@@ -121,6 +125,7 @@ class LuaManager : public CoreModule<LuaManager> {
 
   bool HasState() const { return mLuaState && mLuaState->IsOpen(); }
   void Teardown();
+  void RunEntry();
   void Subscribe();
   void Unsubscribe();
   void ListenToRotation();
@@ -134,6 +139,7 @@ class LuaManager : public CoreModule<LuaManager> {
   int activeSceneHandler_ = 0;
   int assetReleaseHandler_ = 0;
   int localFallback_ = 0;
+  std::string entryLoadError_;
   int quitHandler_ = 0;
   bool quitHeard_ = false;
   // The closed state stays readable (as none) until the manager goes: a teardown run

@@ -10,6 +10,8 @@
 // or from one connection on 127.0.0.1:PORT (0 picks one; the port is printed).
 // --audio-out FILE.wav writes what the run played (48 kHz stereo,
 // 16-bit PCM; playable up to its last whole second even if the run is killed).
+// An entry script that never loads (missing, refused, not compiling) ends the run
+// with exit code 1 and the reason on standard error.
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <csignal>
@@ -32,6 +34,7 @@
 #include "game/game_main.h"
 #include "game/game_startup.h"
 #include "host/lua_file_loader.h"
+#include "host/lua_manager.h"
 #include "platform/engine/application.h"
 #include "platform/engine/audio/audio_mixer.h"
 #include "platform/engine/game_object.h"
@@ -213,7 +216,13 @@ int main(int argc, char** argv) {
     player.AddStageHook(engine::Player::Stage::EndOfFrame, [&consoleLink] { consoleLink->Apply(); });
   }
 
-  auto stop = [] { return gInterrupted != 0 || engine::Application::quitRequested(); };
+  // An entry script that never loaded leaves nothing to run: the run ends after the
+  // frame that tried it, and the exit code tells.
+  std::string entryLoadError;
+  auto stop = [&entryLoadError] {
+    if (const orlith::LuaManager* host = orlith::LuaManager::Instance()) entryLoadError = host->entryLoadError();
+    return gInterrupted != 0 || engine::Application::quitRequested() || !entryLoadError.empty();
+  };
   int64_t ran = 0;
   if (dt > 0) {
     // Frame n is due n deltas after the start: a late frame is caught up by the next
@@ -241,5 +250,9 @@ int main(int argc, char** argv) {
   engine::AudioMixer::CloseOutput();
   engine::Log::Info(fmt::format("client: ran {} frames", ran));
   orlith::LogRec::Stop();
+  if (!entryLoadError.empty()) {
+    fmt::print(stderr, "client: the entry script did not load: {}\n", entryLoadError);
+    return 1;
+  }
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,11 +73,17 @@ class ClientTest : public ::testing::Test {
     Outcome packed = Execute(command);
     ASSERT_EQ(packed.exitCode, 0) << packed.output;
   }
-  // `source` as the only script, "entry", packed unsigned into DATA/crc/: run it with
-  // " --allow-unsigned-scripts".
-  void PackEntry(const std::string& source) {
+  // `source` as the only script, "entry", packed into DATA/crc/; unsigned, it runs
+  // with " --allow-unsigned-scripts".
+  // Signed: with a new key, for " + Key()".
+  void PackEntry(const std::string& source, bool sign = false) {
     orlith::test::WriteFile(dir_ / "src" / "entry.lua", source);
-    Outcome packed = Execute(std::string(ORLITH_PACK_PATH) + " scripts " + (dir_ / "src").string() + " " + Data());
+    std::string command = std::string(ORLITH_PACK_PATH) + " scripts " + (dir_ / "src").string() + " " + Data();
+    if (sign) {
+      WriteKeyPair(dir_);
+      command += " --sign " + (dir_ / "demo.key").string();
+    }
+    Outcome packed = Execute(command);
     ASSERT_EQ(packed.exitCode, 0) << packed.output;
   }
   std::string Data() const { return (dir_ / "data").string(); }
@@ -163,15 +170,17 @@ TEST_F(ClientTest, WithoutAKeyDownloadsRunOnlyWhenUnsignedOnesAreAllowed) {
     const char* name;
     bool builtin;  // the demo also packed as built-in scripts
     std::string args;
+    int exitCode;
     std::vector<std::string> has;
     std::vector<std::string> hasNot;
   };
   const std::string refused = "do not run without a script signing key";
   const std::string unverified = "downloaded scripts are not verified";
   const Case cases[] = {
-      {"refused, built-in copy runs", true, "", {refused, "demo: done, quitting"}, {unverified}},
-      {"refused, nothing built in", false, "", {refused, "cannot open entry"}, {unverified, "demo: entry"}},
-      {"allowed for development", false, " --allow-unsigned-scripts", {unverified, "demo: done, quitting"}, {refused}},
+      {"refused, built-in copy runs", true, "", 0, {refused, "demo: done, quitting"}, {unverified}},
+      {"refused, nothing built in", false, "", 1, {refused, "cannot open entry"}, {unverified, "demo: entry"}},
+      {"allowed for development", false, " --allow-unsigned-scripts", 0, {unverified, "demo: done, quitting"},
+       {refused}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -181,7 +190,7 @@ TEST_F(ClientTest, WithoutAKeyDownloadsRunOnlyWhenUnsignedOnesAreAllowed) {
     std::string args = "--data " + Data() + c.args + " --dt 0.02 --fast --frames 600";
     if (c.builtin) args += " --builtin " + Builtin();
     Outcome run = RunClient(args);
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
     for (const std::string& text : c.has) EXPECT_TRUE(run.Has(text)) << text << "\n" << run.output;
     for (const std::string& text : c.hasNot) EXPECT_FALSE(run.Has(text)) << text << "\n" << run.output;
   }
@@ -273,10 +282,11 @@ TEST_F(ClientTest, FixedDeltasArePacedToWallTimeUnlessFast) {
       {" --dt 0.1 --frames 6", 0.5, 30},  // frames 2..6 are due 0.1 s apart
       {" --dt 2 --frames 6 --fast", 0, 5},
   };
+  PackEntry("");  // an idle one: without an entry the run ends at once
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     const auto start = std::chrono::steady_clock::now();
-    Outcome run = RunClient("--data " + Data() + c.args);
+    Outcome run = RunClient("--data " + Data() + " --allow-unsigned-scripts" + c.args);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(run.Has("client: ran 6 frames")) << run.output;
@@ -322,11 +332,44 @@ TEST_F(ClientTest, ServerTlsPutsTheScriptsSessionOnTls) {
   }
 }
 
-TEST_F(ClientTest, MissingEntryIsReportedAndTheClientKeepsRunning) {
-  Outcome run = RunClient("--data " + Data() + " --dt 0.02 --fast --frames 5");
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_TRUE(run.Has("cannot open entry")) << run.output;
-  EXPECT_TRUE(run.Has("client: ran 5 frames")) << run.output;
+// An entry script that never loads leaves nothing to run: the client used to go on
+// and exit 0. It stops after the frame that tried it and exits 1 with the reason on
+// standard error. One that loads and then fails keeps the host running, as before.
+TEST_F(ClientTest, EntryThatNeverLoadsEndsTheRunWithItsReason) {
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    std::string args;
+    int exitCode;
+    std::string stderrHas;
+  };
+  const std::string notLoaded = "client: the entry script did not load: ";
+  const Case cases[] = {
+      {"missing", [] {}, "", 1, notLoaded + "cannot open entry: No such file or directory"},
+      {"refused",
+       [this] {
+         PackEntry("ULog('entry ran')", /*sign=*/true);
+         std::ofstream(dir_ / "data" / "crc" / ScriptKey("entry"), std::ios::binary | std::ios::app) << 'x';
+       },
+       Key(), 1, notLoaded + "cannot open entry: No such file or directory"},
+      {"does not compile", [this] { PackEntry("local x = = 1"); }, " --allow-unsigned-scripts", 1,
+       notLoaded + "entry:1: unexpected symbol near '='"},
+      {"fails while it runs", [this] { PackEntry("error('entry broke')"); }, " --allow-unsigned-scripts", 0,
+       "entry broke"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "data");
+    c.prepare();
+    // Standard error alone.
+    Outcome run = Execute("{ " + std::string(ORLITH_CLIENT_PATH) + " --data " + Data() + c.args +
+                          " --dt 0.02 --fast --frames 600 2>&1 >/dev/null; }");
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+    EXPECT_TRUE(run.Has(c.stderrHas)) << run.output;
+    EXPECT_FALSE(run.Has("entry ran")) << run.output;
+    EXPECT_TRUE(run.Has(c.exitCode == 0 ? "client: ran 600 frames" : "client: ran 2 frames")) << run.output;
+    EXPECT_EQ(run.Has(notLoaded), c.exitCode != 0) << run.output;
+  }
 }
 
 TEST_F(ClientTest, StartUpFailuresExitNonZeroWithAMessage) {
@@ -362,8 +405,9 @@ TEST_F(ClientTest, StartUpFailuresExitNonZeroWithAMessage) {
 // folder is said once and the run goes on.
 TEST_F(ClientTest, WritesPngFramesEveryNthFrame) {
   const fs::path out = dir_ / "frames";
-  Outcome run = RunClient("--data " + Data() + " --dt 0.02 --fast --frames 6 --png-every 2 --png-dir " +
-                          out.string() + " --screen 64x32");
+  PackEntry("");
+  Outcome run = RunClient("--data " + Data() + " --allow-unsigned-scripts --dt 0.02 --fast --frames 6 --png-every 2" +
+                          " --png-dir " + out.string() + " --screen 64x32");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   for (int n = 1; n <= 6; ++n) {
     const fs::path frame = out / ("frame-00000" + std::to_string(n) + ".png");
@@ -380,8 +424,8 @@ TEST_F(ClientTest, WritesPngFramesEveryNthFrame) {
   EXPECT_EQ(be32(20), 32);
 
   std::ofstream(dir_ / "blocked") << "x";
-  Outcome blocked = RunClient("--data " + Data() + " --dt 0.02 --fast --frames 4 --png-every 1 --png-dir " +
-                              (dir_ / "blocked").string());
+  Outcome blocked = RunClient("--data " + Data() + " --allow-unsigned-scripts --dt 0.02 --fast --frames 4" +
+                              " --png-every 1 --png-dir " + (dir_ / "blocked").string());
   EXPECT_EQ(blocked.exitCode, 0) << blocked.output;
   size_t first = blocked.At("frame capture stops");
   ASSERT_NE(first, std::string::npos) << blocked.output;
@@ -395,9 +439,11 @@ TEST_F(ClientTest, WritesPngFramesEveryNthFrame) {
 }
 
 TEST_F(ClientTest, DebugConsoleAnswersOnStandardInput) {
-  // The client's own console object, no scripts needed: open it, then list it.
+  // The client's own console object, with idle scripts: open it, then list it.
+  PackEntry("");
   Outcome run = Execute("printf 'click 打开\\nshow\\nprint(1)\\n' | " + std::string(ORLITH_CLIENT_PATH) +
-                        " --data " + Data() + " --dt 0.02 --fast --frames 300 --debug-console stdin");
+                        " --data " + Data() + " --allow-unsigned-scripts --dt 0.02 --fast --frames 300" +
+                        " --debug-console stdin");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_TRUE(run.Has("clicked button \"打开\"")) << run.output;
   EXPECT_TRUE(run.Has("tab \"控制台\" on")) << run.output;

@@ -208,6 +208,41 @@ TEST_F(Host, SyntaxErrorInEntryIsReported) {
   EXPECT_TRUE(LuaManager::isStart());
 }
 
+// The client ends a run whose entry never loaded, and only that one.
+TEST_F(Host, EntryLoadErrorTellsAnEntryThatNeverLoadedFromOneThatFailed) {
+  struct Case {
+    const char* name;
+    const char* entry;  // null: none packed
+    std::string error;
+  };
+  const Case cases[] = {
+      {"missing", nullptr, "cannot open entry: No such file or directory"},
+      {"not compiling", "local x = = 1", "entry:1: unexpected symbol near '='"},
+      {"failing while it runs", "error('entry broke')", ""},
+      {"running", "ULog('ran')", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(tree_.Path("src"));
+    fs::remove_all(tree_.Path("data"));
+    fs::create_directories(tree_.Path("src"));
+    LuaManager* m = nullptr;
+    if (c.entry) {
+      m = Start(c.entry);
+    } else {
+      ASSERT_EQ(PackScriptFolder({tree_.Path("src"), tree_.Path("data")}).error, "");
+      m = LuaManager::Init();
+      Frame();
+      EXPECT_EQ(m->entryLoadError(), "");  // not tried yet
+      Frame();
+    }
+    EXPECT_EQ(m->entryLoadError().substr(0, c.error.size()), c.error);
+    EXPECT_EQ(m->entryLoadError().empty(), c.error.empty());
+    EXPECT_TRUE(LuaManager::isStart());
+    m->DestroyImmediate();
+  }
+}
+
 TEST_F(Host, BeatErrorsAreRaisedAndTheStackRestored) {
   Start(R"(
     fail = { update = false, late = false, fixed = false }
