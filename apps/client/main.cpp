@@ -11,8 +11,13 @@
 // --audio-out FILE.wav writes what the run played (48 kHz stereo,
 // 16-bit PCM; playable up to its last whole second even if the run is killed).
 // An entry script that never loads (missing, refused, not compiling) ends the run
-// with exit code 1 and the reason on standard error.
+// with exit code 1 and the reason on standard error. The first SIGINT or SIGTERM
+// quits the run; a second ends the process at once (exit 130 or 143).
 #include <CLI/CLI.hpp>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <exception>
@@ -46,9 +51,22 @@
 
 namespace {
 
-volatile std::sig_atomic_t gInterrupted = 0;
+// SIGINT and SIGTERM taken so far. The first asks the frame loop to quit as usual
+// (the scripts hear quit, the host tears down); a main thread stuck in a script
+// never gets back to that check, so the second ends the process at once, with the
+// shell's code for death by that signal.
+std::atomic<int> gSignals{0};
+static_assert(std::atomic<int>::is_always_lock_free, "touched in a signal handler");
 
-void OnSignal(int) { gInterrupted = 1; }
+void OnSignal(int signal) {
+  if (gSignals.fetch_add(1) > 0) _exit(128 + signal);
+  const int savedErrno = errno;
+  static constexpr char kNote[] = "client: quitting; a second signal ends the client at once\n";
+  if (write(STDERR_FILENO, kNote, sizeof kNote - 1) < 0) {
+    // Nothing to be done about a closed standard error here.
+  }
+  errno = savedErrno;
+}
 
 // Makes sure `path` is a folder, creating it when absent. False with a message on failure.
 bool EnsureFolder(const std::filesystem::path& path, std::string_view what) {
@@ -221,7 +239,7 @@ int main(int argc, char** argv) {
   std::string entryLoadError;
   auto stop = [&entryLoadError] {
     if (const orlith::LuaManager* host = orlith::LuaManager::Instance()) entryLoadError = host->entryLoadError();
-    return gInterrupted != 0 || engine::Application::quitRequested() || !entryLoadError.empty();
+    return gSignals.load() != 0 || engine::Application::quitRequested() || !entryLoadError.empty();
   };
   int64_t ran = 0;
   if (dt > 0) {

@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +24,7 @@
 #include "tests/support/test_certificate.h"
 #include "tests/support/command.h"
 #include "tests/support/devserver_process.h"
+#include "tests/support/poll.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -57,6 +64,102 @@ std::string ScriptKey(const std::string& name) {
   }
   return hex;
 }
+
+// The client as a child process, for runs that a test signals: what it prints on
+// both streams is read as it comes, and every wait is bounded. The child dies with
+// the test process.
+class ClientProcess {
+ public:
+  explicit ClientProcess(std::vector<std::string> args) {
+    int out[2];
+    if (pipe(out) != 0) return;
+    pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != parent) _exit(127);
+      dup2(out[1], STDOUT_FILENO);
+      dup2(out[1], STDERR_FILENO);
+      close(out[0]);
+      close(out[1]);
+      args.insert(args.begin(), ORLITH_CLIENT_PATH);
+      std::vector<char*> argv;
+      for (std::string& arg : args) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      execv(ORLITH_CLIENT_PATH, argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    out_ = out[0];
+  }
+  ~ClientProcess() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) close(out_);
+  }
+  ClientProcess(const ClientProcess&) = delete;
+  ClientProcess& operator=(const ClientProcess&) = delete;
+
+  // True once `text` has been printed; false when the output ends or `seconds` pass first.
+  bool WaitFor(const std::string& text, double seconds) {
+    const auto deadline = Deadline(seconds);
+    while (output_.find(text) == std::string::npos) {
+      if (!ReadSome(deadline)) return false;
+    }
+    return true;
+  }
+  void Signal(int signal) { kill(pid_, signal); }
+  // Reads to the end of the output, then the exit code: -signal when killed, -1000
+  // (the child killed) when it is still running after `seconds`.
+  int Wait(double seconds) {
+    const auto deadline = Deadline(seconds);
+    while (ReadSome(deadline)) {
+    }
+    int status = 0;
+    // The output ends as the child exits, a moment before it can be reaped.
+    const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
+    if (!orlith::test::PollUntil([&] { return waitpid(pid_, &status, WNOHANG) != 0; }, nullptr,
+                                 {.seconds = std::max(left, 0.0), .pause = std::chrono::milliseconds(1)})) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+      pid_ = -1;
+      return -1000;
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  }
+  const std::string& output() const { return output_; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static Clock::time_point Deadline(double seconds) {
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  }
+  // False at the end of the output or past the deadline.
+  bool ReadSome(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (out_ < 0 || left <= 0) return false;
+    pollfd fd{out_, POLLIN, 0};
+    int ready = poll(&fd, 1, static_cast<int>(left));
+    if (ready < 0) return errno == EINTR;
+    if (ready == 0) return false;
+    char chunk[4096];
+    ssize_t n = read(out_, chunk, sizeof chunk);
+    if (n <= 0) {
+      close(out_);
+      out_ = -1;
+      return false;
+    }
+    output_.append(chunk, static_cast<size_t>(n));
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string output_;
+};
 
 class ClientTest : public ::testing::Test {
  protected:
@@ -269,6 +372,53 @@ TEST_F(ClientTest, QuitReachesEveryAppComponentWhileTheStateRuns) {
     if (at != std::string::npos) from = at;
   }
   EXPECT_FALSE(run.Has("[Exception]")) << run.output;
+}
+
+// The first SIGINT or SIGTERM quits the run as running out of frames does. A main
+// thread stuck in a script never gets back to the frame loop that reads it, and the
+// client used to ignore every signal after that: the second one now ends it at once,
+// with the shell's code for that signal.
+TEST_F(ClientTest, SecondSignalEndsAStuckClientAtOnce) {
+  const std::string spin = "ULog('spinning') while true do end";
+  const std::string note = "client: quitting; a second signal ends the client at once";
+  struct Case {
+    const char* name;
+    std::string entry;
+    std::string ready;  // printed once the scripts run
+    std::vector<int> signals;
+    int exitCode;
+    std::vector<std::string> has;
+  };
+  const Case cases[] = {
+      {"one TERM quits as usual", kQuitListeners, "listening for quit", {SIGTERM}, 0,
+       {note, "LUA_M.OnQuit", "quit notice second", "LUA_M.OnDispose", "client: ran "}},
+      {"one INT quits as usual", kQuitListeners, "listening for quit", {SIGINT}, 0, {note, "LUA_M.OnDispose"}},
+      {"stuck: TERM twice", spin, "spinning", {SIGTERM, SIGTERM}, 143, {note}},
+      {"stuck: INT twice", spin, "spinning", {SIGINT, SIGINT}, 130, {note}},
+      {"stuck: TERM then INT", spin, "spinning", {SIGTERM, SIGINT}, 130, {note}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "data");
+    PackEntry(c.entry);
+    // No frame limit: only a signal ends the run.
+    ClientProcess client({"--data", Data(), "--allow-unsigned-scripts", "--dt", "0.02", "--fast"});
+    ASSERT_TRUE(client.WaitFor(c.ready, 60)) << client.output();
+    for (size_t i = 0; i < c.signals.size(); ++i) {
+      client.Signal(c.signals[i]);
+      // Two signals sent at once may merge into one: the next goes once this one was taken.
+      if (i + 1 < c.signals.size()) {
+        ASSERT_TRUE(client.WaitFor(note, 60)) << client.output();
+      }
+    }
+    EXPECT_EQ(client.Wait(60), c.exitCode) << client.output();
+    size_t from = 0;
+    for (const std::string& line : c.has) {
+      size_t at = client.output().find(line, from);
+      EXPECT_NE(at, std::string::npos) << "missing or out of order: " << line << "\n" << client.output();
+      if (at != std::string::npos) from = at;
+    }
+  }
 }
 
 // A fixed delta is paced to wall time, so a real server sees the time the frames
