@@ -1,8 +1,13 @@
 #include "host/threads/lua/lua_reflect.h"
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "core/type_util.h"
 #include "platform/engine/component.h"
@@ -44,18 +49,6 @@ const engine::Type* TypeArg(lua_State* L) {
 
 engine::Object* TargetArg(lua_State* L) { return script::ToAny(L, 1).value.object(); }
 
-std::vector<Value> ArgsFrom(lua_State* L, int first) {
-  std::vector<Value> args;
-  for (int i = first; i <= lua_gettop(L); ++i) args.push_back(script::ToAny(L, i).value);
-  return args;
-}
-
-bool Usage(lua_State* L, int least, const char* warning) {
-  if (lua_gettop(L) >= least && lua_type(L, 2) == LUA_TSTRING) return true;
-  engine::Log::Warning(warning);
-  return false;
-}
-
 [[noreturn]] void Raise(lua_State* L, const engine::ReflectError& error) {
   script::RaiseError(L, error.message.empty() ? error.ToString() : error.message);
 }
@@ -71,6 +64,110 @@ int PushResult(lua_State* L, const engine::CallResult& result) {
 
 std::string What(const engine::Type& type, std::string_view member) {
   return std::string(type.FullName()) + "." + std::string(member);
+}
+
+// One script argument as the framework value the members take. A Lua value without
+// such a value (a table or function, a coroutine, a foreign userdata) would read as
+// nothing and so fit every slot that takes nothing: it fits no slot at all. A
+// destroyed object reads as nothing too, but fits only a slot that holds objects.
+struct Arg {
+  int index = 0;  // on the Lua stack
+  Value value;
+  enum Kind : uint8_t { Plain, Destroyed, NoValue } kind = Plain;
+};
+
+Arg ArgAt(lua_State* L, int index) {
+  Arg arg{index, script::ToAny(L, index).value};
+  if (arg.value.IsNone() && !lua_isnoneornil(L, index)) {
+    arg.kind = script::IsObjectUserdata(L, index) ? Arg::Destroyed : Arg::NoValue;
+  }
+  return arg;
+}
+
+// What the argument is, for messages: its framework value's type, else its Lua type.
+std::string Found(lua_State* L, const Arg& arg) {
+  if (engine::Object* o = arg.value.object()) return std::string(o->GetType().FullName());
+  if (!arg.value.IsNone()) return std::string(engine::ToString(arg.value.code()));
+  if (arg.kind == Arg::Destroyed) return "a destroyed object";
+  return luaL_typename(L, arg.index);
+}
+
+std::vector<Arg> ArgsFrom(lua_State* L, int first) {
+  std::vector<Arg> args;
+  for (int i = first; i <= lua_gettop(L); ++i) args.push_back(ArgAt(L, i));
+  return args;
+}
+
+std::vector<Value> ValuesOf(const std::vector<Arg>& args) {
+  std::vector<Value> values;
+  values.reserve(args.size());
+  for (const Arg& a : args) values.push_back(a.value);
+  return values;
+}
+
+bool Takes(const engine::TypeRef& slot, const Arg& arg) {
+  switch (arg.kind) {
+    case Arg::NoValue: return false;
+    case Arg::Destroyed: return slot.code == TypeCode::Object || slot.code == TypeCode::Any;
+    case Arg::Plain: break;
+  }
+  return engine::FitOf(arg.value, slot) != engine::Fit::No;
+}
+
+[[noreturn]] void NoConversion(lua_State* L, const char* fn, const Arg& arg, std::string_view what,
+                               const std::string& slots) {
+  script::RaiseError(L, fmt::format("CS.{} argument {} ({}): {} has no conversion to {}", fn, arg.index, what,
+                                    Found(L, arg), slots));
+}
+
+// The value of a field or property write, refused unless the slot takes it.
+Value SlotValue(lua_State* L, const char* fn, const engine::TypeRef& slot, std::string_view what) {
+  Arg arg = ArgAt(L, 3);
+  if (!Takes(slot, arg)) NoConversion(L, fn, arg, what, slot.Name());
+  return arg.value;
+}
+
+// The overload that takes the arguments. Raises a Lua error naming the first argument
+// that no overload of that count takes, else one naming what was given when no
+// overload takes them all; several that fit equally well are the service's error.
+const engine::MethodInfo* Choose(lua_State* L, const char* fn, std::span<const engine::MethodInfo* const> candidates,
+                                 const std::vector<Arg>& args, const std::vector<Value>& values,
+                                 const std::string& what) {
+  std::vector<const engine::MethodInfo*> counted, fitting;
+  for (const engine::MethodInfo* m : candidates) {
+    if (m->Parameters().size() != args.size()) continue;
+    counted.push_back(m);
+    bool all = true;
+    for (size_t i = 0; i < args.size() && all; ++i) all = Takes(*m->Parameters()[i], args[i]);
+    if (all) fitting.push_back(m);
+  }
+  if (fitting.empty()) {
+    if (candidates.empty()) Raise(L, engine::SelectMethod(candidates, values, what).error);
+    for (size_t i = 0; i < args.size() && !counted.empty(); ++i) {
+      std::vector<std::string> slots;
+      bool taken = false;
+      for (const engine::MethodInfo* m : counted) {
+        const engine::TypeRef& slot = *m->Parameters()[i];
+        taken = taken || Takes(slot, args[i]);
+        if (std::find(slots.begin(), slots.end(), slot.Name()) == slots.end()) slots.push_back(slot.Name());
+      }
+      if (!taken) NoConversion(L, fn, args[i], what, fmt::format("{}", fmt::join(slots, " or ")));
+    }
+    std::string found;
+    for (const Arg& a : args) found += (found.empty() ? "" : ", ") + Found(L, a);
+    script::RaiseError(L, "No overload of " + what + " takes (" + found + ").");
+  }
+  // Only overloads that take every argument are ranked, so a destroyed object never
+  // lands in a slot that merely takes nothing.
+  engine::Binding binding = engine::SelectMethod(fitting, values, what);
+  if (binding.error.Failed()) Raise(L, binding.error);
+  return binding.method;
+}
+
+bool Usage(lua_State* L, int least, const char* warning) {
+  if (lua_gettop(L) >= least && lua_type(L, 2) == LUA_TSTRING) return true;
+  engine::Log::Warning(warning);
+  return false;
 }
 
 // ---- static members
@@ -90,8 +187,19 @@ int CreateInstance(lua_State* L) {
     script::RaiseError(L, "CS.CreateInstance can not make " + std::string(type->FullName()) +
                               ": scene objects and components are made by their own makers");
   }
-  std::vector<Value> args = ArgsFrom(L, 2);
-  return PushResult(L, engine::CreateInstance(*type, args));
+  std::vector<Arg> args = ArgsFrom(L, 2);
+  std::vector<Value> values = ValuesOf(args);
+  std::vector<const engine::MethodInfo*> constructors;
+  if (const engine::TypeReflection* reflection = engine::ReflectionOf(*type)) {
+    for (const engine::MethodInfo& m : reflection->constructors) {
+      if (m.IsPublic()) constructors.push_back(&m);
+    }
+  }
+  // A class that declares no constructor is made by its factory, without arguments.
+  if (constructors.empty()) return PushResult(L, engine::CreateInstance(*type, values));
+  const engine::MethodInfo* constructor =
+      Choose(L, "CreateInstance", constructors, args, values, std::string(type->FullName()) + ".ctor");
+  return PushResult(L, constructor->InvokeAt(nullptr, values));
 }
 
 int SCall(lua_State* L) {
@@ -102,9 +210,12 @@ int SCall(lua_State* L) {
     return 0;
   }
   std::string name(script::CheckString(L, 2));
-  std::vector<Value> args = ArgsFrom(L, 3);
+  std::vector<Arg> args = ArgsFrom(L, 3);
+  std::vector<Value> values = ValuesOf(args);
   // Declared on the type itself, public or not: inherited statics are not found.
-  return PushResult(L, engine::InvokeStatic(*type, name, args));
+  std::vector<const engine::MethodInfo*> methods = engine::FindMethods(*type, name, engine::kDeclaredStatics);
+  const engine::MethodInfo* method = Choose(L, "SCall", methods, args, values, What(*type, name));
+  return PushResult(L, method->Invoke(nullptr, values));
 }
 
 int GetSValue(lua_State* L) {
@@ -127,9 +238,10 @@ int SetSValue(lua_State* L) {
     engine::Log::Warning("set cs static field first param mmust [type] or [type name]");
     return 0;
   }
-  const engine::FieldInfo* field = engine::FindField(*type, script::CheckString(L, 2), engine::kDeclaredStatics);
+  std::string name(script::CheckString(L, 2));
+  const engine::FieldInfo* field = engine::FindField(*type, name, engine::kDeclaredStatics);
   if (!field) return 0;
-  engine::ReflectError error = field->SetStatic(script::ToAny(L, 3).value);
+  engine::ReflectError error = field->SetStatic(SlotValue(L, "SetSValue", field->FieldType(), What(*type, name)));
   if (error.Failed()) Raise(L, error);
   return 0;
 }
@@ -161,10 +273,11 @@ int SetSProperty(lua_State* L) {
     engine::Log::Warning("set cs static property first param mmust [type] or [type name]");
     return 0;
   }
-  const engine::PropertyInfo* property =
-      engine::FindProperty(*type, script::CheckString(L, 2), engine::kDeclaredStatics);
+  std::string name(script::CheckString(L, 2));
+  const engine::PropertyInfo* property = engine::FindProperty(*type, name, engine::kDeclaredStatics);
   if (!property) return 0;
-  engine::ReflectError error = property->SetStatic(script::ToAny(L, 3).value);
+  engine::ReflectError error =
+      property->SetStatic(SlotValue(L, "SetSProperty", property->PropertyType(), What(*type, name)));
   if (error.Failed()) Raise(L, error);
   return 0;
 }
@@ -179,12 +292,12 @@ int Call(lua_State* L) {
     return 0;
   }
   std::string name(script::CheckString(L, 2));
-  std::vector<Value> args = ArgsFrom(L, 3);
+  std::vector<Arg> args = ArgsFrom(L, 3);
+  std::vector<Value> values = ValuesOf(args);
   const engine::Type& type = target->GetType();
   std::vector<const engine::MethodInfo*> methods = engine::FindMethods(type, name, engine::kAllInstance);
-  engine::Binding binding = engine::SelectMethod(methods, args, What(type, name));
-  if (binding.error.Failed()) Raise(L, binding.error);
-  return PushResult(L, binding.method->Invoke(target, args));
+  const engine::MethodInfo* method = Choose(L, "Call", methods, args, values, What(type, name));
+  return PushResult(L, method->Invoke(target, values));
 }
 
 int GetValue(lua_State* L) {
@@ -208,10 +321,11 @@ int SetValue(lua_State* L) {
     engine::Log::Warning("set cs instance field target can not be null!");
     return 0;
   }
-  const engine::FieldInfo* field =
-      engine::FindField(target->GetType(), script::CheckString(L, 2), engine::kAllInstance);
+  std::string name(script::CheckString(L, 2));
+  const engine::FieldInfo* field = engine::FindField(target->GetType(), name, engine::kAllInstance);
   if (!field) return 0;
-  engine::ReflectError error = field->Set(*target, script::ToAny(L, 3).value);
+  engine::ReflectError error =
+      field->Set(*target, SlotValue(L, "SetValue", field->FieldType(), What(target->GetType(), name)));
   if (error.Failed()) Raise(L, error);
   return 0;
 }
@@ -239,10 +353,11 @@ int SetProperty(lua_State* L) {
     engine::Log::Warning("set cs instance property target can not be null!");
     return 0;
   }
-  const engine::PropertyInfo* property =
-      engine::FindProperty(target->GetType(), script::CheckString(L, 2), engine::kAllInstance);
+  std::string name(script::CheckString(L, 2));
+  const engine::PropertyInfo* property = engine::FindProperty(target->GetType(), name, engine::kAllInstance);
   if (!property) return 0;
-  engine::ReflectError error = property->Set(*target, script::ToAny(L, 3).value);
+  engine::ReflectError error =
+      property->Set(*target, SlotValue(L, "SetProperty", property->PropertyType(), What(target->GetType(), name)));
   if (error.Failed()) Raise(L, error);
   return 0;
 }

@@ -7,10 +7,11 @@
 //
 // Usage faults, an unknown type and a missing target are warnings (the call gives
 // nothing); reflection errors (no fitting member, a wrong value, a member that threw)
-// are Lua errors with the error's message. Typed numbers are boxed engine values of
-// exactly their type, so they keep it into calls; a plain Lua number arrives as a
-// Double. Scene objects and components are made by their own makers, so
-// CreateInstance refuses their types with a Lua error.
+// are Lua errors with the error's message, and so is an argument with no conversion
+// to its slot (named by position, member and what it is). Typed numbers are boxed
+// engine values of exactly their type, so they keep it into calls; a plain Lua
+// number arrives as a Double. Scene objects and components are made by their own
+// makers, so CreateInstance refuses their types with a Lua error.
 
 #include <cstdint>
 

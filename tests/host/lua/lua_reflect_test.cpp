@@ -57,8 +57,24 @@ class SubProbe : public Probe {
   ENGINE_OBJECT(SubProbe, Probe)
 };
 
+// Made only through its one constructor.
+class Tagged : public engine::Object {
+  ENGINE_OBJECT(Tagged, engine::Object)
+
+ public:
+  Tagged() = default;
+  explicit Tagged(std::string t) : tag(std::move(t)) {}
+  std::string tag;
+};
+
 ENGINE_DEFINE_TYPE(Probe, "Test.Reflect.Probe", "Test.Reflect")
 ENGINE_DEFINE_TYPE(SubProbe, "Test.Reflect.SubProbe", "Test.Reflect")
+ENGINE_DEFINE_TYPE(Tagged, "Test.Reflect.Tagged", "Test.Reflect")
+
+ENGINE_REFLECT(Tagged) {
+  r.Field("tag", &Tagged::tag);
+  r.Constructor<std::string>();
+}
 
 ENGINE_REFLECT(Probe) {
   r.Field("count", &Probe::count);
@@ -95,6 +111,7 @@ class Reflect : public test::LuaStateTest<> {
     script::PushType(L, &Probe::StaticType());
     lua_setglobal(L, "ProbeType");
     SubProbe::StaticType();  // types enter the registry on first use
+    Tagged::StaticType();
     Probe::sLevel = 3;
     Probe::SetLimit(10);
   }
@@ -169,6 +186,63 @@ TEST_F(Reflect, AnInt32ParameterNeedsATypedNumber) {
   EXPECT_EQ(Value("CS.Call(probe, 'Add', CS.Int(5))"), "5");
   EXPECT_EQ(Value("CS.Call(probe, 'Half', 5)"), "2.5");
   EXPECT_EQ(Value("CS.Call(probe, 'Kind', CS.Byte(300))"), "byte 44");
+}
+
+TEST_F(Reflect, AValueWithNoConversionToTheSlotIsAnErrorNamingTheArgumentAndWhatItIs) {
+  auto dead = engine::New<Probe>();
+  script::PushObject(L, dead.Get());
+  lua_setglobal(L, "dead");
+  dead->DestroyImmediate();
+  Run("go = Engine.GameObject.Create('keep')");
+  struct Case {
+    const char* code;
+    const char* message;
+  };
+  const Case cases[] = {
+      // Lua values without a framework value: read as nothing, they fitted every
+      // slot that takes nothing.
+      {"CS.SetProperty(go, 'name', {})", "CS.SetProperty argument 3 (Engine.GameObject.name): table has no conversion to String"},
+      {"CS.Call(go, 'CompareTag', {})", "CS.Call argument 3 (Engine.GameObject.CompareTag): table has no conversion to String"},
+      {"CS.SetValue(probe, 'label', print)", "CS.SetValue argument 3 (Test.Reflect.Probe.label): function has no conversion to String"},
+      {"CS.SetValue(probe, 'link', coroutine.create(print))", "argument 3 (Test.Reflect.Probe.link): thread has no conversion to Object"},
+      {"CS.SetSValue(ProbeType, 'sTitle', {})", "CS.SetSValue argument 3 (Test.Reflect.Probe.sTitle): table has no conversion to String"},
+      {"CS.SetSProperty(ProbeType, 'limit', {})", "CS.SetSProperty argument 3 (Test.Reflect.Probe.limit): table has no conversion to Int32"},
+      {"CS.SCall(ProbeType, 'Greet', {})", "CS.SCall argument 3 (Test.Reflect.Probe.Greet): table has no conversion to String"},
+      {"CS.CreateInstance('Test.Reflect.Tagged, Test.Reflect', {})", "CS.CreateInstance argument 2 (Test.Reflect.Tagged.ctor): table has no conversion to String"},
+      // A destroyed object stands for no object: only an object slot takes it.
+      {"CS.SetValue(probe, 'label', dead)", "argument 3 (Test.Reflect.Probe.label): a destroyed object has no conversion to String"},
+      {"CS.SCall(ProbeType, 'Greet', dead)", "CS.SCall argument 3 (Test.Reflect.Probe.Greet): a destroyed object has no conversion to String"},
+      // Values with a framework value that the slot does not take.
+      {"CS.SetValue(probe, 'label', 5)", "CS.SetValue argument 3 (Test.Reflect.Probe.label): Double has no conversion to String"},
+      {"CS.SetValue(probe, 'count', true)", "argument 3 (Test.Reflect.Probe.count): Boolean has no conversion to Int32"},
+      {"CS.SetValue(probe, 'link', 'text')", "argument 3 (Test.Reflect.Probe.link): String has no conversion to Object"},
+      {"CS.SetProperty(probe, 'armor', 2.5)", "argument 3 (Test.Reflect.Probe.armor): Double has no conversion to Int32"},
+      {"CS.Call(probe, 'Kind', probe)", "CS.Call argument 3 (Test.Reflect.Probe.Kind): Test.Reflect.Probe has no conversion to Byte"},
+      {"CS.Call(probe, 'Add', 5)", "CS.Call argument 3 (Test.Reflect.Probe.Add): Double has no conversion to Int32"},
+      {"CS.Call(probe, 'Kind', false)", "CS.Call argument 3 (Test.Reflect.Probe.Kind): Boolean has no conversion to Byte"},
+      {"CS.Call(probe, 'Half', {}, 2)", "No overload of Test.Reflect.Probe.Half takes (table, Double)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    std::string message = ErrorOf(c.code);
+    EXPECT_NE(message.find(c.message), std::string::npos) << message;
+  }
+  EXPECT_EQ(Value("go.name"), "keep");
+  EXPECT_EQ(probe_->label, "probe");
+  EXPECT_EQ(probe_->count, 0);
+  EXPECT_FALSE(probe_->link.Live());
+  EXPECT_EQ(Probe::sTitle, "");
+  EXPECT_EQ(Probe::Limit(), 10);
+
+  // The conversions that stay: nil into a slot that takes nothing, a destroyed object
+  // into an object slot, numbers that widen, a constructor that fits.
+  Run("CS.SetValue(probe, 'link', probe)");
+  Run("CS.SetValue(probe, 'link', dead)");
+  EXPECT_FALSE(probe_->link.Live());
+  Run("CS.SetValue(probe, 'label', nil)");
+  EXPECT_EQ(probe_->label, "");
+  EXPECT_EQ(Value("CS.Call(probe, 'Half', CS.Int(5))"), "2.5");
+  EXPECT_EQ(Value("CS.GetValue(CS.CreateInstance('Test.Reflect.Tagged, Test.Reflect', 'red'), 'tag')"), "red");
 }
 
 TEST_F(Reflect, StaticMembersOfTheTypeItself) {
