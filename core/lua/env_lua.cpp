@@ -87,8 +87,26 @@ template <Text (*F)(std::string_view)>
 int TextOfText(lua_State* L) { return OfText<Text, F, PushText>(L); }
 template <int32_t (*F)(std::string_view)>
 int IntOfText(lua_State* L) { return OfText<int32_t, F, PushInt>(L); }
-template <std::optional<std::vector<uint8_t>> (*F)(std::string_view)>
-int BytesOfText(lua_State* L) { return OfText<std::optional<std::vector<uint8_t>>, F, PushBytes>(L); }
+
+// A function of one path, which reaches the device's files. A path holding a NUL
+// byte is refused by the path check: -1 (the length of no file) or nil, without a
+// call.
+template <int32_t (*F)(std::string_view), const char* kName>
+int IntOfPath(lua_State* L) {
+  script::CheckCount(L, 1);
+  auto path = script::CheckPath(L, 1, kName);
+  lua_pushnumber(L, path ? F(*path) : -1);
+  return 1;
+}
+template <std::optional<std::vector<uint8_t>> (*F)(std::string_view), const char* kName>
+int BytesOfPath(lua_State* L) {
+  script::CheckCount(L, 1);
+  auto path = script::CheckPath(L, 1, kName);
+  PushBytes(L, path ? F(*path) : std::nullopt);
+  return 1;
+}
+constexpr char kGetFileLength[] = "ENV.GetFileLength", kGetFileData[] = "ENV.GetFileData",
+               kGetStreamAssetLength[] = "ENV.GetStreamAssetLength", kLoadStreamAsset[] = "ENV.LoadStreamAsset";
 
 float CheckFloat(lua_State* L, int index) { return static_cast<float>(script::CheckNumber(L, index)); }
 
@@ -128,7 +146,7 @@ int GetMemoryInfo(lua_State* L) {
 
 int InstallAPK(lua_State* L) {
   script::CheckCount(L, 1);
-  ENV::InstallAPK(script::CheckString(L, 1));
+  if (auto path = script::CheckPath(L, 1, "ENV.InstallAPK")) ENV::InstallAPK(*path);
   return 0;
 }
 
@@ -148,8 +166,10 @@ int SetStreamAssetPath(lua_State* L) {
   int n = lua_gettop(L);
   if (n > 1) script::InvalidArguments(L, "ENV", "SetStreamAssetPath");
   Text path;
-  if (n == 1) {
-    if (auto p = script::CheckStringOrNil(L, 1)) path = std::string(*p);
+  if (n == 1 && !lua_isnil(L, 1)) {
+    auto p = script::CheckPath(L, 1, "ENV.SetStreamAssetPath");
+    if (!p) return 0;
+    path = std::string(*p);
   }
   ENV::SetStreamAssetPath(std::move(path));
   return 0;
@@ -183,11 +203,11 @@ void EnvLua::Register(lua_State* L) {
   r.Function("GetMemoryInfo", GetMemoryInfo);
   r.Function("InstallAPK", InstallAPK);
   r.Function("CopyToClipboard", CopyToClipboard);
-  r.Function("GetFileLength", IntOfText<&ENV::GetFileLength>);
-  r.Function("GetFileData", BytesOfText<&ENV::GetFileData>);
+  r.Function("GetFileLength", IntOfPath<&ENV::GetFileLength, kGetFileLength>);
+  r.Function("GetFileData", BytesOfPath<&ENV::GetFileData, kGetFileData>);
   r.Function("SetStreamAssetPath", SetStreamAssetPath);
-  r.Function("GetStreamAssetLength", IntOfText<&ENV::GetStreamAssetLength>);
-  r.Function("LoadStreamAsset", BytesOfText<&ENV::LoadStreamAsset>);
+  r.Function("GetStreamAssetLength", IntOfPath<&ENV::GetStreamAssetLength, kGetStreamAssetLength>);
+  r.Function("LoadStreamAsset", BytesOfPath<&ENV::LoadStreamAsset, kLoadStreamAsset>);
   r.Function("GetPersistString", TextOfText<&ENV::GetPersistString>);
   r.Function("GetPersistInt", IntOfText<&ENV::GetPersistInt>);
   r.Function("GetPersistLong", OfText<int64_t, &ENV::GetPersistLong, script::PushInt64>);

@@ -51,11 +51,19 @@ int PushBool(lua_State* L, bool v) {
   return 1;
 }
 
-std::string PathArg(lua_State* L, const char* emptyMessage) {
-  if (lua_type(L, 1) == LUA_TSTRING) {
-    std::string path = Str(L, 1);
-    if (!path.empty()) return path;
-  }
+// A path the file system takes whole, or none: one holding a NUL byte is refused
+// with a warning (the binding layer's path check), and the function then gives what
+// a failure gives. Pure path-name functions never reach the file system and take
+// their text as it is.
+std::optional<std::string> PathAt(lua_State* L, int index, const char* function) {
+  auto path = script::CheckPath(L, index, function);
+  if (!path) return std::nullopt;
+  return std::string(*path);
+}
+
+// The path of "ReadText", "ReadByte" and "Write": a Lua string that is not empty.
+std::optional<std::string> PathArg(lua_State* L, const char* emptyMessage, const char* function) {
+  if (lua_type(L, 1) == LUA_TSTRING && lua_objlen(L, 1) > 0) return PathAt(L, 1, function);
   script::RaiseError(L, emptyMessage);
 }
 
@@ -100,7 +108,9 @@ std::optional<std::vector<uint8_t>> ReadForm(lua_State* L, const std::string& pa
 
 int ReadText(lua_State* L) {
   if (lua_gettop(L) == 0) return PushNil(L);
-  const std::string path = PathArg(L, "FileReadText path can not be empty");
+  const auto arg = PathArg(L, "FileReadText path can not be empty", "File.ReadText");
+  if (!arg) return 0;
+  const std::string& path = *arg;
   if (lua_gettop(L) == 1) {
     auto text = ReadWholeText(path);
     if (!text) return PushNil(L);
@@ -116,8 +126,9 @@ int ReadText(lua_State* L) {
 
 int ReadByte(lua_State* L) {
   if (lua_gettop(L) == 0) return PushNil(L);
-  const std::string path = PathArg(L, "FileReadText path can not be empty");
-  auto bytes = lua_gettop(L) == 1 ? KFile::ReadFile(path) : ReadForm(L, path);
+  const auto path = PathArg(L, "FileReadText path can not be empty", "File.ReadByte");
+  if (!path) return 0;
+  auto bytes = lua_gettop(L) == 1 ? KFile::ReadFile(*path) : ReadForm(L, *path);
   if (!bytes) return PushNil(L);
   detail::PushNewBytes(L, std::move(*bytes));
   return 1;
@@ -125,8 +136,7 @@ int ReadByte(lua_State* L) {
 
 // Unpacks the file with the step of the second argument (exactly two), else the
 // program-wide step; none when unpacking fails (logged by the utility library).
-std::optional<std::vector<uint8_t>> ReadPacked(lua_State* L) {
-  const std::string path = Str(L, 1);
+std::optional<std::vector<uint8_t>> ReadPacked(lua_State* L, const std::string& path) {
   const int32_t step = lua_gettop(L) == 2 ? script::CheckInteger(L, 2) : zorv::security::EN_SKIP;
   auto bytes = KFile::ReadFile(path);
   if (!bytes) return std::vector<uint8_t>{};
@@ -135,7 +145,9 @@ std::optional<std::vector<uint8_t>> ReadPacked(lua_State* L) {
 
 int ReadCEText(lua_State* L) {
   if (lua_gettop(L) < 1 || lua_gettop(L) > 2 || !IsString(L, 1)) return PushNil(L);
-  auto bytes = ReadPacked(L);
+  const auto path = PathAt(L, 1, "File.ReadCEText");
+  if (!path) return PushNil(L);
+  auto bytes = ReadPacked(L, *path);
   if (!bytes) return PushNil(L);
   detail::PushUtf8Text(L, *bytes);
   return 1;
@@ -143,7 +155,9 @@ int ReadCEText(lua_State* L) {
 
 int ReadCETextCRC(lua_State* L) {
   if (lua_gettop(L) < 1 || lua_gettop(L) > 2 || !IsString(L, 1)) return PushNil(L);
-  auto bytes = ReadPacked(L);
+  const auto path = PathAt(L, 1, "File.ReadCETextCRC");
+  if (!path) return PushNil(L);
+  auto bytes = ReadPacked(L, *path);
   if (!bytes || !CRC::CheckAndStripCRC16(*bytes)) return PushNil(L);
   detail::PushUtf8Text(L, *bytes);
   return 1;
@@ -175,7 +189,8 @@ std::string LuaTypeName(int type) {
 int Write(lua_State* L) {
   const int n = lua_gettop(L);
   if (n < 2) return PushBool(L, false);
-  const std::string path = PathArg(L, "FileWrite path can not be empty");
+  const auto path = PathArg(L, "FileWrite path can not be empty", "File.Write");
+  if (!path) return 0;
   std::vector<uint8_t> data;
   if (lua_type(L, 2) == LUA_TSTRING) {
     size_t len = 0;
@@ -203,30 +218,36 @@ int Write(lua_State* L) {
       data = Encryption::Compress(std::span<const uint8_t>(data), 0, 0);
     }
   }
-  return PushBool(L, WriteData(path, data));
+  return PushBool(L, WriteData(*path, data));
 }
 
 int WriteByte(lua_State* L) {
   if (lua_gettop(L) != 2 || !IsString(L, 1)) return PushBool(L, false);
   auto array = detail::ArrayBytes(L, 2);
   if (!array) return PushBool(L, false);
-  return PushBool(L, WriteData(Str(L, 1), array->span));
+  const auto path = PathAt(L, 1, "File.WriteByte");
+  if (!path) return 0;
+  return PushBool(L, WriteData(*path, array->span));
 }
 
 std::span<const uint8_t> BytesOf(std::string_view s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
 
 int WriteText(lua_State* L) {
   if (lua_gettop(L) != 2 || !IsString(L, 1) || !IsString(L, 2)) return PushBool(L, false);
-  return PushBool(L, WriteData(Str(L, 1), BytesOf(script::CheckString(L, 2))));
+  const auto path = PathAt(L, 1, "File.WriteText");
+  if (!path) return 0;
+  return PushBool(L, WriteData(*path, BytesOf(script::CheckString(L, 2))));
 }
 
 int WritePacked(lua_State* L, bool checksum) {
   const int n = lua_gettop(L);
   if (n < 2 || !IsString(L, 1) || !IsString(L, 2)) return PushBool(L, false);
+  const auto path = PathAt(L, 1, checksum ? "File.WriteCETextCRC" : "File.WriteCEText");
+  if (!path) return PushBool(L, false);
   const int32_t step = n == 3 ? script::CheckInteger(L, 3) : zorv::security::EN_SKIP;
   std::span<const uint8_t> text = BytesOf(script::CheckString(L, 2));
   std::vector<uint8_t> payload = checksum ? CRC::AddCRC16(text) : std::vector<uint8_t>(text.begin(), text.end());
-  return PushBool(L, WriteData(Str(L, 1), Encryption::Compress(std::span<const uint8_t>(payload), step, 0)));
+  return PushBool(L, WriteData(*path, Encryption::Compress(std::span<const uint8_t>(payload), step, 0)));
 }
 int WriteCEText(lua_State* L) { return WritePacked(L, false); }
 int WriteCETextCRC(lua_State* L) { return WritePacked(L, true); }
@@ -246,7 +267,11 @@ int Copy(lua_State* L) {
   const int n = lua_gettop(L);
   if (n < 2 || n > 3 || !IsString(L, 1) || !IsString(L, 2)) return 0;
   const bool overwrite = n == 3 && lua_type(L, 3) == LUA_TBOOLEAN && lua_toboolean(L, 3);
-  const std::string source = Str(L, 1), target = Str(L, 2);
+  const auto sourceArg = PathAt(L, 1, "File.Copy");
+  if (!sourceArg) return 0;
+  const auto targetArg = PathAt(L, 2, "File.Copy");
+  if (!targetArg) return 0;
+  const std::string &source = *sourceArg, &target = *targetArg;
   if (!fs::is_regular_file(source)) Fail("Could not find file '" + source + "'.");
   if (fs::is_directory(target)) Fail("The target file '" + target + "' is a directory.");
   fs::copy_file(source, target, overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none);
@@ -255,7 +280,11 @@ int Copy(lua_State* L) {
 
 int Move(lua_State* L) {
   if (lua_gettop(L) != 2 || !IsString(L, 1) || !IsString(L, 2)) return 0;
-  const std::string source = Str(L, 1), target = Str(L, 2);
+  const auto sourceArg = PathAt(L, 1, "File.Move");
+  if (!sourceArg) return 0;
+  const auto targetArg = PathAt(L, 2, "File.Move");
+  if (!targetArg) return 0;
+  const std::string &source = *sourceArg, &target = *targetArg;
   if (!fs::is_regular_file(source)) Fail("Could not find file '" + source + "'.");
   if (fs::exists(fs::symlink_status(target))) Fail("Cannot create a file when that file already exists: '" + target + "'.");
   fs::rename(source, target);
@@ -276,20 +305,26 @@ int PathName(lua_State* L) {
 
 int Length(lua_State* L) {
   if (lua_gettop(L) != 1 || !IsString(L, 1)) return PushNil(L);
-  const int64_t length = KFile::Length(Str(L, 1));
+  const auto path = PathAt(L, 1, "File.Length");
+  if (!path) return 0;
+  const int64_t length = KFile::Length(*path);
   lua_pushnumber(L, static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(length))));
   return 1;
 }
 
 int Exists(lua_State* L) {
   if (lua_gettop(L) != 1 || !IsString(L, 1)) return PushBool(L, false);
+  const auto path = PathAt(L, 1, "File.Exists");
+  if (!path) return 0;
   std::error_code ec;
-  return PushBool(L, fs::is_regular_file(Str(L, 1), ec));
+  return PushBool(L, fs::is_regular_file(*path, ec));
 }
 
 int Delete(lua_State* L) {
   if (lua_gettop(L) != 1 || !IsString(L, 1)) return 0;
-  const std::string path = Str(L, 1);
+  const auto arg = PathAt(L, 1, "File.Delete");
+  if (!arg) return 0;
+  const std::string& path = *arg;
   if (fs::is_directory(path)) Fail("Access to the path '" + path + "' is denied: it is a directory.");
   fs::remove(path);
   return 0;
@@ -297,13 +332,17 @@ int Delete(lua_State* L) {
 
 int DirExists(lua_State* L) {
   if (lua_gettop(L) != 1 || !IsString(L, 1)) return PushBool(L, false);
+  const auto path = PathAt(L, 1, "File.DirExists");
+  if (!path) return 0;
   std::error_code ec;
-  return PushBool(L, fs::is_directory(Str(L, 1), ec));
+  return PushBool(L, fs::is_directory(*path, ec));
 }
 
 int DirCreate(lua_State* L) {
   if (lua_gettop(L) != 1 || !IsString(L, 1)) return 0;
-  fs::create_directories(Str(L, 1));
+  const auto path = PathAt(L, 1, "File.DirCreate");
+  if (!path) return 0;
+  fs::create_directories(*path);
   return 0;
 }
 
@@ -335,7 +374,9 @@ void ListFiles(const fs::path& folder, const std::string& prefix, std::string_vi
 int DirFiles(lua_State* L) {
   const int n = lua_gettop(L);
   if (n < 1 || !IsString(L, 1)) return PushNil(L);
-  const std::string folder = Str(L, 1);
+  const auto arg = PathAt(L, 1, "File.DirFiles");
+  if (!arg) return 0;
+  const std::string& folder = *arg;
   std::string pattern = "*";
   if (n >= 2 && lua_type(L, 2) == LUA_TSTRING) pattern = Str(L, 2);
   const bool all = n >= 3 && lua_type(L, 3) == LUA_TBOOLEAN && lua_toboolean(L, 3);
@@ -356,7 +397,9 @@ int DirFiles(lua_State* L) {
 int DirDelete(lua_State* L) {
   const int n = lua_gettop(L);
   if (n < 1 || !IsString(L, 1)) return 0;
-  const std::string path = Str(L, 1);
+  const auto arg = PathAt(L, 1, "File.DirDelete");
+  if (!arg) return 0;
+  const std::string& path = *arg;
   const bool recursive = n >= 2 && lua_type(L, 2) == LUA_TBOOLEAN && lua_toboolean(L, 2);
   if (fs::is_symlink(path) || !fs::is_directory(path)) Fail("Could not find a part of the path '" + path + "'.");
   if (recursive) {
@@ -370,7 +413,11 @@ int DirDelete(lua_State* L) {
 
 int DirMove(lua_State* L) {
   if (lua_gettop(L) < 2 || !IsString(L, 1) || !IsString(L, 2)) return 0;
-  const std::string source = Str(L, 1), target = Str(L, 2);
+  const auto sourceArg = PathAt(L, 1, "File.DirMove");
+  if (!sourceArg) return 0;
+  const auto targetArg = PathAt(L, 2, "File.DirMove");
+  if (!targetArg) return 0;
+  const std::string &source = *sourceArg, &target = *targetArg;
   if (!fs::is_directory(source)) Fail("Could not find a part of the path '" + source + "'.");
   if (fs::exists(fs::symlink_status(target))) Fail("Cannot create '" + target + "' because a file or directory with the same name already exists.");
   fs::rename(source, target);

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/engine/log.h"
 #include "platform/script/guard.h"
 #include "platform/script/objects.h"
 
@@ -49,6 +50,18 @@ std::string_view CheckString(lua_State* L, int index) {
   size_t len = 0;
   const char* s = lua_tolstring(L, index, &len);
   return {s, len};
+}
+
+std::optional<std::string_view> CheckPath(lua_State* L, int index, std::string_view function) {
+  const std::string_view path = CheckString(L, index);
+  if (path.find('\0') == std::string_view::npos) return path;
+  std::string shown;
+  for (char c : path) {
+    if (c == '\0') shown += "\\0";
+    else shown += c;
+  }
+  engine::Log::Warning(std::string(function) + ": refused the path \"" + shown + "\": it holds a NUL byte");
+  return std::nullopt;
 }
 
 std::optional<std::string_view> CheckStringOrNil(lua_State* L, int index) {

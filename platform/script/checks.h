@@ -32,6 +32,12 @@ void CheckArgs(lua_State* L, int n, std::string_view cls, std::string_view membe
 std::string_view CheckString(lua_State* L, int index);
 // As CheckString, with nil (or no value) giving none.
 std::optional<std::string_view> CheckStringOrNil(lua_State* L, int index);
+// A path argument: a string as CheckString takes it (anything else raises), or none
+// when it holds a NUL byte. Every system call ends a path at its first NUL, so
+// "d/victim\0.tmp" would name "d/victim": such a path is refused with one warning
+// naming `function`, and the caller gives its own failure result. Every script
+// function that hands a path to the file system reads it here.
+std::optional<std::string_view> CheckPath(lua_State* L, int index, std::string_view function);
 // A number or a numeric string. Inline: every bound number argument passes here.
 inline double CheckNumber(lua_State* L, int index) {
   // One call in the common case; zero needs the second look (lua_tonumber gives 0

@@ -327,5 +327,49 @@ TEST_F(EnvLuaTest, FromScripts) {
   EXPECT_EQ(ErrorOf("ENV.GetLanguage()"), "native failure");
 }
 
+TEST_F(EnvLuaTest, APathHoldingANulByteIsRefusedWithoutACall) {
+  Tool()
+      .Return("GetFileLength", int32_t{5})
+      .Return("GetStreamAssetLength", int32_t{3})
+      .On("GetFileData", [this](std::span<const NativeArg>) -> NativeResult { return fake->MakeArray(std::vector<uint8_t>{1}); })
+      .On("LoadStreamAsset", [this](std::span<const NativeArg>) -> NativeResult { return fake->MakeArray(std::vector<uint8_t>{2}); });
+  Run(R"(
+    function show(...)
+      local out = {}
+      for i = 1, select('#', ...) do out[i] = tostring((select(i, ...))) end
+      return table.concat(out, ',') .. '#' .. select('#', ...)
+    end
+  )");
+  // The class opens on its first use, with a call of its own.
+  Tool().Return("GetLanguage", Text("en"));
+  Run("ENV.GetLanguage()");
+  fake->ClearCalls();
+  struct Case {
+    const char* call;
+    const char* result;  // the results as "v1,v2#count"
+  };
+  const Case cases[] = {
+      {"ENV.GetFileLength('/d/victim\\0.tmp')", "-1#1"},
+      {"ENV.GetFileData('/d/victim\\0.tmp')", "nil#1"},
+      {"ENV.GetStreamAssetLength('a\\0.txt')", "-1#1"},
+      {"ENV.LoadStreamAsset('a\\0.txt')", "nil#1"},
+      {"ENV.InstallAPK('/d/app\\0.apk')", "#0"},
+      {"ENV.SetStreamAssetPath('/d/stream\\0')", "#0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    engine::LogCapture log;
+    Run(std::string("shown = show(") + c.call + ")");
+    lua_getglobal(L, "shown");
+    EXPECT_STREQ(lua_tostring(L, -1), c.result);
+    lua_pop(L, 1);
+    EXPECT_EQ(log.Count(engine::LogType::Warning), 1);
+    EXPECT_TRUE(log.Contains(engine::LogType::Warning, "it holds a NUL byte"));
+  }
+  EXPECT_TRUE(fake->Calls().empty());
+  Run("assert(ENV.GetFileLength('/d/victim') == 5)");
+  EXPECT_EQ(fake->CallsOf("GetFileLength").size(), 1u);
+}
+
 }  // namespace
 }  // namespace orlith

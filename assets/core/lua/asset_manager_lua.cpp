@@ -51,6 +51,14 @@ void PushList(lua_State* L, std::vector<Ref<T>> items) {
   script::PushArray(L, std::move(items));
 }
 
+// An asset name or data file name: each becomes part of a file path, so one holding
+// a NUL byte is refused by the path check and the function gives its failure result.
+std::optional<std::string> NameArg(lua_State* L, const char* function) {
+  auto name = script::CheckPath(L, 1, function);
+  if (!name) return std::nullopt;
+  return std::string(*name);
+}
+
 bool IsList(lua_State* L, int index) { return script::IsArray(L, index) || lua_type(L, index) == LUA_TTABLE; }
 
 // ---- the class
@@ -116,7 +124,7 @@ int ManagerCreatTexture(lua_State* L) {
 
 int ManagerDeleteLocalAsset(lua_State* L) {
   script::CheckArgs(L, 1, "AssetManager", "DeleteLocalAsset");
-  AssetManager::DeleteLocalAsset(script::CheckString(L, 1));
+  if (auto name = NameArg(L, "AssetManager.DeleteLocalAsset")) AssetManager::DeleteLocalAsset(*name);
   return 0;
 }
 
@@ -211,8 +219,9 @@ int ManagerInferInDir(lua_State* L) {
 int ManagerLoadAsset(lua_State* L) {
   int n = lua_gettop(L);
   if (n != 1 && n != 2) script::InvalidArguments(L, "AssetManager", "LoadAsset");
-  std::string name(script::CheckString(L, 1));
-  PushRef(L, AssetManager::LoadAsset(name, n == 2 ? CheckLoader(L, 2) : nullptr));
+  auto name = NameArg(L, "AssetManager.LoadAsset");
+  IAssetLoader* loader = n == 2 ? CheckLoader(L, 2) : nullptr;
+  PushRef(L, name ? AssetManager::LoadAsset(*name, loader) : Ref<Asset>());
   return 1;
 }
 
@@ -220,14 +229,16 @@ int ManagerLoadAsset(lua_State* L) {
 int ManagerLoadAssetAsync(lua_State* L) {
   int n = lua_gettop(L);
   if (n != 1 && n != 2) script::InvalidArguments(L, "AssetManager", "LoadAssetAsync");
-  std::string name(script::CheckString(L, 1));
+  auto name = NameArg(L, "AssetManager.LoadAssetAsync");
   Ref<Asset> asset;
-  if (n == 1 || lua_isnil(L, 2)) {
-    asset = AssetManager::LoadAssetAsync(name);
+  if (!name) {
+    // refused: no asset, and the callback is never called
+  } else if (n == 1 || lua_isnil(L, 2)) {
+    asset = AssetManager::LoadAssetAsync(*name);
   } else if (lua_type(L, 2) == LUA_TFUNCTION) {
-    asset = AssetManager::LoadAssetAsync(name, CheckRequest(L, 2));
+    asset = AssetManager::LoadAssetAsync(*name, CheckRequest(L, 2));
   } else {
-    asset = AssetManager::LoadAssetAsync(name, CheckLoader(L, 2));
+    asset = AssetManager::LoadAssetAsync(*name, CheckLoader(L, 2));
   }
   PushRef(L, asset);
   return 1;
@@ -253,43 +264,55 @@ int ManagerLoadByTag(lua_State* L) {
   return 1;
 }
 
-template <class T, Ref<T> (*F)(std::string_view)>
+template <class T, Ref<T> (*F)(std::string_view), const char* kName>
 int ManagerLoadTyped(lua_State* L) {
   script::CheckArgs(L, 1, "AssetManager", "Load");
-  PushRef(L, F(script::CheckString(L, 1)));
+  auto name = NameArg(L, kName);
+  PushRef(L, name ? F(*name) : Ref<T>());
   return 1;
 }
+constexpr char kLoadAudioClip[] = "AssetManager.LoadAudioClip", kLoadMaterial[] = "AssetManager.LoadMaterial",
+               kLoadPrefab[] = "AssetManager.LoadPrefab", kLoadTextAsset[] = "AssetManager.LoadTextAsset";
 
 int ManagerLoadTexture(lua_State* L) {
   int n = lua_gettop(L);
   if (n != 1 && n != 2) script::InvalidArguments(L, "AssetManager", "LoadTexture");
-  PushRef(L, AssetManager::LoadTexture(script::CheckString(L, 1), n == 1 || script::CheckBoolean(L, 2)));
+  auto name = NameArg(L, "AssetManager.LoadTexture");
+  const bool keep = n == 1 || script::CheckBoolean(L, 2);
+  PushRef(L, name ? AssetManager::LoadTexture(*name, keep) : Ref<engine::Texture2D>());
   return 1;
 }
 
 int ManagerLoadText(lua_State* L) {
   script::CheckArgs(L, 2, "AssetManager", "LoadText");
-  PushOptText(L, AssetManager::LoadText(script::CheckString(L, 1), script::CheckBoolean(L, 2)));
+  auto name = NameArg(L, "AssetManager.LoadText");
+  const bool unLoad = script::CheckBoolean(L, 2);
+  PushOptText(L, name ? AssetManager::LoadText(*name, unLoad) : std::nullopt);
   return 1;
 }
 
-template <std::optional<std::vector<uint8_t>> (*F)(std::string_view, bool)>
+template <std::optional<std::vector<uint8_t>> (*F)(std::string_view, bool), const char* kName>
 int ManagerBytes(lua_State* L) {
   script::CheckArgs(L, 2, "AssetManager", "LoadData");
-  std::string name(script::CheckString(L, 1));
-  PushBytes(L, F(name, script::CheckBoolean(L, 2)));
+  auto name = NameArg(L, kName);
+  const bool flag = script::CheckBoolean(L, 2);
+  PushBytes(L, name ? F(*name, flag) : std::nullopt);
   return 1;
 }
+constexpr char kLoadBytes[] = "AssetManager.LoadBytes", kLoadData[] = "AssetManager.LoadData",
+               kLoadExtData[] = "AssetManager.LoadExtData", kLoadInData[] = "AssetManager.LoadInData";
 
 // Load(name, type | typeName).
 int ManagerLoad(lua_State* L) {
   script::CheckArgs(L, 2, "AssetManager", "Load");
   if (!IsTypeArg(L, 2)) script::InvalidArguments(L, "AssetManager", "Load");
-  std::string name(script::CheckString(L, 1));
-  if (const engine::Type* type = script::ToType(L, 2)) {
-    PushRef(L, AssetManager::Load(name, *type));
+  auto name = NameArg(L, "AssetManager.Load");
+  if (!name) {
+    lua_pushnil(L);
+  } else if (const engine::Type* type = script::ToType(L, 2)) {
+    PushRef(L, AssetManager::Load(*name, *type));
   } else {
-    PushRef(L, AssetManager::Load(name, script::CheckString(L, 2)));
+    PushRef(L, AssetManager::Load(*name, script::CheckString(L, 2)));
   }
   return 1;
 }
@@ -315,13 +338,15 @@ int ManagerReleaseAsset(lua_State* L) {
 
 int ManagerSetAssetMeta(lua_State* L) {
   script::CheckArgs(L, 7, "AssetManager", "SetAssetMeta");
-  std::string name(script::CheckString(L, 1));
+  // The meta's name is the file name of its package.
+  auto name = NameArg(L, "AssetManager.SetAssetMeta");
   int32_t ver = script::CheckInteger(L, 2);
   std::string crc(script::CheckStringOrNil(L, 3).value_or(std::string_view()));
   int32_t size = script::CheckInteger(L, 4);
   AssetMetaTag tag = CheckTag(L, 5);
   std::string sub(script::CheckStringOrNil(L, 6).value_or(std::string_view()));
-  PushRef(L, AssetManager::SetAssetMeta(name, ver, crc, size, tag, sub, script::CheckInteger(L, 7)));
+  const int32_t mark = script::CheckInteger(L, 7);
+  PushRef(L, name ? AssetManager::SetAssetMeta(*name, ver, crc, size, tag, sub, mark) : Ref<AssetMeta>());
   return 1;
 }
 
@@ -393,14 +418,14 @@ void AssetLua::RegisterAssetManager(lua_State* L) {
   r.Function("LoadAssetByAnyTag", ManagerLoadByTag<true>);
   r.Function("LoadAssetByTag", ManagerLoadByTag<false>);
   r.Function("LoadAsset", ManagerLoadAsset);
-  r.Function("LoadAudioClip", ManagerLoadTyped<engine::AudioClip, &M::LoadAudioClip>);
-  r.Function("LoadBytes", ManagerBytes<&M::LoadBytes>);
-  r.Function("LoadData", ManagerBytes<&M::LoadData>);
-  r.Function("LoadExtData", ManagerBytes<&M::LoadExtData>);
-  r.Function("LoadInData", ManagerBytes<&M::LoadInData>);
-  r.Function("LoadMaterial", ManagerLoadTyped<engine::Material, &M::LoadMaterial>);
-  r.Function("LoadPrefab", ManagerLoadTyped<engine::GameObject, &M::LoadPrefab>);
-  r.Function("LoadTextAsset", ManagerLoadTyped<engine::TextAsset, &M::LoadTextAsset>);
+  r.Function("LoadAudioClip", ManagerLoadTyped<engine::AudioClip, &M::LoadAudioClip, kLoadAudioClip>);
+  r.Function("LoadBytes", ManagerBytes<&M::LoadBytes, kLoadBytes>);
+  r.Function("LoadData", ManagerBytes<&M::LoadData, kLoadData>);
+  r.Function("LoadExtData", ManagerBytes<&M::LoadExtData, kLoadExtData>);
+  r.Function("LoadInData", ManagerBytes<&M::LoadInData, kLoadInData>);
+  r.Function("LoadMaterial", ManagerLoadTyped<engine::Material, &M::LoadMaterial, kLoadMaterial>);
+  r.Function("LoadPrefab", ManagerLoadTyped<engine::GameObject, &M::LoadPrefab, kLoadPrefab>);
+  r.Function("LoadTextAsset", ManagerLoadTyped<engine::TextAsset, &M::LoadTextAsset, kLoadTextAsset>);
   r.Function("LoadText", ManagerLoadText);
   r.Function("LoadTexture", ManagerLoadTexture);
   r.Function("Load", ManagerLoad);

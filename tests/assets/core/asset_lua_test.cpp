@@ -221,6 +221,53 @@ TEST_F(AssetLuaTest, ManagerValuesAndFiles) {
   EXPECT_EQ(AssetManager::TIME_OUT(), 9);
 }
 
+TEST_F(AssetLuaTest, NamesHoldingANulByteAreRefusedBeforeTheyBecomePaths) {
+  // What the names below would name once cut at their NUL.
+  Write("data/res/victim", "kept");
+  Write("data/crc/secret", "bytes");
+  Write("builtin/cfg/x.txt", "raw");
+  Run(R"(
+    function show(...)
+      local out = {}
+      for i = 1, select('#', ...) do out[i] = tostring((select(i, ...))) end
+      return table.concat(out, ',') .. '#' .. select('#', ...)
+    end
+  )");
+  struct Case {
+    const char* call;
+    const char* result;  // the results as "v1,v2#count"
+  };
+  const Case cases[] = {
+      {"AssetManager.DeleteLocalAsset('victim\\0')", "#0"},
+      {"AssetManager.LoadExtData('secret\\0.dat', false)", "nil#1"},
+      {"AssetManager.LoadData('cfg/x.txt\\0', false)", "nil#1"},
+      {"AssetManager.LoadInData('cfg/x\\0.y', false)", "nil#1"},
+      {"AssetManager.LoadBytes('hero\\0.x', false)", "nil#1"},
+      {"AssetManager.LoadText('hero\\0.x', false)", "nil#1"},
+      {"AssetManager.LoadTextAsset('hero\\0.x')", "nil#1"},
+      {"AssetManager.LoadAudioClip('hero\\0.x')", "nil#1"},
+      {"AssetManager.LoadMaterial('hero\\0.x')", "nil#1"},
+      {"AssetManager.LoadPrefab('hero\\0.x')", "nil#1"},
+      {"AssetManager.LoadTexture('tex_a\\0.x')", "nil#1"},
+      {"AssetManager.LoadAsset('hero\\0.x')", "nil#1"},
+      {"AssetManager.LoadAssetAsync('hero\\0.x', function() called = true end)", "nil#1"},
+      {"AssetManager.Load('hero\\0.x', 'TextAsset')", "nil#1"},
+      {"AssetManager.SetAssetMeta('box\\0.x', 1, nil, 1, AssetMetaTag.None, nil, 0)", "nil#1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    log_.clear();
+    Run(std::string("shown = show(") + c.call + ")");
+    EXPECT_EQ(String("shown"), c.result);
+    EXPECT_EQ(CountLogged("it holds a NUL byte"), 1);
+    EXPECT_EQ(log_.size(), 1u);
+  }
+  Step(0.1f, 3);
+  EXPECT_EQ(ReadAll(Dir("data/res/victim")), "kept");
+  EXPECT_EQ(String("called"), "<nil>");
+  Run("assert(AssetManager.GetAssetMeta('box') == nil and AssetManager.LoadData('cfg/x.txt', false).length == 3)");
+}
+
 TEST_F(AssetLuaTest, StockFromLua) {
   auto stock = engine::GameObject::Create("s")->AddComponent<AssetStock>();
   auto item = engine::TextAsset::Create("x", "item");

@@ -202,5 +202,62 @@ TEST_F(FileTable, DirFilesListsByNameFilesFirstAndRefusesPatternsThatLeave) {
   )");
 }
 
+TEST_F(FileTable, APathHoldingANulByteIsRefusedWithOneWarning) {
+  // Each path below, cut at its NUL, names a file or folder that is there.
+  test::WriteFile(Path("victim"), "12345");
+  test::WriteFile(Path("keep/x"), "x");
+  struct Case {
+    const char* call;
+    const char* result;  // the results as "v1,v2#count"
+  };
+  const Case cases[] = {
+      {"File.Delete(D .. '/victim\\0.tmp')", "#0"},
+      {"File.DirDelete(D .. '/keep\\0/x', true)", "#0"},
+      {"File.DirDelete(D .. '/keep/x\\0')", "#0"},
+      {"File.WriteText(D .. '/victim\\0.tmp', 'new')", "#0"},
+      {"File.Write(D .. '/victim\\0.tmp', 'new')", "#0"},
+      {"File.WriteByte(D .. '/victim\\0.tmp', File.ReadByte(D .. '/keep/x'))", "#0"},
+      {"File.WriteCEText(D .. '/victim\\0.tmp', 'new')", "false#1"},
+      {"File.WriteCETextCRC(D .. '/victim\\0.tmp', 'new')", "false#1"},
+      {"File.ReadText(D .. '/victim\\0.tmp')", "#0"},
+      {"File.ReadText(D .. '/victim\\0.tmp', false)", "#0"},
+      {"File.ReadByte(D .. '/victim\\0.tmp')", "#0"},
+      {"File.ReadCEText(D .. '/victim\\0.tmp')", "nil#1"},
+      {"File.ReadCETextCRC(D .. '/victim\\0.tmp')", "nil#1"},
+      {"File.Length(D .. '/victim\\0.tmp')", "#0"},
+      {"File.Exists(D .. '/victim\\0.tmp')", "#0"},
+      {"File.DirExists(D .. '/keep\\0.d')", "#0"},
+      {"File.DirFiles(D .. '/keep\\0.d')", "#0"},
+      {"File.DirCreate(D .. '/made\\0/x')", "#0"},
+      {"File.Copy(D .. '/victim\\0.tmp', D .. '/copy')", "#0"},
+      {"File.Copy(D .. '/keep/x', D .. '/victim\\0.tmp', true)", "#0"},
+      {"File.Move(D .. '/victim', D .. '/moved\\0.tmp')", "#0"},
+      {"File.Move(D .. '/keep/x\\0.tmp', D .. '/moved')", "#0"},
+      {"File.DirMove(D .. '/keep\\0.d', D .. '/moved')", "#0"},
+      {"File.DirMove(D .. '/keep', D .. '/moved\\0.d')", "#0"},
+      {"File.Copy(D .. '/a\\0', D .. '/b\\0')", "#0"},  // two bad paths, still one warning
+  };
+  Run(R"(
+    function show(...)
+      local out = {}
+      for i = 1, select('#', ...) do out[i] = tostring((select(i, ...))) end
+      return table.concat(out, ',') .. '#' .. select('#', ...)
+    end
+  )");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    engine::LogCapture log;
+    EXPECT_EQ(Text(std::string("show(") + c.call + ")"), c.result);
+    EXPECT_EQ(log.Count(engine::LogType::Warning), 1);
+    EXPECT_TRUE(log.Contains(engine::LogType::Warning, "it holds a NUL byte"));
+  }
+  EXPECT_EQ(test::ReadFile(Path("victim")), "12345");
+  EXPECT_EQ(test::ReadFile(Path("keep/x")), "x");
+  for (const char* gone : {"made", "copy", "moved"}) EXPECT_FALSE(fs::exists(Path(gone))) << gone;
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.root()), fs::directory_iterator()), 2);
+  // The path-name functions never reach the file system and take the text as it is.
+  Run("assert(File.Name('d/a\\0b.txt') == 'a\\0b.txt' and File.PathCombine('a\\0', 'b') == 'a\\0/b')");
+}
+
 }  // namespace
 }  // namespace orlith
