@@ -3,12 +3,13 @@
 // List helpers: counting by predicate, dropping absent and repeated elements, and a
 // typed list file (docs/stored-files.md): a magic, a version, the element type's
 // name, a count and the elements. A file of another element type reads as none
-// without a log; a damaged or truncated one is logged at information level and
-// reads as none. Synchronous, on the caller's thread; one path is not shared by two
+// without a log; a missing, damaged, truncated or unreadable one (a folder) is
+// logged at information level and reads as none: no exception leaves a read. Synchronous, on the caller's thread; one path is not shared by two
 // threads at once.
 
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <span>
 #include <string>
@@ -128,9 +129,21 @@ struct ListExtend {
   }
 
   // The list in the file, or none: silently for a list of another element type,
-  // logged at information level for a missing, damaged or truncated file.
+  // logged at information level for a missing, damaged or truncated file and for a
+  // read that throws (the stream library does on a folder: "Is a directory").
   template <class T>
   static std::optional<std::vector<T>> DeSerializeToList(const std::string& path) {
+    try {
+      return ReadList<T>(path);
+    } catch (const std::exception& e) {
+      detail::LogListFailure("DeSerializeToList", path, e.what());
+      return std::nullopt;
+    }
+  }
+
+ private:
+  template <class T>
+  static std::optional<std::vector<T>> ReadList(const std::string& path) {
     using E = detail::ListElement<T>;
     std::string reason;
     auto bytes = detail::ReadWholeFile(path, reason);

@@ -1,13 +1,17 @@
 // The list-file reader over any bytes, as lists of strings and of ints. A list it
-// accepts must be written back to the very same bytes.
+// accepts must be written back to the very same bytes. An input that starts with
+// "/" is read from a folder instead of a file (the seed "folder"): the stream
+// library throws on that read, and the reader must give none all the same.
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 
 #include "core/list_extend.h"
 #include "platform/engine/log.h"
@@ -36,6 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool quiet = (engine::Log::SetConsoleLevel(engine::Log::Level::Off), true);
   (void)quiet;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
+  if (!bytes.empty() && bytes[0] == '/') {
+    const std::string folder = Path(".dir");
+    std::error_code ec;
+    std::filesystem::create_directory(folder, ec);
+    if (orlith::ListExtend::DeSerializeToList<std::string>(folder)) __builtin_trap();
+    if (orlith::ListExtend::DeSerializeToList<int32_t>(folder)) __builtin_trap();
+    return 0;
+  }
   const std::string input = Path(".in");
   {
     std::ofstream out(input, std::ios::binary | std::ios::trunc);

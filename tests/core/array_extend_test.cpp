@@ -228,9 +228,16 @@ TEST(ListExtend, ListFilesRoundTripAndRefuseOtherTypesAndDamage) {
     EXPECT_FALSE(ListExtend::DeSerializeToList<std::string>(bad));
     EXPECT_EQ(log.Count(engine::LogType::Log), 1);
   }
-  log.Clear();
-  EXPECT_FALSE(ListExtend::DeSerializeToList<std::string>(dir.Path("missing")));
-  EXPECT_EQ(log.Count(engine::LogType::Log), 1);
+  // A missing file, and a folder, which opens like a file and fails on its first
+  // read with the stream library's exception.
+  std::filesystem::create_directory(dir.Path("folder"));
+  for (const char* name : {"missing", "folder"}) {
+    SCOPED_TRACE(name);
+    log.Clear();
+    EXPECT_FALSE(ListExtend::DeSerializeToList<std::string>(dir.Path(name)));
+    EXPECT_EQ(log.Count(engine::LogType::Log), 1);
+  }
+  EXPECT_TRUE(log.Contains(engine::LogType::Log, "ListExtend.DeSerializeToList " + dir.Path("folder") + ": "));
 }
 
 TEST(ListExtend, AFailedWriteKeepsTheOldFile) {
