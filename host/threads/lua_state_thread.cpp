@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <typeinfo>
 
 #include <fmt/format.h>
@@ -34,13 +35,23 @@ std::vector<engine::Ref<LuaStateThread>>& StateList() {
   return list;
 }
 
+// Now plus the lifetime, saturated: a script may set a lifetime of any size
+// (1e12 seconds is 10^19 ticks), and a wrapped sum would close the state at once.
+int64_t DeadlineAfter(int64_t lifeTime) {
+  int64_t deadline = 0;
+  if (__builtin_add_overflow(engine::MonotonicTicks(), lifeTime, &deadline)) {
+    return lifeTime > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+  }
+  return deadline;
+}
+
 // Ends a run however it leaves Start: done, and a new deadline.
 struct RunEnd {
   std::atomic<int32_t>& status;
   std::atomic<int64_t>& deadTime;
   const std::atomic<int64_t>& lifeTime;
   ~RunEnd() {
-    deadTime.store(engine::MonotonicTicks() + lifeTime.load());
+    deadTime.store(DeadlineAfter(lifeTime.load()));
     status.store(LuaStateThread::kDone);
   }
 };
@@ -48,7 +59,7 @@ struct RunEnd {
 }  // namespace
 
 LuaStateThread::LuaStateThread() {
-  mDeadTime.store(engine::MonotonicTicks() + mLifeTime.load());
+  mDeadTime.store(DeadlineAfter(mLifeTime.load()));
 }
 
 LuaStateThread::~LuaStateThread() = default;

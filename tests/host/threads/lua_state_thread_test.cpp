@@ -260,6 +260,37 @@ TEST_F(WorkerState, IdleStatesCloseAfterTheirLifetimeButNeverWhileRunningOrClaim
   EXPECT_TRUE(log_.Contains(LogType::Log, "LuaStateThread disposed"));
 }
 
+TEST_F(WorkerState, LifetimesBeyondTheClocksRangeSaturateTheDeadline) {
+  struct Case {
+    const char* lifeTime;  // seconds, as a script writes them
+    bool open;             // after a thousand years
+  };
+  const Case cases[] = {
+      {"1e12", true},  // 10^19 ticks: the deadline would pass the largest tick count
+      {"1/0", true},
+      {"-1e12", false},
+      {"-1/0", false},
+  };
+  constexpr int64_t kThousandYears = int64_t{1000} * 365 * 24 * 3600 * engine::kTicksPerSecond;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lifeTime);
+    engine::ManualTicks clock(638'000'000'000'000'000, engine::kTicksPerSecond);
+    engine::ScopedTickSource useClock(clock);
+    auto state = RunAndWait("x = 1");
+    Run("st = LuaStateThread.Run('x = 2')");
+    ASSERT_TRUE(WaitDone(*state));
+    Run(std::string("st.lifeTime = ") + c.lifeTime);
+    Run("st = LuaStateThread.Run('x = 3')");  // the end of a run sets the deadline
+    ASSERT_TRUE(WaitDone(*state));
+    LuaStateThread::CheckAlive();
+    EXPECT_EQ(state->IsOpen(), c.open);
+    clock.Advance(kThousandYears);
+    LuaStateThread::CheckAlive();
+    EXPECT_EQ(state->IsOpen(), c.open);
+    LuaStateThread::DisposeAll();
+  }
+}
+
 TEST(WorkerStatePaths, ToPackagePathEndsInTheLuaPattern) {
   struct Case {
     const char* path;
