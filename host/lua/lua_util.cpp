@@ -120,13 +120,14 @@ int Md5(lua_State* L) {
 }
 
 // The data argument of the scramble functions: a Lua string (Base64 with a true
-// second argument) or a byte array.
+// second argument), a byte array, a web request's body or a text asset's bytes.
 std::optional<ScriptBytes> ScrambleData(lua_State* L) {
   if (lua_gettop(L) == 0) return std::nullopt;
   if (lua_type(L, 1) == LUA_TSTRING) {
     return detail::StringBytes(L, 1, lua_gettop(L) >= 2 && lua_type(L, 2) == LUA_TBOOLEAN && lua_toboolean(L, 2));
   }
   if (auto body = detail::RequestBytes(L, 1)) return body;
+  if (auto text = detail::TextAssetBytes(L, 1)) return text;
   return detail::ArrayBytes(L, 1);
 }
 
@@ -166,13 +167,14 @@ int DecryptText(lua_State* L) {
 int32_t PackStep(lua_State* L) { return lua_gettop(L) > 1 ? script::CheckInteger(L, 2) : 0; }
 
 // The data argument of the packing functions: a Lua string (Base64 with a true
-// third argument) or a byte array.
+// third argument), a byte array, a web request's body or a text asset's bytes.
 std::optional<ScriptBytes> PackData(lua_State* L) {
   if (lua_gettop(L) == 0) return std::nullopt;
   if (lua_type(L, 1) == LUA_TSTRING) {
     return detail::StringBytes(L, 1, lua_gettop(L) >= 3 && lua_type(L, 3) == LUA_TBOOLEAN && lua_toboolean(L, 3));
   }
   if (auto body = detail::RequestBytes(L, 1)) return body;
+  if (auto text = detail::TextAssetBytes(L, 1)) return text;
   return detail::ArrayBytes(L, 1);
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/utf16.h"
 #include "util/security/base64.h"
+#include "platform/engine/assets/text_asset.h"
 #include "platform/engine/web/web_request_object.h"
 #include "platform/script/array.h"
 #include "platform/script/checks.h"
@@ -41,6 +42,13 @@ std::optional<ScriptBytes> RequestBytes(lua_State* L, int index, bool* isRequest
   if (!h) return std::nullopt;
   const auto data = h->data();
   return ScriptBytes::Owned(std::vector<uint8_t>(data.begin(), data.end()));
+}
+
+std::optional<ScriptBytes> TextAssetBytes(lua_State* L, int index) {
+  auto* asset = dynamic_cast<engine::TextAsset*>(script::ToObject(L, index));
+  if (!asset) return std::nullopt;
+  const auto bytes = asset->bytes();
+  return ScriptBytes::Owned(std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
 ScriptBytes StringBytes(lua_State* L, int index, bool base64) {

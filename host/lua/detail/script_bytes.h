@@ -1,7 +1,8 @@
 // host/lua/detail/script_bytes.h
 #pragma once
 // The byte data of a script argument for the tables "CS", "STR" and "File": a Lua
-// string's bytes as stored, or a native byte array. A writable array is worked on in
+// string's bytes as stored, a native byte array, or the bytes of a web request or a
+// text asset. A writable array is worked on in
 // place (the script sees the change); a read-only view is copied.
 
 #include <cstdint>
@@ -33,6 +34,9 @@ std::optional<ScriptBytes> ArrayBytes(lua_State* L, int index);
 // The body of a web request object at index (a copy); none for anything else, and
 // for a request without download handler (`isRequest` tells them apart).
 std::optional<ScriptBytes> RequestBytes(lua_State* L, int index, bool* isRequest = nullptr);
+// The bytes of a text asset object at index (a copy: the asset is shared); none for
+// anything else.
+std::optional<ScriptBytes> TextAssetBytes(lua_State* L, int index);
 // A Lua string's bytes, Base64-decoded when `base64` (bad Base64 throws).
 ScriptBytes StringBytes(lua_State* L, int index, bool base64);
 // Pushes the bytes as a byte array: the script's own array again, else a new one.

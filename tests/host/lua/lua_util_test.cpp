@@ -2,17 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "util/security/base64.h"
 #include "host/lua/date_text.h"
+#include "platform/engine/assets/text_asset.h"
 #include "platform/engine/byte_stream.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/engine/ticks.h"
 #include "platform/engine/transform.h"
+#include "platform/script/objects.h"
 #include "tests/host/lua/tables_fixture.h"
+#include "util/security/encryption.h"
 
 namespace orlith {
 namespace {
@@ -112,6 +117,29 @@ TEST_F(ScriptTables, ScrambleAndPackingWorkOnTheScriptsArrays) {
     assert(type(text) == 'string' and text:sub(1, 1) ~= '')
     assert(CS.UnCompressText(text, 3, true) == 'abc')           -- the Base64 form unpacks
   )");
+}
+
+TEST_F(ScriptTables, TextAssetsGiveTheirBytesToScrambleAndPacking) {
+  auto plain = engine::TextAsset::Create("hello asset", "plain");
+  const std::string text = "packed text";
+  const std::vector<uint8_t> packedBytes =
+      zorv::security::Encryption::Compress(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), 3, 0);
+  auto packed = engine::TextAsset::Create(std::string(packedBytes.begin(), packedBytes.end()), "packed");
+  script::PushObject(L, plain.Get());
+  lua_setglobal(L, "plain");
+  script::PushObject(L, packed.Get());
+  lua_setglobal(L, "packed");
+  Run(R"(
+    local a = CS.Encrypt(plain)
+    assert(a ~= nil and a.length == 11 and a[0] ~= string.byte('h'))
+    assert(CS.DecryptText(CS.Encrypt(plain)) == 'hello asset')
+    assert(CS.Decrypt(CS.Encrypt(plain)).length == 11 and CS.DecryptText(plain) ~= '')
+    assert(CS.UnCompressText(CS.Compress(plain, 2), 2) == 'hello asset')
+    assert(CS.UnCompressText(packed, 3) == 'packed text' and CS.UnCompress(packed, 3).length == 11)
+  )");
+  EXPECT_EQ(plain->text(), "hello asset");  // worked on a copy: the asset is shared
+  EXPECT_EQ(packed->bytes().size(), packedBytes.size());
+  EXPECT_TRUE(std::equal(packedBytes.begin(), packedBytes.end(), packed->bytes().begin()));
 }
 
 TEST_F(ScriptTables, EnumsAndObjects) {
