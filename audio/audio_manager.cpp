@@ -357,8 +357,10 @@ void AudioManager::Start() {
   Statics& s = S();
   s.bgmMute = engine::PlayerPrefs::GetInt(FN_BGM_MUTE, s.bgmMute ? 1 : 0) == 1;
   s.soeMute = engine::PlayerPrefs::GetInt(FN_SOE_MUTE, s.soeMute ? 1 : 0) == 1;
-  s.bgmVolume = engine::PlayerPrefs::GetFloat(FN_BGM_VOL, s.bgmVolume);
-  s.soeVolume = engine::PlayerPrefs::GetFloat(FN_SOE_VOL, s.soeVolume);
+  // The store holds any float (an older build, a hand edit): clamped as the setters
+  // clamp, so a stored 5 is not an effect five times too loud.
+  s.bgmVolume = Clamp01(engine::PlayerPrefs::GetFloat(FN_BGM_VOL, s.bgmVolume));
+  s.soeVolume = Clamp01(engine::PlayerPrefs::GetFloat(FN_SOE_VOL, s.soeVolume));
   for (Album& album : mAlbums) {
     album.TrimEmpty();
     StoreAlbum(album);

@@ -81,6 +81,20 @@ TEST_F(AudioManagerTest, StartUpRestoresTheSettingsAndKeepsAMutedSourceMuted) {
   EXPECT_FALSE(Music()->enabled());
 }
 
+TEST_F(AudioManagerTest, StartUpClampsStoredVolumesAsTheSettersDo) {
+  // Written by an older build or by hand: the store holds any float.
+  engine::PlayerPrefs::SetFloat("SOE_VOL", 5.0f);
+  engine::PlayerPrefs::SetFloat("BGM_VOL", -2.0f);
+  Manager();
+  EXPECT_EQ(AudioManager::soeVolume(), 1.0f);  // not five times too loud
+  EXPECT_EQ(AudioManager::bgmVolume(), 0.0f);
+  // The same clamped values again are no change.
+  int changes = 0;
+  AudioManager::onSoeVolumeChange().Add([&] { ++changes; });
+  AudioManager::set_soeVolume(1.0f);
+  EXPECT_EQ(changes, 0);
+}
+
 TEST_F(AudioManagerTest, PlaySoeGuardsTheSameClipFor50Milliseconds) {
   Manager();
   auto a = MakeClip("a", 1, 48000, Flat(48000, 0.1f));
