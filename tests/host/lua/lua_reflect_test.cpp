@@ -379,7 +379,7 @@ TEST_F(Reflect, TheOverlaysDeclaredMembersAnswerCs) {
   EXPECT_EQ(hud->fpsUpdateInterval, 2.0f);
   // Shapes the members do not take are the reflection's errors.
   const std::pair<const char*, const char*> wrong[] = {
-      {"CS.Call(hud, 'AddElement', 'FPS')", "No overload of Orlith.HUD.AddElement"},
+      {"CS.Call(hud, 'AddElement', 'FPS')", "CS.Call argument 3 (Orlith.HUD.AddElement): String has no conversion to Int32"},
       {"CS.Call(hud, 'SetScreen', CS.Float(800))", "No overload of Orlith.HUD.SetScreen"},
       {"CS.SetProperty(hud, 'elementCount', CS.Int(1))", "elementCount"},
   };
