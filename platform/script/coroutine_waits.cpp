@@ -12,6 +12,7 @@
 #include "platform/script/detail/state_data.h"
 #include "platform/script/detail/state_link.h"
 #include "platform/script/stack.h"
+#include "platform/script/universe_lock.h"
 
 namespace script {
 
@@ -125,11 +126,16 @@ struct Waiter {
       if (it != parking->parked.end() && it->second == wait) parking->parked.erase(it);
     }
     lua_State* L = link ? link->L.load() : nullptr;
-    if (L && ref != LUA_NOREF) luaL_unref(L, LUA_REGISTRYINDEX, ref);
+    if (L && ref != LUA_NOREF) {
+      // Dropped by the routine on the main thread, outside any call into Lua.
+      UniverseGuard universe(L);
+      luaL_unref(L, LUA_REGISTRYINDEX, ref);
+    }
   }
 };
 
 void Resume(lua_State* co, int nargs) {
+  AssertEntered(co);
   int status = lua_resume(co, nargs);
   if (status == 0 || status == LUA_YIELD) return;
   std::string message = ErrorText(co);
@@ -143,6 +149,9 @@ engine::Routine WaitThenResume(std::shared_ptr<Waiter> waiter, engine::Wait wait
   co_await std::move(wait);
   lua_State* L = waiter->link->L.load();
   if (!L) co_return;
+  // The routine resumes from the frame loop, not from inside a call into Lua: a run
+  // on another thread may hold the universe.
+  UniverseGuard universe(L);
   // The script may have resumed the coroutine meanwhile: it is then no longer in
   // this wait, wherever it is parked now.
   if (!waiter->Claim()) co_return;

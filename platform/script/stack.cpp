@@ -105,6 +105,11 @@ int NewWeakTable(lua_State* L, const char* mode) {
 
 void* detail::ForwardAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
   auto* d = static_cast<detail::StateData*>(ud);
+#ifndef NDEBUG
+  // Nearly every entry into the VM allocates: where the lock discipline is broken,
+  // debug builds stop here rather than in a corrupted heap much later.
+  if (d->shared.load(std::memory_order_relaxed) && !d->universeLock.HeldByMe()) detail::EnteredWrongly();
+#endif
   return d->baseAlloc(d->baseUd, ptr, osize, nsize);
 }
 

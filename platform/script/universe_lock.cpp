@@ -1,5 +1,7 @@
 #include "platform/script/universe_lock.h"
 
+#include <cstdio>
+
 #include "platform/script/detail/state_data.h"
 
 namespace script {
@@ -85,6 +87,12 @@ bool InPooledRun() { return detail::tPooledRun; }
 bool detail::EnteredRightly(lua_State* L) {
   detail::StateData* d = L ? detail::TryData(L) : nullptr;
   return !d || !d->shared.load(std::memory_order_seq_cst) || d->universeLock.HeldByMe();
+}
+
+void detail::EnteredWrongly() {
+  static constexpr char kText[] = "a shared Lua universe was entered without its lock\n";
+  std::fwrite(kText, 1, sizeof kText - 1, stderr);
+  std::abort();
 }
 
 UniverseGuard::UniverseGuard(lua_State* L) {

@@ -62,10 +62,12 @@ bool InPooledRun();
 // the thread that holds its lock. Release builds compile it away.
 namespace detail {
 bool EnteredRightly(lua_State* L);
+// Says so on stderr and aborts.
+[[noreturn]] void EnteredWrongly();
 }  // namespace detail
 inline void AssertEntered([[maybe_unused]] lua_State* L) {
 #ifndef NDEBUG
-  if (!detail::EnteredRightly(L)) std::abort();
+  if (!detail::EnteredRightly(L)) detail::EnteredWrongly();
 #endif
 }
 

@@ -198,5 +198,43 @@ TEST_F(ScriptThreads, DisposingTheHostStateEndsARunWaitingInRunM) {
   EXPECT_TRUE(LuaThreadManagerExtend::Records().empty());
 }
 
+// Ten runs, each handing fifty calls to the main thread, while a started coroutine
+// of the main state steps frame after frame until they are done: every entry into
+// the universe (the coroutine's resumes, its releases, the calls) takes the lock.
+TEST_F(ScriptThreads, TenRunsOfFiftyRunMCallsWhileAStartedCoroutineWaitsForThemEndExactAndQuitClean) {
+  Run(R"(
+    calls, sums, tds = 0, {}, {}
+    for r = 1, 10 do
+      tds[r] = ThreadManager.Run(function()
+        local s = 0
+        for i = 1, 50 do
+          s = s + ThreadManager.RunM(function(k) calls = calls + 1; return k * r end, i)
+        end
+        sums[r] = s
+      end)
+    end
+    waited = 0
+    coroutine.start(function()
+      while true do
+        local all = true
+        for r = 1, 10 do all = all and tds[r].isDone end
+        if all then break end
+        waited = waited + 1
+        local junk = {}
+        for i = 1, 20 do junk[i] = {i} end
+        coroutine.step()
+      end
+      finished = true
+    end)
+  )");
+  ASSERT_TRUE(test::PollUntil([&] { return Value("finished") == "true"; }, [&] { Frame(); }, {.seconds = 60}));
+  EXPECT_EQ(Value("calls"), "500");
+  for (int r = 1; r <= 10; ++r) EXPECT_EQ(Value("sums[" + std::to_string(r) + "]"), std::to_string(r * 1275));
+  ASSERT_TRUE(WaitRuns());
+  // Quit as the client does: the host goes down with its state.
+  player_.Quit();
+  EXPECT_FALSE(LuaManager::isStart());
+}
+
 }  // namespace
 }  // namespace orlith
