@@ -88,6 +88,10 @@ bool EnsureFolder(const std::filesystem::path& path, std::string_view what) {
 
 int main(int argc, char** argv) {
   CLI::App app{"Headless game client: runs the game's scripts on a data folder."};
+  app.footer(
+      "Exit codes: 0 when the run ends; 1 when the entry script never loads (missing, refused or not\n"
+      "compiling; the reason on standard error). The first SIGINT or SIGTERM quits the run as its end\n"
+      "would; a second one ends the client at once (130 or 143).");
   std::string data;
   std::string builtin;
   std::string scriptKey;

@@ -127,6 +127,7 @@ void LuaCmp::CheckStack(lua_State* L, int n) {
 }
 
 bool LuaCmp::CallFunction(std::string_view name) {
+  script::UniverseGuard universe(CallState());  // held until the stack is restored
   int h = 0;
   lua_State* L = BeginCall(name, h);
   if (!L) return false;
@@ -136,6 +137,7 @@ bool LuaCmp::CallFunction(std::string_view name) {
 }
 
 bool LuaCmp::CallFunction(std::string_view name, std::span<const engine::Value> args) {
+  script::UniverseGuard universe(CallState());  // held until the stack is restored
   int h = 0;
   lua_State* L = BeginCall(name, h);
   if (!L) return false;
@@ -171,6 +173,7 @@ void LuaCmp::Dispose() {
   engine::Ref<LuaCmp> keep(this);  // the hook may destroy the component
   std::shared_ptr<script::LuaState> state = mLuaState;
   lua_State* L = state->L();
+  script::UniverseGuard universe(L);
   if (mTableRef > 0) {
     const int h = lua_gettop(L);
     script::PushTraceback(L);

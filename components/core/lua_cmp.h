@@ -32,6 +32,7 @@
 #include "platform/script/guard.h"
 #include "platform/script/script_error.h"
 #include "platform/script/state.h"
+#include "platform/script/universe_lock.h"
 
 namespace orlith {
 
@@ -80,6 +81,8 @@ class LuaCmp : public engine::ScriptBehaviour {
   std::vector<Callback<void()>> onDispose;
 
   bool NoTable() const { return mTableRef <= 0 || !mLuaState || !mLuaState->IsOpen(); }
+  // The bound state's native handle, null when unbound.
+  lua_State* CallState() const { return NoTable() ? nullptr : mLuaState->L(); }
   int tableRef() const { return mTableRef; }
   const std::shared_ptr<script::LuaState>& LuaState() const { return mLuaState; }
 
@@ -161,6 +164,7 @@ class LuaCmp : public engine::ScriptBehaviour {
 template <class... A>
   requires(sizeof...(A) >= 1 && sizeof...(A) <= 5 && (detail::LuaPushable<A> && ...))
 bool LuaCmp::CallFunction(std::string_view name, const A&... args) {
+  script::UniverseGuard universe(CallState());  // held until the stack is restored
   int h = 0;
   lua_State* L = BeginCall(name, h);
   if (!L) return false;
@@ -173,6 +177,7 @@ bool LuaCmp::CallFunction(std::string_view name, const A&... args) {
 template <class R, class... A>
   requires(sizeof...(A) <= 5 && (detail::LuaPushable<A> && ...))
 bool LuaCmp::CallFunction(std::string_view name, Out<R> result, const A&... args) {
+  script::UniverseGuard universe(CallState());  // held until the stack is restored
   int h = 0;
   lua_State* L = BeginCall(name, h);
   if (!L) {
@@ -188,6 +193,7 @@ bool LuaCmp::CallFunction(std::string_view name, Out<R> result, const A&... args
 
 template <class R>
 bool LuaCmp::CallFunction(std::string_view name, Out<R> result, std::span<const engine::Value> args) {
+  script::UniverseGuard universe(CallState());  // held until the stack is restored
   int h = 0;
   lua_State* L = BeginCall(name, h);
   if (!L) {

@@ -55,7 +55,12 @@ LuaRef::LuaRef(std::shared_ptr<detail::StateLink> link, int ref)
   tracebackRef_ = L ? Data(L).tracebackRef : LUA_NOREF;
 }
 
-LuaRef::~LuaRef() { Release(); }
+LuaRef::~LuaRef() {
+  // Gone inside its own call (the callee dropped the last handle): the frame's hold
+  // on the universe goes with it.
+  if (frameLock_) frameLock_->Unlock();
+  Release();
+}
 
 bool LuaRef::IsAlive() const { return ref_ > 0 && link_ && link_->L.load() != nullptr; }
 
@@ -124,7 +129,6 @@ void LuaFunction::ThrowCallError(lua_State* L) {
 }
 
 void LuaFunction::Call() {
-  UniverseGuard universe(State());
   BeginPCall();
   PCall();
   EndPCall();

@@ -20,6 +20,7 @@
 #include <cassert>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/script/lua.h"
@@ -64,13 +65,23 @@ class LuaRef {
   // saved_ (the first few inline, so a call allocates nothing) and overflow_.
   static constexpr int kInlineFrames = 4;
   int FrameBase() const { return base_; }
-  void PushFrame(int top) {
-    if (depth_ > 0) [[unlikely]] SaveOuterFrame();
-    base_ = top;
+  // The outermost frame holds the universe while it is open (when shared): the
+  // calls, pushes and reads between BeginPCall and EndPCall are one entry.
+  void PushFrame(lua_State* L) {
+    if (depth_ > 0) [[unlikely]] {
+      SaveOuterFrame();
+    } else {
+      frameLock_ = LockIfShared(L);
+    }
+    base_ = lua_gettop(L);
     ++depth_;
   }
   void PopFrame() {
-    if (--depth_ > 0) [[unlikely]] RestoreOuterFrame();
+    if (--depth_ > 0) [[unlikely]] {
+      RestoreOuterFrame();
+    } else if (frameLock_) [[unlikely]] {
+      std::exchange(frameLock_, nullptr)->Unlock();
+    }
   }
   void SaveOuterFrame();
   void RestoreOuterFrame();
@@ -82,6 +93,7 @@ class LuaRef {
   int tracebackRef_;  // the state's handler, read once
   int depth_ = 0;
   int base_ = 0;
+  UniverseMutex* frameLock_ = nullptr;
   int saved_[kInlineFrames] = {};
   std::vector<int> overflow_;
 };
@@ -95,7 +107,7 @@ class LuaFunction : public LuaRef {
   void BeginPCall() {
     lua_State* L = State();
     if (!L || ref_ <= 0) [[unlikely]] ThrowDisposed();
-    PushFrame(lua_gettop(L));
+    PushFrame(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, tracebackRef_);
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
   }

@@ -95,15 +95,18 @@ void detail::EnteredWrongly() {
   std::abort();
 }
 
-UniverseGuard::UniverseGuard(lua_State* L) {
+UniverseMutex* LockIfShared(lua_State* L) {
   detail::StateData* d = L ? detail::TryData(L) : nullptr;
-  if (!d) return;
+  if (!d) return nullptr;
   // A run holds its universe already; the owner takes it while runs may exist.
   if (d->shared.load(std::memory_order_seq_cst) || d->universeLock.HeldByMe()) {
     d->universeLock.Lock();
-    locked_ = &d->universeLock;
+    return &d->universeLock;
   }
+  return nullptr;
 }
+
+UniverseGuard::UniverseGuard(lua_State* L) : locked_(LockIfShared(L)) {}
 
 UniverseGuard::~UniverseGuard() {
   if (locked_) locked_->Unlock();

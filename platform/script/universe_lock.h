@@ -71,6 +71,10 @@ inline void AssertEntered([[maybe_unused]] lua_State* L) {
 #endif
 }
 
+// Locks L's universe when it is shared (or this thread holds it already) and gives
+// the lock to unlock; null when nothing was locked. UniverseGuard in one call.
+UniverseMutex* LockIfShared(lua_State* L);
+
 class UniverseGuard {
  public:
   explicit UniverseGuard(lua_State* L);
