@@ -238,6 +238,7 @@ bool LuaServer::BindTable(lua_State* L) {
 }
 
 void LuaServer::UnrefAll(lua_State* L) {
+  script::UniverseGuard universe(L);  // also from outside any call (a shutdown)
   if (L && mTableRef > 0) luaL_unref(L, LUA_REGISTRYINDEX, mTableRef);
   mTableRef = 0;
   auto unref = [L](int& ref) {

@@ -86,6 +86,7 @@ void LuaContainer::Load(const std::shared_ptr<script::LuaState>& state, std::str
     return;
   }
   lua_State* L = state->L();
+  script::UniverseGuard universe(L);
   if (!HasLuaCmpHook(L, LuaCmpHook::Load)) {
     engine::Log::Error("LuaContainer.Load(string scriptName, string script = null).onLuaCmpLoad not set");
     return;

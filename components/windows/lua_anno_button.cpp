@@ -10,6 +10,7 @@
 #include "platform/script/guard.h"
 #include "platform/script/script_error.h"
 #include "platform/script/stack.h"
+#include "platform/script/universe_lock.h"
 
 namespace orlith {
 
@@ -68,6 +69,7 @@ void LuaAnnoButton::OnOpenWin() {
   std::shared_ptr<script::LuaState> main = LuaManager::mainState();
   if (!main || !main->IsOpen()) return;
   lua_State* L = main->L();
+  script::UniverseGuard universe(L);
   detail::StackTop restore(L);
   if (!lua_checkstack(L, 4)) throw script::ScriptError("AnnoButton.OpenAnno: the Lua stack cannot grow");
   lua_pushcfunction(L, &ReadWinOpen);

@@ -10,6 +10,7 @@
 #include "platform/script/guard.h"
 #include "platform/script/script_error.h"
 #include "platform/script/stack.h"
+#include "platform/script/universe_lock.h"
 
 namespace orlith {
 
@@ -29,6 +30,7 @@ std::optional<std::string> FormatThroughLua(std::string_view txt, const Args& ar
     return std::nullopt;
   }
   lua_State* L = main->L();
+  script::UniverseGuard universe(L);
   detail::StackTop restore(L);
   if (!lua_checkstack(L, static_cast<int>(args.size()) + 3)) {
     throw script::ScriptError("want localize luaformat, the Lua stack cannot grow");

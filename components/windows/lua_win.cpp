@@ -9,6 +9,7 @@
 #include "platform/engine/transform.h"
 #include "platform/script/objects.h"
 #include "platform/script/value_types.h"
+#include "platform/script/universe_lock.h"
 #include "platform/toolkit/global_press.h"
 
 namespace orlith {
@@ -145,6 +146,7 @@ void LuaWin::OnBindLua() {
   lua_State* L = nullptr;
   std::exception_ptr failed;
   if (CheckTable(ref, L)) {
+    script::UniverseGuard universe(L);  // a bind may come from outside a script call
     detail::StackTop restore(L);
     try {
       if (!lua_checkstack(L, 4)) throw script::ScriptError("LuaWin.OnBindLua: the Lua stack cannot grow");
@@ -213,6 +215,7 @@ void LuaPage::OnBindLua() {
   int ref = 0;
   lua_State* L = nullptr;
   if (CheckTable(ref, L)) {
+    script::UniverseGuard universe(L);  // a bind may come from outside a script call
     detail::StackTop restore(L);
     if (!lua_checkstack(L, 4)) throw script::ScriptError("LuaPage.OnBindLua: the Lua stack cannot grow");
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);

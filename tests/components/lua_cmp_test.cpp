@@ -8,9 +8,13 @@
 
 #include "components/core/lua_cmp_app.h"
 #include "components/core/lua_cmp_hooks.h"
+#include "core/thread_manager.h"
+#include "host/threads/lua/lua_thread_manager_extend.h"
 #include "platform/engine/math/vector.h"
 #include "platform/script/registrar.h"
+#include "platform/script/universe_lock.h"
 #include "tests/components/components_fixture.h"
+#include "tests/support/poll.h"
 
 namespace orlith {
 namespace {
@@ -405,6 +409,52 @@ TEST_F(LuaCmpTest, BinderHooksAddMembersToTheEngineClasses) {
   for (const char* name : {"Engine.Component", "Engine.GameObject", "AfterEngineClasses"}) {
     LuaBinder::SetHook(name, {});
   }
+}
+
+// ---------------------------------------------------------------------------
+// Pooled runs
+
+// While a pooled run works in the main universe, the frame loop's calls into the
+// components' tables hold the universe: each waits until the run gives it up (debug
+// builds stop at an entry that does not).
+TEST_F(LuaCmpTest, FrameLoopCallsHoldTheUniverseWhileAPooledRunWorksInIt) {
+  ThreadManager::Reset();
+  ASSERT_NE(ThreadManager::Init(), nullptr);
+  Start();
+  engine::Ref<LuaCmp> cmp = Add("cmp");
+  engine::Ref<LuaCmp> gone = Add("gone");
+  Run(R"(
+    calls = 0
+    local function count() calls = calls + 1 end
+    cmp.luaTable = {name = 'a', Start = count, OnEnable = count, OnDisable = count,
+      Poke = function(t, n) calls = calls + n; local junk = {} for i = 1, 50 do junk[i] = {i} end end}
+    gone.luaTable = {name = 'gone'}
+    release, spins = false, 0
+    td = ThreadManager.Run(function()
+      while not release do
+        spins = spins + 1
+        local junk = {} for i = 1, 50 do junk[i] = {i} end
+        ThreadManager.RunM(function() end)
+      end
+    end))");
+  ASSERT_TRUE(test::PollUntil([&] { return script::IsShared(L()); }, [&] { Frame(); }));
+  for (int i = 0; i < 20; ++i) {
+    Frame();
+    cmp->gameObject()->SetActive(false);
+    cmp->gameObject()->SetActive(true);
+    EXPECT_TRUE(cmp->CallFunction("Poke", 1));
+    if (i == 10) gone->gameObject()->DestroyImmediate();  // its release enters the universe too
+  }
+  Run("release = true");
+  auto td = LuaThreadManagerExtend::Records().at(0);
+  ASSERT_TRUE(test::PollUntil([&] { return td->isDone(); }, [&] { Frame(); }));
+  Frame();
+  EXPECT_FALSE(script::IsShared(L()));
+  EXPECT_EQ(Value("calls"), "61");  // Start, 20 times off and on, 20 pokes
+  EXPECT_NE(Value("spins"), "0");
+  EXPECT_EQ(Seen(), "bind a|bind a|bind gone|bind gone|dispose gone true");
+  LuaThreadManagerExtend::ResetForTests();
+  ThreadManager::Reset();
 }
 
 }  // namespace
