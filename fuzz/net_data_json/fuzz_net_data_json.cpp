@@ -1,7 +1,9 @@
 // The JSON data-object decoder over any text. Whatever decodes must write back and
-// decode to an equal object, and go through the binary form unchanged.
+// decode to an equal object, and go through the binary form unchanged; with a NUL
+// after it, it must not decode (the length bounds the text, not a terminator).
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/net/data_codec.h"
@@ -15,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   const net::DataLimits wide{.maxBytes = SIZE_MAX, .maxDepth = 16};
+  const std::string terminated = std::string(text) + '\0';
+  if (net::DecodeJson(terminated, wide).ok()) __builtin_trap();
   std::string json;
   if (net::EncodeJson(*decoded.object, json, wide) != net::DataError::None) __builtin_trap();
   net::DecodeResult again = net::DecodeJson(json, wide);

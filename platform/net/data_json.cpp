@@ -467,6 +467,13 @@ DecodeResult DecodeJson(std::string_view text, const DataLimits& limits) {
     result.offset = reader.GetErrorOffset();
     return result;
   }
+  // The reader ends the text at a NUL as at its end: what follows one after the root
+  // was never read, and is as much an error as any other byte there.
+  if (bytes.Tell() != text.size()) {
+    result.error = DataError::BadJson;
+    result.offset = bytes.Tell();
+    return result;
+  }
   if (!doc.IsObject()) {
     result.error = DataError::NotAnObject;
     return result;

@@ -519,14 +519,23 @@ TEST(DataJson, DoublesReadBackExactlyAsWritten) {
 }
 
 TEST(DataJson, RejectsBadInput) {
+  using namespace std::string_view_literals;
   struct Case {
-    const char* text;
+    std::string_view text;
     DataError error;
+    size_t offset = SIZE_MAX;  // SIZE_MAX: not compared
   };
   const Case cases[] = {
       {"", DataError::BadJson},
       {"{\"a\":[4,1]", DataError::BadJson},
-      {"{\"a\":[4,1]} x", DataError::BadJson},
+      {"{\"a\":[4,1]} x", DataError::BadJson, 12},
+      // The length bounds the text, not a NUL: whatever follows the root is read.
+      {"{\"a\":[4,1]}\0"sv, DataError::BadJson, 11},
+      {"{\"a\":[4,1]}\0{\"b\":[4,2]}"sv, DataError::BadJson, 11},
+      {"{\"a\":[4,1]} \0 "sv, DataError::BadJson, 12},
+      {"{\"a\":[4,1]\0}"sv, DataError::BadJson},
+      {"{\"a\":[8,\"x\0y\"]}"sv, DataError::BadJson},
+      {"\0{\"a\":[4,1]}"sv, DataError::BadJson},
       {"[4,1]", DataError::NotAnObject},
       {"{\"a\":4}", DataError::BadValue},
       {"{\"a\":[4]}", DataError::BadValue},
@@ -555,8 +564,11 @@ TEST(DataJson, RejectsBadInput) {
     SCOPED_TRACE(c.text);
     DecodeResult r = DecodeJson(c.text);
     EXPECT_EQ(r.error, c.error) << r.Message();
+    if (c.offset != SIZE_MAX) EXPECT_EQ(r.offset, c.offset);
     EXPECT_EQ(r.object, nullptr);
   }
+  // White space after the root is no fault.
+  EXPECT_TRUE(DecodeJson("{\"a\":[4,1]} \r\n\t").ok());
 }
 
 TEST(DataJson, LimitsOnSizeAndDepth) {
