@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "apps/devserver/byte_ranges.h"
+#include "apps/devserver/preconditions.h"
 #include "platform/engine/log.h"
 
 namespace orlith::devserver {
@@ -20,6 +21,12 @@ using httplib::Server;
 
 constexpr size_t kChunk = 64 * 1024;
 constexpr const char* kContentType = "application/octet-stream";
+constexpr const char* kAllow = "GET, HEAD";
+
+struct Folder {
+  std::filesystem::path root;
+  std::function<std::time_t()> now;
+};
 
 // The file a request names, open for reading, or nothing when the path does not
 // name a regular file below the root.
@@ -90,13 +97,38 @@ void SetBody(httplib::Response& res, std::shared_ptr<OpenFile> file, std::vector
       });
 }
 
+void Plain(httplib::Response& res, int status) {
+  res.status = status;
+  res.set_content(fmt::format("{}\n", status), "text/plain");
+}
+
+// Every line of a header as one list: a list may come in several lines.
+std::string HeaderList(const httplib::Request& req, const char* name) {
+  std::string list;
+  for (size_t i = 0, n = req.get_header_value_count(name); i < n; ++i) {
+    if (i > 0) list += ", ";
+    list += req.get_header_value(name, i);
+  }
+  return list;
+}
+
+// Whether the request says it has content: no length and no transfer coding is none.
+bool HasBody(const httplib::Request& req) {
+  if (req.has_header("Transfer-Encoding")) return true;
+  if (!req.has_header("Content-Length")) return false;
+  const std::string length = req.get_header_value("Content-Length");
+  return length.empty() || length.find_first_not_of('0') != std::string::npos;
+}
+
+// The methods whose content the library reads before it routes them.
+bool LibraryReadsBody(const std::string& method) {
+  return method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE";
+}
+
 // Answers a GET or HEAD of a file below the root; false when the path names none.
-bool Serve(const std::filesystem::path& root, const httplib::Request& req, httplib::Response& res, bool honourRange) {
+bool Serve(const std::filesystem::path& root, const httplib::Request& req, httplib::Response& res) {
   std::shared_ptr<OpenFile> file = Open(root, req.path);
   if (!file) return false;
-  // The library applies its own reading of the Range header after the handlers;
-  // every answer here is already the whole story.
-  const_cast<httplib::Request&>(req).ranges.clear();
   const auto size = static_cast<uint64_t>(file->st.st_size);
   const int64_t mtimeNs = static_cast<int64_t>(file->st.st_mtim.tv_sec) * 1000000000 + file->st.st_mtim.tv_nsec;
   const std::string etag = fmt::format("\"{:x}-{:x}\"", size, mtimeNs);
@@ -105,9 +137,23 @@ bool Serve(const std::filesystem::path& root, const httplib::Request& req, httpl
   res.set_header("Last-Modified", lastModified);
   res.set_header("Accept-Ranges", "bytes");
 
+  const std::string ifMatch = HeaderList(req, "If-Match"), ifNoneMatch = HeaderList(req, "If-None-Match");
+  switch (CheckPreconditions({ifMatch, ifNoneMatch, etag})) {
+    case Precondition::Failed:
+      Plain(res, 412);
+      return true;
+    case Precondition::NotModified:
+      // No content; a length, when told, must be the one a 200 would tell.
+      res.status = 304;
+      res.set_header("Content-Length", std::to_string(size));
+      return true;
+    case Precondition::Proceed:
+      break;
+  }
+
   RangePlan plan;  // whole
   // Only GET has ranges; a HEAD tells the whole file.
-  if (honourRange && req.method == "GET") {
+  if (req.method == "GET") {
     const std::string range = req.get_header_value("Range");
     const std::string ifRange = req.get_header_value("If-Range");
     plan = PlanRanges({range, ifRange, etag, lastModified}, size);
@@ -146,9 +192,26 @@ bool Serve(const std::filesystem::path& root, const httplib::Request& req, httpl
   return true;
 }
 
+// The whole answer to any request of the folder.
+void Answer(const Folder& folder, const httplib::Request& req, httplib::Response& res) {
+  // The library applies its own reading of the Range header after the handlers;
+  // every answer here is already the whole story.
+  const_cast<httplib::Request&>(req).ranges.clear();
+  res.set_header("Date", HttpDate(folder.now()));
+  if (req.version == "HTTP/1.1" && req.get_header_value_count("Host") != 1) return Plain(res, 400);
+  if (req.method != "GET" && req.method != "HEAD") {
+    res.set_header("Allow", kAllow);
+    return Plain(res, 405);
+  }
+  if (!Serve(folder.root, req, res)) Plain(res, 404);
+}
+
 }  // namespace
 
-HttpFolder::HttpFolder(std::filesystem::path root) : root_(std::move(root)) {}
+HttpFolder::HttpFolder(std::filesystem::path root, std::function<std::time_t()> now)
+    : root_(std::move(root)), now_(std::move(now)) {
+  if (!now_) now_ = [] { return std::time(nullptr); };
+}
 
 HttpFolder::~HttpFolder() { Stop(); }
 
@@ -161,27 +224,25 @@ std::optional<uint16_t> HttpFolder::Start(const std::string& host, uint16_t port
     return std::nullopt;
   }
   auto server = std::make_unique<Server>();
-  // Files are answered here, before the library's routing, so every answer carries
-  // the validators and the ranges are read as HTTP has them.
-  server->set_pre_routing_handler([root](const httplib::Request& req, httplib::Response& res) {
-    if (req.method != "GET" && req.method != "HEAD") return Server::HandlerResponse::Unhandled;
-    if (Serve(root, req, res, true)) return Server::HandlerResponse::Handled;
-    res.status = 404;
-    res.set_content("404\n", "text/plain");
+  const Folder folder{root, now_};
+  // Requests are answered here, before the library's routing, so every answer
+  // carries the validators and the ranges are read as HTTP has them. A request with
+  // content that the library reads goes on to the method handlers below once it is
+  // read, so its bytes are not taken for the next request; one without is answered
+  // at once (no length and no transfer coding: no content, nothing to wait for).
+  server->set_pre_routing_handler([folder](const httplib::Request& req, httplib::Response& res) {
+    if (LibraryReadsBody(req.method) && HasBody(req)) return Server::HandlerResponse::Unhandled;
+    Answer(folder, req, res);
     return Server::HandlerResponse::Handled;
   });
-  server->set_error_handler([root](const httplib::Request& req, httplib::Response& res) {
-    // The library answers a Range header it cannot read with a 416 of its own
-    // (without Content-Range) before any handler runs; such a header is ignored
-    // instead, and the whole file goes out.
-    if (res.status == 416 && !res.has_header("Content-Range") && (req.method == "GET" || req.method == "HEAD")) {
-      const_cast<httplib::Request&>(req).ranges.clear();
-      if (!Serve(root, req, res, false)) {
-        res.status = 404;
-        res.set_content("404\n", "text/plain");
-      }
-      return;
-    }
+  auto answer = [folder](const httplib::Request& req, httplib::Response& res) { Answer(folder, req, res); };
+  server->Post(".*", answer).Put(".*", answer).Patch(".*", answer).Delete(".*", answer);
+  server->set_error_handler([folder](const httplib::Request& req, httplib::Response& res) {
+    // The library answers a Range header it cannot read (an upper-case unit, an
+    // empty list element) with a 416 of its own, without Content-Range, before any
+    // handler runs; the header is read here instead.
+    if (res.status == 416 && !res.has_header("Content-Range")) return Answer(folder, req, res);
+    if (!res.has_header("Date")) res.set_header("Date", HttpDate(folder.now()));
     if (res.body.empty()) res.set_content(fmt::format("{}\n", res.status), "text/plain");
   });
   server->set_logger([](const httplib::Request& req, const httplib::Response& res) {

@@ -564,7 +564,9 @@ TEST(DataJson, RejectsBadInput) {
     SCOPED_TRACE(c.text);
     DecodeResult r = DecodeJson(c.text);
     EXPECT_EQ(r.error, c.error) << r.Message();
-    if (c.offset != SIZE_MAX) EXPECT_EQ(r.offset, c.offset);
+    if (c.offset != SIZE_MAX) {
+      EXPECT_EQ(r.offset, c.offset);
+    }
     EXPECT_EQ(r.object, nullptr);
   }
   // White space after the root is no fault.
