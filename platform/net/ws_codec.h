@@ -25,11 +25,14 @@ inline constexpr std::string_view kEmptyTextError =
 // "Message size is too big: <length>, the server limit is: <limit>"
 std::string MessageTooBigError(size_t length, size_t limit);
 
-// Close codes (RFC 6455) a server ends a web socket with: a plain close, a message of
-// a kind it does not take, a message whose content cannot be read.
+// Close codes (RFC 6455) a server ends a web socket with: a plain close, a frame that
+// breaks the protocol, a message of a kind it does not take, a message whose content
+// cannot be read, a message over the size limit.
 inline constexpr uint16_t kWsCloseNormal = 1000;
+inline constexpr uint16_t kWsCloseProtocolError = 1002;
 inline constexpr uint16_t kWsCloseUnsupportedData = 1003;
 inline constexpr uint16_t kWsCloseInvalidPayload = 1007;
+inline constexpr uint16_t kWsCloseTooBig = 1009;
 // The reason as a Close frame holds it: at most 123 bytes (125 of payload less the
 // code), cut at a character boundary so the frame stays valid UTF-8.
 std::string WsCloseReason(std::string_view reason);

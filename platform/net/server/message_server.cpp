@@ -13,7 +13,9 @@
 #include "platform/net/detail/link.h"
 #include "platform/net/detail/tls.h"
 #include "platform/net/io_thread.h"
+#include "platform/net/server/reasoned_close.h"
 #include "platform/net/ws_codec.h"
+#include "util/security/base64.h"
 
 namespace net {
 
@@ -39,6 +41,32 @@ std::shared_ptr<ssl::context> MakeServerTls(const std::string& certificateFile, 
     return nullptr;
   }
   return context;
+}
+
+// The web-socket streams of a server: the layer under them gives a reason to the
+// Close frames the library sends on its own.
+using WsStream = websocket::stream<ReasonedClose<tcp::socket>>;
+using WssStream = websocket::stream<ReasonedClose<ssl::stream<tcp::socket>>>;
+
+// The reasons of the Close frames the web-socket library sends when it fails a
+// connection itself; its answer to the peer's own Close goes as it is.
+template <class Ws>
+void GiveCloseReasons(Ws& ws, size_t maxMessageSize) {
+  ws.next_layer().SetReasons([&ws, maxMessageSize](uint16_t code) -> std::string {
+    if (ws.is_open() || ws.reason().code != websocket::close_code::none) return "";
+    switch (code) {
+      case kWsCloseProtocolError: return "a frame that breaks the web-socket protocol";
+      case kWsCloseInvalidPayload: return "text that is not UTF-8";
+      case kWsCloseTooBig: return fmt::format("web-socket message over the limit of {} bytes", maxMessageSize);
+      default: return "";
+    }
+  });
+}
+
+// The key of an upgrade: Base64 of exactly 16 bytes.
+bool IsWebSocketKey(std::string_view key) {
+  auto bytes = zorv::security::base64::Decode(key, nullptr, false);
+  return bytes && bytes->size() == 16;
 }
 
 }  // namespace
@@ -378,14 +406,15 @@ void MessageServer::Impl::Open(tcp::socket socket) {
       Begin(link, "tls");
     });
   } else if (!settings.tls) {
-    auto link = std::make_shared<WsLink<websocket::stream<tcp::socket>>>(executor, Limits(), std::move(socket));
+    auto link = std::make_shared<WsLink<WsStream>>(executor, Limits(), std::move(socket));
+    GiveCloseReasons(link->stream(), settings.maxMessageSize);
     link->SetDeadline(deadline, "web-socket handshake timed out");
     AcceptWebSocket(link, "ws");
   } else {
-    auto link = std::make_shared<WsLink<websocket::stream<ssl::stream<tcp::socket>>>>(executor, Limits(),
-                                                                                        std::move(socket), *tls);
+    auto link = std::make_shared<WsLink<WssStream>>(executor, Limits(), std::move(socket), *tls);
+    GiveCloseReasons(link->stream(), settings.maxMessageSize);
     link->SetDeadline(deadline, "TLS handshake timed out");
-    link->stream().next_layer().async_handshake(ssl::stream_base::server, [this, link](error_code ec) {
+    link->stream().next_layer().next_layer().async_handshake(ssl::stream_base::server, [this, link](error_code ec) {
       if (ec || !link->IsOpen()) {
         engine::Log::Warning(fmt::format("wss {}: handshake failed: {}", link->RemoteAddress(),
                                          ec ? ec.message() : "timed out"));
@@ -425,6 +454,9 @@ void MessageServer::Impl::AcceptWebSocket(std::shared_ptr<L> link, const char* k
                        status = http::status::not_found;
                      } else if (!websocket::is_upgrade(request)) {
                        why = "not a web-socket upgrade";
+                     } else if (auto key = request[http::field::sec_websocket_key];
+                                !IsWebSocketKey(std::string_view(key.data(), key.size()))) {
+                       why = "Sec-WebSocket-Key is not 16 bytes in Base64";
                      }
                      if (!why.empty()) {
                        engine::Log::Warning(fmt::format("{} {}: handshake failed: {}", kind, link->RemoteAddress(), why));
@@ -529,6 +561,10 @@ void MessageServer::Impl::OnPacket(const std::shared_ptr<Connection>& c, const F
 
 void MessageServer::Impl::OnWsMessage(const std::shared_ptr<Connection>& c, std::string& data, bool text) {
   c->lastText_ = text;
+  // The library lets a few bytes more through, room for a packet's header.
+  if (text && data.size() > settings.maxMessageSize) {
+    return DropWs(*c, kWsCloseTooBig, MessageTooBigError(data.size(), settings.maxMessageSize));
+  }
   std::string reason;
   std::optional<Message> message;
   if (text) {

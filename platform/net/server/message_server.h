@@ -7,9 +7,10 @@
 // Every connection is bounded: a packet or message over the maximum message size, or
 // more queued output than the limit, closes it with a logged reason, as does any
 // packet that does not decode; the server goes on serving the others. A web-socket
-// peer is told why with a Close frame (1003, 1007 or 1009 and the reason), and plain
-// HTTP on the web-socket port gets 400 (404 for another path). At most
-// `maxConnections` are open at once; more are closed on accept.
+// peer is told why with a Close frame (1002, 1003, 1007 or 1009 and the reason), and
+// plain HTTP on the web-socket port gets 400 (404 for another path), as does an
+// upgrade whose key is not Base64 of 16 bytes. At most `maxConnections` are open at
+// once; more are closed on accept.
 //
 // Threads: the server runs one I/O thread of its own, and the handler's callbacks run
 // there, one at a time. Connection handles may be used from any thread. What the

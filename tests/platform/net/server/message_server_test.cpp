@@ -129,21 +129,32 @@ TEST(MessageServer, AnUnreadableWebSocketMessageGetsACloseFrame) {
   EchoServer echo({.transport = Transport::WebSocket, .maxMessageSize = 1000});
   struct Case {
     const char* what;
-    uint8_t opcode;
+    uint8_t opcode;  // 0: `payload` is sent as raw bytes, not as a frame
     std::string payload;
     int code;
     const char* reason;  // the start of the Close frame's text
+    const char* closed = nullptr;  // the start of the close handler's reason, when not `reason`
   };
   std::vector<uint8_t> packet = Packet(MakeExtension("x", nullptr));
   for (size_t i = 3; i < packet.size(); ++i) packet[i] = 0xff;
   const Case cases[] = {
       {"text that is no JSON", kWsText, "not json", 1007, "bad message: bad JSON data object"},
       {"JSON that is no message", kWsText, "{}", 1007, "bad message: "},
+      {"JSON with a NUL after it", kWsText, JsonOf(MakeExtension("x", nullptr)) + std::string(1, '\0'), 1007,
+       "bad message: bad JSON data object"},
       {"empty text", kWsText, "", 1007, "bad message: Unexpected empty string data"},
       {"binary that is no packet", kWsBinary, std::string("\x00\x00\x01\x00", 4), 1003, "bad packet: "},
       {"a packet whose payload is no data object", kWsBinary, std::string(packet.begin(), packet.end()), 1007,
        "bad message: "},
-      {"a message over the limit", kWsText, std::string(1200, 'x'), 1009, ""},
+      {"a message over the limit", kWsText, std::string(1200, 'x'), 1009,
+       "web-socket message over the limit of 1000 bytes"},
+      {"a text just over the limit", kWsText, std::string(1003, 'x'), 1009,
+       "Message size is too big: 1003, the server limit is: 1000"},
+      // Faults the web-socket library finds itself, before any message is read.
+      {"text that is not UTF-8", kWsText, "{\"\xff\"}", 1007, "text that is not UTF-8", "read error: "},
+      {"a frame of a reserved opcode", 0x3, "x", 1002, "a frame that breaks the web-socket protocol", "read error: "},
+      {"an unmasked frame", 0, std::string("\x81\x01x", 3), 1002, "a frame that breaks the web-socket protocol",
+       "read error: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -151,7 +162,11 @@ TEST(MessageServer, AnUnreadableWebSocketMessageGetsACloseFrame) {
     RawWs peer(echo.server->Port());
     ASSERT_TRUE(peer.Upgrade());
     ASSERT_TRUE(peer.Send(kWsText, JsonOf(MakeExtension("first", nullptr))));
-    ASSERT_TRUE(peer.Send(c.opcode, c.payload));
+    if (c.opcode == 0) {
+      ASSERT_TRUE(peer.socket.Send(std::span(reinterpret_cast<const uint8_t*>(c.payload.data()), c.payload.size())));
+    } else {
+      ASSERT_TRUE(peer.Send(c.opcode, c.payload));
+    }
     auto reply = peer.ReadFrame();
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->opcode, kWsText);
@@ -161,6 +176,7 @@ TEST(MessageServer, AnUnreadableWebSocketMessageGetsACloseFrame) {
     EXPECT_EQ(close->opcode, kWsClose);
     EXPECT_EQ(CloseCode(close->payload), c.code);
     std::string reason = close->payload.size() > 2 ? close->payload.substr(2) : "";
+    EXPECT_FALSE(reason.empty()) << "every close but 1000 says why";
     EXPECT_TRUE(reason.starts_with(c.reason)) << reason;
     EXPECT_LE(close->payload.size(), 125u);
     ASSERT_TRUE(peer.Send(kWsClose, close->payload.substr(0, 2)));
@@ -168,7 +184,25 @@ TEST(MessageServer, AnUnreadableWebSocketMessageGetsACloseFrame) {
     peer.socket.Close();
     ASSERT_TRUE(WaitFor([&] { return echo.ClosedCount() == closedBefore + 1; }));
     std::lock_guard lock(echo.mutex);
-    EXPECT_TRUE(echo.closed.back().starts_with(c.reason)) << echo.closed.back();
+    EXPECT_TRUE(echo.closed.back().starts_with(c.closed ? c.closed : c.reason)) << echo.closed.back();
+  }
+}
+
+// A Close the peer starts is answered with its own code, and no reason of the
+// server's: the server found nothing wrong.
+TEST(MessageServer, APeersCloseIsAnsweredWithItsCode) {
+  engine::LogCapture log;
+  EchoServer echo({.transport = Transport::WebSocket});
+  for (int code : {1000, 1002, 1009}) {
+    SCOPED_TRACE(code);
+    RawWs peer(echo.server->Port());
+    ASSERT_TRUE(peer.Upgrade());
+    std::string payload{static_cast<char>(code >> 8), static_cast<char>(code & 0xff)};
+    ASSERT_TRUE(peer.Send(kWsClose, payload + "bye"));
+    auto close = peer.ReadFrame();
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->opcode, kWsClose);
+    EXPECT_EQ(close->payload, payload);
   }
 }
 
@@ -198,9 +232,11 @@ TEST(WsCloseReason, FitsAFrameAndCutsAtACharacter) {
 TEST(MessageServer, PlainHttpOnTheWebSocketPortGetsAnAnswer) {
   engine::LogCapture log;
   EchoServer echo({.transport = Transport::WebSocket});
-  const std::string upgrade =
-      "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
-      "Sec-WebSocket-Version: 13\r\n";
+  auto upgradeWith = [](const std::string& key) {
+    return "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + key +
+           "\r\nSec-WebSocket-Version: 13\r\n";
+  };
+  const std::string upgrade = upgradeWith("dGhlIHNhbXBsZSBub25jZQ==");
   struct Case {
     const char* what;
     std::string request;
@@ -212,6 +248,15 @@ TEST(MessageServer, PlainHttpOnTheWebSocketPortGetsAnAnswer) {
       {"an upgrade on another path", "GET /ws HTTP/1.1\r\nHost: x\r\n" + upgrade + "\r\n", "HTTP/1.1 404 "},
       {"a POST", "POST /websocket HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 400 "},
       {"no HTTP at all", "hello there\r\n\r\n", "HTTP/1.1 400 "},
+      // The key of an upgrade is Base64 of exactly 16 bytes.
+      {"a key that is no Base64", "GET /websocket HTTP/1.1\r\nHost: x\r\n" + upgradeWith("abc") + "\r\n",
+       "HTTP/1.1 400 "},
+      {"a key without its padding",
+       "GET /websocket HTTP/1.1\r\nHost: x\r\n" + upgradeWith("dGhlIHNhbXBsZSBub25jZQ") + "\r\n", "HTTP/1.1 400 "},
+      {"a key of 15 bytes", "GET /websocket HTTP/1.1\r\nHost: x\r\n" + upgradeWith("AAAAAAAAAAAAAAAAAAAA") + "\r\n",
+       "HTTP/1.1 400 "},
+      {"a key of 17 bytes",
+       "GET /websocket HTTP/1.1\r\nHost: x\r\n" + upgradeWith("AAAAAAAAAAAAAAAAAAAAAAA=") + "\r\n", "HTTP/1.1 400 "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
