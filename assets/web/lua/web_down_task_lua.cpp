@@ -26,8 +26,13 @@ int New(lua_State* L) {
       lua_type(L, 3) != LUA_TNUMBER) {
     script::InvalidCtorArguments(L, kClass);
   }
-  auto task = WebDownTask::New(std::string(script::CheckString(L, 1)), std::string(script::CheckString(L, 2)),
-                               script::CheckInteger(L, 3));
+  // The target file: a path the system would cut at a NUL is refused, and no task is made.
+  const auto path = script::CheckPath(L, 2, "WebDownTask.New");
+  if (!path) {
+    lua_pushnil(L);
+    return 1;
+  }
+  auto task = WebDownTask::New(std::string(script::CheckString(L, 1)), std::string(*path), script::CheckInteger(L, 3));
   script::PushObject(L, task);
   return 1;
 }
@@ -53,7 +58,9 @@ int GetPath(lua_State* L) {
 }
 int SetPath(lua_State* L) {
   script::CheckArgs(L, 2, kClass, "path");
-  Self(L, "path")->set_path(std::string(script::CheckString(L, 2)));
+  WebDownTask* self = Self(L, "path");
+  // A refused path leaves the one the task had.
+  if (const auto path = script::CheckPath(L, 2, "WebDownTask.path")) self->set_path(std::string(*path));
   return 0;
 }
 int GetBlock(lua_State* L) {

@@ -5,7 +5,9 @@
 // Int64 value), sizekb, process, isDone (reading it advances the task one step),
 // isTimeOut and error. Calls that fit no form raise "invalid arguments to method:
 // WebDownTask.{member}"; New with other arguments raises "invalid arguments to ctor
-// method: WebDownTask.New". The download host WebDown has no script interface.
+// method: WebDownTask.New". A target path holding a NUL byte is refused with a
+// warning (script::CheckPath): New gives nil and the path setter keeps the old
+// path. The download host WebDown has no script interface.
 // Main state only.
 
 #include "platform/script/lua.h"

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <system_error>
 
+#include "platform/engine/log.h"
+#include "platform/script/checks.h"
 #include "platform/script/value_types.h"
 #include "tests/support/script_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -82,6 +85,40 @@ TEST_F(WebDownTaskLuaTest, AScriptDrivesTheDownloadByReadingIsDone) {
     return GlobalTrue("done");
   }));
   Run("assert(task.error == false and task.process == 1)");
+}
+
+TEST_F(WebDownTaskLuaTest, ATargetPathHoldingANulByteIsRefused) {
+  // Cut at its NUL, the refused path names "victim", which a download would overwrite.
+  test::WriteFile(dir_ / "victim", "kept");
+  server_.SetFile("f", BytesOf(1535));
+  script::PushString(L, server_.FileUrl("f"));
+  lua_setglobal(L, "URL");
+  script::PushString(L, dir_.string());
+  lua_setglobal(L, "D");
+  {
+    engine::LogCapture log;
+    Run("refused = WebDownTask.New(URL, D .. '/victim\\0.part', 1024); isNil = refused == nil");
+    EXPECT_TRUE(GlobalTrue("isNil"));
+    EXPECT_EQ(log.Count(engine::LogType::Warning), 1);
+    EXPECT_TRUE(log.Contains(engine::LogType::Warning, "WebDownTask.New: refused the path"));
+  }
+  {
+    // The setter keeps the path the task had, and the task still downloads there.
+    engine::LogCapture log;
+    Run("task = WebDownTask.New(URL, D .. '/other', 1024); task.path = D .. '/victim\\0.part'");
+    Run("kept = task.path == D .. '/other'");
+    EXPECT_TRUE(GlobalTrue("kept"));
+    EXPECT_EQ(log.Count(engine::LogType::Warning), 1);
+    EXPECT_TRUE(log.Contains(engine::LogType::Warning, "WebDownTask.path: refused the path"));
+  }
+  ASSERT_TRUE(PumpUntil([&] {
+    Run("done = task.isDone and (refused == nil or refused.isDone)");
+    return GlobalTrue("done");
+  }));
+  Run("assert(task.error == false)");
+  EXPECT_EQ(test::ReadFile(dir_ / "victim"), "kept");
+  std::error_code ec;
+  EXPECT_EQ(fs::file_size(dir_ / "other", ec), 1535u);
 }
 
 }  // namespace
