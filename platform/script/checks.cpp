@@ -53,7 +53,10 @@ std::string_view CheckString(lua_State* L, int index) {
 }
 
 std::optional<std::string_view> CheckPath(lua_State* L, int index, std::string_view function) {
-  const std::string_view path = CheckString(L, index);
+  return CheckPath(CheckString(L, index), function);
+}
+
+std::optional<std::string_view> CheckPath(std::string_view path, std::string_view function) {
   if (path.find('\0') == std::string_view::npos) return path;
   std::string shown;
   for (char c : path) {

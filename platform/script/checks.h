@@ -38,6 +38,8 @@ std::optional<std::string_view> CheckStringOrNil(lua_State* L, int index);
 // naming `function`, and the caller gives its own failure result. Every script
 // function that hands a path to the file system reads it here.
 std::optional<std::string_view> CheckPath(lua_State* L, int index, std::string_view function);
+// The same rule on a text already read, for a typed setter whose value becomes a path.
+std::optional<std::string_view> CheckPath(std::string_view path, std::string_view function);
 // A number or a numeric string. Inline: every bound number argument passes here.
 inline double CheckNumber(lua_State* L, int index) {
   // One call in the common case; zero needs the second look (lua_tonumber gives 0

@@ -28,7 +28,9 @@ using namespace detail;
 int AssetNew(lua_State* L) {
   if (lua_gettop(L) != 1) script::InvalidCtorArguments(L, "Asset");
   if (lua_type(L, 1) == LUA_TSTRING) {
-    PushRef(L, Asset::New(std::string(script::CheckString(L, 1))));
+    // The name becomes the package's file name: one holding a NUL byte makes no asset.
+    auto name = script::CheckPath(L, 1, "Asset.New");
+    PushRef(L, name ? Asset::New(std::string(*name)) : Ref<Asset>());
     return 1;
   }
   AssetMeta* meta = script::CheckObject<AssetMeta>(L, 1);

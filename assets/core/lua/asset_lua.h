@@ -5,7 +5,11 @@
 // AssetStock and the loaders AssetLoader, SingleAssetLoader and MultiAssetLoader,
 // each with the members scripts see. Calls that fit no form raise
 // "invalid arguments to method: {Class}.{member}"; native failures (a malformed
-// server list included) reach the script as Lua errors.
+// server list included) reach the script as Lua errors. A name that becomes a file
+// path (the manager's load, data and delete names, Asset.New, AssetMeta.New and
+// AssetMeta.name) is refused with a warning when it holds a NUL byte
+// (script::CheckPath): the call gives its failure result (nil for the makers) and
+// the setter leaves the name as it was.
 //
 // Callbacks are plain Lua functions: an Asset.AssetRequest (AddCallback,
 // LoadAssetAsync) is called with the asset, and the same function given twice is

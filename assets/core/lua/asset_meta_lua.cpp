@@ -16,7 +16,10 @@ namespace {
 
 using namespace detail;
 
+// The name becomes the package's file name (an asset made from the record takes it),
+// so one holding a NUL byte is refused as a path is, and the record keeps its name.
 void SetName(AssetMeta& meta, std::string name) {
+  if (!script::CheckPath(name, "AssetMeta.name")) return;
   meta.name = std::move(name);
   meta.set_name(meta.name);
 }
@@ -28,7 +31,8 @@ int MetaNew(lua_State* L) {
     return 1;
   }
   if (n == 1 && lua_type(L, 1) == LUA_TSTRING) {
-    PushRef(L, AssetMeta::New(std::string(script::CheckString(L, 1))));
+    auto name = script::CheckPath(L, 1, "AssetMeta.New");
+    PushRef(L, name ? AssetMeta::New(std::string(*name)) : Ref<AssetMeta>());
     return 1;
   }
   script::InvalidCtorArguments(L, "AssetMeta");

@@ -268,6 +268,37 @@ TEST_F(AssetLuaTest, NamesHoldingANulByteAreRefusedBeforeTheyBecomePaths) {
   Run("assert(AssetManager.GetAssetMeta('box') == nil and AssetManager.LoadData('cfg/x.txt', false).length == 3)");
 }
 
+TEST_F(AssetLuaTest, RecordNamesHoldingANulByteAreRefused) {
+  // An asset's name is its package's file name: "victim\0" would name res/victim, and
+  // a record known to the server checks that file and deletes it as a bad package.
+  Run(R"(
+    function load(asset)
+      if asset == nil then return end
+      asset.meta.crc = 5
+      asset.meta:AddTag(AssetMetaTag.IsExt)
+      asset:LoadImmediate()
+    end
+  )");
+  struct Case {
+    const char* code;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"local a = Asset.New('victim\\0'); shown = tostring(a); load(a)", "nil"},
+      {"local m = AssetMeta.New('victim\\0'); shown = tostring(m); load(m and Asset.New(m))", "nil"},
+      {"local m = AssetMeta.New('box'); m.name = 'victim\\0'; shown = m.name; load(Asset.New(m))", "box"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    Write("data/res/victim", "kept");
+    log_.clear();
+    Run(c.code);
+    EXPECT_EQ(String("shown"), c.shown);
+    EXPECT_EQ(CountLogged("it holds a NUL byte"), 1);
+    EXPECT_EQ(ReadAll(Dir("data/res/victim")), "kept");
+  }
+}
+
 TEST_F(AssetLuaTest, StockFromLua) {
   auto stock = engine::GameObject::Create("s")->AddComponent<AssetStock>();
   auto item = engine::TextAsset::Create("x", "item");

@@ -190,7 +190,7 @@ TEST_F(AssetTablesTest, ServerUpdateReloadsTheAssetAndClearsItsCheck) {
 TEST_F(AssetTablesTest, ServerNamesThatWouldLeaveTheFolderAreRefused) {
   StandardTree();
   InitManager();
-  const std::string bad[] = {"../evil", "a/b", "a\\b", "..", std::string("a\nb")};
+  const std::string bad[] = {"../evil", "a/b", "a\\b", "..", std::string("a\nb"), std::string("victim\0", 7)};
   for (const std::string& name : bad) {
     SCOPED_TRACE(name);
     log_.clear();
@@ -198,8 +198,12 @@ TEST_F(AssetTablesTest, ServerNamesThatWouldLeaveTheFolderAreRefused) {
     EXPECT_TRUE(Logged(LogType::Warning, "from the server list refused"));
     EXPECT_FALSE(AssetManager::GetAssetMeta(name));
   }
-  AssetManager::SyncFromJson(R"([{"name":"..\/x","ver":1,"crc":"1"},{"name":"ok","ver":1,"crc":"1"}])");
+  log_.clear();
+  AssetManager::SyncFromJson(
+      R"([{"name":"..\/x","ver":1,"crc":"1"},{"name":"victim\u0000","ver":1,"crc":"1"},{"name":"ok","ver":1,"crc":"1"}])");
   EXPECT_FALSE(AssetManager::GetAssetMeta("../x"));
+  EXPECT_FALSE(AssetManager::GetAssetMeta(std::string("victim\0", 7)));
+  EXPECT_EQ(CountLogged("from the server list refused"), 2);
   EXPECT_TRUE(AssetManager::GetAssetMeta("ok")) << "the rest of the list goes on";
 }
 
