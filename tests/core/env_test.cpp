@@ -10,6 +10,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/native_sdk_fake.h"
 #include "tests/support/script_fixture.h"
+#include "tests/support/lua_state.h"
 
 namespace orlith {
 namespace {
@@ -333,13 +334,7 @@ TEST_F(EnvLuaTest, APathHoldingANulByteIsRefusedWithoutACall) {
       .Return("GetStreamAssetLength", int32_t{3})
       .On("GetFileData", [this](std::span<const NativeArg>) -> NativeResult { return fake->MakeArray(std::vector<uint8_t>{1}); })
       .On("LoadStreamAsset", [this](std::span<const NativeArg>) -> NativeResult { return fake->MakeArray(std::vector<uint8_t>{2}); });
-  Run(R"(
-    function show(...)
-      local out = {}
-      for i = 1, select('#', ...) do out[i] = tostring((select(i, ...))) end
-      return table.concat(out, ',') .. '#' .. select('#', ...)
-    end
-  )");
+  Run(test::kShowResults);
   // The class opens on its first use, with a call of its own.
   Tool().Return("GetLanguage", Text("en"));
   Run("ENV.GetLanguage()");

@@ -13,6 +13,16 @@
 
 namespace orlith::test {
 
+// Defines the Lua function show(...): its arguments as text, "v1,v2#count", so a
+// table of calls can expect how many results came and what they were.
+inline constexpr const char* kShowResults = R"(
+  function show(...)
+    local out = {}
+    for i = 1, select('#', ...) do out[i] = tostring((select(i, ...))) end
+    return table.concat(out, ',') .. '#' .. select('#', ...)
+  end
+)";
+
 // Runs `code` as the chunk "test"; it must fail. Returns the message without the
 // chunk's position prefix, so expectations do not depend on line numbers.
 inline std::string ScriptErrorOf(script::LuaState& state, const std::string& code) {

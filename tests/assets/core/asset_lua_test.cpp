@@ -226,13 +226,7 @@ TEST_F(AssetLuaTest, NamesHoldingANulByteAreRefusedBeforeTheyBecomePaths) {
   Write("data/res/victim", "kept");
   Write("data/crc/secret", "bytes");
   Write("builtin/cfg/x.txt", "raw");
-  Run(R"(
-    function show(...)
-      local out = {}
-      for i = 1, select('#', ...) do out[i] = tostring((select(i, ...))) end
-      return table.concat(out, ',') .. '#' .. select('#', ...)
-    end
-  )");
+  Run(test::kShowResults);
   struct Case {
     const char* call;
     const char* result;  // the results as "v1,v2#count"

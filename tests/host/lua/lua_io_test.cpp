@@ -11,6 +11,7 @@
 #include "platform/engine/log.h"
 #include "tests/host/lua/tables_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/lua_state.h"
 #include "util/security/scramble_step.h"
 
 namespace orlith {
@@ -237,13 +238,7 @@ TEST_F(FileTable, APathHoldingANulByteIsRefusedWithOneWarning) {
       {"File.DirMove(D .. '/keep', D .. '/moved\\0.d')", "#0"},
       {"File.Copy(D .. '/a\\0', D .. '/b\\0')", "#0"},  // two bad paths, still one warning
   };
-  Run(R"(
-    function show(...)
-      local out = {}
-      for i = 1, select('#', ...) do out[i] = tostring((select(i, ...))) end
-      return table.concat(out, ',') .. '#' .. select('#', ...)
-    end
-  )");
+  Run(test::kShowResults);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
     engine::LogCapture log;
