@@ -213,8 +213,15 @@ ServerCore::Connection* ServerCore::Admit(const std::shared_ptr<Peer>& peer, Mes
   return c;
 }
 
+void ServerCore::Received(const std::shared_ptr<Peer>& peer) {
+  Connection* c = Find(peer.get());
+  if (!c || !c->session) return;
+  if (Session* s = sessions_.Find(c->session)) ++s->received;
+}
+
 void ServerCore::OnExtension(const std::shared_ptr<Peer>& peer, const net::ExtensionMessage& request) {
   std::lock_guard lock(mutex_);
+  Received(peer);
   Connection* c = Admit(peer, MessageKind::Extension);
   if (!c || !LoggedIn(*c, peer)) return;
   Extension(c->session, request, Route{.peer = &peer});
@@ -228,6 +235,7 @@ bool ServerCore::LoggedIn(const Connection& c, const std::shared_ptr<Peer>& peer
 
 void ServerCore::OnMessage(const std::shared_ptr<Peer>& peer, const net::Message& m) {
   std::lock_guard lock(mutex_);
+  if (m.kind == MessageKind::Extension) Received(peer);
   Connection* c = Admit(peer, m.kind);
   if (!c) return;
   std::string reason;
@@ -236,7 +244,12 @@ void ServerCore::OnMessage(const std::shared_ptr<Peer>& peer, const net::Message
     case MessageKind::Login: Login(*c, m); return;
     case MessageKind::Logout: Logout(*c); return;
     case MessageKind::Resume: Resume(*c, m); return;
-    case MessageKind::Ping: peer->Send(net::MakePong()); return;
+    case MessageKind::Ping: {
+      // Everything this connection carried before the ping has been read by now.
+      const Session* s = c->session ? sessions_.Find(c->session) : nullptr;
+      peer->Send(net::MakePong({.received = s && s->counted ? std::optional<int64_t>(s->received) : std::nullopt}));
+      return;
+    }
     case MessageKind::Pong: return;
     case MessageKind::Extension: {
       if (!LoggedIn(*c, peer)) return;
@@ -263,6 +276,7 @@ void ServerCore::Handshake(Connection& c, const net::Message& m) {
   }
   net::HandshakeReply reply;
   reply.maxMessageSize = static_cast<int32_t>(config_.limits.maxMessageBytes);
+  reply.countsRequests = true;
   if (*version != net::kProtocolVersion) {
     reply.refusal = fmt::format("protocol version {} is not {}", *version, net::kProtocolVersion);
     engine::Log::Warning(fmt::format("devserver: {} refused: {}", c.peer->Name(), reply.refusal));
@@ -358,6 +372,14 @@ void ServerCore::Resume(Connection& c, const net::Message& m) {
   c.session = s->id;
   bound_[s->id] = c.peer;
   reply.accepted = true;
+  // Nothing the old connection carries from now on is read, so the count is final.
+  // A session read back from the file cannot tell: its count starts again here.
+  if (s->counted) {
+    reply.received = s->received;
+  } else {
+    s->received = 0;
+    s->counted = true;
+  }
   engine::Log::Info(fmt::format("devserver: {} resumed {} (#{})", c.peer->Name(), s->user, s->id));
   c.peer->Send(net::MakeResumeReply(reply));
 }

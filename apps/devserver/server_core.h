@@ -111,6 +111,9 @@ class ServerCore {
   Connection* Admit(const std::shared_ptr<Peer>& peer, net::MessageKind kind);
   // Whether an admitted connection may send extension requests; it is dropped if not.
   bool LoggedIn(const Connection& c, const std::shared_ptr<Peer>& peer);
+  // Counts an extension request a connection carried for its session, answered or
+  // not (while silent too): the client's count of what it sent goes by every one.
+  void Received(const std::shared_ptr<Peer>& peer);
   // Ends a connection that broke the protocol, telling it why (`code` as in Peer).
   void Drop(Peer* peer, const std::string& reason, uint16_t code);
   void Handshake(Connection& c, const net::Message& m);

@@ -95,6 +95,7 @@ bool SessionStore::Load(double now, std::string& error) {
     if (!IsHex64(s.tokenHash)) return bad("tokenHash must be 64 hex digits");
     // Live when the file was written: the server went away at about that moment.
     s.droppedAt = v["droppedAt"].IsNull() ? savedAt : v["droppedAt"].GetDouble();
+    s.counted = false;
     nextId = std::max(nextId, s.id + 1);
     if (now - s.droppedAt > grace_) continue;
     if (loaded.count(s.id)) return bad(fmt::format("session {} given twice", s.id));

@@ -7,7 +7,9 @@
 //
 // The file lets sessions outlive a killed server: it is rewritten on every change
 // and by Tick, and a restarted server counts a session that was live when the file
-// was last written as dropped at that moment.
+// was last written as dropped at that moment. A session's count of received requests
+// changes with every request, so the file leaves it out: a session read back from it
+// cannot say what it received.
 //
 // Times are seconds on the wall clock, passed in by the caller so tests choose them.
 // Not locked: the server calls it under its own lock.
@@ -29,6 +31,11 @@ struct Session {
   int64_t datagramKey = 0;  // names the session in its datagrams
   bool live = false;      // a connection carries it now
   double droppedAt = 0;   // when it lost its connection (not live)
+  // The extension requests its connections have carried since login, for the client
+  // to tell which of a dropped link's requests arrived. Not in the file: a session
+  // read back from it has no count (`counted` false) until its next resume.
+  int64_t received = 0;
+  bool counted = true;
 };
 
 class SessionStore {

@@ -182,6 +182,7 @@ void Client::Core::Shutdown() {
     CloseDatagram();
     phase = Phase::None;
     held.clear();
+    dropped.clear();
     retryTimer.reset();
     attemptTimer.reset();
     done.set_value();
@@ -253,7 +254,7 @@ void Client::ProcessEvents() {
   try {
     for (; i < batch.size() && !core->shutdown; ++i) {
       ClientEvent& e = batch[i].event;
-      if (e.type == ClientEventType::ConnectionLost) {
+      if (e.type == ClientEventType::ConnectionLost || e.type == ClientEventType::ConnectionResume) {
         if (e.reasonCode >= 0) e.reason = ReasonText(e.reasonCode);
         // Taken now, not when queued: a send that raced the loss is in it too.
         std::lock_guard lock(core->outMutex);
@@ -299,6 +300,7 @@ void Client::Connect(const std::string& host, int port) {
   core_->io.Post([core, gen, host, port] {
     core->CloseLink("reconnected elsewhere");
     core->CloseDatagram();
+    core->dropped.clear();
     core->host = host;
     core->port = port;
     core->Start(gen);
@@ -336,6 +338,7 @@ void Client::Disconnect() {
     core->resumeToken.clear();
     core->held.clear();
     core->heldBytes = 0;
+    core->dropped.clear();
     if (core->retryTimer) core->retryTimer->Cancel();
     if (core->attemptTimer) core->attemptTimer->Cancel();
   });
@@ -355,6 +358,19 @@ void Client::Login(const std::string& zone, const std::string& user, const std::
   if (!IsConnected()) {
     engine::Log::Warning("socket client: login while not connected is ignored");
     return;
+  }
+  if (!core_->inZone) {
+    // A session's requests are counted from its login, here and on a server that
+    // counts (which refuses a login inside a session, and goes on counting).
+    std::lock_guard lock(core_->outMutex);
+    for (size_t i = core_->inLinkHead; i < core_->inLink.size(); ++i) {
+      core_->inLink[i].bytes = {};
+      core_->inLink[i].request = {};
+    }
+    core_->inLinkHead = core_->inLink.size();
+    core_->inLinkBytes = 0;
+    core_->sessionSent = core_->confirmed = 0;
+    if (std::exchange(core_->pingOut, false)) ++core_->stalePongs;
   }
   core_->SendMessage(MakeLogin({zone, user, password, params ? params : DataObject::Make()}));
 }

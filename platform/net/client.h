@@ -32,7 +32,7 @@ namespace net {
 enum class ClientEventType : uint8_t {
   Connection,        // success, errorMessage
   ConnectionRetry,   // the connection dropped; reconnecting within the grace window
-  ConnectionResume,  // reconnected and the session resumed
+  ConnectionResume,  // reconnected and the session resumed; undelivered
   ConnectionLost,    // reason (a reason text), detail, undelivered
   Login,             // params (the login data), zone, user
   LoginError,        // errorMessage, errorCode
@@ -43,11 +43,15 @@ enum class ClientEventType : uint8_t {
 };
 std::string_view ToString(ClientEventType type);
 
-// An extension request the client took but never wrote: it was held for a resume
-// that did not come, or was still waiting when the connection ended.
+// An extension request the client took and cannot show delivered: never written (it
+// was held for a resume that did not come, or was still waiting when the connection
+// ended), or, with `maybeDelivered`, cut off where it may have reached the server.
 struct UndeliveredRequest {
   std::string command;
   DataObjectPtr params;
+  // The link ended while the request may have reached the server, and the server did
+  // not tell whether it had: sending it again could do it twice.
+  bool maybeDelivered = false;
 };
 
 struct ClientEvent {
@@ -64,8 +68,10 @@ struct ClientEvent {
   bool datagram = false;  // the response came over the datagram channel
   std::string message;
   int reasonCode = -1;    // a kick's code; `reason` is its text
-  // Connection lost: the requests never delivered since the previous loss, oldest
-  // first, for the application to send again on a new connection.
+  // Connection lost: the requests not delivered since the previous event that carried
+  // them, oldest first: those never written, for the application to send again on a
+  // new connection, and those that may have been delivered, never to send again.
+  // Connection resume: those that may have been delivered (the rest went out again).
   std::vector<UndeliveredRequest> undelivered;
 };
 
@@ -129,7 +135,9 @@ class Client {
   // Over the datagram channel when asked and started, else over the connection.
   // Throws CodecError for a message over the server's size limit. A request over the
   // connection that is never written (a resume refused or too late) comes back in
-  // the ConnectionLost event's `undelivered`.
+  // the ConnectionLost event's `undelivered`; one that a dropped link may have
+  // delivered, when the server does not tell, comes back marked `maybeDelivered` with
+  // the resume or the loss, and never goes out again.
   void SendExtension(const std::string& command, DataObjectPtr params, bool datagram = false);
   // The undelivered requests no ConnectionLost event has carried yet, for an owner
   // that replaces the client without delivering its last events.

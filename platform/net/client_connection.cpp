@@ -243,6 +243,11 @@ void Client::Core::OnMessage(Message& m) {
         return AttemptFailed(gen, "the server refused the connection: " + reply->refusal);
       }
       if (reply->maxMessageSize > 0) serverMax = static_cast<size_t>(reply->maxMessageSize);
+      {
+        std::lock_guard lock(outMutex);
+        counting = reply->countsRequests;
+        stalePongs = 0;
+      }
       if (state.load() == State::Reconnecting) {
         phase = Phase::Resuming;
         SendControl(MakeResume(resumeToken));
@@ -269,6 +274,9 @@ void Client::Core::OnMessage(Message& m) {
       if (!reply->newToken.empty()) resumeToken = reply->newToken;
       phase = Phase::Ready;
       state = State::Connected;
+      // The server's count says which of the dropped link's requests it has: the rest
+      // go out again. Those it cannot vouch for are in the event (by `undelivered`).
+      Settle(reply->received, false);
       ClientEvent e;
       e.type = ClientEventType::ConnectionResume;
       Queue(std::move(e), gen);
@@ -276,6 +284,7 @@ void Client::Core::OnMessage(Message& m) {
       // byte limit and the record of what it took hold for it too.
       {
         std::lock_guard lock(outMutex);
+        for (Outgoing& out : held) out.resumed = true;
         outbox.insert(outbox.begin(), std::make_move_iterator(held.begin()), std::make_move_iterator(held.end()));
       }
       held.clear();
@@ -328,7 +337,21 @@ void Client::Core::OnMessage(Message& m) {
       return OnExtension(*ext, gen);
     }
     case MessageKind::Ping: SendControl(MakePong()); return;
-    case MessageKind::Pong: return;
+    case MessageKind::Pong: {
+      auto pong = ReadPong(m, &reason);
+      if (!pong) return DropLink("bad pong: " + reason);
+      std::lock_guard lock(outMutex);
+      if (stalePongs > 0) {
+        --stalePongs;
+        return;
+      }
+      pingOut = false;
+      if (!counting || !pong->received) return;
+      const auto n = static_cast<uint64_t>(*pong->received);
+      // Requests at or below the count are let go on the sending thread.
+      if (n >= confirmed && n <= sessionSent) confirmed = n;
+      return;
+    }
     case MessageKind::Disconnect: {
       auto code = ReadDisconnect(m, &reason);
       if (!code) return DropLink("bad disconnect message: " + reason);
@@ -367,6 +390,8 @@ void Client::Core::CloseLink(const std::string& reason) {
 template <class F>
 void Client::Core::Finish(uint64_t gen, F report) {
   if (gen != generation.load()) return;
+  // The dropped link's requests first: they are the oldest.
+  Settle(std::nullopt, true);
   {
     // Under the lock, so a request sent after this is seen as undelivered by Enqueue.
     std::lock_guard lock(outMutex);

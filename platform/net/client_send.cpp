@@ -1,8 +1,10 @@
 // platform/net/client_send.cpp
 // The client's sending path: requests from the sending thread pass through the outbox
 // to the I/O thread, or straight into an idle plain socket; the client's own control
-// messages go from the I/O thread to the link. What is sent while reconnecting is held
-// for the resume; what can never be written is kept for the ConnectionLost event.
+// messages go from the I/O thread to the link. Each request handed to a link is kept
+// until it is known to have reached the server; when the link ends, the resume says
+// which go out again. What is sent while reconnecting is held for the resume; what
+// can never be written is kept for the ConnectionLost event.
 #include <iterator>
 #include <utility>
 
@@ -24,6 +26,7 @@ void Client::Core::Write(std::vector<uint8_t> bytes, bool text) {
   }
   const uint64_t gen = generation.load();
   bool first = false;
+  bool ask = false;
   {
     std::lock_guard lock(outMutex);
     ForgetWritten();
@@ -31,25 +34,71 @@ void Client::Core::Write(std::vector<uint8_t> bytes, bool text) {
     // goes through the outbox after its first, so the I/O thread gathers it into one
     // write instead of the server meeting a packet per read.
     const bool closed = gen == generation.load() && state.load() == State::Closed;
+    bool direct = false;
     if (!closed && outbox.empty() && !flushing && directLink && !directSpent.load(std::memory_order_relaxed)) {
       if (const uint64_t end = directLink->TryWriteNow(bytes)) {
+        direct = true;
         directSpent.store(true, std::memory_order_relaxed);
-        if (sending && end > directLink->Written()) {
-          inLink.push_back({end - bytes.size(), end, gen, text, std::move(*sending)});
+        if (sending) {
+          const uint64_t seq = ++sessionSent;
+          if (counting || end > directLink->Written()) {
+            const uint64_t start = end - bytes.size();
+            ask = Keep({.start = start, .end = end, .generation = gen, .seq = seq, .text = text,
+                        .bytes = std::move(bytes), .request = std::move(*sending)});
+          }
         }
         sending.reset();
-        return;
       }
     }
-    first = EnqueueLocked({std::move(bytes), text, false, gen, std::exchange(sending, std::nullopt)});
+    if (!direct) first = EnqueueLocked({std::move(bytes), text, false, gen, std::exchange(sending, std::nullopt)});
   }
+  if (ask) io.Post([self = shared_from_this()] { self->AskCount(); });
   if (first) PostFlush();
 }
 
+bool Client::Core::Keep(InLink&& entry) {
+  inLinkBytes += entry.bytes.size();
+  inLink.push_back(std::move(entry));
+  if (!counting) return false;
+  if (inLinkBytes > kMaxUnconfirmed) {
+    // A server that reads but does not confirm must not grow our memory: the link
+    // ends, and the resume's count settles what it carried.
+    if (!std::exchange(overUnconfirmed, true)) {
+      io.Post([self = shared_from_this()] {
+        if (self->phase == Phase::Ready && self->link) {
+          self->link->Close(fmt::format("over {} bytes of requests unconfirmed", kMaxUnconfirmed));
+        }
+      });
+    }
+    return false;
+  }
+  if (pingOut) return false;
+  if (inLink.size() - inLinkHead < kConfirmEvery && inLinkBytes < settings.maxPendingBytes / 4) return false;
+  pingOut = true;
+  return true;
+}
+
+// The server answers a ping with its count once it has read everything sent before.
+void Client::Core::AskCount() {
+  if (phase == Phase::Ready && link && link->IsOpen()) return SendControl(MakePing());
+  std::lock_guard lock(outMutex);
+  pingOut = false;
+}
+
 void Client::Core::ForgetWritten() {
-  if (inLinkHead == inLink.size() || !directLink) return;
-  const uint64_t written = directLink->Written();
-  while (inLinkHead < inLink.size() && inLink[inLinkHead].end <= written) inLink[inLinkHead++].request = {};
+  if (inLinkHead == inLink.size()) return;
+  const uint64_t written = directLink ? directLink->Written() : 0;
+  auto forget = [&] {
+    InLink& e = inLink[inLinkHead++];
+    inLinkBytes -= e.bytes.size();
+    e.bytes = {};
+    e.request = {};
+  };
+  // Without a count from the server, a request the socket took whole counts as delivered.
+  while (inLinkHead < inLink.size() &&
+         (counting ? inLink[inLinkHead].seq <= confirmed : directLink && inLink[inLinkHead].end <= written)) {
+    forget();
+  }
   if (inLinkHead == inLink.size()) {
     inLink.clear();
     inLinkHead = 0;
@@ -60,31 +109,81 @@ void Client::Core::ForgetWritten() {
 }
 
 void Client::Core::Reclaim(Link& l) {
-  std::vector<Outgoing> unwritten;
+  bool counted = false;
   {
     std::lock_guard lock(outMutex);
     const uint64_t written = l.Written();
+    const uint64_t attempted = l.Attempted();
     const uint64_t gen = generation.load();
+    counted = counting;
     for (size_t i = inLinkHead; i < inLink.size(); ++i) {
       InLink& e = inLink[i];
       // A request of an earlier Connect is dropped with it.
-      if (e.end <= written || e.generation != gen) continue;
-      Outgoing out;
-      out.text = e.text;
-      out.generation = e.generation;
-      if (!l.CopyUnwritten(e.start, e.end, out.bytes)) {
-        // Its bytes are gone: it cannot go out again by itself.
-        undelivered.push_back(std::move(e.request));
-        continue;
-      }
-      out.request = std::move(e.request);
-      unwritten.push_back(std::move(out));
+      if (e.generation != gen) continue;
+      e.sent = e.end <= written ? Sent::Whole : e.end <= attempted ? Sent::Maybe : Sent::Not;
+      e.counted = counted;
+      dropped.push_back(std::move(e));
     }
     inLink.clear();
     inLinkHead = 0;
+    inLinkBytes = 0;
+    pingOut = false;
+    overUnconfirmed = false;
   }
-  // Not counted against what may be held: they were within the link's own limit.
-  held.insert(held.begin(), std::make_move_iterator(unwritten.begin()), std::make_move_iterator(unwritten.end()));
+  // Only the server's count could tell more: without one, this is all there is to know.
+  if (!counted) Settle(std::nullopt, false);
+}
+
+void Client::Core::Settle(std::optional<int64_t> received, bool lost) {
+  const uint64_t gen = generation.load();
+  std::vector<Outgoing> again;
+  {
+    std::lock_guard lock(outMutex);
+    if (received) {
+      const auto n = static_cast<uint64_t>(*received);
+      bool fits = n >= confirmed && n <= sessionSent;
+      for (const InLink& e : dropped) fits = fits && (e.sent != Sent::Not || e.seq > n);
+      if (!fits) {
+        engine::Log::Error(fmt::format("socket client: the server counts {} requests received, {} were sent; its "
+                                       "count is not used",
+                                       n, sessionSent));
+        received.reset();
+      }
+    }
+    for (InLink& e : dropped) {
+      if (e.generation != gen) continue;
+      if (received ? e.seq <= static_cast<uint64_t>(*received) : e.sent == Sent::Whole && !e.counted) continue;
+      if (!received && e.sent != Sent::Not) {
+        // It may have reached the server: sending it again could do it twice.
+        e.request.maybeDelivered = true;
+        undelivered.push_back(std::move(e.request));
+        continue;
+      }
+      if (lost) {
+        undelivered.push_back(std::move(e.request));
+        continue;
+      }
+      Outgoing out;
+      out.bytes = std::move(e.bytes);
+      out.text = e.text;
+      out.generation = e.generation;
+      out.request = std::move(e.request);
+      out.seq = received ? e.seq : 0;
+      again.push_back(std::move(out));
+    }
+    dropped.clear();
+    if (received) {
+      confirmed = static_cast<uint64_t>(*received);
+    } else {
+      // The server's count (if it keeps one) starts again here, and so does ours.
+      sessionSent = confirmed = 0;
+      for (Outgoing& out : outbox) out.seq = 0;
+      for (Outgoing& out : held) out.seq = 0;
+    }
+  }
+  // Older than anything held, so they go first. Not counted against what may be held:
+  // they were within the link's own limit.
+  held.insert(held.begin(), std::make_move_iterator(again.begin()), std::make_move_iterator(again.end()));
 }
 
 void Client::Core::Enqueue(Outgoing out) {
@@ -102,6 +201,7 @@ bool Client::Core::EnqueueLocked(Outgoing&& out) {
     if (out.request) undelivered.push_back(std::move(*out.request));
     return false;
   }
+  out.beforeDrop = state.load() != State::Reconnecting;
   const bool first = outbox.empty();
   outbox.push_back(std::move(out));
   return first;
@@ -206,11 +306,13 @@ void Client::Core::Flush() {
   // Not written now: kept for the resume, or handed back.
   auto notSent = [&](Outgoing& out) {
     if (state.load() == State::Reconnecting) {
-      if (heldBytes + out.bytes.size() > settings.maxPendingBytes) {
-        engine::Log::Error("socket client: output held for the resume is over its limit; a request was dropped");
-        return;
+      if (!out.beforeDrop) {
+        if (heldBytes + out.bytes.size() > settings.maxPendingBytes) {
+          engine::Log::Error("socket client: output held for the resume is over its limit; a request was dropped");
+          return;
+        }
+        heldBytes += out.bytes.size();
       }
-      heldBytes += out.bytes.size();
       held.push_back(std::move(out));
     } else if (out.request) {
       std::lock_guard lock(outMutex);
@@ -232,7 +334,9 @@ void Client::Core::Flush() {
     }
     uint64_t end = 0;
     if (run.size() == 1) {
-      end = link->Send(std::move(run.front()->bytes), false);
+      // A request's own bytes stay with it, to go out again if need be.
+      Outgoing& only = *run.front();
+      end = only.request ? link->Send(std::vector<uint8_t>(only.bytes), false) : link->Send(std::move(only.bytes), false);
     } else {
       std::vector<uint8_t> gathered;
       gathered.reserve(runBytes);
@@ -258,6 +362,20 @@ void Client::Core::Flush() {
     Outgoing& out = batch[i];
     if (out.generation != gen) continue;
     if (!out.datagram && corked && link && link->IsOpen()) {
+      if (out.resumed) {
+        // Each on its own, past the limit; the batch before it goes first.
+        sendRun();
+        const size_t size = out.bytes.size();
+        const uint64_t end = out.request ? link->Send(std::vector<uint8_t>(out.bytes), out.text, true)
+                                         : link->Send(std::move(out.bytes), out.text, true);
+        if (end) {
+          out.start = end - size;
+          out.end = end;
+        } else {
+          notSent(out);
+        }
+        continue;
+      }
       if (!link->Fits(runBytes + out.bytes.size())) {
         sendRun();
         link->Drain();
@@ -272,7 +390,9 @@ void Client::Core::Flush() {
         continue;
       }
       const size_t size = out.bytes.size();
-      if (const uint64_t end = link->Send(std::move(out.bytes), out.text)) {
+      const uint64_t end =
+          out.request ? link->Send(std::vector<uint8_t>(out.bytes), out.text) : link->Send(std::move(out.bytes), out.text);
+      if (end) {
         out.start = end - size;
         out.end = end;
       } else {
@@ -289,21 +409,24 @@ void Client::Core::Flush() {
   }
   sendRun();
   const bool over = stop < batch.size();
-  // Listed before the lock is taken, so the sender waits for a swap, not a copy.
+  // Listed before the lock is taken, so the sender waits for a move, not a copy.
   for (size_t i = 0; i < stop; ++i) {
     Outgoing& out = batch[i];
     if (out.end && out.request) {
-      handed.push_back({out.start, out.end, out.generation, out.text, std::move(*out.request)});
+      handed.push_back({.start = out.start, .end = out.end, .generation = out.generation, .seq = out.seq,
+                        .text = out.text, .bytes = std::move(out.bytes), .request = std::move(*out.request)});
     }
   }
+  bool ask = false;
   {
     std::lock_guard lock(outMutex);
     if (inLinkHead == inLink.size()) {
       inLink.clear();
       inLinkHead = 0;
-      inLink.swap(handed);
-    } else {
-      std::move(handed.begin(), handed.end(), std::back_inserter(inLink));
+    }
+    for (InLink& e : handed) {
+      if (e.seq == 0) e.seq = ++sessionSent;
+      ask = Keep(std::move(e)) || ask;
     }
     handed.clear();
     if (over) {
@@ -321,6 +444,7 @@ void Client::Core::Flush() {
     batch.clear();
     spareOutgoing = std::move(batch);
   }
+  if (ask) io.Post([self = shared_from_this()] { self->AskCount(); });
   if (over) {
     // Whatever comes of the link's end, the outbox is gone through again.
     PostFlush();

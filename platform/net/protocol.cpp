@@ -346,6 +346,8 @@ Message MakeHandshakeReply(const HandshakeReply& reply) {
   m.params->PutInt(keys::kVersion, reply.version);
   m.params->PutInt(keys::kMaxMessage, reply.maxMessageSize);
   if (!reply.refusal.empty()) m.params->PutUtfString(keys::kErrorMessage, reply.refusal);
+  // Only when set, so the reply of a server that does not count stays as it was.
+  if (reply.countsRequests) m.params->PutBool(keys::kCountsRequests, true);
   return m;
 }
 
@@ -391,7 +393,11 @@ Message MakeExtension(std::string_view command, DataObjectPtr params) {
 }
 
 Message MakePing() { return Make(MessageKind::Ping); }
-Message MakePong() { return Make(MessageKind::Pong); }
+Message MakePong(const Pong& pong) {
+  Message m = Make(MessageKind::Pong);
+  if (pong.received) m.params->PutLong(keys::kReceived, *pong.received);
+  return m;
+}
 
 Message MakeDisconnect(uint8_t reasonCode) {
   Message m = Make(MessageKind::Disconnect);
@@ -409,6 +415,7 @@ Message MakeResumeReply(const ResumeReply& reply) {
   Message m = Make(MessageKind::Resume);
   m.params->PutBool(keys::kOk, reply.accepted);
   if (reply.accepted && !reply.newToken.empty()) m.params->PutUtfString(keys::kResumeToken, reply.newToken);
+  if (reply.accepted && reply.received) m.params->PutLong(keys::kReceived, *reply.received);
   return m;
 }
 
@@ -447,8 +454,26 @@ std::optional<HandshakeReply> ReadHandshakeReply(const Message& m, std::string* 
       !Number(*m.params, keys::kMaxMessage, DataType::Int, r.maxMessageSize, reason)) {
     return std::nullopt;
   }
+  if (m.params->ContainsKey(keys::kCountsRequests) &&
+      !Number(*m.params, keys::kCountsRequests, DataType::Bool, r.countsRequests, reason)) {
+    return std::nullopt;
+  }
   return r;
 }
+
+namespace {
+
+// An optional count of received requests: absent, or a LONG of 0 or more.
+bool Received(const DataObject& p, std::optional<int64_t>& out, std::string* reason) {
+  if (!p.ContainsKey(keys::kReceived)) return true;
+  int64_t n = 0;
+  if (!Number(p, keys::kReceived, DataType::Long, n, reason)) return false;
+  if (n < 0) return Fail(reason, fmt::format("\"{}\" must not be negative", keys::kReceived));
+  out = n;
+  return true;
+}
+
+}  // namespace
 
 std::optional<LoginRequest> ReadLogin(const Message& m, std::string* reason) {
   LoginRequest r;
@@ -521,6 +546,13 @@ std::optional<ResumeReply> ReadResumeReply(const Message& m, std::string* reason
   if (m.params->ContainsKey(keys::kResumeToken) && !Text(*m.params, keys::kResumeToken, r.newToken, reason)) {
     return std::nullopt;
   }
+  if (r.accepted && !Received(*m.params, r.received, reason)) return std::nullopt;
+  return r;
+}
+
+std::optional<Pong> ReadPong(const Message& m, std::string* reason) {
+  Pong r;
+  if (!Expect(m, MessageKind::Pong, reason) || !Received(*m.params, r.received, reason)) return std::nullopt;
   return r;
 }
 

@@ -60,6 +60,8 @@ inline constexpr std::string_view kDatagramKey = "uk";
 inline constexpr std::string_view kCommand = "c";
 inline constexpr std::string_view kReasonCode = "rc";
 inline constexpr std::string_view kOk = "ok";
+inline constexpr std::string_view kCountsRequests = "cn";
+inline constexpr std::string_view kReceived = "n";
 }  // namespace keys
 
 struct Message {
@@ -106,6 +108,9 @@ struct HandshakeReply {
   int32_t version = kProtocolVersion;
   int32_t maxMessageSize = 0;
   std::string refusal;  // empty when accepted
+  // The server counts the extension requests it receives in a session and tells the
+  // count in its resume replies and its pongs.
+  bool countsRequests = false;
 };
 
 struct LoginRequest {
@@ -137,6 +142,15 @@ struct ExtensionMessage {
 struct ResumeReply {
   bool accepted = false;
   std::string newToken;  // empty: keep the old one
+  // Accepted, from a server that counts: the extension requests it has received in the
+  // session. None: it cannot tell, and its count starts again at this resume.
+  std::optional<int64_t> received;
+};
+
+// A pong; from a server that counts, once logged in, the extension requests it has
+// received in the session before the ping it answers.
+struct Pong {
+  std::optional<int64_t> received;
 };
 
 Message MakeHandshake();
@@ -147,7 +161,7 @@ Message MakeLogout();
 Message MakeLogoutReply(std::string_view zone);
 Message MakeExtension(std::string_view command, DataObjectPtr params);
 Message MakePing();
-Message MakePong();
+Message MakePong(const Pong& pong = {});
 Message MakeDisconnect(uint8_t reasonCode);
 Message MakeResume(std::string_view token);
 Message MakeResumeReply(const ResumeReply& reply);
@@ -176,6 +190,7 @@ std::optional<ExtensionMessage> DecodeExtension(std::span<const uint8_t> bytes, 
 std::optional<uint8_t> ReadDisconnect(const Message& m, std::string* reason);
 std::optional<std::string> ReadResume(const Message& m, std::string* reason);
 std::optional<ResumeReply> ReadResumeReply(const Message& m, std::string* reason);
+std::optional<Pong> ReadPong(const Message& m, std::string* reason);
 std::optional<bool> ReadDatagramInitReply(const Message& m, std::string* reason);
 
 }  // namespace net

@@ -38,6 +38,12 @@ inline constexpr size_t kMaxDatagram = 65507;
 // The most written requests kept for the sending thread to free; past it the I/O
 // thread frees them, so a client that never processes events does not grow.
 inline constexpr size_t kMaxRetired = 4096;
+// A server that counts is asked for its count (a ping) once this many requests wait
+// for it, or a quarter of the output limit in bytes.
+inline constexpr size_t kConfirmEvery = 64;
+// The most bytes of requests kept for a server that counts before it confirms them;
+// past it the link ends and the resume settles them.
+inline constexpr size_t kMaxUnconfirmed = 64 << 20;
 
 inline Clock::Duration Seconds(double s) {
   return std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(std::max(0.0, s)));
@@ -50,18 +56,41 @@ struct Outgoing {
   uint64_t generation = 0;
   // The extension request these bytes carry, handed back when they are never written.
   std::optional<UndeliveredRequest> request;
+  // Its number among the session's requests, from the first time it was handed to a
+  // link (0 until then); a request sent again after a resume keeps it.
+  uint64_t seq = 0;
+  // Kept for a resume and handed over with it: what was held is bounded already, so
+  // the link's output limit does not stop it.
+  bool resumed = false;
+  // Taken while the link was up (the rest of the batch it ended in, say): not counted
+  // as output sent while reconnecting.
+  bool beforeDrop = false;
   // Where the bytes lie in the link's outgoing stream, once handed to it.
   uint64_t start = 0;
   uint64_t end = 0;
 };
 
-// A request handed to the ready link whose bytes the socket may not have taken yet.
+// How far a request got on a link that has ended.
+enum class Sent : uint8_t {
+  Not,    // a byte of it never left: the server cannot have taken it
+  Maybe,  // its end was in the write the close cut short
+  Whole,  // the socket took all of it
+};
+
+// A request handed to a link, kept with its bytes until it is known to have reached
+// the server: from a server that counts, until its count covers it; else until the
+// socket took it whole. Once the link ends, how far it got decides its fate.
 struct InLink {
   uint64_t start = 0;
   uint64_t end = 0;
   uint64_t generation = 0;
+  uint64_t seq = 0;
   bool text = false;
+  std::vector<uint8_t> bytes;
   UndeliveredRequest request;
+  // Once the link has ended:
+  Sent sent = Sent::Not;
+  bool counted = false;  // the link's server counts, so a whole one was kept too
 };
 
 // An event on its way to the listeners: held by the I/O thread until the end of the
@@ -126,12 +155,22 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
   // The request SendExtension is framing now (main thread): its first write carries it.
   std::optional<UndeliveredRequest> sending;
   // Requests handed to the ready link (`directLink`), oldest first from inLinkHead,
-  // until the socket has taken their last byte (under outMutex). They are let go on
-  // the sending thread, which made them; when the link ends, the unwritten ones are
-  // kept for the resume, or come back undelivered.
+  // until they are known delivered (under outMutex, with what follows). They are let
+  // go on the sending thread, which made them; when the link ends, they wait in
+  // `dropped` for the resume to say which go out again.
   std::vector<detail::InLink> inLink;
   size_t inLinkHead = 0;
+  size_t inLinkBytes = 0;
   std::vector<detail::InLink> handed;  // Flush's, before they join inLink (I/O thread)
+  // The ready link's server counts the session's requests (its handshake said so).
+  bool counting = false;
+  // Requests handed to links in this session, and how many of them the server has
+  // confirmed it received.
+  uint64_t sessionSent = 0;
+  uint64_t confirmed = 0;
+  bool pingOut = false;  // a ping for the count is on its way
+  int stalePongs = 0;    // pongs still due for pings of an earlier session
+  bool overUnconfirmed = false;  // the ready link is being closed for it
 
   PacketHandler packetHandler;
   mutable std::mutex engineMutex;
@@ -164,6 +203,8 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
   bool badData = false;  // the link was dropped for unreadable bytes
   std::vector<Outgoing> held;  // sent while reconnecting, written after the resume
   size_t heldBytes = 0;
+  // The requests of links that ended, until the resume (or the loss) settles them.
+  std::vector<detail::InLink> dropped;
   std::string resumeToken;
   int64_t datagramKey = 0;
   Clock::Duration graceDeadline{};
@@ -227,8 +268,17 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
   void PostFlush();
   void SetDirect(std::shared_ptr<Link> l);
   void ForgetWritten();  // sending thread, under outMutex
-  // I/O thread, once `l` has closed: its unwritten requests go to the front of `held`.
+  // Under outMutex: a request handed to the ready link. True when the server should
+  // be asked for its count (post AskCount once the lock is let go).
+  bool Keep(detail::InLink&& entry);
+  void AskCount();  // I/O thread
+  // I/O thread, once `l` has closed: its requests wait in `dropped`, and are settled
+  // at once when its server does not count.
   void Reclaim(Link& l);
+  // I/O thread: what becomes of the dropped requests. With the server's count, those
+  // past it go out again; without one, those that never wholly left go out again and
+  // the rest may have been delivered. After a loss (`lost`) nothing goes out again.
+  void Settle(std::optional<int64_t> received, bool lost);
   PacketCipher* SendCipher(std::shared_ptr<PacketCipher>& holder);
   void SendMessage(const Message& message);
   // An extension request (main thread): framed without the message objects around it.

@@ -76,27 +76,31 @@ class Link : public std::enable_shared_from_this<Link> {
   // Queues bytes (a framed packet, or one web-socket message) and returns the stream
   // offset at their end; zero, leaving `bytes` as they are, when the link is closed or
   // closing. Over the byte limit the link closes: a peer that does not read must not
-  // grow our memory.
-  uint64_t Send(std::vector<uint8_t>&& bytes, bool text) {
+  // grow our memory. Bytes `beyondLimit` (what a resume sends again, bounded by its
+  // sender) are not held to it, and until they are written the limit counts the rest.
+  uint64_t Send(std::vector<uint8_t>&& bytes, bool text, bool beyondLimit = false) {
     if (closed_ || closing_) return 0;
-    if (!Fits(bytes.size())) {
+    if (!beyondLimit && !Fits(bytes.size())) {
       CloseOverLimit();
       return 0;
     }
     pending_ += bytes.size();
+    if (beyondLimit) exempt_ += bytes.size();
     return Queue(std::move(bytes), text);
   }
   // Whether `bytes` more may be queued without crossing the byte limit.
-  bool Fits(size_t bytes) const { return pending_ + bytes <= limits_.maxPendingBytes; }
+  bool Fits(size_t bytes) const { return pending_ - exempt_ + bytes <= limits_.maxPendingBytes; }
   void CloseOverLimit() { Finish(fmt::format("output queue over {} bytes", limits_.maxPendingBytes)); }
   void Close(const std::string& reason) { Finish(reason); }
   // Any thread: the stream offset up to which the socket has taken every byte. A plain
   // socket counts each byte the system took; over TLS and web sockets a write counts
-  // once it completed, so the one a close cuts short counts as not written.
+  // once it completed.
   uint64_t Written() const { return written_.load(std::memory_order_acquire); }
-  // Once closed: copies the stream's bytes [from, to), which must lie in one piece that
-  // was taken and not wholly written, into `out`. False when they are not held.
-  virtual bool CopyUnwritten(uint64_t from, uint64_t to, std::vector<uint8_t>& out) const { return false; }
+  // I/O thread, once closed: the offset up to which bytes may have left. Past Written()
+  // by the write a close cut short (TLS: one record at most; a web socket: the whole
+  // message), whose bytes the peer may or may not have got; a byte past this offset
+  // never left.
+  uint64_t Attempted() const { return Written() + inFlight_; }
   // Sends what is queued, then closes the sending side and waits a little for the peer.
   // A web socket closes with a Close frame of `code` (1000 is a plain close; any other
   // code carries the reason too, so the peer learns why); a stream link has no codes.
@@ -133,9 +137,8 @@ class Link : public std::enable_shared_from_this<Link> {
   }
 
  protected:
-  // Bytes of the outgoing stream from `start`; the first `sent` already written.
+  // Bytes of the outgoing stream; the first `sent` already written.
   struct Piece {
-    uint64_t start = 0;
     std::vector<uint8_t> bytes;
     size_t sent = 0;
     bool text = false;
@@ -187,17 +190,6 @@ class Link : public std::enable_shared_from_this<Link> {
   uint64_t Take(size_t size) { return taken_.fetch_add(size, std::memory_order_relaxed); }
   void Wrote(size_t size) { written_.fetch_add(size, std::memory_order_release); }
 
-  template <class Pieces>
-  static bool CopyFrom(const Pieces& pieces, uint64_t from, uint64_t to, std::vector<uint8_t>& out) {
-    for (const Piece& p : pieces) {
-      if (from < p.start || to > p.start + p.bytes.size()) continue;
-      auto begin = p.bytes.begin() + static_cast<std::ptrdiff_t>(from - p.start);
-      out.assign(begin, begin + static_cast<std::ptrdiff_t>(to - from));
-      return true;
-    }
-    return false;
-  }
-
   std::string ReadErrorText(const error_code& ec) const {
     if (closing_) return closeReason_;
     if (ec == asio::error::eof || ec == ssl::error::stream_truncated || ec == websocket::error::closed ||
@@ -220,6 +212,10 @@ class Link : public std::enable_shared_from_this<Link> {
   int corked_ = 0;
   bool deferred_ = false;  // corked with a write to start
   size_t pending_ = 0;  // taken, not yet written
+  // Of those, sent beyond the limit. Such bytes go first on a fresh link, so the first
+  // written bytes count as theirs.
+  size_t exempt_ = 0;
+  size_t inFlight_ = 0;  // the bytes of a TLS or web-socket write under way
   std::atomic<uint64_t> taken_{0};
   std::atomic<uint64_t> written_{0};
   std::string closeReason_;
@@ -241,13 +237,16 @@ std::string EndpointText(S& stream) {
 // idle: `gate_` orders those writes with the I/O thread's own, and a direct write the
 // socket took only in part leaves its rest to go out before anything else. A plain
 // socket is written with non-blocking system calls, so the written count is exact
-// at every moment; a TLS stream is written one asynchronous write at a time, and
-// counts each once it completed.
+// at every moment; a TLS stream is written one asynchronous write of at most one
+// record at a time, and counts each once it completed, so a close leaves at most that
+// record's bytes in doubt.
 template <class S>
 class StreamLink final : public Link {
  public:
   static constexpr bool kPlain = std::is_same_v<S, tcp::socket>;
   static constexpr size_t kMaxPieces = 64;  // pieces per write call
+  // The plaintext of one TLS record: what one TLS write takes at most anyway.
+  static constexpr size_t kTlsWrite = 16 << 10;
 
   template <class... Args>
   StreamLink(asio::any_io_executor executor, LinkLimits limits, Args&&... args)
@@ -269,19 +268,13 @@ class StreamLink final : public Link {
       const uint64_t start = Take(bytes.size());
       Wrote(static_cast<size_t>(n));
       if (static_cast<size_t>(n) < bytes.size()) {
-        // Kept whole, so the bytes of an unfinished request can still be copied out.
-        remainder_ = Piece{start, std::vector<uint8_t>(bytes.begin(), bytes.end()), static_cast<size_t>(n)};
+        remainder_ = Piece{std::vector<uint8_t>(bytes.begin() + n, bytes.end())};
         hasRemainder_ = true;
         busy_ = true;
         asio::post(stream_.get_executor(), [self = shared_from_this(), this] { Resume(); });
       }
       return start + bytes.size();
     }
-  }
-
-  bool CopyUnwritten(uint64_t from, uint64_t to, std::vector<uint8_t>& out) const override {
-    if (hasRemainder_ && CopyFrom(std::span(&remainder_, 1), from, to, out)) return true;
-    return CopyFrom(batch_, from, to, out) || CopyFrom(queue_, from, to, out);
   }
 
  private:
@@ -340,7 +333,7 @@ class StreamLink final : public Link {
       TakeRemainder();
       start = Take(size);
     }
-    queue_.push_back(Piece{start, std::move(bytes)});
+    queue_.push_back(Piece{std::move(bytes)});
     if (!writing_ && !HoldWrite()) WriteMore();
     return start + size;
   }
@@ -382,26 +375,26 @@ class StreamLink final : public Link {
     if constexpr (kPlain) {
       WritePlain();
     } else {
-      // One TLS write at a time, so a close finds the count short by at most the
-      // write under way.
+      // One TLS write of one record's worth at a time, so a close finds the count short
+      // by at most that record: the bytes whose fate it leaves unknown.
       if (next_ == batch_.size() && !NextBatch()) return;
-      buffers_.clear();
-      for (size_t i = next_; i < batch_.size() && buffers_.size() < kMaxPieces; ++i) {
-        const Piece& p = batch_[i];
-        buffers_.push_back(asio::buffer(p.bytes.data() + p.sent, p.bytes.size() - p.sent));
-      }
-      stream_.async_write_some(buffers_, [self = shared_from_this(), this](error_code ec, size_t n) {
-        if (closed_) return;
-        if (ec) return Finish("write error: " + ec.message());
-        Advance(n);
-        WriteMore();
-      });
+      const Piece& p = batch_[next_];
+      inFlight_ = std::min(kTlsWrite, p.bytes.size() - p.sent);
+      stream_.async_write_some(asio::buffer(p.bytes.data() + p.sent, inFlight_),
+                               [self = shared_from_this(), this](error_code ec, size_t n) {
+                                 if (closed_) return;
+                                 if (ec) return Finish("write error: " + ec.message());
+                                 inFlight_ = 0;
+                                 Advance(n);
+                                 WriteMore();
+                               });
     }
   }
 
   // `n` more bytes of the batch were written.
   void Advance(size_t n) {
     pending_ -= n;
+    exempt_ -= std::min(exempt_, n);
     Wrote(n);
     while (n > 0) {
       Piece& p = batch_[next_];
@@ -475,7 +468,6 @@ class StreamLink final : public Link {
   std::vector<Piece> queue_;  // waiting for the write under way
   std::vector<Piece> batch_;  // being written; a plain socket is at batch_[next_]
   size_t next_ = 0;
-  std::vector<asio::const_buffer> buffers_;  // a TLS write's pieces
   std::mutex gate_;
   bool busy_ = true;  // direct writes wait: not started, writing, or closing
   Piece remainder_;   // a direct write the socket took in part (under gate_)
@@ -522,13 +514,9 @@ class WsLink final : public Link {
   uint64_t Queue(std::vector<uint8_t> bytes, bool text) override {
     const size_t size = bytes.size();
     const uint64_t start = Take(size);
-    queue_.push_back(Piece{start, std::move(bytes), 0, text});
+    queue_.push_back(Piece{std::move(bytes), 0, text});
     if (!writing_ && !HoldWrite()) WriteMore();
     return start + size;
-  }
-
-  bool CopyUnwritten(uint64_t from, uint64_t to, std::vector<uint8_t>& out) const override {
-    return CopyFrom(queue_, from, to, out);
   }
 
   void WriteDeferred() override { WriteMore(); }
@@ -541,11 +529,14 @@ class WsLink final : public Link {
     }
     writing_ = true;
     ws_.text(queue_.front().text);
+    inFlight_ = queue_.front().bytes.size();
     ws_.async_write(asio::buffer(queue_.front().bytes), [self = shared_from_this(), this](error_code ec, size_t) {
       if (closed_) return;
       const size_t size = queue_.front().bytes.size();
       pending_ -= size;
+      exempt_ -= std::min(exempt_, size);
       if (ec) return Finish("write error: " + ec.message());
+      inFlight_ = 0;
       Wrote(size);
       queue_.pop_front();
       WriteMore();

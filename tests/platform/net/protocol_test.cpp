@@ -72,6 +72,47 @@ TEST(Protocol, EveryMessageReadsBackWhatWasMade) {
   EXPECT_EQ(Wire(MakePong()).kind, MessageKind::Pong);
 }
 
+TEST(Protocol, TheCountOfReceivedRequestsIsOptionalEverywhere) {
+  // A server that counts says so in its handshake reply and tells its count in resume
+  // replies and pongs; without the keys (as every older form reads) there is no count.
+  auto hs = ReadHandshakeReply(Wire(MakeHandshakeReply({.maxMessageSize = 64})), nullptr);
+  ASSERT_TRUE(hs);
+  EXPECT_FALSE(hs->countsRequests);
+  EXPECT_FALSE(MakeHandshakeReply({.maxMessageSize = 64}).params->ContainsKey("cn"));
+  hs = ReadHandshakeReply(Wire(MakeHandshakeReply({.maxMessageSize = 64, .countsRequests = true})), nullptr);
+  ASSERT_TRUE(hs);
+  EXPECT_TRUE(hs->countsRequests);
+
+  struct Case {
+    const char* name;
+    std::optional<int64_t> received;
+  };
+  for (const Case& c : {Case{"none", std::nullopt}, Case{"zero", 0}, Case{"many", int64_t{5'000'000'000}}}) {
+    SCOPED_TRACE(c.name);
+    auto resumed = ReadResumeReply(Wire(MakeResumeReply({.accepted = true, .received = c.received})), nullptr);
+    ASSERT_TRUE(resumed);
+    EXPECT_EQ(resumed->received, c.received);
+    auto pong = ReadPong(Wire(MakePong({.received = c.received})), nullptr);
+    ASSERT_TRUE(pong);
+    EXPECT_EQ(pong->received, c.received);
+  }
+  // A refusal carries no count.
+  EXPECT_FALSE(MakeResumeReply({.accepted = false, .received = 3}).params->ContainsKey("n"));
+
+  std::string reason;
+  Message pong = MakePong();
+  pong.params->PutInt("n", 3);  // an INT, not a LONG
+  EXPECT_FALSE(ReadPong(pong, &reason));
+  EXPECT_NE(reason.find("\"n\" must be a LONG"), std::string::npos) << reason;
+  Message resume = MakeResumeReply({.accepted = true, .received = -1});
+  EXPECT_FALSE(ReadResumeReply(resume, &reason));
+  EXPECT_NE(reason.find("\"n\" must not be negative"), std::string::npos) << reason;
+  Message counts = MakeHandshakeReply({.maxMessageSize = 64});
+  counts.params->PutInt("cn", 1);
+  EXPECT_FALSE(ReadHandshakeReply(counts, &reason));
+  EXPECT_NE(reason.find("\"cn\" must be a BOOL"), std::string::npos) << reason;
+}
+
 TEST(Protocol, ReadersRejectMissingOrMistypedKeys) {
   auto with = [](MessageKind kind, auto fill) {
     Message m{.kind = kind, .params = DataObject::Make()};

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
+#include "fmt/format.h"
+
 #include "platform/engine/log.h"
 #include "platform/net/client.h"
 #include "tests/platform/net/client_harness.h"
@@ -102,6 +107,101 @@ TEST(Transports, EveryTransportCarriesTheSessionAndResumesIt) {
     const ClientEvent* lost = events.Next(Type::ConnectionLost);
     ASSERT_TRUE(lost);
     EXPECT_EQ(lost->reason, "ban");
+  }
+}
+
+// The server stops reading, so the client's output fills the sockets and its link
+// ends at its output limit with a write under way; then the server reads again and the
+// session resumes. Every request reaches the server once, or, where the server cannot
+// tell what it got, comes back as maybe delivered (and is never sent again): none is
+// doubled or lost, on every transport, whether the write cut off was one large request
+// or many small ones.
+TEST(Transports, ALinkCutInsideALargeWriteDeliversEveryRequestOnce) {
+  struct Transportation {
+    const char* name;
+    Transport transport;
+    bool tls;
+    bool binary;
+  };
+  // Each kind of link, and the text protocol on one of them.
+  const Transportation transports[] = {
+      {"tcp", Transport::Stream, false, false},         {"tls", Transport::Stream, true, false},
+      {"ws binary", Transport::WebSocket, false, true}, {"wss binary", Transport::WebSocket, true, true},
+      {"ws text", Transport::WebSocket, false, false},
+  };
+  struct Sizes {
+    const char* name;
+    std::vector<size_t> bytes;  // of the requests in turn
+  };
+  const Sizes sizes[] = {{"large", {200'000, 3'000, 100'000}}, {"small", {3'000, 5'000}}};
+  for (bool tells : {true, false}) {
+    for (const Transportation& t : transports) {
+      for (const Sizes& size : sizes) {
+        SCOPED_TRACE(fmt::format("{}, {} requests, the server {}", t.name, size.name,
+                                 tells ? "tells its count" : "does not count"));
+        TestGameServer server({.transport = t.transport,
+                               .tls = t.tls,
+                               .certificateFile = Certificate().certificate,
+                               .privateKeyFile = Certificate().key,
+                               .tellsReceived = tells});
+        ASSERT_TRUE(server.started()) << server.error();
+        auto clock = std::make_shared<ManualClock>();
+        ClientSettings settings = SteppedSettings(clock);
+        settings.transport = t.transport;
+        settings.tls = t.tls;
+        settings.caFile = Certificate().certificate;
+        settings.wsBinaryProtocol = t.binary;
+        settings.maxPendingBytes = 1 << 20;
+        Client client(false, settings);
+        EventRecorder events(client);
+        ASSERT_TRUE(ConnectAndLogin(client, events, server.Port()));
+
+        client.SendExtension("hold", DataObject::Make());
+        ASSERT_TRUE(WaitFor([&] { return server.Holding(); }));
+        int sent = 0;
+        auto send = [&] {
+          auto p = DataObject::Make();
+          p->PutInt("i", sent);
+          p->PutText("b", std::string(size.bytes[static_cast<size_t>(sent) % size.bytes.size()], 'x'));
+          client.SendExtension("sink", p);
+          ++sent;
+        };
+        while (sent < 20'000 && !client.IsReconnecting()) send();
+        const ClientEvent* retry = events.Next(Type::ConnectionRetry);
+        ASSERT_TRUE(retry);
+        EXPECT_NE(retry->detail.find("output queue over"), std::string::npos) << retry->detail;
+        for (int k = 0; k < 3; ++k) send();  // held for the resume
+        server.Release();
+        const ClientEvent* resumed = events.NextStepping(Type::ConnectionResume, *clock);
+        ASSERT_TRUE(resumed);
+        // What went before the echo's reply has all been read by then.
+        client.SendExtension("echo", DataObject::Make());
+        ASSERT_TRUE(events.NextStepping(Type::ExtensionResponse, *clock));
+
+        std::set<int> maybe;
+        for (const UndeliveredRequest& r : resumed->undelivered) {
+          EXPECT_TRUE(r.maybeDelivered);
+          maybe.insert(*r.params->GetInt("i"));
+        }
+        if (tells || (t.transport == Transport::Stream && !t.tls)) {
+          // The count settles everything; a plain socket's own count is exact.
+          EXPECT_TRUE(maybe.empty());
+        } else if (t.transport == Transport::WebSocket) {
+          EXPECT_FALSE(maybe.empty()) << "the message under way may have reached the server";
+        }
+        std::map<int, int> got;
+        for (int i : server.Numbered()) ++got[i];
+        for (int i = 0; i < sent; ++i) {
+          SCOPED_TRACE(i);
+          if (maybe.count(i)) {
+            EXPECT_LE(got[i], 1) << "doubled";
+          } else {
+            EXPECT_EQ(got[i], 1) << (got[i] ? "doubled" : "lost");
+          }
+        }
+        EXPECT_EQ(events.Count(Type::ConnectionLost), 0);
+      }
+    }
   }
 }
 
