@@ -322,10 +322,12 @@ void Server::Close(bool clear) {
   std::unique_ptr<net::Client> client = std::move(mClient);
   // A reconnect can come before the old client's loss was delivered (a send found it
   // gone): what it could not deliver still goes out after the next login.
-  if (!clear) Requeue(client->TakeUndelivered());
+  std::vector<net::UndeliveredRequest> unknown;
+  if (!clear) unknown = Requeue(client->TakeUndelivered());
   client->RemoveAllEventListeners();
   if (client->IsConnected()) client->Disconnect();
   else if (client->IsConnecting()) mRetired.push_back(std::move(client));
+  EndDeliveryUnknown(unknown);
 }
 
 void Server::Logout() {
@@ -438,6 +440,10 @@ void Server::EndRefused(const std::string& cmd, int32_t tsn) {
   if (tsn <= 0) return;
   const int32_t code = SvrTask::kRefusedCode;
   LogError(fmt::format("{} -> [{}] taskSN={}: refused, the task ends with {}", debugTag, cmd, tsn, code));
+  EndUnsent(cmd, tsn, code);
+}
+
+void Server::EndUnsent(const std::string& cmd, int32_t tsn, int32_t code) {
   // The hook ends the scripts' tasks (they live in their own table), as a reply would.
   SvrTaskPtr task = RemoveTask(tsn);
   try {
@@ -492,19 +498,53 @@ void Server::FlushQueue() {
   }
 }
 
-void Server::Requeue(const std::vector<net::UndeliveredRequest>& requests) {
-  if (requests.empty()) return;
+std::vector<net::UndeliveredRequest> Server::Requeue(std::vector<net::UndeliveredRequest> requests) {
+  std::vector<net::UndeliveredRequest> unknown;
+  if (requests.empty()) return unknown;
+  for (net::UndeliveredRequest& r : requests) {
+    if (r.maybeDelivered) unknown.push_back(std::move(r));
+  }
+  if (unknown.size() == requests.size()) return unknown;
   LogInfo(fmt::format("{}: {} request(s) the connection did not deliver go out again after login", debugTag,
-                      requests.size()));
+                      requests.size() - unknown.size()));
   // They were made before anything queued since, so they go first, in their order.
   // Their tasks keep the time-out that started when they were first handed out.
   const int32_t laterHead = mReqHead;
   const int32_t laterTail = mReqTail;
   mReqHead = mReqTail = 0;
-  for (const net::UndeliveredRequest& r : requests) Enqueue(r.command, r.params, 0);
-  if (laterHead == 0) return;
+  for (const net::UndeliveredRequest& r : requests) {
+    if (!r.maybeDelivered) Enqueue(r.command, r.params, 0);
+  }
+  if (laterHead == 0) return unknown;
   mReqList[static_cast<size_t>(mReqTail)].next = laterHead;
   mReqTail = laterTail;
+  return unknown;
+}
+
+void Server::EndDeliveryUnknown(const std::vector<net::UndeliveredRequest>& requests) {
+  // Sending these again could do them twice: their tasks end now. Every one ends, even
+  // when a hook throws on the way; the first exception leaves afterwards.
+  std::exception_ptr failure;
+  for (const net::UndeliveredRequest& r : requests) {
+    const int32_t code = SvrTask::kDeliveryUnknownCode;
+    const std::optional<int32_t> tsn = r.params ? r.params->GetInt(FN_TASK_SN) : std::nullopt;
+    if (!tsn || *tsn <= 0) {
+      LogWarning(fmt::format("{} -> [{}]: the connection dropped while it may have reached the server; not sent again",
+                             debugTag, r.command));
+      continue;
+    }
+    // One already answered (or ended) needs no word: it was delivered.
+    if (!mAwaiting.erase(*tsn)) continue;
+    LogWarning(fmt::format("{} -> [{}] taskSN={}: the connection dropped while it may have reached the server; "
+                           "not sent again, the task ends with {}",
+                           debugTag, r.command, *tsn, code));
+    try {
+      EndUnsent(r.command, *tsn, code);
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void Server::ClearQueue() {
@@ -706,22 +746,23 @@ void Server::OnConnection(const net::ClientEvent& e) {
 
 void Server::OnConnectionRetry(const net::ClientEvent&) { LogInfo(debugTag + ":connection retry!"); }
 
-void Server::OnConnectionResume(const net::ClientEvent&) {
+void Server::OnConnectionResume(const net::ClientEvent& e) {
   if (mStatus == Status::ConnectFailed || mStatus == Status::Logined || mStatus == Status::LoginFailed)
     mStatus = Status::Login;
   ApplyCompress();
   LogInfo(debugTag + ": connection resume!");
+  EndDeliveryUnknown(Requeue(e.undelivered));
 }
 
 void Server::OnConnectionLost(const net::ClientEvent& e) {
   const std::string reason = e.reason.empty() ? std::string(DR_UNKNOWN) : e.reason;
   LogInfo(debugTag + ": connection lost with reason : " + reason);
-  Requeue(e.undelivered);
+  // The tasks of those it may have delivered end once the state is settled (a hook may
+  // throw; in the resting state a clear would end them then).
+  const std::vector<net::UndeliveredRequest> unknown = Requeue(e.undelivered);
   if (mStatus != Status::Login && mStatus != Status::Logined && mStatus != Status::LoginFailed) {
     LogWarning(fmt::format("{}:connect lost, but status[{}] not match", debugTag, ToString(mStatus)));
-    return;
-  }
-  if (reason != DR_UNKNOWN) {
+  } else if (reason != DR_UNKNOWN) {
     // The server ended the session: no automatic reconnect.
     mStatus = Status::ConnectFailed;
     mConnectCount = 0;
@@ -729,6 +770,7 @@ void Server::OnConnectionLost(const net::ClientEvent& e) {
   } else {
     mStatus = Status::ReadyToConnect;
   }
+  EndDeliveryUnknown(unknown);
 }
 
 void Server::OnLogin(const net::ClientEvent& e) {
@@ -790,6 +832,7 @@ void Server::OnExtension(const net::ClientEvent& e) {
     else LogInfo(fmt::format("{} <- taskSN={}  ret:{}", debugTag, tsn, code));
   }
 
+  if (tsn > 0) mAwaiting.erase(tsn);
   // Only a started task takes a reply: one still queued has not been asked yet.
   SvrTaskPtr task;
   if (mTaskCount > 0 && tsn > 0) {
@@ -872,7 +915,14 @@ SvrTaskPtr Server::RemoveTask(int32_t tsn) {
 }
 
 void Server::OnTaskStart(int32_t tsn) {
-  if (tsn <= 0 || mTaskCount == 0) return;
+  if (tsn <= 0) return;
+  const float now = RunTime();
+  // The scripts' tasks end by their own time-outs, unseen here: past one, forgotten.
+  if (mAwaiting.size() >= 1024 && mAwaiting.size() % 1024 == 0) {
+    std::erase_if(mAwaiting, [&](const auto& entry) { return entry.second + static_cast<float>(mRequestTimeout) < now; });
+  }
+  mAwaiting[tsn] = now;
+  if (mTaskCount == 0) return;
   if (SvrTaskPtr task = GetTask(tsn)) task->Start(static_cast<float>(mRequestTimeout));
 }
 
@@ -889,6 +939,7 @@ void Server::OnCheckTask() {
         SvrTaskPtr gone = std::move(*link);
         *link = std::move(gone->next);
         --mTaskCount;
+        mAwaiting.erase(gone->sn);
         expired.push_back(std::move(gone));
       } else {
         link = &t.next;
@@ -899,6 +950,7 @@ void Server::OnCheckTask() {
 }
 
 void Server::OnClearTask() {
+  mAwaiting.clear();
   if (mReqHead != 0 || mReqSize != 0) ClearQueue();
   if (mTaskCount == 0) return;
   std::vector<SvrTaskPtr> old = std::move(mTasks);

@@ -8,7 +8,8 @@
 // the link is quiet, notices silence, loss and long sleeps, reconnects, and hands
 // every reply to an abstract hook. Requests that want an answer become tasks
 // (server_task.h) that end exactly once: reply, time-out, clear (code 256), a reply
-// they cannot read (257) or a refusal to send (258).
+// they cannot read (257), a refusal to send (258) or a delivery the connection left
+// unknown (259).
 //
 // Abstract: a subclass (the script session) fills the hooks. Every time of the session
 // is Server::RunTime(), the Player's real-time clock, so it moves with the frames as
@@ -25,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "session/server_task.h"
@@ -221,8 +223,9 @@ class Server : public engine::ScriptBehaviour {
   virtual void OnCheckTask();
   virtual net::DataObjectPtr GetHeartBeatData() { return nullptr; }
   // Every extension reply; the result becomes the completed task's Data. A reply whose
-  // "tid" or "ret" is no 32-bit integer comes with ret SvrTask::kBadReplyCode, and a
-  // refused request with SvrTask::kRefusedCode and no reply (dataObj null).
+  // "tid" or "ret" is no 32-bit integer comes with ret SvrTask::kBadReplyCode, a
+  // refused request with SvrTask::kRefusedCode and no reply (dataObj null), and one
+  // whose delivery is unknown with SvrTask::kDeliveryUnknownCode and no reply.
   virtual engine::Value OnGameEvent(int32_t tsn, int32_t ret, const std::string& func,
                                     const net::DataObjectPtr& dataObj) = 0;
 
@@ -245,9 +248,14 @@ class Server : public engine::ScriptBehaviour {
   // A request that cannot go out ends its task now (SvrTask::kRefusedCode), also
   // through OnGameEvent with no reply, never by its time-out.
   void EndRefused(const std::string& cmd, int32_t tsn);
+  // Ends the task of `tsn` now with `code`, through OnGameEvent with no reply too.
+  void EndUnsent(const std::string& cmd, int32_t tsn, int32_t code);
   void Enqueue(const std::string& cmd, net::DataObjectPtr dat, int32_t tsn);
   // Requests the socket client took but never delivered, back at the queue's head.
-  void Requeue(const std::vector<net::UndeliveredRequest>& requests);
+  // Gives back those it may have delivered, for EndDeliveryUnknown.
+  std::vector<net::UndeliveredRequest> Requeue(std::vector<net::UndeliveredRequest> requests);
+  // Ends their tasks with SvrTask::kDeliveryUnknownCode: they are never sent again.
+  void EndDeliveryUnknown(const std::vector<net::UndeliveredRequest>& requests);
   void ClearQueue();
   void PutTask(const SvrTaskPtr& task);
   void UpdateRetired();
@@ -305,6 +313,10 @@ class Server : public engine::ScriptBehaviour {
   int32_t mTaskSn = 0;
   std::vector<SvrTaskPtr> mTasks;
   int32_t mTaskCount = 0;
+  // The serials of requests that went out and have no reply yet, native or the
+  // scripts', with when they went out: only these may end with a delivery left
+  // unknown. Forgotten by the reply, the task's end, or a time-out's worth later.
+  std::unordered_map<int32_t, float> mAwaiting;
 
   // The packet cipher of the current client (shared with its packet handler).
   std::shared_ptr<PacketEncrypter> mEncrypter;

@@ -3,8 +3,9 @@
 // SvrTask: one request that wants an answer. The session gives it a serial, starts
 // its time-out when the request has actually gone out, and completes it exactly once:
 // by the reply of that serial, by its time-out, by a clear of the session's tasks
-// (code 256), by a reply it cannot read (257) or by a refusal to send (258). The
-// callback runs on that one completion and is dropped afterwards.
+// (code 256), by a reply it cannot read (257), by a refusal to send (258) or by a
+// request the connection may or may not have delivered (259). The callback runs on
+// that one completion and is dropped afterwards.
 //
 // Tasks are shared: the session's table holds one until it completes, the sender may
 // keep its handle to read the outcome. Main thread only.
@@ -34,6 +35,10 @@ class SvrTask final : public IProgress {
   // The session refused to send the request: it cannot be framed, or it is over the
   // server's size limit. Sending it again would fail the same way.
   static constexpr int32_t kRefusedCode = 258;
+  // The connection dropped while the request may have reached the server, and the
+  // server could not tell whether it had: it is not sent again, since that could do it
+  // twice, and its reply (if any) went with the connection.
+  static constexpr int32_t kDeliveryUnknownCode = 259;
 
   // Throws std::invalid_argument "create SvrTask tsn must big than 0" for sn <= 0.
   SvrTask(int32_t sn, SvrCallback callback);

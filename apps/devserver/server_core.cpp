@@ -468,7 +468,9 @@ bool ServerCore::Kick(int64_t sessionId, int code) {
   if (!s) return false;
   engine::Log::Info(fmt::format("devserver: kicking {} (#{}) with code {}", s->user, s->id, code));
   if (std::shared_ptr<Peer> peer = PeerOf(sessionId)) {
-    peer->Send(net::MakeDisconnect(static_cast<uint8_t>(code)));
+    // Nothing more from this connection is read: the count is final.
+    peer->Send(net::MakeDisconnect(static_cast<uint8_t>(code),
+                                   s->counted ? std::optional<int64_t>(s->received) : std::nullopt));
     connections_.erase(peer.get());
     peer->Close();
   }

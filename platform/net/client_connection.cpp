@@ -325,6 +325,11 @@ void Client::Core::OnMessage(Message& m) {
       if (!zone) return DropLink("bad logout reply: " + reason);
       inZone = false;
       resumeToken.clear();
+      {
+        // The server read everything before the logout: nothing is left to confirm.
+        std::lock_guard lock(outMutex);
+        confirmed = sessionSent;
+      }
       ClientEvent e;
       e.type = ClientEventType::Logout;
       e.zone = *zone;
@@ -353,11 +358,15 @@ void Client::Core::OnMessage(Message& m) {
       return;
     }
     case MessageKind::Disconnect: {
-      auto code = ReadDisconnect(m, &reason);
+      std::optional<int64_t> received;
+      auto code = ReadDisconnect(m, &reason, &received);
       if (!code) return DropLink("bad disconnect message: " + reason);
-      // The server ended the session: no resume.
+      // The server ended the session: no resume. Its count says which requests it
+      // got; the rest come back undelivered.
       CloseLink("kicked");
-      return Finish(gen, [&] { Lost("", fmt::format("the server disconnected with code {}", *code), gen, *code); });
+      return Finish(
+          gen, [&] { Lost("", fmt::format("the server disconnected with code {}", *code), gen, *code); },
+          received);
     }
     default:
       if (debug) LogDebug(fmt::format("ignored an unexpected {} message", ToString(m.kind)));
@@ -388,10 +397,10 @@ void Client::Core::CloseLink(const std::string& reason) {
 // The connection is over for good: state, zone, channel and timers end; `report`
 // queues the last event.
 template <class F>
-void Client::Core::Finish(uint64_t gen, F report) {
+void Client::Core::Finish(uint64_t gen, F report, std::optional<int64_t> received) {
   if (gen != generation.load()) return;
   // The dropped link's requests first: they are the oldest.
-  Settle(std::nullopt, true);
+  Settle(received, true);
   {
     // Under the lock, so a request sent after this is seen as undelivered by Enqueue.
     std::lock_guard lock(outMutex);

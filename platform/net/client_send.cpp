@@ -96,7 +96,7 @@ void Client::Core::ForgetWritten() {
   };
   // Without a count from the server, a request the socket took whole counts as delivered.
   while (inLinkHead < inLink.size() &&
-         (counting ? inLink[inLinkHead].seq <= confirmed : directLink && inLink[inLinkHead].end <= written)) {
+         (inLink[inLinkHead].seq <= confirmed || (!counting && directLink && inLink[inLinkHead].end <= written))) {
     forget();
   }
   if (inLinkHead == inLink.size()) {
@@ -151,7 +151,7 @@ void Client::Core::Settle(std::optional<int64_t> received, bool lost) {
       }
     }
     for (InLink& e : dropped) {
-      if (e.generation != gen) continue;
+      if (e.generation != gen || e.seq <= confirmed) continue;
       if (received ? e.seq <= static_cast<uint64_t>(*received) : e.sent == Sent::Whole && !e.counted) continue;
       if (!received && e.sent != Sent::Not) {
         // It may have reached the server: sending it again could do it twice.

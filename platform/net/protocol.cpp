@@ -399,9 +399,10 @@ Message MakePong(const Pong& pong) {
   return m;
 }
 
-Message MakeDisconnect(uint8_t reasonCode) {
+Message MakeDisconnect(uint8_t reasonCode, std::optional<int64_t> received) {
   Message m = Make(MessageKind::Disconnect);
   m.params->PutByte(keys::kReasonCode, reasonCode);
+  if (received) m.params->PutLong(keys::kReceived, *received);
   return m;
 }
 
@@ -521,12 +522,14 @@ std::optional<ExtensionMessage> ReadExtension(const Message& m, std::string* rea
   return r;
 }
 
-std::optional<uint8_t> ReadDisconnect(const Message& m, std::string* reason) {
+std::optional<uint8_t> ReadDisconnect(const Message& m, std::string* reason, std::optional<int64_t>* received) {
   uint8_t code = 0;
+  std::optional<int64_t> count;
   if (!Expect(m, MessageKind::Disconnect, reason) ||
-      !Number(*m.params, keys::kReasonCode, DataType::Byte, code, reason)) {
+      !Number(*m.params, keys::kReasonCode, DataType::Byte, code, reason) || !Received(*m.params, count, reason)) {
     return std::nullopt;
   }
+  if (received) *received = count;
   return code;
 }
 

@@ -162,7 +162,9 @@ Message MakeLogoutReply(std::string_view zone);
 Message MakeExtension(std::string_view command, DataObjectPtr params);
 Message MakePing();
 Message MakePong(const Pong& pong = {});
-Message MakeDisconnect(uint8_t reasonCode);
+// From a server that counts, the extension requests it received in the session before
+// it ended it.
+Message MakeDisconnect(uint8_t reasonCode, std::optional<int64_t> received = std::nullopt);
 Message MakeResume(std::string_view token);
 Message MakeResumeReply(const ResumeReply& reply);
 Message MakeDatagramInit(int64_t datagramKey);
@@ -187,7 +189,9 @@ std::optional<ExtensionMessage> ReadExtension(const Message& m, std::string* rea
 // (and within the limits), giving what DecodeMessage and ReadExtension would; nothing
 // otherwise, and then those two are the readers that decide, and say why.
 std::optional<ExtensionMessage> DecodeExtension(std::span<const uint8_t> bytes, const DataLimits& limits);
-std::optional<uint8_t> ReadDisconnect(const Message& m, std::string* reason);
+// The reason code; the count of received requests, when told, into `received`.
+std::optional<uint8_t> ReadDisconnect(const Message& m, std::string* reason,
+                                      std::optional<int64_t>* received = nullptr);
 std::optional<std::string> ReadResume(const Message& m, std::string* reason);
 std::optional<ResumeReply> ReadResumeReply(const Message& m, std::string* reason);
 std::optional<Pong> ReadPong(const Message& m, std::string* reason);

@@ -447,14 +447,18 @@ TEST_F(SessionTest, SecretsAreMaskedInEveryLogLineWithDebugOn) {
 }
 
 // Every request made around a server crash ends exactly once: its reply, its
-// time-out, or the cleared code; none is lost or answered twice.
+// time-out, the cleared code, or, for one the dead server may have taken, 259; none
+// is lost or answered twice.
 TEST_F(SessionTest, ServerKilledAndRestartedEveryRequestEndsOnce) {
   StartServer();
   const auto ports = Ports();
   ASSERT_TRUE(LogIn());
   std::map<int32_t, std::vector<std::string>> outcomes;
   auto record = SvrCallback([&](SvrTask& t) {
-    outcomes[t.sn].push_back(t.isTimeOut() ? "timeout" : t.Code() == 256 ? "cleared" : "reply");
+    outcomes[t.sn].push_back(t.isTimeOut()                                     ? "timeout"
+                             : t.Code() == SvrTask::kClearedCode               ? "cleared"
+                             : t.Code() == SvrTask::kDeliveryUnknownCode ? "unknown"
+                                                                               : "reply");
   });
   std::vector<SvrTaskPtr> tasks;
   auto send = [&](const char* cmd, net::DataObjectPtr p = nullptr) {
@@ -486,7 +490,9 @@ TEST_F(SessionTest, ServerKilledAndRestartedEveryRequestEndsOnce) {
     EXPECT_TRUE(t->isDone());
   }
   EXPECT_EQ(outcomes[tasks[0]->sn][0], "reply");
-  EXPECT_EQ(outcomes[tasks[2]->sn][0], "timeout");  // silence is never answered
+  // Silence is never answered, and the restarted server cannot tell whether the dead
+  // one took it: it is not sent again.
+  EXPECT_EQ(outcomes[tasks[2]->sn][0], "unknown");
   // No reply reached the hook twice either.
   std::map<int32_t, int> replies;
   for (const auto& e : server->events) {

@@ -308,8 +308,9 @@ struct Client::Core : SocketEngine, std::enable_shared_from_this<Client::Core> {
   void OnMessage(Message& m);
   void OnExtension(ExtensionMessage& ext, uint64_t gen);
   void CloseLink(const std::string& reason);
+  // `received`: the server's count of what it got, when it told one.
   template <class F>
-  void Finish(uint64_t gen, F report);
+  void Finish(uint64_t gen, F report, std::optional<int64_t> received = std::nullopt);
   void OnLinkClosed(const std::string& reason, uint64_t gen);
   void Dropped(const std::string& reason, uint64_t gen);
   void AttemptFailed(uint64_t gen, const std::string& reason);

@@ -227,9 +227,14 @@ class TestGameServer {
           Hold();
         } else if (ext->command == "sink") {
         } else if (ext->command == "kick") {
-          c->Send(MakeDisconnect(static_cast<uint8_t>(ext->params->GetInt("code").value_or(1))));
           auto it = bound_.find(c->Id());
-          if (it != bound_.end()) sessions_.erase(it->second);
+          c->Send(MakeDisconnect(static_cast<uint8_t>(ext->params->GetInt("code").value_or(1)),
+                                 it == bound_.end() ? std::nullopt : Told(sessions_[it->second].received)));
+          if (it != bound_.end()) {
+            sessions_.erase(it->second);
+            bound_.erase(it);
+          }
+          superseded_.insert(c->Id());  // read no more, as the count says
           c->Close();
         } else if (ext->command == "ping") {
           c->Send(MakePing());
