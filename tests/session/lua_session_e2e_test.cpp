@@ -122,6 +122,27 @@ TEST_F(LuaSessionE2e, UnreadableRepliesAndRefusedRequestsReachTheirCallbacksAtOn
   EXPECT_EQ(Global("starts"), "1");  // the refused request never went out
 }
 
+// A request the server may have taken before it died, when no resume can say whether
+// it did: its callback gets 259 once the connection is given up, and it is never sent
+// again (it used to wait for the scripts' own time-out).
+TEST_F(LuaSessionE2e, ARequestWhoseDeliveryIsUnknownReachesItsCallbackWith259) {
+  server->clientSettings.reconnectGraceSeconds = 0.3;
+  server->clientSettings.reconnectRetrySeconds = 0.05;
+  LogIn();
+  Run(R"(
+    rets = {}
+    server:Send('echo', {}, function(e) rets.echo = e.ret end)
+  )");
+  ASSERT_TRUE(PumpLua("rets.echo ~= nil"));
+  Run("server:Send('silence', {}, function(e) rets.silence = e.ret; silenceDat = tostring(e.dat) end)");
+  ASSERT_EQ(devserver_.Stop(SIGKILL), -SIGKILL);
+  ASSERT_TRUE(PumpLua("rets.silence ~= nil"));
+  EXPECT_EQ(Global("rets.silence"), "259");
+  EXPECT_EQ(Global("silenceDat"), "nil");
+  Run("count = 0; for _, e in ipairs(session.events) do if e.cmd == 'echo' then count = count + 1 end end");
+  EXPECT_EQ(Global("count"), "1");  // the answered request gets no 259 of its own
+}
+
 TEST_F(LuaSessionE2e, ACallbackWithoutOnTaskAddSendsNothing) {
   LogIn();
   Run(R"(

@@ -550,6 +550,50 @@ TEST_F(SessionTest, PipelinedRequestsAcrossARestartEachEndOnce) {
   EXPECT_EQ(server->TaskCount(), 0);
 }
 
+// The devserver drops every connection while a stream of requests is on its way, much
+// of it written and not yet read: the resume's count tells which it did not read, and
+// only those go out again. No request is lost, none reaches its handler twice.
+TEST_F(SessionTest, ADropMidStreamLosesAndDoublesNoRequest) {
+  temp_.Write("lua/tally.lua", R"(
+    local seen = {}
+    devserver.on('tally', function(cmd, p) seen[p.k] = (seen[p.k] or 0) + 1 end)
+    devserver.on('seen', function(cmd, p)
+      local distinct, doubled = 0, 0
+      for _, n in pairs(seen) do
+        distinct = distinct + 1
+        if n > 1 then doubled = doubled + 1 end
+      end
+      seen = {}
+      return {distinct = distinct, doubled = doubled}
+    end)
+  )");
+  StartServer();
+  for (net::Transport transport : {net::Transport::Stream, net::Transport::WebSocket}) {
+    const char* kind = transport == net::Transport::Stream ? "tcp" : "ws";
+    SCOPED_TRACE(kind);
+    server->Stop(true);
+    server->clientSettings.transport = transport;
+    ASSERT_TRUE(LogIn(kind));
+    constexpr int kRequests = 2'000;
+    const std::string pad(4'000, 'p');
+    for (int k = 1; k <= kRequests; ++k) {
+      auto p = Params({{"k", k}});
+      p->PutUtfString("pad", pad);
+      server->Send("tally", p);
+    }
+    ASSERT_EQ(devserver_.Control("drop").substr(0, 2), "ok");
+    ASSERT_TRUE(Pump([&] { return server->client() && server->client()->IsReconnecting(); }));
+    ASSERT_TRUE(Pump([&] { return !server->client()->IsReconnecting(); }));
+    net::DataObjectPtr counts;
+    server->Send("seen", nullptr, SvrCallback([&](SvrTask& t) { counts = t.DataObj(); }));
+    ASSERT_TRUE(Pump([&] { return counts != nullptr; }));
+    EXPECT_EQ(counts->GetInt("distinct"), kRequests) << "lost";
+    EXPECT_EQ(counts->GetInt("doubled"), 0);
+    EXPECT_EQ(server->logins, 1);  // resumed, never logged in again
+    server->logins = 0;
+  }
+}
+
 // Sessions set to TLS log in over it; a login without TLS says so once per session,
 // also when the session logs in again.
 TEST_F(SessionTest, OnlyALoginWithoutTlsWarnsAndOnlyOnce) {

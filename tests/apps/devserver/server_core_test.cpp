@@ -341,6 +341,71 @@ TEST_F(CoreTest, ResumingTakesOverAConnectionThatHasNotNoticedItsLoss) {
   EXPECT_EQ(core_->ConnectionCount(), 1u);
 }
 
+// The count of requests a session's connections carried is what a resuming client
+// goes by: every request read counts (answered or not, silent or not), across the
+// session's connections, and nothing the replaced connection sends after the resume.
+TEST_F(CoreTest, ResumeRepliesPongsAndKicksTellTheRequestsTheSessionCarried) {
+  Make(R"({"graceSeconds": 5, "file": "sessions.json"})");
+  auto old = Connect("old");
+  EXPECT_EQ(old->sent.front().params->GetBool("cn"), true);  // the handshake says it counts
+  net::LoginReply login = Login(old, "game", "alice");
+  auto count = [](const std::shared_ptr<FakePeer>& peer) {
+    auto pong = net::ReadPong(peer->Last(MessageKind::Pong), nullptr);
+    return pong ? pong->received : std::optional<int64_t>(-1);
+  };
+  core_->OnMessage(old, net::MakePing());
+  EXPECT_EQ(count(old), 0);
+  Request(old, "echo");
+  Request(old, "silence");
+  ControlCommand silent;
+  silent.kind = ControlCommand::Kind::Silent;
+  silent.on = true;
+  core_->Control(silent);
+  Request(old, "echo");  // not answered, still read
+  silent.on = false;
+  core_->Control(silent);
+  core_->OnMessage(old, net::MakePing());
+  EXPECT_EQ(count(old), 3);
+
+  auto fresh = Connect("fresh");
+  core_->OnMessage(fresh, net::MakeResume(login.resumeToken));
+  auto resumed = net::ReadResumeReply(fresh->Last(MessageKind::Resume), nullptr);
+  ASSERT_TRUE(resumed);
+  EXPECT_EQ(resumed->received, 3);
+  Request(old, "echo");  // the old connection has given way: not read
+  Request(fresh, "echo");
+  core_->OnMessage(fresh, net::MakePing());
+  EXPECT_EQ(count(fresh), 4);
+
+  // A kick tells the final count.
+  ControlCommand kick;
+  kick.kind = ControlCommand::Kind::Kick;
+  kick.user = std::string("alice");
+  core_->Control(kick);
+  std::optional<int64_t> received;
+  EXPECT_EQ(net::ReadDisconnect(fresh->Last(MessageKind::Disconnect), nullptr, &received), 1);
+  EXPECT_EQ(received, 4);
+
+  // A session read back from the file cannot tell what it carried; its count starts
+  // again at the resume.
+  auto again = Connect("again");
+  login = Login(again, "game", "bob");
+  Request(again, "echo");
+  now_ += 1;
+  core_->Tick();
+  core_.reset();  // killed: no goodbye
+  Make(R"({"graceSeconds": 5, "file": "sessions.json"})");
+  auto back = Connect("back");
+  core_->OnMessage(back, net::MakeResume(login.resumeToken));
+  resumed = net::ReadResumeReply(back->Last(MessageKind::Resume), nullptr);
+  ASSERT_TRUE(resumed);
+  EXPECT_TRUE(resumed->accepted);
+  EXPECT_EQ(resumed->received, std::nullopt);
+  Request(back, "echo");
+  core_->OnMessage(back, net::MakePing());
+  EXPECT_EQ(count(back), 1);
+}
+
 TEST_F(CoreTest, SilentAnswersNothingUntilTurnedOff) {
   Make();
   auto peer = Connect();

@@ -523,6 +523,35 @@ TEST(Client, KickReportsTheReasonTextOfItsCode) {
   EXPECT_EQ(Client::ReasonText(-1), "unknown");
 }
 
+TEST(Client, AKickTellsWhichRequestsTheServerRead) {
+  // The server reads nothing after the request that kicks: with its count the client
+  // knows the requests sent after it never arrived, and hands them back to be sent
+  // again after a new login, not as maybe delivered; those before it are not.
+  TestGameServer server;
+  Client client(false, SteppedSettings());
+  EventRecorder events(client);
+  ASSERT_TRUE(ConnectAndLogin(client, events, server.Port()));
+  auto send = [&](const char* command, int i) {
+    auto p = DataObject::Make();
+    p->PutInt("i", i);
+    p->PutInt("code", 1);
+    client.SendExtension(command, p);
+  };
+  for (int i = 0; i < 3; ++i) send("sink", i);
+  send("kick", 3);
+  for (int i = 4; i < 8; ++i) send("sink", i);
+  const ClientEvent* lost = events.Next(Type::ConnectionLost);
+  ASSERT_TRUE(lost);
+  EXPECT_EQ(lost->reason, "kick");
+  EXPECT_EQ(server.Numbered(), (std::vector<int>{0, 1, 2, 3}));
+  std::vector<int> back;
+  for (const UndeliveredRequest& r : lost->undelivered) {
+    EXPECT_FALSE(r.maybeDelivered);
+    back.push_back(*r.params->GetInt("i"));
+  }
+  EXPECT_EQ(back, (std::vector<int>{4, 5, 6, 7}));
+}
+
 TEST(Client, DropInsideTheGraceWindowResumesTheSession) {
   TestGameServer server;
   auto clock = std::make_shared<ManualClock>();
