@@ -581,9 +581,14 @@ TEST_F(SessionTest, ADropMidStreamLosesAndDoublesNoRequest) {
       p->PutUtfString("pad", pad);
       server->Send("tally", p);
     }
+    auto resumes = [&] {
+      int n = 0;
+      for (const auto& e : log.Entries()) n += e.message.find(": connection resume!") != std::string::npos;
+      return n;
+    };
+    const int before = resumes();
     ASSERT_EQ(devserver_.Control("drop").substr(0, 2), "ok");
-    ASSERT_TRUE(Pump([&] { return server->client() && server->client()->IsReconnecting(); }));
-    ASSERT_TRUE(Pump([&] { return !server->client()->IsReconnecting(); }));
+    ASSERT_TRUE(Pump([&] { return resumes() > before; }));
     net::DataObjectPtr counts;
     server->Send("seen", nullptr, SvrCallback([&](SvrTask& t) { counts = t.DataObj(); }));
     ASSERT_TRUE(Pump([&] { return counts != nullptr; }));
