@@ -537,9 +537,13 @@ TEST(Client, AKickTellsWhichRequestsTheServerRead) {
     p->PutInt("code", 1);
     client.SendExtension(command, p);
   };
+  // All on their way before the server reads any of them.
+  client.SendExtension("hold", DataObject::Make());
+  ASSERT_TRUE(WaitFor([&] { return server.Holding(); }));
   for (int i = 0; i < 3; ++i) send("sink", i);
   send("kick", 3);
   for (int i = 4; i < 8; ++i) send("sink", i);
+  server.Release();
   const ClientEvent* lost = events.Next(Type::ConnectionLost);
   ASSERT_TRUE(lost);
   EXPECT_EQ(lost->reason, "kick");

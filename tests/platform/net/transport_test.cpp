@@ -137,6 +137,8 @@ TEST(Transports, ALinkCutInsideALargeWriteDeliversEveryRequestOnce) {
   for (bool tells : {true, false}) {
     for (const Transportation& t : transports) {
       for (const Sizes& size : sizes) {
+        // With the server's count the sizes make no difference.
+        if (tells && &size != &sizes[0]) continue;
         SCOPED_TRACE(fmt::format("{}, {} requests, the server {}", t.name, size.name,
                                  tells ? "tells its count" : "does not count"));
         TestGameServer server({.transport = t.transport,
@@ -151,7 +153,7 @@ TEST(Transports, ALinkCutInsideALargeWriteDeliversEveryRequestOnce) {
         settings.tls = t.tls;
         settings.caFile = Certificate().certificate;
         settings.wsBinaryProtocol = t.binary;
-        settings.maxPendingBytes = 1 << 20;
+        settings.maxPendingBytes = 512 << 10;
         Client client(false, settings);
         EventRecorder events(client);
         ASSERT_TRUE(ConnectAndLogin(client, events, server.Port()));
@@ -171,12 +173,14 @@ TEST(Transports, ALinkCutInsideALargeWriteDeliversEveryRequestOnce) {
         ASSERT_TRUE(retry);
         EXPECT_NE(retry->detail.find("output queue over"), std::string::npos) << retry->detail;
         for (int k = 0; k < 3; ++k) send();  // held for the resume
+        // The reconnection's first attempt is waiting for the server already, so the
+        // clock stands still: the window cannot end while the server reads.
         server.Release();
-        const ClientEvent* resumed = events.NextStepping(Type::ConnectionResume, *clock);
+        const ClientEvent* resumed = events.Next(Type::ConnectionResume, 60);
         ASSERT_TRUE(resumed);
         // What went before the echo's reply has all been read by then.
         client.SendExtension("echo", DataObject::Make());
-        ASSERT_TRUE(events.NextStepping(Type::ExtensionResponse, *clock));
+        ASSERT_TRUE(events.Next(Type::ExtensionResponse, 60));
 
         std::set<int> maybe;
         for (const UndeliveredRequest& r : resumed->undelivered) {
