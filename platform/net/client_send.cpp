@@ -169,6 +169,7 @@ void Client::Core::Settle(std::optional<int64_t> received, bool lost) {
       out.generation = e.generation;
       out.request = std::move(e.request);
       out.seq = received ? e.seq : 0;
+      out.beforeDrop = true;
       again.push_back(std::move(out));
     }
     dropped.clear();
