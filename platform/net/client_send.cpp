@@ -183,7 +183,7 @@ void Client::Core::Settle(std::optional<int64_t> received, bool lost) {
     }
   }
   // Older than anything held, so they go first. Not counted against what may be held:
-  // they were within the link's own limit.
+  // they were taken before the drop, within the link's own limits.
   held.insert(held.begin(), std::make_move_iterator(again.begin()), std::make_move_iterator(again.end()));
 }
 
