@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,35 @@ TEST(FrameCapture, StreamFramesReadBackAsTheRecordedMessages) {
       ExpectSameMessage(read[i], made[i].message);
     }
   }
+}
+
+TEST(FrameCapture, RecordedFormsReadAsAServerThatDoesNotCount) {
+  // Recorded before servers counted the requests they receive: a peer speaking these
+  // forms is one that does not tell, and its messages still read.
+  XorCipher cipher;
+  const std::vector<uint8_t> captured = ReadFile("stream.bin");
+  FrameReader reader;
+  reader.Append(captured);
+  std::map<MessageKind, Message> last;
+  while (auto frame = reader.Next()) {
+    auto m = OpenMessage(frame->header, frame->payload, &cipher, {}, nullptr);
+    ASSERT_TRUE(m);
+    last[m->kind] = *m;
+  }
+  std::string reason;
+  auto handshake = ReadHandshakeReply(last[MessageKind::Handshake], &reason);
+  ASSERT_TRUE(handshake) << reason;
+  EXPECT_FALSE(handshake->countsRequests);
+  auto resumed = ReadResumeReply(last[MessageKind::Resume], &reason);
+  ASSERT_TRUE(resumed) << reason;
+  EXPECT_TRUE(resumed->accepted);
+  EXPECT_EQ(resumed->received, std::nullopt);
+  auto pong = ReadPong(last[MessageKind::Pong], &reason);
+  ASSERT_TRUE(pong) << reason;
+  EXPECT_EQ(pong->received, std::nullopt);
+  std::optional<int64_t> kicked = 5;
+  EXPECT_EQ(ReadDisconnect(last[MessageKind::Disconnect], &reason, &kicked), 1);
+  EXPECT_EQ(kicked, std::nullopt);
 }
 
 TEST(FrameCapture, TheSameMessagesFrameToTheRecordedBytes) {
