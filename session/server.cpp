@@ -534,7 +534,7 @@ void Server::EndDeliveryUnknown(const std::vector<net::UndeliveredRequest>& requ
       continue;
     }
     // One already answered (or ended) needs no word: it was delivered.
-    if (!mAwaiting.erase(*tsn)) continue;
+    if (!mAwaiting.Take(*tsn)) continue;
     LogWarning(fmt::format("{} -> [{}] taskSN={}: the connection dropped while it may have reached the server; "
                            "not sent again, the task ends with {}",
                            debugTag, r.command, *tsn, code));
@@ -832,7 +832,7 @@ void Server::OnExtension(const net::ClientEvent& e) {
     else LogInfo(fmt::format("{} <- taskSN={}  ret:{}", debugTag, tsn, code));
   }
 
-  if (tsn > 0) mAwaiting.erase(tsn);
+  if (tsn > 0) mAwaiting.Take(tsn);
   // Only a started task takes a reply: one still queued has not been asked yet.
   SvrTaskPtr task;
   if (mTaskCount > 0 && tsn > 0) {
@@ -916,12 +916,9 @@ SvrTaskPtr Server::RemoveTask(int32_t tsn) {
 
 void Server::OnTaskStart(int32_t tsn) {
   if (tsn <= 0) return;
-  const float now = RunTime();
   // The scripts' tasks end by their own time-outs, unseen here: past one, forgotten.
-  if (mAwaiting.size() >= 1024 && mAwaiting.size() % 1024 == 0) {
-    std::erase_if(mAwaiting, [&](const auto& entry) { return entry.second + static_cast<float>(mRequestTimeout) < now; });
-  }
-  mAwaiting[tsn] = now;
+  const float now = RunTime();
+  mAwaiting.Add(tsn, now, now - static_cast<float>(mRequestTimeout));
   if (mTaskCount == 0) return;
   if (SvrTaskPtr task = GetTask(tsn)) task->Start(static_cast<float>(mRequestTimeout));
 }
@@ -939,7 +936,7 @@ void Server::OnCheckTask() {
         SvrTaskPtr gone = std::move(*link);
         *link = std::move(gone->next);
         --mTaskCount;
-        mAwaiting.erase(gone->sn);
+        mAwaiting.Take(gone->sn);
         expired.push_back(std::move(gone));
       } else {
         link = &t.next;
@@ -950,7 +947,7 @@ void Server::OnCheckTask() {
 }
 
 void Server::OnClearTask() {
-  mAwaiting.clear();
+  mAwaiting.Clear();
   if (mReqHead != 0 || mReqSize != 0) ClearQueue();
   if (mTaskCount == 0) return;
   std::vector<SvrTaskPtr> old = std::move(mTasks);

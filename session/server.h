@@ -26,9 +26,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "session/awaited_serials.h"
 #include "session/server_task.h"
 #include "platform/engine/behaviour.h"
 #include "platform/net/client.h"
@@ -313,10 +313,9 @@ class Server : public engine::ScriptBehaviour {
   int32_t mTaskSn = 0;
   std::vector<SvrTaskPtr> mTasks;
   int32_t mTaskCount = 0;
-  // The serials of requests that went out and have no reply yet, native or the
-  // scripts', with when they went out: only these may end with a delivery left
-  // unknown. Forgotten by the reply, the task's end, or a time-out's worth later.
-  std::unordered_map<int32_t, float> mAwaiting;
+  // Requests that went out and have no reply yet: only these may end with a delivery
+  // left unknown. Forgotten by the reply, the task's end, or a time-out's worth later.
+  AwaitedSerials mAwaiting;
 
   // The packet cipher of the current client (shared with its packet handler).
   std::shared_ptr<PacketEncrypter> mEncrypter;
