@@ -440,10 +440,10 @@ void Server::EndRefused(const std::string& cmd, int32_t tsn) {
   if (tsn <= 0) return;
   const int32_t code = SvrTask::kRefusedCode;
   LogError(fmt::format("{} -> [{}] taskSN={}: refused, the task ends with {}", debugTag, cmd, tsn, code));
-  EndUnsent(cmd, tsn, code);
+  EndWithoutReply(cmd, tsn, code);
 }
 
-void Server::EndUnsent(const std::string& cmd, int32_t tsn, int32_t code) {
+void Server::EndWithoutReply(const std::string& cmd, int32_t tsn, int32_t code) {
   // The hook ends the scripts' tasks (they live in their own table), as a reply would.
   SvrTaskPtr task = RemoveTask(tsn);
   try {
@@ -539,7 +539,7 @@ void Server::EndDeliveryUnknown(const std::vector<net::UndeliveredRequest>& requ
                            "not sent again, the task ends with {}",
                            debugTag, r.command, *tsn, code));
     try {
-      EndUnsent(r.command, *tsn, code);
+      EndWithoutReply(r.command, *tsn, code);
     } catch (...) {
       if (!failure) failure = std::current_exception();
     }

@@ -249,7 +249,7 @@ class Server : public engine::ScriptBehaviour {
   // through OnGameEvent with no reply, never by its time-out.
   void EndRefused(const std::string& cmd, int32_t tsn);
   // Ends the task of `tsn` now with `code`, through OnGameEvent with no reply too.
-  void EndUnsent(const std::string& cmd, int32_t tsn, int32_t code);
+  void EndWithoutReply(const std::string& cmd, int32_t tsn, int32_t code);
   void Enqueue(const std::string& cmd, net::DataObjectPtr dat, int32_t tsn);
   // Requests the socket client took but never delivered, back at the queue's head.
   // Gives back those it may have delivered, for EndDeliveryUnknown.
