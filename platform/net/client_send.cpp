@@ -356,6 +356,19 @@ void Client::Core::Flush() {
     run.clear();
     runBytes = 0;
   };
+  // One packet as a message of its own (a web socket's, or one sent again past the
+  // limit); a request's own bytes stay with it, to go out again if need be.
+  auto sendOne = [&](Outgoing& out, bool pastLimit) {
+    const size_t size = out.bytes.size();
+    const uint64_t end = out.request ? link->Send(std::vector<uint8_t>(out.bytes), out.text, pastLimit)
+                                     : link->Send(std::move(out.bytes), out.text, pastLimit);
+    if (end) {
+      out.start = end - size;
+      out.end = end;
+    } else {
+      notSent(out);
+    }
+  };
   // Past the link's byte limit the link closes; what is left of the batch goes back
   // to the outbox first, so it is kept or handed back in its order.
   size_t stop = batch.size();
@@ -366,15 +379,7 @@ void Client::Core::Flush() {
       if (out.resumed) {
         // Each on its own, past the limit; the batch before it goes first.
         sendRun();
-        const size_t size = out.bytes.size();
-        const uint64_t end = out.request ? link->Send(std::vector<uint8_t>(out.bytes), out.text, true)
-                                         : link->Send(std::move(out.bytes), out.text, true);
-        if (end) {
-          out.start = end - size;
-          out.end = end;
-        } else {
-          notSent(out);
-        }
+        sendOne(out, true);
         continue;
       }
       if (!link->Fits(runBytes + out.bytes.size())) {
@@ -390,15 +395,7 @@ void Client::Core::Flush() {
         runBytes += out.bytes.size();
         continue;
       }
-      const size_t size = out.bytes.size();
-      const uint64_t end =
-          out.request ? link->Send(std::vector<uint8_t>(out.bytes), out.text) : link->Send(std::move(out.bytes), out.text);
-      if (end) {
-        out.start = end - size;
-        out.end = end;
-      } else {
-        notSent(out);
-      }
+      sendOne(out, false);
       continue;
     }
     sendRun();
