@@ -26,7 +26,6 @@
 #include "platform/script/checks.h"
 #include "platform/script/coroutine_waits.h"
 #include "platform/script/guard.h"
-#include "platform/script/loader.h"
 #include "platform/script/native_modules.h"
 #include "platform/script/objects.h"
 #include "platform/script/registrar.h"
@@ -443,29 +442,9 @@ engine::Routine LuaManager::StartRoutine() {
   localFallback_ = L::AddFallback([](std::string_view key) -> std::optional<std::string> { return GetLocal(key); });
   // A failing entry script ends the start here (the engine logs it): the state stays
   // and beats on, without the subscriptions below.
-  RunEntry();
+  mLuaState->DoFile(LUA_Entry, &entryLoadError_);
   if (!HasState()) co_return;  // torn down by the entry script
   Subscribe();
-}
-
-void LuaManager::RunEntry() {
-  // Read and compiled apart from the run, so a script that never loaded is told from
-  // one that failed while it ran.
-  script::Loader& loader = script::Loader::Current();
-  std::optional<std::string> bytes = loader.ReadFile(LUA_Entry);
-  if (!bytes) {
-    entryLoadError_ =
-        fmt::format("cannot open {}: No such file or directory{}", LUA_Entry, loader.FindFileError(LUA_Entry));
-    throw script::ScriptError(entryLoadError_);
-  }
-  lua_State* L = mLuaState->L();
-  script::UniverseGuard universe(L);
-  TopGuard guard(L);
-  if (script::LoadChunk(L, *bytes, fmt::format("@{}", LUA_Entry)) != 0) {
-    entryLoadError_ = script::ErrorText(L);
-    throw script::ScriptError(entryLoadError_, script::TakeLastNativeError(L));
-  }
-  script::ProtectedCall(L, 0, 0);
 }
 
 void LuaManager::Subscribe() {

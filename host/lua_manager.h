@@ -125,7 +125,6 @@ class LuaManager : public CoreModule<LuaManager> {
 
   bool HasState() const { return mLuaState && mLuaState->IsOpen(); }
   void Teardown();
-  void RunEntry();
   void Subscribe();
   void Unsubscribe();
   void ListenToRotation();

@@ -198,12 +198,17 @@ void LuaStack::Close() {
 }
 
 void LuaStack::DoString(std::string_view code, std::string_view chunkName) const {
+  Run(code, chunkName, nullptr);
+}
+
+void LuaStack::Run(std::string_view code, std::string_view chunkName, std::string* loadError) const {
   if (!L_) throw ScriptError("the Lua state is closed");
   UniverseGuard universe(L_);  // loading allocates in the universe too
   int top = lua_gettop(L_);
   if (LoadChunk(L_, code, chunkName) != 0) {
     std::string message = ErrorText(L_);
     lua_settop(L_, top);
+    if (loadError) *loadError = message;
     throw ScriptError(message, TakeLastNativeError(L_));
   }
   try {
@@ -215,15 +220,17 @@ void LuaStack::DoString(std::string_view code, std::string_view chunkName) const
   lua_settop(L_, top);
 }
 
-void LuaStack::DoFile(std::string_view name) const {
+void LuaStack::DoFile(std::string_view name, std::string* loadError) const {
   if (!L_) throw ScriptError("the Lua state is closed");
   Loader& loader = Loader::Current();
   std::optional<std::string> bytes = loader.ReadFile(name);
   if (!bytes) {
-    throw ScriptError("cannot open " + std::string(name) + ": No such file or directory" +
-                      loader.FindFileError(name));
+    std::string message =
+        "cannot open " + std::string(name) + ": No such file or directory" + loader.FindFileError(name);
+    if (loadError) *loadError = message;
+    throw ScriptError(message);
   }
-  DoString(*bytes, "@" + std::string(name));
+  Run(*bytes, "@" + std::string(name), loadError);
 }
 
 // ---------------------------------------------------------------------------

@@ -38,10 +38,16 @@ class LuaStack {
   void DoString(std::string_view code, std::string_view chunkName = "chunk") const;
   // Runs the script the current loader finds for name; a ScriptError with
   // "cannot open {name}: No such file or directory" + FindFileError when none.
-  void DoFile(std::string_view name) const;
+  // With loadError, a script that never loaded (not found or not compiling) also
+  // leaves the message there, so a caller tells it from one that failed as it ran.
+  void DoFile(std::string_view name, std::string* loadError = nullptr) const;
 
  protected:
   lua_State* L_ = nullptr;
+
+ private:
+  // Loads and runs; a load failure's message also goes to loadError when given.
+  void Run(std::string_view code, std::string_view chunkName, std::string* loadError) const;
 };
 
 // Opens a universe routed through the layer's per-state data (see detail/state_data.h).
