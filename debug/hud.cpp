@@ -283,40 +283,30 @@ void HUD::OnPostRender() { Draw(); }
 
 void HUD::BuildDue(Element& e, bool secondChanged, bool rateChanged, int64_t nowTicks) {
   const bool empty = e.quads.empty();
+  // A styled text: the element's pattern formats the style's value; without a
+  // pattern the style's own form shows.
+  auto build = [&](const engine::Value& value, auto plainText) {
+    text_ = e.mContent.empty() ? plainText() : FormatComposite(e.mContent, std::span(&value, 1));
+    GenQuads(e, text_);
+  };
   switch (e.mStyle) {
     case Style::FPS:
       if (rateChanged || empty) {
-        if (e.mContent.empty()) {
-          text_ = mFps > 0 ? "FPS:" + detail::FormatNumber(engine::Value(mFps), "F0").value_or("") : "FPS:--";
-        } else {
-          const engine::Value args[] = {engine::Value(mFps)};
-          text_ = FormatComposite(e.mContent, args);
-        }
-        GenQuads(e, text_);
+        build(engine::Value(mFps), [&] {
+          return mFps > 0 ? "FPS:" + detail::FormatNumber(engine::Value(mFps), "F0").value_or("") : "FPS:--";
+        });
       }
       break;
     case Style::Time:
       if (secondChanged || empty) {
         const engine::DateTime now{nowTicks};
-        if (e.mContent.empty()) {
-          text_ = FormatDateTime(now, "HH:mm:ss");
-        } else {
-          const engine::Value args[] = {engine::Value(now)};
-          text_ = FormatComposite(e.mContent, args);
-        }
-        GenQuads(e, text_);
+        build(engine::Value(now), [&] { return FormatDateTime(now, "HH:mm:ss"); });
       }
       break;
     case Style::Version:
       if (empty) {
-        std::string version = ENV::BundleVersion().value_or("");
-        if (e.mContent.empty()) {
-          text_ = std::move(version);
-        } else {
-          const engine::Value args[] = {engine::Value(version)};
-          text_ = FormatComposite(e.mContent, args);
-        }
-        GenQuads(e, text_);
+        const std::string version = ENV::BundleVersion().value_or("");
+        build(engine::Value(version), [&] { return version; });
       }
       break;
     case Style::None:
