@@ -36,19 +36,21 @@ DataObjectPtr Payload() {
   return p;
 }
 
+// A kind of link: the transport, over TLS or not, and a web socket's protocol.
+struct Link {
+  const char* name;
+  Transport transport;
+  bool tls;
+  bool binary;
+};
+
 TEST(Transports, EveryTransportCarriesTheSessionAndResumesIt) {
-  struct Case {
-    const char* name;
-    Transport transport;
-    bool tls;
-    bool binary;
-  };
-  const Case cases[] = {
+  const Link cases[] = {
       {"tcp", Transport::Stream, false, false},       {"tls", Transport::Stream, true, false},
       {"ws text", Transport::WebSocket, false, false}, {"ws binary", Transport::WebSocket, false, true},
       {"wss text", Transport::WebSocket, true, false}, {"wss binary", Transport::WebSocket, true, true},
   };
-  for (const Case& c : cases) {
+  for (const Link& c : cases) {
     SCOPED_TRACE(c.name);
     TestGameServer server({.transport = c.transport,
                            .tls = c.tls,
@@ -117,14 +119,8 @@ TEST(Transports, EveryTransportCarriesTheSessionAndResumesIt) {
 // doubled or lost, on every transport, whether the write cut off was one large request
 // or many small ones.
 TEST(Transports, ALinkCutInsideALargeWriteDeliversEveryRequestOnce) {
-  struct Transportation {
-    const char* name;
-    Transport transport;
-    bool tls;
-    bool binary;
-  };
   // Each kind of link, and the text protocol on one of them.
-  const Transportation transports[] = {
+  const Link transports[] = {
       {"tcp", Transport::Stream, false, false},         {"tls", Transport::Stream, true, false},
       {"ws binary", Transport::WebSocket, false, true}, {"wss binary", Transport::WebSocket, true, true},
       {"ws text", Transport::WebSocket, false, false},
@@ -135,7 +131,7 @@ TEST(Transports, ALinkCutInsideALargeWriteDeliversEveryRequestOnce) {
   };
   const Sizes sizes[] = {{"large", {200'000, 3'000, 100'000}}, {"small", {3'000, 5'000}}};
   for (bool tells : {true, false}) {
-    for (const Transportation& t : transports) {
+    for (const Link& t : transports) {
       for (const Sizes& size : sizes) {
         // With the server's count the sizes make no difference.
         if (tells && &size != &sizes[0]) continue;
