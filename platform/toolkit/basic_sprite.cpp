@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/engine/reflection.h"
+
 namespace toolkit {
 
 using engine::Color32;
@@ -15,6 +17,29 @@ using engine::Vector3;
 using engine::Vector4;
 
 ENGINE_DEFINE_ABSTRACT_TYPE(BasicSprite, "Toolkit.BasicSprite", "Toolkit")
+
+ENGINE_DEFINE_ENUM(BasicSprite::Type, "Toolkit.BasicSprite.Type", "Toolkit", {"Simple", BasicSprite::Type::Simple},
+                   {"Sliced", BasicSprite::Type::Sliced}, {"Tiled", BasicSprite::Type::Tiled},
+                   {"Filled", BasicSprite::Type::Filled}, {"Advanced", BasicSprite::Type::Advanced})
+ENGINE_DEFINE_ENUM(BasicSprite::FillDirection, "Toolkit.BasicSprite.FillDirection", "Toolkit",
+                   {"Horizontal", BasicSprite::FillDirection::Horizontal},
+                   {"Vertical", BasicSprite::FillDirection::Vertical},
+                   {"Radial90", BasicSprite::FillDirection::Radial90},
+                   {"Radial180", BasicSprite::FillDirection::Radial180},
+                   {"Radial360", BasicSprite::FillDirection::Radial360})
+ENGINE_DEFINE_ENUM(BasicSprite::Flip, "Toolkit.BasicSprite.Flip", "Toolkit", {"Nothing", BasicSprite::Flip::Nothing},
+                   {"Horizontally", BasicSprite::Flip::Horizontally}, {"Vertically", BasicSprite::Flip::Vertically},
+                   {"Both", BasicSprite::Flip::Both})
+
+// The class has no script class of its own: these reach scripts on each bound sprite.
+ENGINE_REFLECT(BasicSprite) {
+  r.Property("type", &BasicSprite::type, &BasicSprite::set_type);
+  r.Property("fillDirection", &BasicSprite::fillDirection, &BasicSprite::set_fillDirection);
+  r.Property("fillAmount", &BasicSprite::fillAmount, &BasicSprite::set_fillAmount);
+  r.Property("fillCenter", &BasicSprite::fillCenter, &BasicSprite::set_fillCenter);
+  r.Property("invert", &BasicSprite::invert, &BasicSprite::set_invert);
+  r.Property("flip", &BasicSprite::flip, &BasicSprite::set_flip);
+}
 
 void BasicSprite::set_type(Type t) {
   if (t == type_) return;

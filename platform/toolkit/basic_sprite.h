@@ -80,4 +80,8 @@ class BasicSprite : public RichWidget {
   Flip flip_ = Flip::Nothing;
 };
 
+ENGINE_DECLARE_ENUM(BasicSprite::Type);
+ENGINE_DECLARE_ENUM(BasicSprite::FillDirection);
+ENGINE_DECLARE_ENUM(BasicSprite::Flip);
+
 }  // namespace toolkit

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "platform/engine/reflection.h"
 #include "util/string_util.h"
 
 namespace toolkit {
@@ -17,6 +18,27 @@ using engine::Vector4;
 
 ENGINE_DEFINE_ABSTRACT_TYPE(BitmapFont, "Toolkit.BitmapFont", "Toolkit")
 ENGINE_DEFINE_TYPE(Label, "Toolkit.Label", "Toolkit")
+
+ENGINE_DEFINE_ENUM(Label::Overflow, "Toolkit.Label.Overflow", "Toolkit",
+                   {"ShrinkContent", Label::Overflow::ShrinkContent}, {"ClampContent", Label::Overflow::ClampContent},
+                   {"ResizeFreely", Label::Overflow::ResizeFreely}, {"ResizeHeight", Label::Overflow::ResizeHeight})
+ENGINE_DEFINE_ENUM(Label::Effect, "Toolkit.Label.Effect", "Toolkit", {"None", Label::Effect::None},
+                   {"Shadow", Label::Effect::Shadow}, {"Outline", Label::Effect::Outline},
+                   {"Outline8", Label::Effect::Outline8})
+
+ENGINE_REFLECT(Label) {
+  r.Property("text", &Label::text, &Label::set_text);
+  r.Property("trueTypeFont", &Label::trueTypeFont, &Label::set_trueTypeFont);
+  r.Property("bitmapFont", &Label::bitmapFont, &Label::set_bitmapFont);
+  r.Property("fontSize", &Label::fontSize, &Label::set_fontSize);
+  r.Property("overflowMethod", &Label::overflowMethod, &Label::set_overflowMethod);
+  r.Property("effectStyle", &Label::effectStyle, &Label::set_effectStyle);
+  r.Property("effectColor", &Label::effectColor, &Label::set_effectColor);
+  r.Property("effectDistance", &Label::effectDistance, &Label::set_effectDistance);
+  r.Property("applyGradient", &Label::applyGradient, &Label::set_applyGradient);
+  r.Property("gradientTop", &Label::gradientTop, &Label::set_gradientTop);
+  r.Property("gradientBottom", &Label::gradientBottom, &Label::set_gradientBottom);
+}
 
 namespace {
 

@@ -55,7 +55,9 @@ class Label : public Widget {
 
   const std::string& text() const { return mText; }
   void set_text(std::string text);
+  const engine::Ref<engine::Font>& trueTypeFont() const { return mTrueTypeFont; }
   void set_trueTypeFont(engine::Ref<engine::Font> font);
+  const engine::Ref<BitmapFont>& bitmapFont() const { return mFont; }
   void set_bitmapFont(engine::Ref<BitmapFont> font);
   int32_t fontSize() const { return fontSize_; }
   void set_fontSize(int32_t size);
@@ -149,5 +151,8 @@ class Label : public Widget {
   std::vector<std::string> links_;
   uint64_t rebuildSeen_ = 0;
 };
+
+ENGINE_DECLARE_ENUM(Label::Overflow);
+ENGINE_DECLARE_ENUM(Label::Effect);
 
 }  // namespace toolkit

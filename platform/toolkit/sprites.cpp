@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/engine/reflection.h"
+
 namespace toolkit {
 
 using engine::Rect;
@@ -11,6 +13,17 @@ using engine::Vector4;
 ENGINE_DEFINE_TYPE(Sprite, "Toolkit.Sprite", "Toolkit")
 ENGINE_DEFINE_TYPE(Sprite2D, "Toolkit.Sprite2D", "Toolkit")
 ENGINE_DEFINE_TYPE(TextureWidget, "Toolkit.TextureWidget", "Toolkit")
+
+ENGINE_REFLECT(Sprite) {
+  r.Property("atlas", &Sprite::atlas, &Sprite::set_atlas);
+  r.Property("spriteName", &Sprite::spriteName, &Sprite::set_spriteName);
+}
+
+ENGINE_REFLECT(TextureWidget) {
+  r.Property("texture", &TextureWidget::texture, &TextureWidget::set_texture);
+  r.Property("uvRect", &TextureWidget::uvRect, &TextureWidget::set_uvRect);
+  r.Property("border", &TextureWidget::border, &TextureWidget::set_border);
+}
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
+#include "platform/engine/reflection.h"
 #include "platform/toolkit/panel.h"
 
 namespace toolkit {
@@ -18,6 +19,25 @@ using engine::Vector3;
 using engine::Vector4;
 
 ENGINE_DEFINE_TYPE(Widget, "Toolkit.Widget", "Toolkit")
+
+ENGINE_DEFINE_ENUM(Pivot, "Toolkit.Pivot", "Toolkit", {"TopLeft", Pivot::TopLeft}, {"Top", Pivot::Top},
+                   {"TopRight", Pivot::TopRight}, {"Left", Pivot::Left}, {"Center", Pivot::Center},
+                   {"Right", Pivot::Right}, {"BottomLeft", Pivot::BottomLeft}, {"Bottom", Pivot::Bottom},
+                   {"BottomRight", Pivot::BottomRight})
+
+// The look and place that scripts and widget copies read and write.
+ENGINE_REFLECT(Widget) {
+  r.Property("width", &Widget::width, &Widget::set_width);
+  r.Property("height", &Widget::height, &Widget::set_height);
+  r.Property("pivot", &Widget::pivot, &Widget::set_pivot);
+  r.Property("depth", &Widget::depth, &Widget::set_depth);
+  r.Property("color", &Widget::color, &Widget::set_color);
+  r.Property("alpha", &Widget::alpha, &Widget::set_alpha);
+  r.Property("drawRegion", &Widget::drawRegion, &Widget::set_drawRegion);
+  r.Property("material", &Widget::material, &Widget::set_material);
+  r.Property("mainTexture", &Widget::mainTexture, &Widget::set_mainTexture);
+  r.Property("shader", &Widget::shader, &Widget::set_shader);
+}
 
 Widget::Widget() = default;
 Widget::~Widget() = default;

@@ -24,6 +24,7 @@
 
 #include "platform/engine/assets/material.h"
 #include "platform/engine/assets/texture.h"
+#include "platform/engine/enum_info.h"
 #include "platform/engine/math/bounds.h"
 #include "platform/engine/math/color.h"
 #include "platform/toolkit/rect_base.h"
@@ -39,6 +40,7 @@ enum class Pivot : int32_t {
   Left = 3, Center = 4, Right = 5,
   BottomLeft = 6, Bottom = 7, BottomRight = 8,
 };
+ENGINE_DECLARE_ENUM(Pivot);
 
 class Widget : public RectBase {
   ENGINE_SCRIPT(Widget, RectBase)
