@@ -34,47 +34,114 @@
 #include "platform/engine/web/web_request_object.h"
 #include "platform/script/registrar.h"
 #include "platform/script/state.h"
+#include "platform/toolkit/controls/input_field.h"
+#include "platform/toolkit/controls/popup_list.h"
+#include "platform/toolkit/label.h"
+#include "platform/toolkit/panel.h"
+#include "platform/toolkit/rect_base.h"
+#include "platform/toolkit/scroll/progress_bar.h"
+#include "platform/toolkit/scroll/scroll_view.h"
+#include "platform/toolkit/sprites.h"
+#include "platform/toolkit/toolkit_types.h"
+#include "platform/toolkit/tweeners/tweener.h"
+#include "platform/toolkit/widget.h"
 #include "util/reflection/type_info.h"
 
 namespace orlith {
 
 namespace {
 
-// The classes of engine objects that get a Lua class of their own.
-std::vector<const engine::Type*> BoundClasses() {
-  std::vector<const engine::Type*> types = {
-      &engine::Object::StaticType(),    &engine::GameObject::StaticType(), &engine::Component::StaticType(),
-      &engine::Behaviour::StaticType(), &engine::Transform::StaticType(),  &canvas::RectTransform::StaticType(),
-      &engine::Camera::StaticType(),    &engine::WebRequestObject::StaticType(),
-      &engine::AudioListener::StaticType(), &engine::AudioSource::StaticType(),
-      &engine::AudioClip::StaticType(),
-  };
-  // Deepest first: a class registered earlier without a named base (the host's own
-  // classes) links to the nearest engine class bound when it appears, so the
-  // nearer ones must come first.
+// Deepest first: a class registered earlier without a named base (the host's own
+// classes) links to the nearest bound class when it appears, so the nearer ones
+// must come first.
+std::vector<const engine::Type*> DeepestFirst(std::vector<const engine::Type*> types) {
   std::stable_sort(types.begin(), types.end(),
                    [](const engine::Type* a, const engine::Type* b) { return a->Depth() > b->Depth(); });
   return types;
 }
 
-const engine::Type* NearestBound(const engine::Type& type, const std::vector<const engine::Type*>& bound) {
+// The classes of engine objects that get a Lua class of their own.
+const std::vector<const engine::Type*>& EngineClasses() {
+  static const std::vector<const engine::Type*> types = DeepestFirst({
+      &engine::Object::StaticType(),    &engine::GameObject::StaticType(), &engine::Component::StaticType(),
+      &engine::Behaviour::StaticType(), &engine::Transform::StaticType(),  &canvas::RectTransform::StaticType(),
+      &engine::Camera::StaticType(),    &engine::WebRequestObject::StaticType(),
+      &engine::AudioListener::StaticType(), &engine::AudioSource::StaticType(),
+      &engine::AudioClip::StaticType(),
+  });
+  return types;
+}
+
+// The toolkit's classes that scripts reach; the others push as the nearest of these.
+const std::vector<const engine::Type*>& ToolkitClasses() {
+  static const std::vector<const engine::Type*> types = DeepestFirst({
+      &toolkit::RectBase::StaticType(),    &toolkit::Widget::StaticType(),      &toolkit::Panel::StaticType(),
+      &toolkit::TextureWidget::StaticType(), &toolkit::Sprite::StaticType(),    &toolkit::Label::StaticType(),
+      &toolkit::ScrollView::StaticType(),  &toolkit::InputField::StaticType(),  &toolkit::PopupList::StaticType(),
+      &toolkit::Tweener::StaticType(),     &toolkit::ProgressBar::StaticType(), &toolkit::Scrollbar::StaticType(),
+  });
+  return types;
+}
+
+bool IsBound(const engine::Type* type) {
+  for (const auto* list : {&EngineClasses(), &ToolkitClasses()}) {
+    if (std::find(list->begin(), list->end(), type) != list->end()) return true;
+  }
+  return false;
+}
+
+const engine::Type* NearestBound(const engine::Type& type) {
   for (const engine::Type* t = type.Base(); t; t = t->Base()) {
-    if (std::find(bound.begin(), bound.end(), t) != bound.end()) return t;
+    if (IsBound(t)) return t;
   }
   return nullptr;
 }
 
+constexpr std::string_view kAfterHook = "AfterEngineClasses";
+
+// The named hooks: the engine's two, the one after the engine classes, and one per
+// toolkit class (its full name). Filled before the host starts, main thread only.
 struct NamedHook {
   std::string_view name;
-  LuaBinder::Hook hook;
+  std::vector<LuaBinder::Hook> hooks;
 };
-NamedHook& HookSlot(size_t i) {
-  static NamedHook hooks[] = {{"Engine.Component", {}}, {"Engine.GameObject", {}}, {"AfterEngineClasses", {}}};
-  return hooks[i];
+std::vector<NamedHook>& Hooks() {
+  static std::vector<NamedHook> hooks = [] {
+    std::vector<NamedHook> made = {{"Engine.Component", {}}, {"Engine.GameObject", {}}, {kAfterHook, {}}};
+    for (const engine::Type* type : ToolkitClasses()) made.push_back({type->FullName(), {}});
+    return made;
+  }();
+  return hooks;
 }
-constexpr size_t kComponentHook = 0, kGameObjectHook = 1, kAfterHook = 2;
-void RunHook(size_t i, lua_State* L) {
-  if (const LuaBinder::Hook& hook = HookSlot(i).hook) hook(L);
+NamedHook* FindHook(std::string_view name, const char* caller) {
+  for (NamedHook& hook : Hooks()) {
+    if (hook.name == name) return &hook;
+  }
+  engine::Log::Error(std::string(caller) + ": no hook named [" + std::string(name) + "]");
+  return nullptr;
+}
+void RunHooks(std::string_view name, lua_State* L) {
+  for (const NamedHook& named : Hooks()) {
+    if (named.name != name) continue;
+    for (const LuaBinder::Hook& hook : named.hooks) hook(L);
+    return;
+  }
+}
+
+// The class step: entries in the order they were first added.
+std::vector<std::pair<std::string, LuaBinder::Hook>>& ClassSteps() {
+  static std::vector<std::pair<std::string, LuaBinder::Hook>> steps;
+  return steps;
+}
+
+void BindClasses(script::Registrar& r, lua_State* L, const std::vector<const engine::Type*>& classes) {
+  for (const engine::Type* type : classes) {
+    BeginReflectedClass(r, *type, NearestBound(*type));
+    if (type == &engine::Transform::StaticType()) LuaTransformExtend::Register(L);
+    RunHooks(type->FullName(), L);  // a class with a hook has one of its full name
+    if (type == &engine::WebRequestObject::StaticType()) LuaWebExtend::Register(L);  // last before the close
+    r.EndClass();
+  }
 }
 
 lua_State* StateArgument(const zorv::reflection::Args& args) {
@@ -91,6 +158,7 @@ lua_State* StateArgument(const zorv::reflection::Args& args) {
 void LuaBinder::Bind(lua_State* L) {
   if (!L) throw std::invalid_argument("LuaBinder.Bind: no Lua state");
   canvas::EnsureCanvasTypes();
+  toolkit::EnsureToolkitTypes();
   int top = lua_gettop(L);
   script::Registrar r(L);
   r.BeginModule();
@@ -101,15 +169,15 @@ void LuaBinder::Bind(lua_State* L) {
     BindEnum(r, *engine::EnumInfoOf(*e));
   }
 
-  std::vector<const engine::Type*> classes = BoundClasses();
-  for (const engine::Type* type : classes) {
-    BeginReflectedClass(r, *type, NearestBound(*type, classes));
-    if (type == &engine::Transform::StaticType()) LuaTransformExtend::Register(L);
-    if (type == &engine::Component::StaticType()) RunHook(kComponentHook, L);
-    if (type == &engine::GameObject::StaticType()) RunHook(kGameObjectHook, L);
-    if (type == &engine::WebRequestObject::StaticType()) LuaWebExtend::Register(L);  // last before the close
+  // The toolkit's classes exist, empty, before any engine class closes: a class
+  // registered earlier of a type below a widget then links to its toolkit class,
+  // not to the engine class that closes first.
+  for (const engine::Type* type : ToolkitClasses()) {
+    r.BeginClass(type->FullName(), type, NearestBound(*type)->FullName());
     r.EndClass();
   }
+  BindClasses(r, L, EngineClasses());
+  BindClasses(r, L, ToolkitClasses());
 
   for (const engine::Type* type : {&engine::Time::StaticType(), &engine::Screen::StaticType(),
                                    &engine::Input::StaticType(), &engine::Application::StaticType(),
@@ -121,20 +189,38 @@ void LuaBinder::Bind(lua_State* L) {
   // Hand-written classes of framework modules that come with the engine classes.
   RegisterSdk(L);
   RegisterAudioClasses(L);
-  RunHook(kAfterHook, L);
+  RunHooks(kAfterHook, L);
+  for (const auto& [name, step] : ClassSteps()) step(L);
 
   r.EndModule();
   lua_settop(L, top);
 }
 
 bool LuaBinder::SetHook(std::string_view name, Hook hook) {
-  for (size_t i = 0; i <= kAfterHook; ++i) {
-    if (HookSlot(i).name != name) continue;
-    HookSlot(i).hook = std::move(hook);
-    return true;
+  NamedHook* named = FindHook(name, "LuaBinder.SetHook");
+  if (!named) return false;
+  named->hooks.clear();
+  if (hook) named->hooks.push_back(std::move(hook));
+  return true;
+}
+
+bool LuaBinder::AddHook(std::string_view name, Hook hook) {
+  NamedHook* named = FindHook(name, "LuaBinder.AddHook");
+  if (!named) return false;
+  if (hook) named->hooks.push_back(std::move(hook));
+  return true;
+}
+
+void LuaBinder::AddClasses(std::string_view name, Hook fn) {
+  auto& steps = ClassSteps();
+  auto it = std::find_if(steps.begin(), steps.end(), [name](const auto& step) { return step.first == name; });
+  if (!fn) {
+    if (it != steps.end()) steps.erase(it);
+  } else if (it != steps.end()) {
+    it->second = std::move(fn);
+  } else {
+    steps.emplace_back(std::string(name), std::move(fn));
   }
-  engine::Log::Error("LuaBinder.SetHook: no hook named [" + std::string(name) + "]");
-  return false;
 }
 
 void LuaBinder::RegisterType() {

@@ -16,6 +16,11 @@
 //                                                        (sdk_lua.h)
 //   AudioManager, BgmMode, SoeSet, SoeSetPlayer          the audio layer's classes
 //                                                        (audio/lua/audio_lua.h)
+//   Toolkit.RectBase, Toolkit.Widget, Toolkit.Panel, Toolkit.TextureWidget,
+//   Toolkit.Sprite, Toolkit.Label, Toolkit.ScrollView, Toolkit.InputField,
+//   Toolkit.PopupList, Toolkit.Tweener, Toolkit.ProgressBar, Toolkit.Scrollbar
+//                                                        the toolkit's classes, made
+//                                                        after the engine's
 //
 // The value types (Vector3, Quaternion, Color, ...) are the binding layer's own,
 // made when the state starts; the rectangle comes with LuaValueTypeExtend.
@@ -25,10 +30,14 @@
 // with its static "Bind", which takes one argument: the lua_State*, a
 // script::LuaState* or a std::shared_ptr<script::LuaState>. Main thread only.
 //
-// Layers above the host add members to these classes through three named hooks,
-// filled before the host starts (an empty hook is skipped): "Engine.Component" and
-// "Engine.GameObject" run while that class is open, "AfterEngineClasses" after every
-// engine class and table is registered, inside the global module.
+// Layers above the host add members to these classes through named hooks, filled
+// before the host starts: "Engine.Component", "Engine.GameObject" and one per
+// toolkit class (its full name, "Toolkit.Widget") run while that class is open,
+// after its reflected members; "AfterEngineClasses" runs after every engine and
+// toolkit class and table is registered, inside the global module. A hook holds a
+// list of functions, run in the order added. Then the class step: the functions
+// given to AddClasses, in the order their names were first added, inside the
+// global module, where the layers above register classes of their own.
 
 #include <functional>
 #include <string_view>
@@ -43,9 +52,15 @@ struct LuaBinder {
   static void RegisterType();
 
   using Hook = std::function<void(lua_State*)>;
-  // Fills (or, with an empty function, clears) a named hook. False, logged, for a
-  // name that has no hook.
+  // Makes `hook` the named hook's only function (an empty one clears the hook).
+  // False, logged, for a name that has no hook.
   static bool SetHook(std::string_view name, Hook hook);
+  // Appends `hook` to the named hook's functions. False, logged, for a name that
+  // has no hook.
+  static bool AddHook(std::string_view name, Hook hook);
+  // An entry of the class step. A name given again replaces its entry where it
+  // stands; an empty function removes it.
+  static void AddClasses(std::string_view name, Hook fn);
 
   static constexpr const char* kTypeName = "LuaBinder";
   static constexpr const char* kModule = "Game";

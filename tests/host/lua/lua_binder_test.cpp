@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <functional>
 #include <string>
 
 #include "platform/canvas/rect_transform.h"
@@ -18,6 +19,7 @@
 #include "platform/engine/transform.h"
 #include "platform/script/objects.h"
 #include "platform/script/registrar.h"
+#include "platform/toolkit/sprites.h"
 #include "tests/host/bind_fixture.h"
 #include "tests/support/host_fixture.h"
 #include "util/reflection/reflect_helper.h"
@@ -187,30 +189,53 @@ TEST_F(EngineBindings, DestroyedObjectsAreRefusedAsReceivers) {
 }
 
 // Host classes registered before the engine's (the binding list runs first) link
-// to the nearest engine class, whatever order the engine classes come in.
+// to the nearest bound class, whatever order the engine classes come in; one below
+// a toolkit class links to that, not to the engine class that closes first.
 class HostBehaviour : public engine::ScriptBehaviour {
   ENGINE_OBJECT(HostBehaviour, engine::ScriptBehaviour)
 };
 ENGINE_DEFINE_TYPE(HostBehaviour, "Test.Bind.HostBehaviour", "Test.BindModule")
 
-TEST(EngineBindingOrder, EarlierClassesLinkToTheNearestEngineBase) {
+class HostSprite : public toolkit::Sprite {
+  ENGINE_OBJECT(HostSprite, toolkit::Sprite)
+
+ public:
+  HostSprite() = default;
+};
+ENGINE_DEFINE_TYPE(HostSprite, "Test.Bind.HostSprite", "Test.BindModule")
+
+// Registers C's class without a base, binds, and runs `code` on a C as "host".
+template <class C>
+void RunOnEarlierClass(const std::string& code, const std::function<void(C&)>& check) {
   engine::Player player;
   auto state = script::LuaState::Create();
   lua_State* L = state->L();
   script::Registrar r(L);
   r.BeginModule();
-  r.BeginClass<HostBehaviour>("HostBehaviour");
+  r.BeginClass<C>(C::StaticType().Name());
   r.EndClass();
   r.EndModule();
   LuaBinder::Bind(L);
   state->Start();
   Ref<GameObject> go = GameObject::Create("host");
-  auto host = go->AddComponent<HostBehaviour>();
+  auto host = go->AddComponent<C>();
   script::PushObject(L, host.Get());
   lua_setglobal(L, "host");
-  state->DoString("host.enabled = false  assert(host.gameObject.name == 'host')  name = host.name", "test");
-  EXPECT_FALSE(host->enabled());
+  state->DoString(code, "test");
+  check(*host);
   state->Dispose();
+}
+
+TEST(EngineBindingOrder, EarlierClassesLinkToTheNearestBoundBase) {
+  RunOnEarlierClass<HostBehaviour>(
+      "host.enabled = false  assert(host.gameObject.name == 'host')  name = host.name",
+      [](HostBehaviour& host) { EXPECT_FALSE(host.enabled()); });
+  RunOnEarlierClass<HostSprite>("host.spriteName = 'star'  host.depth = 2  host.enabled = false",
+                                [](HostSprite& host) {
+                                  EXPECT_EQ(host.spriteName(), "star");
+                                  EXPECT_EQ(host.depth(), 2);
+                                  EXPECT_FALSE(host.enabled());
+                                });
 }
 
 TEST(EngineBindingByName, TheHostFindsBindThroughTheUtilityRegistry) {
