@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <new>
+#include <utility>
 #include <string>
 
 #include "platform/script/detail/classes.h"
@@ -149,6 +151,62 @@ void detail::PushArrayBox(lua_State* L, ArrayBox box) {
   new (memory) ArrayBox(std::move(box));
   lua_rawgeti(L, LUA_REGISTRYINDEX, cls->metaRef);
   lua_setmetatable(L, -2);
+}
+
+namespace {
+
+// The registry key of the weak table of views (one per universe).
+const char kViewCacheKey = 0;
+
+// Pushes the weak-valued table of views, made on first use. Its values go when Lua
+// collects them (before their finalizer frees the owner), so a key never names a
+// view whose elements are gone.
+void PushViewCache(lua_State* L) {
+  lua_pushlightuserdata(L, const_cast<char*>(&kViewCacheKey));
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (lua_istable(L, -1)) return;
+  lua_pop(L, 1);
+  lua_newtable(L);
+  lua_createtable(L, 0, 1);
+  lua_pushliteral(L, "v");
+  lua_setfield(L, -2, "__mode");
+  lua_setmetatable(L, -2);
+  lua_pushlightuserdata(L, const_cast<char*>(&kViewCacheKey));
+  lua_pushvalue(L, -2);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// What makes two views the same array, as the bytes of a Lua string key.
+void PushViewKey(lua_State* L, const ArrayBox& box) {
+  const void* owner = box.owner.get();
+  char key[sizeof owner + sizeof box.ops + sizeof box.data + sizeof box.size + 1];
+  char* at = key;
+  for (auto [p, n] : {std::pair<const void*, size_t>{&owner, sizeof owner}, {&box.ops, sizeof box.ops},
+                      {&box.data, sizeof box.data}, {&box.size, sizeof box.size}}) {
+    std::memcpy(at, p, n);
+    at += n;
+  }
+  *at = box.readOnly ? 1 : 0;
+  lua_pushlstring(L, key, sizeof key);
+}
+
+}  // namespace
+
+void detail::PushArrayView(lua_State* L, ArrayBox box) {
+  PushViewCache(L);
+  const int cache = lua_gettop(L);
+  PushViewKey(L, box);
+  lua_pushvalue(L, -1);
+  lua_rawget(L, cache);
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    PushArrayBox(L, std::move(box));
+    lua_pushvalue(L, cache + 1);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, cache);  // cache[key] = the new array
+  }
+  lua_replace(L, cache);
+  lua_settop(L, cache);
 }
 
 ArrayBox* detail::ToArrayBox(lua_State* L, int index) {

@@ -17,6 +17,11 @@
 // plain object class; Registrar::BeginArrayClass re-opens it to add members. Names
 // and messages call an array of T "{T}[]" ("number[]", "Vector3[]").
 //
+// A view has identity: the same elements (owner, element type, span and writability)
+// pushed again while Lua still holds the first userdata give that very userdata, so
+// a field read twice is one Lua value. A per-state weak table keeps the views; an
+// array that owns a copy is always new.
+//
 // Main-thread rule as for any Lua value; the owner is released when Lua collects
 // the userdata (or when the state closes).
 
@@ -123,6 +128,9 @@ struct ArrayElement {
 
 // Pushes a new array userdata; the class of native arrays is made on first use.
 void PushArrayBox(lua_State* L, ArrayBox box);
+// Pushes the userdata already standing for the same view, else a new one that is
+// then entered in the state's weak table of views.
+void PushArrayView(lua_State* L, ArrayBox box);
 // The box of an array userdata of this layer, or null.
 ArrayBox* ToArrayBox(lua_State* L, int index);
 
@@ -137,11 +145,12 @@ void PushArray(lua_State* L, std::vector<T> items) {
 }
 
 // Pushes a view of elements kept alive by owner (may be null when the elements
-// outlive the state). Writable unless T is const.
+// outlive the state). Writable unless T is const. The same view pushed again is the
+// same Lua value while that lives.
 template <class T>
 void PushArray(lua_State* L, std::span<T> items, std::shared_ptr<const void> owner) {
   using E = std::remove_const_t<T>;
-  detail::PushArrayBox(L, {&detail::ArrayElement<E>::kOps, const_cast<E*>(items.data()), items.size(),
+  detail::PushArrayView(L, {&detail::ArrayElement<E>::kOps, const_cast<E*>(items.data()), items.size(),
                            std::is_const_v<T>, std::move(owner)});
 }
 

@@ -1,7 +1,9 @@
 // Native arrays: 0-based access both ways, bounds, element types, owners, the class.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -131,6 +133,32 @@ TEST_F(ArraysTest, OwnerLivesUntilLuaDropsTheArray) {
   Run("a = nil");
   state->Collect();
   EXPECT_TRUE(watch.expired());
+}
+
+// A view pushed again is the very userdata scripts hold, so a field read twice is
+// one value; any other span, element type or writability of the owner is another.
+TEST_F(ArraysTest, AViewPushedAgainIsTheSameValueWhileItLives) {
+  const int top = lua_gettop(L);
+  auto data = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{1, 2, 3});
+  std::span<int32_t> all(*data);
+  auto push = [&](const char* name, auto span) {
+    PushArray(L, span, data);
+    lua_setglobal(L, name);
+  };
+  push("a", all);
+  push("again", all);
+  push("head", all.first(2));
+  push("fixed", std::span<const int32_t>(all));
+  push("bytes", std::span<uint8_t>(reinterpret_cast<uint8_t*>(data->data()), 4));
+  EXPECT_EQ(Eval("rawequal(a, again)"), "true");
+  for (const char* other : {"head", "fixed", "bytes"}) {
+    SCOPED_TRACE(other);
+    EXPECT_EQ(Eval(std::string("rawequal(a, ") + other + ")"), "false");
+  }
+  Run("a[1] = 20");
+  EXPECT_EQ((*data)[1], 20);
+  EXPECT_EQ(Eval("again[1]"), "20");
+  EXPECT_EQ(lua_gettop(L), top);
 }
 
 int NeedFloats(lua_State* L) {
