@@ -17,10 +17,10 @@
 // plain object class; Registrar::BeginArrayClass re-opens it to add members. Names
 // and messages call an array of T "{T}[]" ("number[]", "Vector3[]").
 //
-// A view has identity: the same elements (owner, element type, span and writability)
-// pushed again while Lua still holds the first userdata give that very userdata, so
-// a field read twice is one Lua value. A per-state weak table keeps the views; an
-// array that owns a copy is always new.
+// Arrays have identity: the same elements (owner, element type, span and
+// writability) pushed again while Lua still holds the first userdata give that very
+// userdata, so a field read twice is one Lua value, and an array a script handed over
+// comes back as itself. A per-state weak table keeps them; a new copy is a new array.
 //
 // Main-thread rule as for any Lua value; the owner is released when Lua collects
 // the userdata (or when the state closes).
@@ -128,8 +128,8 @@ struct ArrayElement {
 
 // Pushes a new array userdata; the class of native arrays is made on first use.
 void PushArrayBox(lua_State* L, ArrayBox box);
-// Pushes the userdata already standing for the same view, else a new one that is
-// then entered in the state's weak table of views.
+// Pushes the userdata already standing for the same elements, else a new one that is
+// then entered in the state's weak table of arrays.
 void PushArrayView(lua_State* L, ArrayBox box);
 // The box of an array userdata of this layer, or null.
 ArrayBox* ToArrayBox(lua_State* L, int index);
@@ -141,7 +141,7 @@ template <class T>
 void PushArray(lua_State* L, std::vector<T> items) {
   static_assert(!std::is_same_v<T, bool>, "std::vector<bool> has no element storage; pass a span of bool");
   auto owned = std::make_shared<std::vector<T>>(std::move(items));
-  detail::PushArrayBox(L, {&detail::ArrayElement<T>::kOps, owned->data(), owned->size(), false, owned});
+  detail::PushArrayView(L, {&detail::ArrayElement<T>::kOps, owned->data(), owned->size(), false, owned});
 }
 
 // Pushes a view of elements kept alive by owner (may be null when the elements

@@ -135,9 +135,9 @@ TEST_F(ArraysTest, OwnerLivesUntilLuaDropsTheArray) {
   EXPECT_TRUE(watch.expired());
 }
 
-// A view pushed again is the very userdata scripts hold, so a field read twice is
+// An array pushed again is the very userdata scripts hold, so a field read twice is
 // one value; any other span, element type or writability of the owner is another.
-TEST_F(ArraysTest, AViewPushedAgainIsTheSameValueWhileItLives) {
+TEST_F(ArraysTest, AnArrayPushedAgainIsTheSameValueWhileItLives) {
   const int top = lua_gettop(L);
   auto data = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{1, 2, 3});
   std::span<int32_t> all(*data);
@@ -158,6 +158,15 @@ TEST_F(ArraysTest, AViewPushedAgainIsTheSameValueWhileItLives) {
   Run("a[1] = 20");
   EXPECT_EQ((*data)[1], 20);
   EXPECT_EQ(Eval("again[1]"), "20");
+
+  // An array that owns its copy comes back as itself through a view of it.
+  PushArray(L, std::vector<int32_t>{7});
+  auto owned = ToArray<int32_t>(L, -1);
+  ASSERT_TRUE(owned);
+  lua_setglobal(L, "owned");
+  PushArray(L, owned->items, owned->owner);
+  lua_setglobal(L, "back");
+  EXPECT_EQ(Eval("rawequal(owned, back)"), "true");
   EXPECT_EQ(lua_gettop(L), top);
 }
 
