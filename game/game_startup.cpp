@@ -11,7 +11,13 @@
 #include "core/core_types.h"
 #include "session/lua/lua_server_lua.h"
 #include "session/lua_server.h"
+#include "game/battle/bu_map.h"
+#include "game/battle/bu_map_view.h"
+#include "game/effects/ef_show_skill.h"
 #include "game/game_main.h"
+#include "game/lua_game_bind.h"
+#include "game/lua_game_effect.h"
+#include "game/lua_game_util.h"
 #include "host/lua/lua_binder.h"
 #include "host/lua_manager.h"
 #include "platform/canvas/canvas_types.h"
@@ -28,12 +34,14 @@ void InstallGame() {
   InstallAssetPacking();
   InstallAssetUi();
   InstallAudio();
-  engine::EnsureRegistered<LuaManager, GameMain, LuaServer>();
+  engine::EnsureRegistered<LuaManager, GameMain, LuaServer, LuaGameUtil, LuaGameEffect, BU_Map, BU_MapView,
+                           EFShowSkill>();
   LuaServerLua::Install();
   InstallComponents();
   // Every localised label in custom-format style formats through the scripts' STRF.
   GameMain::FormatterInstall() = [] { BaseUILocalize::customFormat = &LuaBaseUILocalize::CustumFormat; };
   LuaBinder::RegisterType();
+  LuaGameBind::RegisterType();
 }
 
 }  // namespace orlith

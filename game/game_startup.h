@@ -2,9 +2,9 @@
 #pragma once
 // Brings the game's code into the program before its first scene: the engine,
 // core, canvas, asset and game classes registered for lookups by name, the asset
-// system installed into the core modules, and LuaBinder entered into the registry
-// where the script host finds it by type name. Call once at start-up; repeating it
-// does nothing new.
+// system installed into the core modules, and LuaBinder and LuaGameBind entered into
+// the registry where the script host finds them by type name. Call once at start-up;
+// repeating it does nothing new.
 // Main thread.
 
 namespace orlith {

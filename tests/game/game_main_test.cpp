@@ -13,19 +13,14 @@
 #include "session/lua_server.h"
 #include "core/thread_manager.h"
 #include "game/game_startup.h"
-#include "host/lua_file_loader.h"
 #include "host/lua_manager.h"
 #include "host/lua_sdk.h"
-#include "host/script_pack.h"
 #include "platform/canvas/image.h"
 #include "platform/canvas/raw_image.h"
 #include "platform/canvas/text.h"
-#include "platform/engine/application.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
-#include "platform/engine/player.h"
-#include "platform/script/loader.h"
-#include "tests/support/host_fixture.h"
+#include "tests/game/game_fixture.h"
 #include "tests/support/ports.h"
 #include "tests/support/rect_module.h"
 
@@ -34,15 +29,11 @@ namespace {
 
 std::vector<std::string> gOrder;
 
-class GameStart : public ::testing::Test {
+class GameStart : public test::GameTest {
  protected:
   void SetUp() override {
-    InstallGame();
+    GameTest::SetUp();
     gOrder.clear();
-    engine::Application::set_persistentDataPath(tree_.Path("data"));
-    engine::Application::set_streamingAssetsPath(tree_.Path("builtin"));
-    script::Loader::Install(std::make_unique<script::Loader>());
-    LuaFileLoader::AllowUnsignedScripts(true);  // the scripts written here are unsigned
     GameMain::FormatterInstall() = [] {
       SDK* sdk = SDK::Instance();
       if (sdk && engine::Cast<LuaSDK>(sdk)) gOrder.push_back(LuaManager::Instance() ? "sdk after host" : "sdk");
@@ -50,36 +41,9 @@ class GameStart : public ::testing::Test {
     };
   }
   void TearDown() override {
-    LuaFileLoader::AllowUnsignedScripts(false);
+    GameTest::TearDown();
     GameMain::FormatterInstall() = nullptr;
   }
-
-  // A downloaded script, packed as the packer writes it.
-  void Script(const std::string& name, const std::string& source) {
-    tree_.Write("data/crc/" + ScriptKey(name), test::PackedText(source));
-  }
-
-  engine::Ref<GameMain> StartGame() {
-    engine::Ref<engine::GameObject> root = engine::GameObject::Create("Main");
-    return root->AddComponent<GameMain>();
-  }
-
-  // The value of a global of the running host's state, as text.
-  std::string Global(const char* name) {
-    auto state = LuaManager::mainState();
-    if (!state || !state->IsOpen()) return "<no state>";
-    lua_State* L = state->L();
-    lua_getglobal(L, name);
-    lua_getglobal(L, "tostring");
-    lua_insert(L, -2);
-    lua_call(L, 1, 1);
-    std::string text = lua_tostring(L, -1);
-    lua_pop(L, 1);
-    return text;
-  }
-
-  test::TempTree tree_;
-  engine::Player player_;
 };
 
 TEST_F(GameStart, StartUpRegistersTheCanvasLinkTargetsAndLoaderTypes) {

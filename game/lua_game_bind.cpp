@@ -1,0 +1,40 @@
+#include "game/lua_game_bind.h"
+
+#include <any>
+#include <mutex>
+#include <stdexcept>
+
+#include "game/battle/bu_map.h"
+#include "game/lua_game_effect.h"
+#include "game/lua_game_util.h"
+#include "platform/script/registrar.h"
+#include "util/reflection/type_info.h"
+
+namespace orlith {
+
+void LuaGameBind::Bind(lua_State* L) {
+  if (!L) throw std::invalid_argument("LuaGameBind.Bind: no Lua state");
+  const int top = lua_gettop(L);
+  script::Registrar r(L);
+  r.BeginModule();
+  LuaGameUtil::Register(L);
+  LuaGameEffect::Register(L);
+  BU_Map::Register(L);
+  r.EndModule();
+  lua_settop(L, top);
+}
+
+void LuaGameBind::RegisterType() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    zorv::reflection::TypeRegistry::Register(kTypeName, kModule)
+        .StaticMethod("Bind", [](const zorv::reflection::Args& args) -> std::any {
+          // A wrong argument leaves as bad_any_cast, which the registry's caller logs.
+          if (args.size() != 1) throw std::invalid_argument("LuaGameBind.Bind takes one argument, the Lua state");
+          Bind(std::any_cast<lua_State*>(args[0]));
+          return {};
+        });
+  });
+}
+
+}  // namespace orlith
