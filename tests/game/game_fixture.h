@@ -79,7 +79,9 @@ class GameTest : public ::testing::Test {
     lua_getglobal(L, "tostring");
     lua_insert(L, -2);
     lua_call(L, 1, 1);
-    std::string text = lua_tostring(L, -1);
+    size_t length = 0;
+    const char* bytes = lua_tolstring(L, -1, &length);
+    std::string text(bytes, length);  // zero bytes included
     lua_pop(L, 1);
     return text;
   }

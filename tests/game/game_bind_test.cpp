@@ -1,0 +1,168 @@
+// The game's own script functions from real Lua on the host's main state: "CS"'s
+// "EnbCollider" and "GetOldUserRec", "EF"'s "ShowSkill", beside the tables' other
+// functions.
+#include "game/lua_game_bind.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "game/effects/ef_show_skill.h"
+#include "game/old_user_rec.h"
+#include "platform/engine/collider.h"
+#include "platform/engine/transform.h"
+#include "tests/game/game_fixture.h"
+#include "util/io/kfile.h"
+#include "util/security/crc16.h"
+#include "util/security/encryption.h"
+
+namespace orlith {
+namespace {
+
+class GameBind : public test::GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    StartWithEntry("");
+  }
+};
+
+TEST_F(GameBind, TheGameFunctionsJoinTheTablesOfTheHostAndTheComponents) {
+  EXPECT_EQ(Eval("type(CS.EnbCollider) .. type(CS.GetOldUserRec) .. type(CS.MD5)"), "functionfunctionfunction");
+  EXPECT_EQ(Eval("type(EF.ShowSkill) .. type(EF.MoveTo)"), "functionfunction");
+  EXPECT_EQ(Eval("BU_Map.InitCombatUnits ~= nil and BU_Map.Init == LuaCmp.Init"), "true");  // based on LuaCmp
+}
+
+TEST_F(GameBind, EnbColliderSwitchesTheTargetsOwnCollidersOnly) {
+  engine::Ref<engine::GameObject> go = engine::GameObject::Create("Wall");
+  engine::Ref<engine::GameObject> child = engine::GameObject::Create("Brick");
+  child->transform()->SetParent(go->transform(), false);
+  std::vector<engine::RayCollider*> own = {go->AddComponent<engine::BoxCollider>().Get(),
+                                           go->AddComponent<engine::BoxCollider>().Get(),
+                                           go->AddComponent<engine::BoxCollider2D>().Get()};
+  engine::RayCollider* childCollider = child->AddComponent<engine::BoxCollider>().Get();
+  SetGlobal("wall", go.Get());
+  SetGlobal("box", own[0]);
+
+  Run("CS.EnbCollider(wall, false)");
+  for (engine::RayCollider* c : own) EXPECT_FALSE(c->enabled());
+  EXPECT_TRUE(childCollider->enabled());
+  Run("CS.EnbCollider(box, true)");  // a component stands for its scene object
+  for (engine::RayCollider* c : own) EXPECT_TRUE(c->enabled());
+  Run("CS.EnbCollider(wall)");  // one argument: nothing, no error
+  EXPECT_TRUE(own[0]->enabled());
+
+  const std::string head = "CS.EnbCollider(GameObject|Component target, bool enabled): ";
+  struct Case {
+    const char* call;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"CS.EnbCollider()", head + "at least 2 parameters are required"},
+      {"CS.EnbCollider(nil, true)", head + "parameter 1 [null] must be a GameObject or a Component"},
+      {"CS.EnbCollider(3, true)", head + "parameter 1 [number] must be a GameObject or a Component"},
+      {"CS.EnbCollider(wall, 1)", "boolean expected, got number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    EXPECT_EQ(ErrorOf(c.call), c.error);
+  }
+  go->DestroyImmediate();
+  EXPECT_EQ(ErrorOf("CS.EnbCollider(wall, true)"), head + "parameter 1 [GameObject] must be a GameObject or a Component");
+}
+
+// A record: the integer, then the two texts filled up to 32 bytes.
+void AppendRecord(std::vector<uint8_t>& out, int32_t id, const std::string& first, const std::string& second) {
+  const auto u = static_cast<uint32_t>(id);
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(u >> shift));
+  for (const std::string* text : {&first, &second}) {
+    std::string field = *text;
+    field.resize(32, '\0');
+    out.insert(out.end(), field.begin(), field.end());
+  }
+}
+
+// The file as the game wrote it: checksum framed, then scrambled.
+std::vector<uint8_t> RecordFile(const std::vector<uint8_t>& records) {
+  std::vector<uint8_t> file = zorv::security::CRC::AddCRC16(records);
+  zorv::security::Encryption::Encrypt(std::span<uint8_t>(file));
+  return file;
+}
+
+std::string Field(const std::string& text) {
+  std::string field = text;
+  field.resize(32, '\0');
+  return field;
+}
+
+TEST_F(GameBind, GetOldUserRecReadsTheRecordsAsText) {
+  std::vector<uint8_t> two;
+  AppendRecord(two, 1, "a", "b");
+  AppendRecord(two, -2, std::string("c\0d", 3), "e");
+  zorv::io::KFile::WriteFile(tree_.Path("two.rec"), RecordFile(two));
+  Run("text = CS.GetOldUserRec([[" + tree_.Path("two.rec") + "]])");
+  // Zero bytes stay: the inner one and the filling.
+  EXPECT_EQ(Global("text"), "[[1," + Field("a") + "," + Field("b") + "],[-2," + Field(std::string("c\0d", 3)) + "," +
+                                Field("e") + "]]");
+  EXPECT_EQ(Eval("#text"), std::to_string(1 + (68 + 1) + 1 + (68 + 2) + 1));  // "[", "[1,..]", ",", "[-2,..]", "]"
+}
+
+// A script could name any empty file, and reading it deleted it.
+TEST_F(GameBind, GetOldUserRecGivesNilForMissingEmptyAndDamagedFilesAndKeepsThem) {
+  std::vector<uint8_t> one;
+  AppendRecord(one, 7, "x", "y");
+  std::vector<uint8_t> damaged = RecordFile(one);
+  damaged[10] ^= 0x40;
+  zorv::io::KFile::WriteFile(tree_.Path("damaged.rec"), damaged);
+  zorv::io::KFile::WriteFile(tree_.Path("empty.rec"), std::vector<uint8_t>{});
+  zorv::io::KFile::WriteFile(tree_.Path("one.rec"), RecordFile(one));
+  struct Case {
+    std::string call;
+  };
+  const Case cases[] = {
+      {"CS.GetOldUserRec([[" + tree_.Path("missing.rec") + "]])"},
+      {"CS.GetOldUserRec([[" + tree_.Path("empty.rec") + "]])"},
+      {"CS.GetOldUserRec([[" + tree_.Path("damaged.rec") + "]])"},
+      {"CS.GetOldUserRec()"},
+      {"CS.GetOldUserRec([[" + tree_.Path("one.rec") + "]], 1)"},
+      {"CS.GetOldUserRec([[" + tree_.Path("one.rec") + "]] .. '\\0')"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    EXPECT_EQ(Eval(c.call), "nil");
+  }
+  EXPECT_EQ(zorv::io::KFile::Length(tree_.Path("damaged.rec")), static_cast<int64_t>(damaged.size()));
+  EXPECT_TRUE(std::filesystem::exists(tree_.Path("empty.rec")));
+  EXPECT_EQ(ErrorOf("CS.GetOldUserRec({})"), "string expected, got table");
+}
+
+TEST_F(GameBind, GetOldUserRecRefusesAPartialRecord) {
+  std::vector<uint8_t> records;
+  AppendRecord(records, 1, "a", "b");
+  records.push_back(0);
+  zorv::io::KFile::WriteFile(tree_.Path("long.rec"), RecordFile(records));
+  EXPECT_EQ(ErrorOf("CS.GetOldUserRec([[" + tree_.Path("long.rec") + "]])"),
+            "GetOldUserRec: 69 bytes are not whole 68-byte records");
+}
+
+TEST_F(GameBind, ShowSkillActsOnlyWithTwoOrThreeArguments) {
+  engine::Ref<engine::GameObject> banner = engine::GameObject::Create("Banner");
+  banner->AddComponent<EFShowSkill>();
+  SetGlobal("banner", banner.Get());
+  SetGlobal("plain", engine::GameObject::Create("Plain").Get());
+  // Silent: other counts, no target, no banner; the checks show the calls that act.
+  for (const char* call : {"EF.ShowSkill(banner)", "EF.ShowSkill(banner, {}, 1, 2)", "EF.ShowSkill(nil, {})",
+                           "EF.ShowSkill(plain, {})", "EF.ShowSkill(banner, 'Fire')", "EF.ShowSkill(banner, nil, true)"}) {
+    SCOPED_TRACE(call);
+    EXPECT_NO_THROW(Run(call));
+  }
+  EXPECT_EQ(ErrorOf("EF.ShowSkill(banner, {})"), "string expected, got table");
+  EXPECT_EQ(ErrorOf("EF.ShowSkill(banner, 'Fire', 1)"), "boolean expected, got number");
+}
+
+}  // namespace
+}  // namespace orlith
