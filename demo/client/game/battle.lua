@@ -1,0 +1,23 @@
+-- The game's own bindings: a battle map whose occupancy grid the scripts fill and the
+-- native side reads (one shared array), and the old user-record reader, which answers
+-- nil for a file that is not there.
+local battle = {}
+
+function battle.Start()
+  local map = Engine.GameObject.Create("Battle"):AddComponent("BU_Map")
+  local units = BU_Map.InitCombatUnits(map)
+  -- Column-major: column c, row r is element c * height + r.
+  for c = 0, 2 do units[c * map.height + 6] = c + 1 end
+  local filled = 0
+  for _, v in units:Items() do
+    if v > 0 then filled = filled + 1 end
+  end
+  map.tilt = 30.7
+  ULog(string.format("demo: battle map %dx%d, %d cells, %d filled, tilt %g, shared %s", map.width, map.height,
+    units.length, filled, map.tilt, tostring(rawequal(units, map.combatUnits))))
+  local records = CS.GetOldUserRec(Engine.Application.persistentDataPath .. "/no_such_user.rec")
+  ULog("demo: old user records", tostring(records))
+  Engine.Object.Destroy(map.gameObject)
+end
+
+return battle
