@@ -445,13 +445,15 @@ TEST_F(LuaCmpTest, FrameLoopCallsHoldTheUniverseWhileAPooledRunWorksInIt) {
     EXPECT_TRUE(cmp->CallFunction("Poke", 1));
     if (i == 10) gone->gameObject()->DestroyImmediate();  // its release enters the universe too
   }
+  // On a loaded machine the run may not have looped yet: let it, so it works in the
+  // universe beside the frames at least once.
+  ASSERT_TRUE(test::PollUntil([&] { return Value("spins") != "0"; }, [&] { Frame(); }));
   Run("release = true");
   auto td = LuaThreadManagerExtend::Records().at(0);
   ASSERT_TRUE(test::PollUntil([&] { return td->isDone(); }, [&] { Frame(); }));
   Frame();
   EXPECT_FALSE(script::IsShared(L()));
   EXPECT_EQ(Value("calls"), "61");  // Start, 20 times off and on, 20 pokes
-  EXPECT_NE(Value("spins"), "0");
   EXPECT_EQ(Seen(), "bind a|bind a|bind gone|bind gone|dispose gone true");
   LuaThreadManagerExtend::ResetForTests();
   ThreadManager::Reset();
