@@ -20,6 +20,10 @@ if(ORLITH_TESTS)
 endif()
 if(ORLITH_BENCH)
   find_package(benchmark REQUIRED)
+  # Anchors of the UI frame benchmarks only: an immediate-mode UI's vertex work and
+  # a 2-D library's rasteriser. Nothing outside bench/ links them.
+  pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+  pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 endif()
 
 pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)

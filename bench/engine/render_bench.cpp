@@ -1,15 +1,19 @@
-// A 1280x720 frame of 500 textured, alpha-blended quads through the rasteriser,
-// beside a plain per-pixel loop that blends the same texels with the same
-// arithmetic (the anchor: what drawing costs without triangles, interpolation and
-// sampling rules). The goal is at most twice the loop's time. Measured (release, a
-// shared machine, medians of 3): 60-71 ms against 40-41 ms, 1.5-1.75 times (2.3
-// before the inline byte rounding and the table-driven path for flat
-// point-sampled triangles).
+// A 1280x720 frame of 500 textured, alpha-blended quads (a 64x64 texture drawn at
+// 96x96) through the rasteriser, point and bilinear, beside its anchor, cairo on an
+// image surface drawing the same quads with the same filters. Two floors: a plain
+// per-pixel loop that blends the same texels with the same arithmetic (what drawing
+// costs without triangles, interpolation and sampling rules; compare instructions),
+// and a vectorised read-modify-write of the same pixels (the memory traffic of the
+// frame: 500 x 96 x 96 pixels read and written, 37 MB). The goal is at most 1.5
+// times cairo for each filter. Figures: docs/canvas.md.
 #include <benchmark/benchmark.h>
+#include <cairo.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "bench/util/alloc_counter.h"
 #include "platform/engine/assets/texture.h"
 #include "platform/engine/player.h"
 #include "platform/engine/render/rasterizer.h"
@@ -58,14 +62,66 @@ Scene& TheScene() {
   return *scene;
 }
 
+void SetPixelsProcessed(benchmark::State& state) {
+  state.SetItemsProcessed(state.iterations() * int64_t{kQuads} * kSide * kSide);
+}
+
+// Argument: 0 point, 1 bilinear.
 void BM_Frame500Quads_Rasterizer(benchmark::State& state) {
   Scene& s = TheScene();
+  s.texture->set_filterMode(state.range(0) == 0 ? FilterMode::Point : FilterMode::Bilinear);
   RenderTarget target(kWidth, kHeight);
+  const int64_t before = orlith::bench::gAllocations.load();
   for (auto _ : state) {
     for (const DrawItem& d : s.items) Rasterize(d, target);
     benchmark::DoNotOptimize(target.color.data());
   }
-  state.SetItemsProcessed(state.iterations() * int64_t{kQuads} * kSide * kSide);
+  orlith::bench::ReportAllocations(state, before);
+  SetPixelsProcessed(state);
+}
+
+// cairo keeps premultiplied native-endian ARGB; the texture is converted once.
+void BM_Frame500Quads_Cairo(benchmark::State& state) {
+  Scene& s = TheScene();
+  cairo_surface_t* tex = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kTex, kTex);
+  const std::vector<Color32>& texels = s.texture->rawPixels();
+  auto* rows = cairo_image_surface_get_data(tex);
+  const int stride = cairo_image_surface_get_stride(tex);
+  for (int y = 0; y < kTex; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(rows + static_cast<size_t>(kTex - 1 - y) * stride);
+    for (int x = 0; x < kTex; ++x) {
+      Color32 c = texels[static_cast<size_t>(y * kTex + x)];
+      auto pre = [&](uint8_t v) { return static_cast<uint32_t>((v * c.a + 127) / 255); };
+      row[x] = uint32_t{c.a} << 24 | pre(c.r) << 16 | pre(c.g) << 8 | pre(c.b);
+    }
+  }
+  cairo_surface_mark_dirty(tex);
+  cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+  cairo_t* cr = cairo_create(frame);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_paint(cr);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tex);
+  cairo_pattern_set_filter(pattern, state.range(0) == 0 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  constexpr double kScale = static_cast<double>(kTex) / kSide;
+  for (auto _ : state) {
+    for (const RectInt& r : s.places) {
+      cairo_matrix_t m;
+      cairo_matrix_init_scale(&m, kScale, kScale);
+      cairo_matrix_translate(&m, -r.x, -r.y);
+      cairo_pattern_set_matrix(pattern, &m);
+      cairo_set_source(cr, pattern);
+      cairo_rectangle(cr, r.x, r.y, kSide, kSide);
+      cairo_fill(cr);
+    }
+    cairo_surface_flush(frame);
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(frame));
+  }
+  cairo_pattern_destroy(pattern);
+  cairo_destroy(cr);
+  cairo_surface_destroy(frame);
+  cairo_surface_destroy(tex);
+  SetPixelsProcessed(state);
 }
 
 // The same texels (texel = pixel offset * 64 / 96) blended the same way, pixel by pixel.
@@ -92,11 +148,34 @@ void BM_Frame500Quads_PlainLoop(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(target.color.data());
   }
-  state.SetItemsProcessed(state.iterations() * int64_t{kQuads} * kSide * kSide);
+  SetPixelsProcessed(state);
 }
 
-BENCHMARK(BM_Frame500Quads_Rasterizer)->Unit(benchmark::kMillisecond);
+// The memory floor: every covered pixel read and written once with a texel row
+// (an average of the two, which the compiler vectorises), no blending arithmetic.
+void BM_Frame500Quads_Bandwidth(benchmark::State& state) {
+  Scene& s = TheScene();
+  RenderTarget target(kWidth, kHeight);
+  std::vector<uint32_t> texRow(kSide);
+  std::memcpy(texRow.data(), s.texture->rawPixels().data(), sizeof(uint32_t) * kTex);
+  for (auto _ : state) {
+    for (const RectInt& r : s.places) {
+      for (int32_t y = 0; y < kSide; ++y) {
+        auto* dst = reinterpret_cast<uint32_t*>(target.color.data() + static_cast<size_t>(r.y + y) * kWidth + r.x);
+        for (int32_t x = 0; x < kSide; ++x) {
+          dst[x] = ((dst[x] >> 1) & 0x7f7f7f7fu) + ((texRow[static_cast<size_t>(x)] >> 1) & 0x7f7f7f7fu);
+        }
+      }
+    }
+    benchmark::DoNotOptimize(target.color.data());
+  }
+  SetPixelsProcessed(state);
+}
+
+BENCHMARK(BM_Frame500Quads_Rasterizer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame500Quads_Cairo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame500Quads_PlainLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame500Quads_Bandwidth)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace engine

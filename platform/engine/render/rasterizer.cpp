@@ -7,9 +7,50 @@
 #include <utility>
 
 #include "platform/engine/render/rich_encoding.h"
+#include "platform/engine/render/span_kernel.h"
 #include "platform/engine/render/texture_sampling.h"
 
 namespace engine {
+
+namespace detail {
+
+int32_t WrapTexelOutside(int32_t i, int32_t size, int32_t wrap) {
+  return WrapTexel(i, size, static_cast<TextureWrapMode>(wrap));
+}
+
+namespace {
+using SpanFn = void (*)(const SpanJob&);
+bool HasAvx2() {
+#if defined(__x86_64__) || defined(__i386__)
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+SpanFn gSpanKernel = HasAvx2() ? DrawSpanAvx2 : DrawSpanSse2;
+}  // namespace
+
+bool SetSpanPath(SpanPath path) {
+  switch (path) {
+    case SpanPath::PerPixel:
+      gSpanKernel = nullptr;
+      return true;
+    case SpanPath::Lanes4:
+      gSpanKernel = DrawSpanSse2;
+      return true;
+    case SpanPath::Lanes8:
+      if (!HasAvx2()) return false;
+      gSpanKernel = DrawSpanAvx2;
+      return true;
+    case SpanPath::Best:
+    default:
+      gSpanKernel = HasAvx2() ? DrawSpanAvx2 : DrawSpanSse2;
+      return true;
+  }
+}
+bool VectorSpans() { return gSpanKernel != nullptr; }
+
+}  // namespace detail
 
 namespace {
 
@@ -242,6 +283,10 @@ void DrawTriangle(const DrawItem& item, const ItemState& st, const Triangle& t, 
   FlatLut lut;
   if constexpr (kLut) lut.Build(t.r.base, t.g.base, t.b.base, t.a.base);
   const detail::TexelSource& src = slot.source;
+  const detail::SpanFn spanKernel = detail::gSpanKernel;
+  const detail::SpanBlend spanBlend = additive        ? detail::SpanBlend::Additive
+                                      : premultiplied ? detail::SpanBlend::Premultiplied
+                                                      : detail::SpanBlend::Alpha;
   const float texW = static_cast<float>(src.width), texH = static_cast<float>(src.height);
 
   const int32_t width = target.width;
@@ -274,6 +319,18 @@ void DrawTriangle(const DrawItem& item, const ItemState& st, const Triangle& t, 
     size_t rowStart = static_cast<size_t>(py) * static_cast<size_t>(width);
     Color32* dst = target.color.data() + rowStart;
     uint8_t* sten = target.stencil.data() + rowStart;
+    if constexpr (kPlain) {
+      if (spanKernel) {
+        auto plane = [](const Plane& p, float row) { return detail::SpanPlane{row, p.dx, p.flat}; };
+        detail::SpanJob job{reinterpret_cast<uint32_t*>(dst), static_cast<int32_t>(lo), static_cast<int32_t>(hi), x0,
+                            plane(t.u, uRow), plane(t.v, vRow), plane(t.r, rRow), plane(t.g, gRow),
+                            plane(t.b, bRow), plane(t.a, aRow),
+                            slot.live ? reinterpret_cast<const uint32_t*>(src.pixels) : nullptr, src.width,
+                            src.height, static_cast<int32_t>(src.wrap), src.filter != FilterMode::Point, spanBlend};
+        spanKernel(job);
+        continue;
+      }
+    }
     if constexpr (kLut) {
       // v does not change along the row when its plane has no x slope
       // (vRow + 0 * rx is vRow), so the texel row is found once.
@@ -304,6 +361,9 @@ void DrawTriangle(const DrawItem& item, const ItemState& st, const Triangle& t, 
         if (additive) {
           d = Color32(RoundToByte(dr + sr * k), RoundToByte(dg + sg * k), RoundToByte(db + sb * k),
                       RoundToByte(da + sa * k));
+        } else if (premultiplied) {
+          d = Color32(RoundToByte(sr + (dr - dr * k)), RoundToByte(sg + (dg - dg * k)),
+                      RoundToByte(sb + (db - db * k)), RoundToByte(sa + (da - da * k)));
         } else {
           d = Color32(RoundToByte(dr + (sr - dr) * k), RoundToByte(dg + (sg - dg) * k),
                       RoundToByte(db + (sb - db) * k), RoundToByte(sa + (da - da * k)));
@@ -498,7 +558,8 @@ void Rasterize(const DrawItem& item, RenderTarget& target, const RectInt& area) 
       const bool flat = t.r.flat && t.g.flat && t.b.flat && t.a.flat;
       const int64_t boxW = (std::max({t.X[0], t.X[1], t.X[2]}) - std::min({t.X[0], t.X[1], t.X[2]})) / kSub;
       const int64_t boxH = (std::max({t.Y[0], t.Y[1], t.Y[2]}) - std::min({t.Y[0], t.Y[1], t.Y[2]})) / kSub;
-      if (slot.live && slot.source.filter == FilterMode::Point && flat && boxW * boxH >= 2 * kLutMinPixels) {
+      if (!detail::VectorSpans() && slot.live && slot.source.filter == FilterMode::Point && flat &&
+          boxW * boxH >= 2 * kLutMinPixels) {
         DrawTriangle<true, true>(item, st, t, bounds, target);
       } else {
         DrawTriangle<true>(item, st, t, bounds, target);

@@ -29,6 +29,14 @@ inline uint8_t RoundToByte(float value) {
   // and the low mantissa bits hold the result.
   return static_cast<uint8_t>(std::bit_cast<uint32_t>(c + 8388608.0f) - 0x4B000000u);
 }
+
+// Plain triangles (no stencil, soft clip or rich channels) draw their row spans
+// through the vector kernel (span_kernel.h), eight lanes where the processor has
+// AVX2, else four; the per-pixel loop draws the rest. Every path gives the same
+// bytes, which the tests compare by choosing one. Main thread; Best by default.
+enum class SpanPath : uint8_t { Best, PerPixel, Lanes4, Lanes8 };
+bool SetSpanPath(SpanPath path);  // false (nothing changed) where the path is missing
+bool VectorSpans();
 }  // namespace detail
 
 }  // namespace engine

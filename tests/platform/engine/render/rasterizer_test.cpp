@@ -438,12 +438,13 @@ TEST_F(RasterizerTest, SameInputSameBits) {
 namespace engine {
 namespace {
 
-// Large point-sampled triangles of one colour take a table-driven path; the same
-// items with a stencil test that every pixel passes take the general one. Both
-// must give the same bytes, for plain and sheared mappings, every wrap mode,
-// alpha and additive blending.
+// On the per-pixel path, large point-sampled triangles of one colour take a
+// table-driven loop; the same items with a stencil test that every pixel passes
+// take the general one. Both must give the same bytes, for plain and sheared
+// mappings, every wrap mode and the three blends.
 TEST(RasterizerPaths, TableDrivenPathMatchesTheGeneralOne) {
   Player player;
+  ASSERT_TRUE(detail::SetSpanPath(detail::SpanPath::PerPixel));
   Ref<Texture2D> tex = Texture2D::Create(16, 8, TextureFormat::RGBA32, false);
   std::vector<Color32> px(16 * 8);
   for (int i = 0; i < 16 * 8; ++i) {
@@ -453,17 +454,21 @@ TEST(RasterizerPaths, TableDrivenPathMatchesTheGeneralOne) {
   tex->SetPixels32(px);
   tex->Apply();
   tex->set_filterMode(FilterMode::Point);
+  enum class Blend { Alpha, Additive, Premultiplied };
   struct Case {
     TextureWrapMode wrap;
-    bool sheared, additive;
+    bool sheared;
+    Blend blend;
     Color32 color;
   };
   const Case cases[] = {
-      {TextureWrapMode::Repeat, false, false, Color32(255, 255, 255, 255)},
-      {TextureWrapMode::Repeat, true, false, Color32(200, 90, 30, 180)},
-      {TextureWrapMode::Clamp, true, true, Color32(255, 255, 255, 128)},
-      {TextureWrapMode::Mirror, true, false, Color32(10, 250, 128, 255)},
-      {TextureWrapMode::MirrorOnce, false, true, Color32(255, 0, 255, 77)},
+      {TextureWrapMode::Repeat, false, Blend::Alpha, Color32(255, 255, 255, 255)},
+      {TextureWrapMode::Repeat, true, Blend::Alpha, Color32(200, 90, 30, 180)},
+      {TextureWrapMode::Clamp, true, Blend::Additive, Color32(255, 255, 255, 128)},
+      {TextureWrapMode::Mirror, true, Blend::Alpha, Color32(10, 250, 128, 255)},
+      {TextureWrapMode::MirrorOnce, false, Blend::Additive, Color32(255, 0, 255, 77)},
+      // The table loop once blended every material that was not additive by alpha.
+      {TextureWrapMode::Repeat, true, Blend::Premultiplied, Color32(200, 90, 30, 180)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.wrap));
@@ -471,7 +476,8 @@ TEST(RasterizerPaths, TableDrivenPathMatchesTheGeneralOne) {
     DrawItem d = test::Quad(3.3f, 2.6f, 117.7f, 71.2f, c.color, Rect(-1.3f, -0.7f, 3.1f, 2.9f));
     if (c.sheared) d.vertices[1].x += 17.25f;  // u and v both change along rows
     d.texture = tex;
-    if (c.additive) d.material = test::AdditiveMaterial();
+    if (c.blend == Blend::Additive) d.material = test::AdditiveMaterial();
+    if (c.blend == Blend::Premultiplied) d.material = Material::Create(Shader::Find(Shader::kToolkitPremultipliedName));
     RenderTarget fast(128, 80, Color32(40, 80, 120, 200)), general = fast;
     Rasterize(d, fast);
     d.stencil = StencilMode::Test;
@@ -483,6 +489,7 @@ TEST(RasterizerPaths, TableDrivenPathMatchesTheGeneralOne) {
     EXPECT_EQ(differ, 0);
     EXPECT_NE(fast.color[40 * 128 + 60], Color32(40, 80, 120, 200));  // it drew
   }
+  detail::SetSpanPath(detail::SpanPath::Best);
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+// platform/engine/render/span_kernel.h
+#pragma once
+// One row span of a plain triangle (no stencil, soft clip or rich channels) drawn
+// several pixels at a time with the compiler's vector types: the same float
+// operations, lane by lane, as the rasteriser's per-pixel loop, so the bytes are
+// the same. Two builds of one kernel: SSE2 (4 lanes) for every x86-64, AVX2 (8
+// lanes) where the processor has it. Plain data in; no allocation; any thread.
+// The kernel's files include nothing with inline functions of their own, so no
+// AVX2 copy of a shared inline function can reach other callers.
+
+#include <cstdint>
+
+namespace engine::detail {
+
+enum class SpanBlend : uint8_t { Alpha, Additive, Premultiplied };
+
+// A value linear along the row: at pixel px it is row + dx * ((px + 0.5) - x0),
+// or row itself when flat.
+struct SpanPlane {
+  float row;
+  float dx;
+  bool flat;
+};
+
+struct SpanJob {
+  uint32_t* dst;       // the row's first pixel (RGBA bytes, little-endian words)
+  int32_t lo, hi;      // pixels lo..hi of the row, inclusive
+  float x0;            // the triangle's first corner
+  SpanPlane u, v, r, g, b, a;
+  const uint32_t* texels;  // null: white
+  int32_t texW, texH;
+  int32_t wrap;        // TextureWrapMode
+  bool bilinear;
+  SpanBlend blend;
+};
+
+// Texel index i wrapped into 0..size-1 by the wrap mode: the rasteriser's own
+// rule, called by the kernels for the lanes that fall outside the texture.
+int32_t WrapTexelOutside(int32_t i, int32_t size, int32_t wrap);
+
+void DrawSpanSse2(const SpanJob& job);
+void DrawSpanAvx2(const SpanJob& job);  // only where the processor has AVX2
+
+}  // namespace engine::detail

@@ -1,0 +1,8 @@
+// The span kernel at eight lanes, built for AVX2 (without FMA, so no operation is
+// fused); the rasteriser calls it only where the processor has AVX2.
+#define ORLITH_SPAN_LANES 8
+#include "platform/engine/render/span_kernel_impl.h"
+
+namespace engine::detail {
+void DrawSpanAvx2(const SpanJob& job) { DrawSpanImpl(job); }
+}  // namespace engine::detail

@@ -1,0 +1,212 @@
+// platform/engine/render/span_kernel_impl.h
+#pragma once
+// The span kernel, written once for the lane count ORLITH_SPAN_LANES that the
+// including file defines before it (span_kernel_sse2.cpp, span_kernel_avx2.cpp). Everything here
+// has internal linkage. Each lane runs exactly the float operations of the
+// rasteriser's per-pixel loop, in the same order (no contraction: the build passes
+// -ffp-contract=off), so every byte matches it.
+
+#include <cstdint>
+
+#include "platform/engine/render/span_kernel.h"
+
+#if defined(__SSE2__)
+#include <immintrin.h>  // always-inline intrinsics only: nothing is emitted out of line
+#endif
+
+namespace engine::detail {
+namespace {
+
+constexpr int kLanes = ORLITH_SPAN_LANES;
+typedef float F __attribute__((vector_size(kLanes * 4)));
+typedef int32_t I __attribute__((vector_size(kLanes * 4)));
+typedef uint32_t U __attribute__((vector_size(kLanes * 4)));
+
+constexpr float kInv255 = 1.0f / 255.0f;
+
+inline F Splat(float x) { return F{} + x; }
+inline I SplatI(int32_t x) { return I{} + x; }
+inline F Sel(I m, F a, F b) { return (F)(((I)a & m) | ((I)b & ~m)); }
+inline I SelI(I m, I a, I b) { return (a & m) | (b & ~m); }
+inline F ToF(I i) { return __builtin_convertvector(i, F); }
+
+inline bool Any(I m) {
+#if defined(__AVX2__) && ORLITH_SPAN_LANES == 8
+  return _mm256_movemask_ps((__m256)m) != 0;
+#elif defined(__SSE2__) && ORLITH_SPAN_LANES == 4
+  return _mm_movemask_ps((__m128)m) != 0;
+#else
+  int32_t any = 0;
+  for (int l = 0; l < kLanes; ++l) any |= m[l];
+  return any != 0;
+#endif
+}
+
+// FloorToInt per lane: NaN and values outside the int range give the minimum int,
+// as the x86 conversion of such a value does.
+inline I FloorI(F x) {
+#if defined(__AVX2__) && ORLITH_SPAN_LANES == 8
+  return (I)_mm256_cvttps_epi32(_mm256_floor_ps((__m256)x));
+#else
+  const I in = (x >= -2147483648.0f) & (x < 2147483648.0f);
+  const F xs = Sel(in, x, Splat(0.0f));
+  I i = __builtin_convertvector(xs, I);
+  i = i + (xs < ToF(i));  // a true compare is -1
+  return SelI(in, i, SplatI(INT32_MIN));
+#endif
+}
+
+// Clamp (1) and Repeat (0) of a power-of-two size wrap in the vector; the rest go
+// lane by lane through the rasteriser's rule, only where a lane falls outside.
+inline I Wrap(I i, int32_t size, int32_t mode) {
+  if (mode == 1) {
+    i = SelI(i < 0, SplatI(0), i);
+    return SelI(i >= size, SplatI(size - 1), i);
+  }
+  if (mode == 0 && (size & (size - 1)) == 0) return i & (size - 1);
+  const I outside = (U)i >= (U)SplatI(size);
+  if (!Any(outside)) return i;
+  for (int l = 0; l < kLanes; ++l) {
+    if (outside[l]) i[l] = WrapTexelOutside(i[l], size, mode);
+  }
+  return i;
+}
+
+inline U Gather(const uint32_t* texels, I index) {
+#if defined(__AVX2__) && ORLITH_SPAN_LANES == 8
+  return (U)_mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), (__m256i)index, 4);
+#else
+  U out;
+  for (int l = 0; l < kLanes; ++l) out[l] = texels[index[l]];
+  return out;
+#endif
+}
+
+struct Rgba {
+  F r, g, b, a;
+};
+
+inline Rgba Unpack(U p) {
+  const U m = U{} + 0xffu;
+  return {ToF((I)(p & m)), ToF((I)((p >> 8) & m)), ToF((I)((p >> 16) & m)), ToF((I)(p >> 24))};
+}
+
+// Clamp to 0..255 (NaN to 0), then halves to even through the 2^23 add. The x86
+// max takes its second operand for a NaN (and for equal zeros), so max then min is
+// the same clamp in two instructions.
+inline U ToByte(F v) {
+#if defined(__AVX2__) && ORLITH_SPAN_LANES == 8
+  const F c = (F)_mm256_min_ps(_mm256_max_ps((__m256)v, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
+#elif defined(__SSE2__) && ORLITH_SPAN_LANES == 4
+  const F c = (F)_mm_min_ps(_mm_max_ps((__m128)v, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+#else
+  F c = Sel(v < 255.0f, v, Splat(255.0f));
+  c = Sel(v > 0.0f, c, Splat(0.0f));
+#endif
+  return (U)(c + 8388608.0f) - 0x4B000000u;
+}
+
+// A flat plane has no slope, and row + 0 * rx differs from row at most in the sign
+// of a zero, which no later step can tell apart; so one form serves both.
+inline F Eval(const SpanPlane& p, F rx) { return Splat(p.row) + Splat(p.dx) * rx; }
+
+inline F Lerp(F p, F q, F t) { return p + (q - p) * t; }
+
+inline Rgba SamplePoint(const SpanJob& j, F u, F v) {
+  const F w = Splat(static_cast<float>(j.texW)), h = Splat(static_cast<float>(j.texH));
+  const I tx = Wrap(FloorI(u * w), j.texW, j.wrap), ty = Wrap(FloorI(v * h), j.texH, j.wrap);
+  return Unpack(Gather(j.texels, ty * j.texW + tx));
+}
+
+inline Rgba SampleBilinear(const SpanJob& j, F u, F v) {
+  const F w = Splat(static_cast<float>(j.texW)), h = Splat(static_cast<float>(j.texH));
+  const F x = u * w - 0.5f, y = v * h - 0.5f;
+  const I x0 = FloorI(x), y0 = FloorI(y);
+  F fx = x - ToF(x0), fy = y - ToF(y0);
+  fx = Sel((fx >= 0.0f) & (fx < 1.0f), fx, Splat(0.0f));
+  fy = Sel((fy >= 0.0f) & (fy < 1.0f), fy, Splat(0.0f));
+  const I x1 = SelI(x0 == INT32_MAX, x0, x0 + 1), y1 = SelI(y0 == INT32_MAX, y0, y0 + 1);
+  const I wx0 = Wrap(x0, j.texW, j.wrap), wx1 = Wrap(x1, j.texW, j.wrap);
+  const I row0 = Wrap(y0, j.texH, j.wrap) * j.texW, row1 = Wrap(y1, j.texH, j.wrap) * j.texW;
+  const Rgba a = Unpack(Gather(j.texels, row0 + wx0)), b = Unpack(Gather(j.texels, row0 + wx1));
+  const Rgba c = Unpack(Gather(j.texels, row1 + wx0)), d = Unpack(Gather(j.texels, row1 + wx1));
+  const Rgba bottom{Lerp(a.r, b.r, fx), Lerp(a.g, b.g, fx), Lerp(a.b, b.b, fx), Lerp(a.a, b.a, fx)};
+  const Rgba top{Lerp(c.r, d.r, fx), Lerp(c.g, d.g, fx), Lerp(c.b, d.b, fx), Lerp(c.a, d.a, fx)};
+  return {Lerp(bottom.r, top.r, fy), Lerp(bottom.g, top.g, fy), Lerp(bottom.b, top.b, fy), Lerp(bottom.a, top.a, fy)};
+}
+
+// One instantiation per texture use, filter, colour planes and blend, so the loop
+// holds no test of them.
+template <bool kTextured, bool kBilinear, bool kFlatColor, SpanBlend kBlend>
+void DrawSpanOf(const SpanJob& j) {
+  I iota;
+  for (int l = 0; l < kLanes; ++l) iota[l] = l;
+  const F cr0 = Splat(j.r.row), cg0 = Splat(j.g.row), cb0 = Splat(j.b.row), ca0 = Splat(j.a.row);
+  for (int32_t px = j.lo; px <= j.hi; px += kLanes) {
+    const int32_t n = j.hi - px + 1 < kLanes ? j.hi - px + 1 : kLanes;
+    // A whole vector is one load and one store; the tail goes lane by lane.
+    U dst{};
+    if (n == kLanes) {
+      __builtin_memcpy(&dst, j.dst + px, sizeof dst);
+    } else {
+      for (int l = 0; l < n; ++l) dst[l] = j.dst[px + l];
+    }
+
+    const F rx = (ToF(iota + px) + 0.5f) - j.x0;
+    F cr = cr0, cg = cg0, cb = cb0, ca = ca0;
+    if constexpr (!kFlatColor) cr = Eval(j.r, rx), cg = Eval(j.g, rx), cb = Eval(j.b, rx), ca = Eval(j.a, rx);
+    Rgba s{cr, cg, cb, ca};
+    if constexpr (kTextured) {
+      const Rgba t = kBilinear ? SampleBilinear(j, Eval(j.u, rx), Eval(j.v, rx)) : SamplePoint(j, Eval(j.u, rx), Eval(j.v, rx));
+      s = {t.r * cr * kInv255, t.g * cg * kInv255, t.b * cb * kInv255, t.a * ca * kInv255};
+    }
+    const I drawn = s.a > 0.0f;
+    if (!Any(drawn)) continue;
+    const F k = Sel(s.a < 255.0f, s.a, Splat(255.0f)) * kInv255;
+    const Rgba d = Unpack(dst);
+    Rgba o;
+    if constexpr (kBlend == SpanBlend::Additive) {
+      o = {d.r + s.r * k, d.g + s.g * k, d.b + s.b * k, d.a + s.a * k};
+    } else if constexpr (kBlend == SpanBlend::Premultiplied) {
+      o = {s.r + (d.r - d.r * k), s.g + (d.g - d.g * k), s.b + (d.b - d.b * k), s.a + (d.a - d.a * k)};
+    } else {
+      o = {d.r + (s.r - d.r) * k, d.g + (s.g - d.g) * k, d.b + (s.b - d.b) * k, s.a + (d.a - d.a * k)};
+    }
+    const U packed = ToByte(o.r) | ToByte(o.g) << 8 | ToByte(o.b) << 16 | ToByte(o.a) << 24;
+    dst = (U)SelI(drawn, (I)packed, (I)dst);
+    if (n == kLanes) {
+      __builtin_memcpy(j.dst + px, &dst, sizeof dst);
+    } else {
+      for (int l = 0; l < n; ++l) j.dst[px + l] = dst[l];
+    }
+  }
+}
+
+template <bool kTextured, bool kBilinear, bool kFlatColor>
+void DrawSpanBlend(const SpanJob& j) {
+  switch (j.blend) {
+    case SpanBlend::Additive:
+      return DrawSpanOf<kTextured, kBilinear, kFlatColor, SpanBlend::Additive>(j);
+    case SpanBlend::Premultiplied:
+      return DrawSpanOf<kTextured, kBilinear, kFlatColor, SpanBlend::Premultiplied>(j);
+    case SpanBlend::Alpha:
+    default:
+      return DrawSpanOf<kTextured, kBilinear, kFlatColor, SpanBlend::Alpha>(j);
+  }
+}
+
+template <bool kTextured, bool kBilinear>
+void DrawSpanColor(const SpanJob& j) {
+  if (j.r.flat && j.g.flat && j.b.flat && j.a.flat) return DrawSpanBlend<kTextured, kBilinear, true>(j);
+  DrawSpanBlend<kTextured, kBilinear, false>(j);
+}
+
+void DrawSpanImpl(const SpanJob& job) {
+  const SpanJob j = job;  // a local copy: stores to the row cannot alias it
+  if (!j.texels) return DrawSpanColor<false, false>(j);
+  if (j.bilinear) return DrawSpanColor<true, true>(j);
+  DrawSpanColor<true, false>(j);
+}
+
+}  // namespace
+}  // namespace engine::detail
