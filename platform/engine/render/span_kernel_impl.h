@@ -72,14 +72,12 @@ inline I Wrap(I i, int32_t size, int32_t mode) {
   return i;
 }
 
+// Lane by lane: on the processors measured, the AVX2 gather instruction was
+// slower than eight loads.
 inline U Gather(const uint32_t* texels, I index) {
-#if defined(__AVX2__) && ORLITH_SPAN_LANES == 8
-  return (U)_mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), (__m256i)index, 4);
-#else
   U out;
   for (int l = 0; l < kLanes; ++l) out[l] = texels[index[l]];
   return out;
-#endif
 }
 
 struct Rgba {
@@ -112,36 +110,61 @@ inline F Eval(const SpanPlane& p, F rx) { return Splat(p.row) + Splat(p.dx) * rx
 
 inline F Lerp(F p, F q, F t) { return p + (q - p) * t; }
 
-inline Rgba SamplePoint(const SpanJob& j, F u, F v) {
-  const F w = Splat(static_cast<float>(j.texW)), h = Splat(static_cast<float>(j.texH));
-  const I tx = Wrap(FloorI(u * w), j.texW, j.wrap), ty = Wrap(FloorI(v * h), j.texH, j.wrap);
-  return Unpack(Gather(j.texels, ty * j.texW + tx));
+// What the row coordinate v settles: the texel rows (as offsets) and, for
+// bilinear, the weight between them. Found once per span when v does not change
+// along the row.
+struct Rows {
+  I row0, row1;
+  F fy;
+};
+
+inline Rows PointRows(const SpanJob& j, F v) {
+  const F h = Splat(static_cast<float>(j.texH));
+  return {Wrap(FloorI(v * h), j.texH, j.wrap) * j.texW, I{}, F{}};
 }
 
-inline Rgba SampleBilinear(const SpanJob& j, F u, F v) {
-  const F w = Splat(static_cast<float>(j.texW)), h = Splat(static_cast<float>(j.texH));
-  const F x = u * w - 0.5f, y = v * h - 0.5f;
-  const I x0 = FloorI(x), y0 = FloorI(y);
-  F fx = x - ToF(x0), fy = y - ToF(y0);
-  fx = Sel((fx >= 0.0f) & (fx < 1.0f), fx, Splat(0.0f));
+inline Rows BilinearRows(const SpanJob& j, F v) {
+  const F y = v * Splat(static_cast<float>(j.texH)) - 0.5f;
+  const I y0 = FloorI(y);
+  F fy = y - ToF(y0);
   fy = Sel((fy >= 0.0f) & (fy < 1.0f), fy, Splat(0.0f));
-  const I x1 = SelI(x0 == INT32_MAX, x0, x0 + 1), y1 = SelI(y0 == INT32_MAX, y0, y0 + 1);
+  const I y1 = SelI(y0 == INT32_MAX, y0, y0 + 1);
+  return {Wrap(y0, j.texH, j.wrap) * j.texW, Wrap(y1, j.texH, j.wrap) * j.texW, fy};
+}
+
+inline Rgba SamplePoint(const SpanJob& j, F u, const Rows& r) {
+  const I tx = Wrap(FloorI(u * Splat(static_cast<float>(j.texW))), j.texW, j.wrap);
+  return Unpack(Gather(j.texels, r.row0 + tx));
+}
+
+// The four texels around the point, first along x (bottom and top rows), then
+// along y.
+inline Rgba SampleBilinear(const SpanJob& j, F u, const Rows& r) {
+  const F x = u * Splat(static_cast<float>(j.texW)) - 0.5f;
+  const I x0 = FloorI(x);
+  F fx = x - ToF(x0);
+  fx = Sel((fx >= 0.0f) & (fx < 1.0f), fx, Splat(0.0f));
+  const I x1 = SelI(x0 == INT32_MAX, x0, x0 + 1);
   const I wx0 = Wrap(x0, j.texW, j.wrap), wx1 = Wrap(x1, j.texW, j.wrap);
-  const I row0 = Wrap(y0, j.texH, j.wrap) * j.texW, row1 = Wrap(y1, j.texH, j.wrap) * j.texW;
-  const Rgba a = Unpack(Gather(j.texels, row0 + wx0)), b = Unpack(Gather(j.texels, row0 + wx1));
-  const Rgba c = Unpack(Gather(j.texels, row1 + wx0)), d = Unpack(Gather(j.texels, row1 + wx1));
+  const Rgba a = Unpack(Gather(j.texels, r.row0 + wx0)), b = Unpack(Gather(j.texels, r.row0 + wx1));
+  const Rgba c = Unpack(Gather(j.texels, r.row1 + wx0)), d = Unpack(Gather(j.texels, r.row1 + wx1));
   const Rgba bottom{Lerp(a.r, b.r, fx), Lerp(a.g, b.g, fx), Lerp(a.b, b.b, fx), Lerp(a.a, b.a, fx)};
   const Rgba top{Lerp(c.r, d.r, fx), Lerp(c.g, d.g, fx), Lerp(c.b, d.b, fx), Lerp(c.a, d.a, fx)};
+  const F fy = r.fy;
   return {Lerp(bottom.r, top.r, fy), Lerp(bottom.g, top.g, fy), Lerp(bottom.b, top.b, fy), Lerp(bottom.a, top.a, fy)};
 }
 
-// One instantiation per texture use, filter, colour planes and blend, so the loop
-// holds no test of them.
-template <bool kTextured, bool kBilinear, bool kFlatColor, SpanBlend kBlend>
+// One instantiation per texture use, filter, colour planes, row coordinate and
+// blend, so the loop holds no test of them. A plane without slope along the row
+// gives row + 0 * rx, its row value up to the sign of a zero, so it is taken once.
+template <bool kTextured, bool kBilinear, bool kFlatColor, bool kRowV, SpanBlend kBlend>
 void DrawSpanOf(const SpanJob& j) {
   I iota;
   for (int l = 0; l < kLanes; ++l) iota[l] = l;
   const F cr0 = Splat(j.r.row), cg0 = Splat(j.g.row), cb0 = Splat(j.b.row), ca0 = Splat(j.a.row);
+  auto rowsAt = [&j](F v) { return kBilinear ? BilinearRows(j, v) : PointRows(j, v); };
+  Rows rows0{};
+  if constexpr (kTextured && kRowV) rows0 = rowsAt(Splat(j.v.row));
   for (int32_t px = j.lo; px <= j.hi; px += kLanes) {
     const int32_t n = j.hi - px + 1 < kLanes ? j.hi - px + 1 : kLanes;
     // A whole vector is one load and one store; the tail goes lane by lane.
@@ -153,11 +176,12 @@ void DrawSpanOf(const SpanJob& j) {
     }
 
     const F rx = (ToF(iota + px) + 0.5f) - j.x0;
-    F cr = cr0, cg = cg0, cb = cb0, ca = ca0;
+    F cr = cr0, cg = cg0, cb = cb0, ca = ca0;  // flat along the row
     if constexpr (!kFlatColor) cr = Eval(j.r, rx), cg = Eval(j.g, rx), cb = Eval(j.b, rx), ca = Eval(j.a, rx);
     Rgba s{cr, cg, cb, ca};
     if constexpr (kTextured) {
-      const Rgba t = kBilinear ? SampleBilinear(j, Eval(j.u, rx), Eval(j.v, rx)) : SamplePoint(j, Eval(j.u, rx), Eval(j.v, rx));
+      const Rows rows = kRowV ? rows0 : rowsAt(Eval(j.v, rx));
+      const Rgba t = kBilinear ? SampleBilinear(j, Eval(j.u, rx), rows) : SamplePoint(j, Eval(j.u, rx), rows);
       s = {t.r * cr * kInv255, t.g * cg * kInv255, t.b * cb * kInv255, t.a * ca * kInv255};
     }
     const I drawn = s.a > 0.0f;
@@ -182,23 +206,31 @@ void DrawSpanOf(const SpanJob& j) {
   }
 }
 
-template <bool kTextured, bool kBilinear, bool kFlatColor>
+template <bool kTextured, bool kBilinear, bool kFlatColor, bool kRowV>
 void DrawSpanBlend(const SpanJob& j) {
   switch (j.blend) {
     case SpanBlend::Additive:
-      return DrawSpanOf<kTextured, kBilinear, kFlatColor, SpanBlend::Additive>(j);
+      return DrawSpanOf<kTextured, kBilinear, kFlatColor, kRowV, SpanBlend::Additive>(j);
     case SpanBlend::Premultiplied:
-      return DrawSpanOf<kTextured, kBilinear, kFlatColor, SpanBlend::Premultiplied>(j);
+      return DrawSpanOf<kTextured, kBilinear, kFlatColor, kRowV, SpanBlend::Premultiplied>(j);
     case SpanBlend::Alpha:
     default:
-      return DrawSpanOf<kTextured, kBilinear, kFlatColor, SpanBlend::Alpha>(j);
+      return DrawSpanOf<kTextured, kBilinear, kFlatColor, kRowV, SpanBlend::Alpha>(j);
   }
+}
+
+template <bool kTextured, bool kBilinear, bool kFlatColor>
+void DrawSpanRow(const SpanJob& j) {
+  if (!kTextured || j.v.dx == 0.0f) return DrawSpanBlend<kTextured, kBilinear, kFlatColor, true>(j);
+  DrawSpanBlend<kTextured, kBilinear, kFlatColor, false>(j);
 }
 
 template <bool kTextured, bool kBilinear>
 void DrawSpanColor(const SpanJob& j) {
-  if (j.r.flat && j.g.flat && j.b.flat && j.a.flat) return DrawSpanBlend<kTextured, kBilinear, true>(j);
-  DrawSpanBlend<kTextured, kBilinear, false>(j);
+  if (j.r.dx == 0.0f && j.g.dx == 0.0f && j.b.dx == 0.0f && j.a.dx == 0.0f) {
+    return DrawSpanRow<kTextured, kBilinear, true>(j);
+  }
+  DrawSpanRow<kTextured, kBilinear, false>(j);
 }
 
 void DrawSpanImpl(const SpanJob& job) {
