@@ -1,16 +1,18 @@
-// A canvas update of 1000 dirty images (populate, then hand the vertex arrays to
-// each renderer) beside a plain loop that writes the same quads into per-image
-// vertex arrays (the anchor: what the update costs without marks, the registry
-// and the mesh hand-offs). The goal is at most 1.5 times the loop's time.
-// Measured (release): instructions per update (callgrind) 1.04 M against 108 k,
-// 9.7 times (15.1 before the vertex list kept channel arrays and handed them
-// over whole); wall on a shared machine at load 31, medians of 5, 147 us against
-// 21 us (204 us against 19 us before, load 5). Still above the goal: what is left
-// is listed in docs/canvas.md.
+// The canvas update of 1000 images of one sprite, beside its anchor, Dear ImGui
+// filling 1000 `AddImage` quads into a draw list (an immediate-mode UI rebuilds
+// every vertex every frame), and a floor, a plain loop writing the same quads into
+// per-image arrays. Rows: all 1000 images changed (goal: at most the anchor's wall
+// time and twice the loop's instructions), 10 of 1000 changed against the same
+// ImGui frame (goal: a tenth of it; a retained UI pays for what changed). The
+// "allocs" counter is per frame (goal: none). Figures: docs/canvas.md, and
+// bench/canvas/count_instructions.sh for instructions.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <vector>
+
+#include "bench/util/alloc_counter.h"
+#include "bench/util/imgui_anchor.h"
 
 #include "platform/canvas/canvas.h"
 #include "platform/canvas/canvas_types.h"
@@ -50,11 +52,39 @@ struct Scene {
   }
 };
 
+// Argument: how many images change each frame (every n-th of the 1000).
 void BM_CanvasUpdate_Ours(benchmark::State& state) {
   Scene scene;
-  for (auto _ : state) {
-    for (Image* image : scene.images) image->SetVerticesDirty();
+  const size_t step = kImages / static_cast<size_t>(state.range(0));
+  for (int warm = 0; warm < 3; ++warm) {
+    for (size_t i = 0; i < scene.images.size(); i += step) scene.images[i]->SetVerticesDirty();
     Canvas::ForceUpdateCanvases();
+  }
+  const int64_t before = orlith::bench::gAllocations.load();
+  for (auto _ : state) {
+    for (size_t i = 0; i < scene.images.size(); i += step) scene.images[i]->SetVerticesDirty();
+    Canvas::ForceUpdateCanvases();
+  }
+  orlith::bench::ReportAllocations(state, before);
+  state.SetItemsProcessed(state.iterations() * kImages);
+}
+
+// The anchor's frame: every image's quad into the draw list, where its rectangle is.
+void BM_CanvasUpdate_ImGui(benchmark::State& state) {
+  Scene scene;
+  orlith::bench::ImGuiAnchor imgui;
+  std::vector<engine::Rect> rects;
+  for (Image* image : scene.images) {
+    engine::Rect r = image->rectTransform()->rect();
+    const engine::Vector2 at = image->rectTransform()->anchoredPosition();
+    rects.push_back(engine::Rect(r.x + at.x, r.y + at.y, r.width, r.height));
+  }
+  for (auto _ : state) {
+    ImDrawList& list = imgui.BeginFrame();
+    for (const engine::Rect& r : rects) {
+      list.AddImage(imgui.kTexture, ImVec2(r.xMin(), r.yMin()), ImVec2(r.xMax(), r.yMax()));
+    }
+    benchmark::DoNotOptimize(list.VtxBuffer.Data);
   }
   state.SetItemsProcessed(state.iterations() * kImages);
 }
@@ -87,7 +117,8 @@ void BM_CanvasUpdate_PlainLoop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kImages);
 }
 
-BENCHMARK(BM_CanvasUpdate_Ours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CanvasUpdate_Ours)->ArgName("changed")->Arg(1000)->Arg(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CanvasUpdate_ImGui)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CanvasUpdate_PlainLoop)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,20 +1,27 @@
-// The toolkit's fill pass over 1000 changed sprites of one atlas (rich parameters,
-// clear, fill, transform into panel space, then batching into one draw call)
-// beside a plain loop that writes the same vertices: per-sprite buffers, the
-// panel-space transform and the shared draw-call lists. The goal is at most 1.5
-// times the loop's time. Wall clock swings on a shared machine; the stable figure
-// is instructions per iteration under callgrind (the difference between two fixed
-// iteration counts): 1.62 million against 0.572 million, 2.82 times (docs/toolkit.md
-// lists where they go).
+// The toolkit's fill pass beside its anchor, Dear ImGui filling the same quads into
+// a draw list every frame (`AddImageQuad` with a colour per quad; `AddText` for the
+// text row), and a floor, a plain loop writing the same vertices: per-sprite
+// buffers, the panel-space transform and the shared draw-call lists. Rows: 1000
+// changed sprites of one atlas refilled and batched into one draw call (goal: at
+// most the anchor's wall time and 1.5 times the loop's instructions); the same
+// panel with nothing changed (goal: a twentieth of the anchor's frame); 200 labels
+// of 20 glyphs laid out and filled (goal: at most 1.5 times `AddText`). The
+// "allocs" counter is per frame (goal: none). Figures: docs/toolkit.md.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "bench/util/alloc_counter.h"
+#include "bench/util/imgui_anchor.h"
 
 #include "platform/engine/assets/material.h"
 #include "platform/engine/assets/texture.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/player.h"
+#include "platform/engine/font.h"
+#include "platform/toolkit/label.h"
 #include "platform/toolkit/panel.h"
 #include "platform/toolkit/sprites.h"
 #include "platform/toolkit/toolkit_types.h"
@@ -56,14 +63,107 @@ struct Scene {
   }
 };
 
+// Argument: 1 every sprite changes each frame, 0 none does.
 void BM_ToolkitFill_Ours(benchmark::State& state) {
   Scene scene;
-  for (auto _ : state) {
+  const bool change = state.range(0) != 0;
+  for (int warm = 0; warm < 3; ++warm) {
     for (Sprite* s : scene.sprites) s->MarkAsChanged();
+    Panel::UpdateAll(false);
+  }
+  const int64_t before = orlith::bench::gAllocations.load();
+  for (auto _ : state) {
+    if (change) {
+      for (Sprite* s : scene.sprites) s->MarkAsChanged();
+    }
     Panel::UpdateAll(false);
     benchmark::DoNotOptimize(scene.panel->drawCalls()[0]->verts.data());
   }
+  orlith::bench::ReportAllocations(state, before);
   state.SetItemsProcessed(state.iterations() * kSprites);
+}
+
+// The anchor's frame: each sprite's corners in panel space, one quad with its colour.
+void BM_ToolkitFill_ImGui(benchmark::State& state) {
+  Scene scene;
+  orlith::bench::ImGuiAnchor imgui;
+  struct Quad {
+    ImVec2 p[4];
+  };
+  std::vector<Quad> quads;
+  for (Sprite* s : scene.sprites) {
+    const engine::Vector4 d = s->drawingDimensions();
+    const engine::Matrix4x4 m = s->transform()->localToWorldMatrix();
+    Quad q;
+    const engine::Vector3 corners[4] = {{d.x, d.y, 0}, {d.z, d.y, 0}, {d.z, d.w, 0}, {d.x, d.w, 0}};
+    for (int i = 0; i < 4; ++i) {
+      const engine::Vector3 p = m.MultiplyPoint3x4(corners[i]);
+      q.p[i] = ImVec2(p.x, p.y);
+    }
+    quads.push_back(q);
+  }
+  const engine::Rect uv = scene.sprites[0]->outerUV();
+  const ImVec2 uv0(uv.x, uv.y), uv1(uv.xMax(), uv.y), uv2(uv.xMax(), uv.yMax()), uv3(uv.x, uv.yMax());
+  for (auto _ : state) {
+    ImDrawList& list = imgui.BeginFrame();
+    for (const Quad& q : quads) {
+      list.AddImageQuad(imgui.kTexture, q.p[0], q.p[1], q.p[2], q.p[3], uv0, uv1, uv2, uv3, IM_COL32(255, 255, 255, 255));
+    }
+    benchmark::DoNotOptimize(list.VtxBuffer.Data);
+  }
+  state.SetItemsProcessed(state.iterations() * kSprites);
+}
+
+constexpr int kLabels = 200;
+// 20 glyphs each; two texts swapped every frame so every label lays out again.
+const char* const kTexts[2] = {"Gold 12345 Wood 6789", "Iron 98765 Food 4321"};
+
+void BM_ToolkitText_Ours(benchmark::State& state) {
+  engine::Player player;
+  EnsureToolkitTypes();
+  engine::Ref<engine::Font> font = engine::Font::GetBuiltin("Arial.ttf");
+  Panel* panel = engine::GameObject::Create("panel")->AddComponent<Panel>().Get();
+  std::vector<Label*> labels;
+  for (int i = 0; i < kLabels; ++i) {
+    auto go = engine::GameObject::Create("label");
+    go->transform()->SetParent(panel->transform(), false);
+    go->transform()->set_localPosition({static_cast<float>(i % 5) * 250, static_cast<float>(i / 5) * 18, 0});
+    Label* l = go->AddComponent<Label>().Get();
+    l->set_trueTypeFont(font);
+    l->set_width(240);
+    l->set_height(18);
+    l->set_text(kTexts[0]);
+    labels.push_back(l);
+  }
+  int frame = 0;
+  for (int warm = 0; warm < 3; ++warm, ++frame) {
+    for (Label* l : labels) l->set_text(kTexts[frame % 2]);
+    Panel::UpdateAll(false);
+  }
+  const int64_t before = orlith::bench::gAllocations.load();
+  for (auto _ : state) {
+    ++frame;
+    for (Label* l : labels) l->set_text(kTexts[frame % 2]);
+    Panel::UpdateAll(false);
+    benchmark::DoNotOptimize(panel->drawCalls()[0]->verts.data());
+  }
+  orlith::bench::ReportAllocations(state, before);
+  state.SetItemsProcessed(state.iterations() * kLabels);
+}
+
+void BM_ToolkitText_ImGui(benchmark::State& state) {
+  orlith::bench::ImGuiAnchor imgui;
+  int frame = 0;
+  for (auto _ : state) {
+    ++frame;
+    ImDrawList& list = imgui.BeginFrame();
+    for (int i = 0; i < kLabels; ++i) {
+      list.AddText(imgui.font(), 16.0f, ImVec2(static_cast<float>(i % 5) * 250, static_cast<float>(i / 5) * 18),
+                   IM_COL32(255, 255, 255, 255), kTexts[frame % 2]);
+    }
+    benchmark::DoNotOptimize(list.VtxBuffer.Data);
+  }
+  state.SetItemsProcessed(state.iterations() * kLabels);
 }
 
 void BM_ToolkitFill_PlainLoop(benchmark::State& state) {
@@ -114,8 +214,11 @@ void BM_ToolkitFill_PlainLoop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSprites);
 }
 
-BENCHMARK(BM_ToolkitFill_Ours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ToolkitFill_Ours)->ArgName("changed")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ToolkitFill_ImGui)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ToolkitFill_PlainLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ToolkitText_Ours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ToolkitText_ImGui)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace toolkit
