@@ -7,9 +7,6 @@
 // for the spinners (the sliced images make 7 per image).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -22,25 +19,7 @@
 #include "platform/engine/assets/sprite.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/player.h"
-
-namespace {
-
-std::atomic<int64_t> gAllocations{0};
-
-}  // namespace
-
-void* operator new(size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-// The replaced new takes its memory from malloc, so free is the matching release;
-// GCC cannot see that once the two are inlined side by side.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "tests/support/alloc_counter.h"
 
 namespace orlith {
 
@@ -115,9 +94,9 @@ void Run(benchmark::State& state, bool spinners) {
   }
   int64_t allocations = 0;
   for (auto _ : state) {
-    const int64_t before = gAllocations.load(std::memory_order_relaxed);
+    const int64_t before = orlith::test::Allocations();
     scene.Rebuild();
-    allocations += gAllocations.load(std::memory_order_relaxed) - before;
+    allocations += orlith::test::Allocations() - before;
   }
   state.SetItemsProcessed(state.iterations() * kGraphics);
   state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());

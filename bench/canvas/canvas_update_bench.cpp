@@ -60,7 +60,7 @@ void BM_CanvasUpdate_Ours(benchmark::State& state) {
     for (size_t i = 0; i < scene.images.size(); i += step) scene.images[i]->SetVerticesDirty();
     Canvas::ForceUpdateCanvases();
   }
-  const int64_t before = orlith::bench::gAllocations.load();
+  const int64_t before = orlith::test::Allocations();
   for (auto _ : state) {
     for (size_t i = 0; i < scene.images.size(); i += step) scene.images[i]->SetVerticesDirty();
     Canvas::ForceUpdateCanvases();

@@ -3,9 +3,6 @@
 // goal is none once the buffers have grown).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "debug/hud.h"
@@ -14,25 +11,7 @@
 #include "platform/engine/player.h"
 #include "platform/engine/render/render_frame.h"
 #include "platform/engine/screen.h"
-
-namespace {
-
-std::atomic<int64_t> gAllocations{0};
-
-}  // namespace
-
-void* operator new(size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-// The replaced new takes its memory from malloc, so free is the matching release;
-// GCC cannot see that once the two are inlined side by side.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "tests/support/alloc_counter.h"
 
 namespace {
 
@@ -63,10 +42,10 @@ void BM_HudFrame_Ours(benchmark::State& state) {
   Scene& s = TheScene();
   int64_t allocations = 0;
   for (auto _ : state) {
-    int64_t before = gAllocations.load(std::memory_order_relaxed);
+    int64_t before = orlith::test::Allocations();
     s.hud->Draw();
     engine::detail::RunRenderStage();  // no picture asked: the records are dropped
-    allocations += gAllocations.load(std::memory_order_relaxed) - before;
+    allocations += orlith::test::Allocations() - before;
   }
   state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * kElements * 32 * 4);

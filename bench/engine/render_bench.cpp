@@ -71,7 +71,7 @@ void BM_Frame500Quads_Rasterizer(benchmark::State& state) {
   Scene& s = TheScene();
   s.texture->set_filterMode(state.range(0) == 0 ? FilterMode::Point : FilterMode::Bilinear);
   RenderTarget target(kWidth, kHeight);
-  const int64_t before = orlith::bench::gAllocations.load();
+  const int64_t before = orlith::test::Allocations();
   for (auto _ : state) {
     for (const DrawItem& d : s.items) Rasterize(d, target);
     benchmark::DoNotOptimize(target.color.data());

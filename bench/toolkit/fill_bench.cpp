@@ -71,7 +71,7 @@ void BM_ToolkitFill_Ours(benchmark::State& state) {
     for (Sprite* s : scene.sprites) s->MarkAsChanged();
     Panel::UpdateAll(false);
   }
-  const int64_t before = orlith::bench::gAllocations.load();
+  const int64_t before = orlith::test::Allocations();
   for (auto _ : state) {
     if (change) {
       for (Sprite* s : scene.sprites) s->MarkAsChanged();
@@ -140,7 +140,7 @@ void BM_ToolkitText_Ours(benchmark::State& state) {
     for (Label* l : labels) l->set_text(kTexts[frame % 2]);
     Panel::UpdateAll(false);
   }
-  const int64_t before = orlith::bench::gAllocations.load();
+  const int64_t before = orlith::test::Allocations();
   for (auto _ : state) {
     ++frame;
     for (Label* l : labels) l->set_text(kTexts[frame % 2]);

@@ -1,35 +1,19 @@
 // bench/util/alloc_counter.h
 #pragma once
-// Counts every global operator new of the program, for benchmarks whose goal is no
-// allocation per frame once buffers have grown. Include it in exactly one source
-// file of a benchmark binary: it replaces the global new and delete.
+// The allocation counter of tests/support (include it in exactly one source file of
+// a benchmark binary) and the row counter that reports it.
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
+
+#include "tests/support/alloc_counter.h"
 
 namespace orlith::bench {
-inline std::atomic<int64_t> gAllocations{0};
-
-// Allocations since `before`, per iteration, as the row's "allocs" counter.
+// Allocations since `before` (orlith::test::Allocations()), per iteration, as the
+// row's "allocs" counter.
 inline void ReportAllocations(benchmark::State& state, int64_t before) {
-  const int64_t n = gAllocations.load(std::memory_order_relaxed) - before;
+  const int64_t n = orlith::test::Allocations() - before;
   state.counters["allocs"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kAvgIterations);
 }
 }  // namespace orlith::bench
-
-void* operator new(size_t size) {
-  orlith::bench::gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-// The replaced new takes its memory from malloc, so free is the matching release;
-// GCC cannot see that once the two are inlined side by side.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop

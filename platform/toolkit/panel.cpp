@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <map>
 #include <string>
 
 #include "platform/engine/game_object.h"
@@ -30,12 +29,30 @@ struct Registry {
   bool filling = false;
   // Membership changes asked while the pass runs: (widget, panel or none).
   std::vector<std::pair<Ref<Widget>, Ref<Panel>>> deferred;
+  // Storage the pass lends itself frame after frame, so a steady frame allocates
+  // nothing; a pass run from inside another finds them empty and allocates its own.
+  std::vector<Ref<Panel>> spareOrder;
+  std::vector<std::pair<Ref<Widget>, Ref<Panel>>> spareDeferred;
+  std::vector<Ref<Widget>> spareMarked;
+  std::vector<std::pair<int32_t, int32_t>> spareQueues;
 };
+
 Registry& Reg() {
   static Registry r;
   return r;
 }
 
+// Live panels by depth; equal depths keep their enable order (a stable insertion
+// sort: few panels, and no buffer of its own as the library's stable sort takes).
+void LivePanelsByDepth(std::vector<Ref<Panel>>& out) {
+  out.clear();
+  for (const Ref<Panel>& p : Reg().panels) {
+    if (p.Live()) out.push_back(p);
+  }
+  for (size_t i = 1; i < out.size(); ++i) {
+    for (size_t j = i; j > 0 && out[j]->depth() < out[j - 1]->depth(); --j) std::swap(out[j], out[j - 1]);
+  }
+}
 
 void EnsureFrameHook() {
   static engine::PlayerHook hook(engine::Player::Stage::LatePreRender, [] { Panel::UpdateAll(); });
@@ -77,12 +94,11 @@ std::vector<Ref<Widget>>& MarkedDuringPass() {
 }  // namespace detail
 
 std::vector<Panel*> Panel::list() {
+  std::vector<Ref<Panel>> live;
+  LivePanelsByDepth(live);
   std::vector<Panel*> out;
-  for (const Ref<Panel>& p : Reg().panels) {
-    if (p.Live()) out.push_back(p.Get());
-  }
-  // Stable and strict: equal depths keep their enable order.
-  std::stable_sort(out.begin(), out.end(), [](const Panel* a, const Panel* b) { return a->depth_ < b->depth_; });
+  out.reserve(live.size());
+  for (const Ref<Panel>& p : live) out.push_back(p.Get());
   return out;
 }
 
@@ -304,13 +320,16 @@ void Panel::FillWidgets() {
   const uint64_t panelCount = transform()->changeCount();
   for (size_t i = 0; i < widgets_.size(); ++i) {
     Widget* w = widgets_[i].Get();
-    if (!w || !w->isActiveAndEnabled()) continue;
-    UIGeometry& g = w->mGeom;
-    if (g.disposed()) continue;
+    if (!w) continue;
+    // Unchanged and unmoved widgets are passed over first: most of them, and the
+    // cheapest test.
     const uint64_t count = w->transform()->changeCount();
     const bool moved = count != w->seenChangeCount_ || panelCount != w->seenPanelChangeCount_;
+    if (!moved && !w->mChanged) continue;
+    if (!w->isActiveAndEnabled()) continue;
+    UIGeometry& g = w->mGeom;
+    if (g.disposed()) continue;
     const bool refill = w->mChanged && w->fillGeometry;
-    if (!refill && !moved && !w->mChanged) continue;
     // Kept per widget: a refill without a move reuses it.
     if (moved) w->toPanel_ = AffineProduct(worldToPanel, w->transform()->localToWorldMatrix());
     const engine::Matrix4x4& toPanel = w->toPanel_;
@@ -443,8 +462,9 @@ void Panel::UpdateAll(bool submit) {
     engine::Log::Error("Toolkit: the fill pass was asked for from inside itself");
     return;
   }
-  const std::vector<Panel*> panels = list();
-  std::vector<Ref<Panel>> order(panels.begin(), panels.end());
+  std::vector<Ref<Panel>> order;
+  order.swap(reg.spareOrder);
+  LivePanelsByDepth(order);
   reg.filling = true;
   for (const Ref<Panel>& p : order) {
     if (p.Live()) p->FillWidgets();
@@ -453,6 +473,7 @@ void Panel::UpdateAll(bool submit) {
 
   // What the pass deferred: membership first, then the marks (for the next pass).
   std::vector<std::pair<Ref<Widget>, Ref<Panel>>> deferred;
+  deferred.swap(reg.spareDeferred);
   deferred.swap(reg.deferred);
   for (auto& [w, p] : deferred) {
     if (!w.Live()) continue;
@@ -462,21 +483,32 @@ void Panel::UpdateAll(bool submit) {
       old->RemoveWidget(w.Get());
     }
   }
+  deferred.clear();
+  reg.spareDeferred.swap(deferred);
   std::vector<Ref<Widget>> marked;
+  marked.swap(reg.spareMarked);
   marked.swap(detail::MarkedDuringPass());
   for (const Ref<Widget>& w : marked) {
     if (!w.Live()) continue;
     w->changedNextPass_ = false;
     w->mChanged = true;
   }
+  marked.clear();
+  reg.spareMarked.swap(marked);
 
   // Render queues continue across panels of one sorting order, so a deeper
   // panel's calls sort above a shallower one's whatever their starting queues.
-  std::map<int32_t, int32_t> nextQueue;
+  // (sorting order, next queue): a handful of orders, found by a scan.
+  std::vector<std::pair<int32_t, int32_t>> nextQueue;
+  nextQueue.swap(reg.spareQueues);
+  nextQueue.clear();
   for (const Ref<Panel>& p : order) {
     if (!p.Live()) continue;
     if (p->rebuild_) p->BuildDrawCalls();
-    auto [it, fresh] = nextQueue.try_emplace(p->sortingOrder_, p->startingRenderQueue);
+    auto it = std::find_if(nextQueue.begin(), nextQueue.end(),
+                           [&p](const std::pair<int32_t, int32_t>& q) { return q.first == p->sortingOrder_; });
+    const bool fresh = it == nextQueue.end();
+    if (fresh) it = nextQueue.insert(nextQueue.end(), {p->sortingOrder_, p->startingRenderQueue});
     int32_t start = fresh ? p->startingRenderQueue : std::max(p->startingRenderQueue, it->second);
     for (int32_t i = 0; i < p->drawCallCount_; ++i) {
       DrawCall& dc = *p->drawCalls_[static_cast<size_t>(i)];
@@ -485,6 +517,9 @@ void Panel::UpdateAll(bool submit) {
     }
     it->second = SaturatingAdd(start, p->drawCallCount_);
   }
+  reg.spareQueues.swap(nextQueue);
+  order.clear();
+  reg.spareOrder.swap(order);
 }
 
 }  // namespace toolkit

@@ -208,9 +208,17 @@ void Widget::Invalidate(bool includeChildren) {
     MarkAsChanged();
     return;
   }
-  std::vector<Ref<Widget>> widgets;
-  gameObject()->GetComponentsInChildren(true, widgets);
-  for (const Ref<Widget>& w : widgets) w->MarkAsChanged();
+  // A list lent from call to call: a colour change each frame allocates nothing.
+  // A call made from inside (a mark that invalidates again) finds it empty.
+  static std::vector<Ref<engine::Component>> spare;
+  std::vector<Ref<engine::Component>> found;
+  found.swap(spare);
+  gameObject()->GetComponentsInChildren(Widget::StaticType(), true, found);
+  for (const Ref<engine::Component>& c : found) {
+    if (c.Live()) static_cast<Widget*>(c.Get())->MarkAsChanged();
+  }
+  found.clear();
+  spare.swap(found);
 }
 
 void Widget::MakePixelPerfect() {
