@@ -127,11 +127,11 @@ void BM_ToolkitText_Ours(benchmark::State& state) {
   for (int i = 0; i < kLabels; ++i) {
     auto go = engine::GameObject::Create("label");
     go->transform()->SetParent(panel->transform(), false);
-    go->transform()->set_localPosition({static_cast<float>(i % 5) * 250, static_cast<float>(i / 5) * 18, 0});
+    go->transform()->set_localPosition({static_cast<float>(i % 5) * 250, static_cast<float>(i / 5) * 24, 0});
     Label* l = go->AddComponent<Label>().Get();
     l->set_trueTypeFont(font);
     l->set_width(240);
-    l->set_height(18);
+    l->set_height(24);  // room for the line: no shrinking
     l->set_text(kTexts[0]);
     labels.push_back(l);
   }
@@ -158,7 +158,7 @@ void BM_ToolkitText_ImGui(benchmark::State& state) {
     ++frame;
     ImDrawList& list = imgui.BeginFrame();
     for (int i = 0; i < kLabels; ++i) {
-      list.AddText(imgui.font(), 16.0f, ImVec2(static_cast<float>(i % 5) * 250, static_cast<float>(i / 5) * 18),
+      list.AddText(imgui.font(), 16.0f, ImVec2(static_cast<float>(i % 5) * 250, static_cast<float>(i / 5) * 24),
                    IM_COL32(255, 255, 255, 255), kTexts[frame % 2]);
     }
     benchmark::DoNotOptimize(list.VtxBuffer.Data);

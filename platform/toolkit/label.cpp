@@ -301,6 +301,33 @@ bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
 }
 
 void Label::ProcessText() {
+  laidOut_.valid = false;
+  ProcessTextNow();
+  LayoutInputs& in = laidOut_;
+  in.text.assign(mText);  // into the kept capacity
+  in.font = mTrueTypeFont.Raw();
+  in.fontSize = fontSize_;
+  in.maxLineCount = maxLineCount_;
+  in.spacingX = spacingX_;
+  in.spacingY = spacingY_;
+  in.width = width_;
+  in.height = height_;
+  in.overflow = overflow_;
+  in.encoding = supportEncoding_;
+  in.valid = true;
+}
+
+bool Label::LaidOutForCurrentInputs() const {
+  const LayoutInputs& in = laidOut_;
+  // A repacked font moves its glyphs: lay out again.
+  return in.valid && mTrueTypeFont.Live() && !mText.empty() && in.font == mTrueTypeFont.Raw() &&
+         RebuildCount(mTrueTypeFont) == rebuildSeen_ && in.fontSize == fontSize_ &&
+         in.maxLineCount == maxLineCount_ && in.spacingX == spacingX_ && in.spacingY == spacingY_ &&
+         in.width == width_ && in.height == height_ && in.overflow == overflow_ && in.encoding == supportEncoding_ &&
+         in.text == mText;
+}
+
+void Label::ProcessTextNow() {
   placed_.clear();
   lineWidths_.clear();
   lineOf_.clear();
@@ -355,8 +382,9 @@ Vector2 Label::Origin() const {
 
 void Label::OnFill(UIGeometry& g) {
   const FillStart start = BeginFill(g);
-  // Layout follows the size too (a resize marks the widget changed).
-  if (overflow_ != Overflow::ResizeFreely) ProcessText();
+  // Layout follows the size too (a resize marks the widget changed); a setter
+  // laid out the rest already.
+  if (overflow_ != Overflow::ResizeFreely && !LaidOutForCurrentInputs()) ProcessText();
   const Vector2 origin = Origin();
   const Color32 base = drawingColor();
   const float finalA = finalAlpha();

@@ -122,7 +122,19 @@ class Label : public Widget {
     int32_t link;
   };
   void ProcessText();
+  void ProcessTextNow();
   bool LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap);
+  // What the last layout was made from, so a refill after a setter (which laid
+  // the text out already) does not lay it out again.
+  struct LayoutInputs {
+    std::string text;
+    const engine::Font* font = nullptr;
+    int32_t fontSize = 0, maxLineCount = 0, spacingX = 0, spacingY = 0, width = 0, height = 0;
+    Overflow overflow = Overflow::ShrinkContent;
+    bool encoding = false;
+    bool valid = false;
+  };
+  bool LaidOutForCurrentInputs() const;
   // Text space to local space: the drawing dimensions and alignment.
   engine::Vector2 Origin() const;
   float LineOffset(float lineWidth) const;
@@ -150,6 +162,7 @@ class Label : public Widget {
   std::vector<int32_t> lineOf_;  // line of each placed glyph
   std::vector<std::string> links_;
   uint64_t rebuildSeen_ = 0;
+  LayoutInputs laidOut_;
 };
 
 ENGINE_DECLARE_ENUM(Label::Overflow);
