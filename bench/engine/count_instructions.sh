@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Instructions per frame of one Player frame over 10,000 updating objects and of
-# the plain virtual loop over the same objects (engine_bench_scene), counted by
-# callgrind over exactly one call of each (PlayerFrame, PlainFrame), so the ratio
-# repeats run after run on a shared machine, unlike wall-clock times.
+# Instructions per frame, counted by callgrind, so the ratios repeat run after run on
+# a shared machine, unlike wall-clock times. For engine_bench_scene: one Player
+# frame over 10,000 updating objects and the plain virtual loop over the same
+# objects, over exactly one call of each (PlayerFrame, PlainFrame). For
+# engine_bench_render: one frame of each row (the rasteriser, cairo, the floors).
 #
 #   bench/engine/count_instructions.sh build/release/bench/engine/engine_bench_scene
+#   bench/engine/count_instructions.sh build/release/bench/engine/engine_bench_render
 set -euo pipefail
 
-bench=${1:?usage: count_instructions.sh path/to/engine_bench_scene}
+bench=${1:?usage: count_instructions.sh path/to/engine_bench_scene or engine_bench_render}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
@@ -15,15 +17,23 @@ trap 'rm -rf "$out"' EXIT
 # twice) under callgrind, collecting only inside `fn`; prints the instructions per
 # run.
 count() {
-  local filter=$1 fn=$2
-  valgrind --tool=callgrind --dump-instr=no --callgrind-out-file="$out/$filter.cg" \
+  local filter=$1 fn=$2 file=${1//\//_}
+  valgrind --tool=callgrind --dump-instr=no --callgrind-out-file="$out/$file.cg" \
     --toggle-collect="*::$fn(*" "$bench" --benchmark_filter="^$filter\$" \
-    --benchmark_min_time=0 >"$out/$filter.log" 2>&1
+    --benchmark_min_time=0 >"$out/$file.log" 2>&1
   local total runs
-  total=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$out/$filter.log")
-  runs=$(grep -c "^$filter " "$out/$filter.log")
+  total=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$out/$file.log")
+  runs=$(grep -c "^$filter " "$out/$file.log")
   echo $((total / runs))
 }
+
+if [[ $(basename "$bench") == engine_bench_render ]]; then
+  for row in BM_Frame500Quads_Rasterizer/0 BM_Frame500Quads_Cairo/0 BM_Frame500Quads_Rasterizer/1 \
+             BM_Frame500Quads_Cairo/1 BM_Frame500Quads_PlainLoop BM_Frame500Quads_Bandwidth; do
+    printf '%-32s %12d\n' "$row" "$(count "$row" "${row%/*}")"
+  done
+  exit 0
+fi
 
 ours=$(count BM_PlayerStep_10kUpdating PlayerFrame)
 anchor=$(count BM_PlainVirtualLoop_10kSameObjects PlainFrame)
