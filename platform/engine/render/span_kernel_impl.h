@@ -73,8 +73,19 @@ inline I Wrap(I i, int32_t size, int32_t mode) {
 }
 
 // Lane by lane: on the processors measured, the AVX2 gather instruction was
-// slower than eight loads.
-inline U Gather(const uint32_t* texels, I index) {
+// slower than eight loads. With AVX2, lanes that all fall within eight texels of the
+// first lane's (a magnified row, the common case) take one load and a permute.
+inline U Gather(const uint32_t* texels, int32_t count, I index) {
+#if defined(__AVX2__) && ORLITH_SPAN_LANES == 8
+  const int32_t first = index[0];
+  const I offset = index - first;
+  if (first <= count - 8 && _mm256_movemask_ps((__m256)((U)offset >= 8u)) == 0) {
+    const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + first));
+    return (U)_mm256_permutevar8x32_epi32(window, (__m256i)offset);
+  }
+#else
+  (void)count;
+#endif
   U out;
   for (int l = 0; l < kLanes; ++l) out[l] = texels[index[l]];
   return out;
@@ -89,19 +100,22 @@ inline Rgba Unpack(U p) {
   return {ToF((I)(p & m)), ToF((I)((p >> 8) & m)), ToF((I)((p >> 16) & m)), ToF((I)(p >> 24))};
 }
 
-// Clamp to 0..255 (NaN to 0), then halves to even through the 2^23 add. The x86
-// max takes its second operand for a NaN (and for equal zeros), so max then min is
-// the same clamp in two instructions.
+// Clamp to 0..255 (NaN to 0), then halves to even. The x86 max takes its second
+// operand for a NaN (and for equal zeros), so max then min is the same clamp in two
+// instructions; the conversion rounds as the per-pixel rule's 2^23 add does (both
+// follow the one rounding mode, nearest-even unless someone changed it).
 inline U ToByte(F v) {
 #if defined(__AVX2__) && ORLITH_SPAN_LANES == 8
-  const F c = (F)_mm256_min_ps(_mm256_max_ps((__m256)v, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
+  const __m256 c = _mm256_min_ps(_mm256_max_ps((__m256)v, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
+  return (U)_mm256_cvtps_epi32(c);
 #elif defined(__SSE2__) && ORLITH_SPAN_LANES == 4
-  const F c = (F)_mm_min_ps(_mm_max_ps((__m128)v, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+  const __m128 c = _mm_min_ps(_mm_max_ps((__m128)v, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+  return (U)_mm_cvtps_epi32(c);
 #else
   F c = Sel(v < 255.0f, v, Splat(255.0f));
   c = Sel(v > 0.0f, c, Splat(0.0f));
-#endif
   return (U)(c + 8388608.0f) - 0x4B000000u;
+#endif
 }
 
 // A flat plane has no slope, and row + 0 * rx differs from row at most in the sign
@@ -134,7 +148,7 @@ inline Rows BilinearRows(const SpanJob& j, F v) {
 
 inline Rgba SamplePoint(const SpanJob& j, F u, const Rows& r) {
   const I tx = Wrap(FloorI(u * Splat(static_cast<float>(j.texW))), j.texW, j.wrap);
-  return Unpack(Gather(j.texels, r.row0 + tx));
+  return Unpack(Gather(j.texels, j.texW * j.texH, r.row0 + tx));
 }
 
 // The four texels around the point, first along x (bottom and top rows), then
@@ -146,8 +160,9 @@ inline Rgba SampleBilinear(const SpanJob& j, F u, const Rows& r) {
   fx = Sel((fx >= 0.0f) & (fx < 1.0f), fx, Splat(0.0f));
   const I x1 = SelI(x0 == INT32_MAX, x0, x0 + 1);
   const I wx0 = Wrap(x0, j.texW, j.wrap), wx1 = Wrap(x1, j.texW, j.wrap);
-  const Rgba a = Unpack(Gather(j.texels, r.row0 + wx0)), b = Unpack(Gather(j.texels, r.row0 + wx1));
-  const Rgba c = Unpack(Gather(j.texels, r.row1 + wx0)), d = Unpack(Gather(j.texels, r.row1 + wx1));
+  const int32_t n = j.texW * j.texH;
+  const Rgba a = Unpack(Gather(j.texels, n, r.row0 + wx0)), b = Unpack(Gather(j.texels, n, r.row0 + wx1));
+  const Rgba c = Unpack(Gather(j.texels, n, r.row1 + wx0)), d = Unpack(Gather(j.texels, n, r.row1 + wx1));
   const Rgba bottom{Lerp(a.r, b.r, fx), Lerp(a.g, b.g, fx), Lerp(a.b, b.b, fx), Lerp(a.a, b.a, fx)};
   const Rgba top{Lerp(c.r, d.r, fx), Lerp(c.g, d.g, fx), Lerp(c.b, d.b, fx), Lerp(c.a, d.a, fx)};
   const F fy = r.fy;
@@ -165,16 +180,9 @@ void DrawSpanOf(const SpanJob& j) {
   auto rowsAt = [&j](F v) { return kBilinear ? BilinearRows(j, v) : PointRows(j, v); };
   Rows rows0{};
   if constexpr (kTextured && kRowV) rows0 = rowsAt(Splat(j.v.row));
-  for (int32_t px = j.lo; px <= j.hi; px += kLanes) {
-    const int32_t n = j.hi - px + 1 < kLanes ? j.hi - px + 1 : kLanes;
-    // A whole vector is one load and one store; the tail goes lane by lane.
-    U dst{};
-    if (n == kLanes) {
-      __builtin_memcpy(&dst, j.dst + px, sizeof dst);
-    } else {
-      for (int l = 0; l < n; ++l) dst[l] = j.dst[px + l];
-    }
-
+  // The lanes' pixels from px on, blended over `dst`; lanes with nothing drawn keep
+  // their pixel.
+  auto blend = [&](int32_t px, U dst) __attribute__((always_inline)) -> U {
     const F rx = (ToF(iota + px) + 0.5f) - j.x0;
     F cr = cr0, cg = cg0, cb = cb0, ca = ca0;  // flat along the row
     if constexpr (!kFlatColor) cr = Eval(j.r, rx), cg = Eval(j.g, rx), cb = Eval(j.b, rx), ca = Eval(j.a, rx);
@@ -185,7 +193,7 @@ void DrawSpanOf(const SpanJob& j) {
       s = {t.r * cr * kInv255, t.g * cg * kInv255, t.b * cb * kInv255, t.a * ca * kInv255};
     }
     const I drawn = s.a > 0.0f;
-    if (!Any(drawn)) continue;
+    if (!Any(drawn)) return dst;
     const F k = Sel(s.a < 255.0f, s.a, Splat(255.0f)) * kInv255;
     const Rgba d = Unpack(dst);
     Rgba o;
@@ -197,12 +205,22 @@ void DrawSpanOf(const SpanJob& j) {
       o = {d.r + (s.r - d.r) * k, d.g + (s.g - d.g) * k, d.b + (s.b - d.b) * k, s.a + (d.a - d.a * k)};
     }
     const U packed = ToByte(o.r) | ToByte(o.g) << 8 | ToByte(o.b) << 16 | ToByte(o.a) << 24;
-    dst = (U)SelI(drawn, (I)packed, (I)dst);
-    if (n == kLanes) {
-      __builtin_memcpy(j.dst + px, &dst, sizeof dst);
-    } else {
-      for (int l = 0; l < n; ++l) j.dst[px + l] = dst[l];
-    }
+    return (U)SelI(drawn, (I)packed, (I)dst);
+  };
+  // Whole vectors are one load and one store each; the tail goes lane by lane.
+  int32_t px = j.lo;
+  for (; px <= j.hi - (kLanes - 1); px += kLanes) {
+    U dst;
+    __builtin_memcpy(&dst, j.dst + px, sizeof dst);
+    dst = blend(px, dst);
+    __builtin_memcpy(j.dst + px, &dst, sizeof dst);
+  }
+  if (px <= j.hi) {
+    const int32_t n = j.hi - px + 1;
+    U dst{};
+    for (int l = 0; l < n; ++l) dst[l] = j.dst[px + l];
+    dst = blend(px, dst);
+    for (int l = 0; l < n; ++l) j.dst[px + l] = dst[l];
   }
 }
 
