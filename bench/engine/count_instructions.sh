@@ -28,9 +28,12 @@ count() {
 }
 
 if [[ $(basename "$bench") == engine_bench_render ]]; then
-  for row in BM_Frame500Quads_Rasterizer/0 BM_Frame500Quads_Cairo/0 BM_Frame500Quads_Rasterizer/1 \
-             BM_Frame500Quads_Cairo/1 BM_Frame500Quads_PlainLoop BM_Frame500Quads_Bandwidth; do
-    printf '%-32s %12d\n' "$row" "$(count "$row" "${row%/*}")"
+  for row in BM_Frame500Quads_Rasterizer/bilinear:0/path:0 BM_Frame500Quads_Rasterizer/bilinear:0/path:2 \
+             BM_Frame500Quads_Rasterizer/bilinear:0/path:1 BM_Frame500Quads_Cairo/0 \
+             BM_Frame500Quads_Rasterizer/bilinear:1/path:0 BM_Frame500Quads_Rasterizer/bilinear:1/path:2 \
+             BM_Frame500Quads_Rasterizer/bilinear:1/path:1 BM_Frame500Quads_Cairo/1 \
+             BM_Frame500Quads_PlainLoop BM_Frame500Quads_Bandwidth; do
+    printf '%-48s %12d\n' "$row" "$(count "$row" "${row%%/*}")"
   done
   exit 0
 fi

@@ -66,10 +66,12 @@ void SetPixelsProcessed(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * int64_t{kQuads} * kSide * kSide);
 }
 
-// Argument: 0 point, 1 bilinear.
+// Arguments: 0 point, 1 bilinear; the span path (detail::SpanPath: 0 the best
+// vector width here, 1 the per-pixel loop, 2 four lanes).
 void BM_Frame500Quads_Rasterizer(benchmark::State& state) {
   Scene& s = TheScene();
   s.texture->set_filterMode(state.range(0) == 0 ? FilterMode::Point : FilterMode::Bilinear);
+  detail::SetSpanPath(static_cast<detail::SpanPath>(state.range(1)));
   RenderTarget target(kWidth, kHeight);
   const int64_t before = orlith::test::Allocations();
   for (auto _ : state) {
@@ -78,6 +80,7 @@ void BM_Frame500Quads_Rasterizer(benchmark::State& state) {
   }
   orlith::bench::ReportAllocations(state, before);
   SetPixelsProcessed(state);
+  detail::SetSpanPath(detail::SpanPath::Best);
 }
 
 // cairo keeps premultiplied native-endian ARGB; the texture is converted once.
@@ -172,7 +175,10 @@ void BM_Frame500Quads_Bandwidth(benchmark::State& state) {
   SetPixelsProcessed(state);
 }
 
-BENCHMARK(BM_Frame500Quads_Rasterizer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame500Quads_Rasterizer)
+    ->ArgNames({"bilinear", "path"})
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame500Quads_Cairo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame500Quads_PlainLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame500Quads_Bandwidth)->Unit(benchmark::kMillisecond);
