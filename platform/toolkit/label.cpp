@@ -173,6 +173,26 @@ Ref<engine::Texture> Label::mainTexture() const {
   return Widget::mainTexture();
 }
 
+namespace {
+
+struct LaidItem {
+  MarkedChar mc;
+  engine::CharacterInfo info;
+};
+
+// What a layout works in, lent from one layout to the next (main thread): the
+// glyphs of all lines in one list, where each line starts, the decoded text and the
+// processed text being built. A layout that finds it lent out uses its own.
+struct LayoutScratch {
+  MarkedText marked;
+  std::vector<LaidItem> items;
+  std::vector<size_t> starts;
+  std::u32string raw, processed;
+  bool lent = false;
+};
+
+}  // namespace
+
 bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
   placed_.clear();
   lineWidths_.clear();
@@ -185,49 +205,72 @@ bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
   // This request repacked the font: its texture may be a new object now.
   if (rebuilds != rebuildSeen_) InvalidateLook();
   rebuildSeen_ = rebuilds;
-  MarkedText marked = ParseMarkup(mText, supportEncoding_, Color32(255, 255, 255, 255));
-  links_ = std::move(marked.links);
 
-  struct Item {
-    MarkedChar mc;
-    engine::CharacterInfo info;
-    bool has = false;
-  };
-  std::vector<std::vector<Item>> lines(1);
-  std::vector<float> pens(1, 0.0f);
+  static LayoutScratch shared;
+  LayoutScratch own;
+  LayoutScratch& scratch = shared.lent ? own : shared;
+  struct Lend {
+    LayoutScratch& s;
+    ~Lend() { s.lent = false; }
+  } lend{scratch};
+  scratch.lent = true;
+  MarkedText& marked = scratch.marked;
+  ParseMarkupInto(mText, supportEncoding_, Color32(255, 255, 255, 255), marked);
+  links_.swap(marked.links);
+
+  // Line i holds items[starts[i] .. starts[i + 1]) (the last one to the end).
+  std::vector<LaidItem>& items = scratch.items;
+  std::vector<size_t>& starts = scratch.starts;
+  items.clear();
+  starts.assign(1, 0);
   const float sx = static_cast<float>(spacingX_);
-  auto width = [&](const std::vector<Item>& line) {
+  auto lineEnd = [&](size_t li) { return li + 1 < starts.size() ? starts[li + 1] : items.size(); };
+  // A line's width: its advances plus spacing, summed left to right, less the last
+  // spacing. The running sum of the last line is the same sum, kept as it grows.
+  auto sumOf = [&](size_t from, size_t to) {
     float w = 0;
-    for (const Item& it : line) w += static_cast<float>(it.info.advance) + sx;
-    return line.empty() ? 0.0f : w - sx;
+    for (size_t i = from; i < to; ++i) w += static_cast<float>(items[i].info.advance) + sx;
+    return w;
   };
+  auto width = [&](size_t li) { return starts[li] == lineEnd(li) ? 0.0f : sumOf(starts[li], lineEnd(li)) - sx; };
+  float lastSum = 0;
   for (const MarkedChar& mc : marked.chars) {
     if (mc.c == '\n') {
-      lines.emplace_back();
+      starts.push_back(items.size());
+      lastSum = 0;
       continue;
     }
-    Item item{mc, {}, false};
-    item.has = font.GetCharacterInfo(mc.c, item.info, size);
-    if (!item.has) continue;
-    std::vector<Item>& line = lines.back();
-    const float pen = width(line) + (line.empty() ? 0.0f : sx);
-    if (wrap && !line.empty() && pen + static_cast<float>(item.info.advance) > maxWidth + 0.001f &&
-        mc.c != ' ') {
-      // Break after the last space of the line when there is one, else here.
-      auto space = std::find_if(line.rbegin(), line.rend(), [](const Item& i) { return i.mc.c == ' '; });
-      std::vector<Item> rest;
-      if (space != line.rend() && space.base() - 1 != line.begin()) {
-        auto at = space.base() - 1;
-        rest.assign(at + 1, line.end());
-        line.erase(at, line.end());
+    LaidItem item{mc, {}};
+    if (!font.GetCharacterInfo(mc.c, item.info, size)) continue;
+    const bool empty = items.size() == starts.back();
+    const float pen = (empty ? 0.0f : lastSum - sx) + (empty ? 0.0f : sx);
+    if (wrap && !empty && pen + static_cast<float>(item.info.advance) > maxWidth + 0.001f && mc.c != ' ') {
+      // Break after the last space of the line when there is one (not its first
+      // glyph), dropping the space; else here.
+      size_t space = items.size();
+      for (size_t i = items.size(); i > starts.back(); --i) {
+        if (items[i - 1].mc.c == ' ') {
+          space = i - 1;
+          break;
+        }
       }
-      lines.push_back(std::move(rest));
+      if (space != items.size() && space != starts.back()) {
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(space));
+        starts.push_back(space);
+      } else {
+        starts.push_back(items.size());
+      }
+      lastSum = sumOf(starts.back(), items.size());
     }
-    lines.back().push_back(item);
+    items.push_back(item);
+    lastSum += static_cast<float>(item.info.advance) + sx;
   }
-  if (maxLineCount_ > 0 && lines.size() > static_cast<size_t>(maxLineCount_)) {
-    lines.resize(static_cast<size_t>(maxLineCount_));
-  }
+  auto keepLines = [&](size_t n) {
+    if (n >= starts.size()) return;
+    items.resize(n == 0 ? 0 : starts[n]);
+    starts.resize(n);
+  };
+  if (maxLineCount_ > 0) keepLines(static_cast<size_t>(maxLineCount_));
   const float lineHeight = static_cast<float>(font.lineHeight(size));
   const float step = lineHeight + static_cast<float>(spacingY_);
   const float ascent = static_cast<float>(font.ascent(size));
@@ -235,20 +278,22 @@ bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
   // Lines that would end below the height: the whole text does not fit.
   if (maxHeight > 0) {
     size_t shown = 0;
-    while (shown < lines.size() && static_cast<float>(shown) * step + lineHeight <= maxHeight + 0.001f) ++shown;
-    if (shown < lines.size()) {
+    while (shown < starts.size() && static_cast<float>(shown) * step + lineHeight <= maxHeight + 0.001f) ++shown;
+    if (shown < starts.size()) {
       fits = false;
-      if (overflow_ == Overflow::ClampContent) lines.resize(std::max<size_t>(shown, 0));
+      if (overflow_ == Overflow::ClampContent) keepLines(shown);
     }
   }
+  const size_t lineCount = starts.size();
   if (wrap) {
-    for (const auto& line : lines) fits = fits && width(line) <= maxWidth + 0.001f;
+    for (size_t li = 0; li < lineCount; ++li) fits = fits && width(li) <= maxWidth + 0.001f;
   }
   float printedW = 0;
-  for (size_t li = 0; li < lines.size(); ++li) {
+  for (size_t li = 0; li < lineCount; ++li) {
     const float baseline = -(ascent + static_cast<float>(li) * step);
     float x = 0;
-    for (const Item& it : lines[li]) {
+    for (size_t i = starts[li]; i < lineEnd(li); ++i) {
+      const LaidItem& it = items[i];
       const engine::CharacterInfo& ci = it.info;
       Placed p;
       p.box = {x + static_cast<float>(ci.minX), baseline + static_cast<float>(ci.minY), x + static_cast<float>(ci.maxX),
@@ -264,33 +309,36 @@ bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
       lineOf_.push_back(static_cast<int32_t>(li));
       x += static_cast<float>(ci.advance) + sx;
     }
-    lineWidths_.push_back(width(lines[li]));
+    lineWidths_.push_back(width(li));
     printedW = std::max(printedW, lineWidths_.back());
   }
-  const bool empty = placed_.empty() && (lines.size() <= 1);
+  const bool empty = placed_.empty() && (lineCount <= 1);
   printedSize_ = empty ? Vector2::zero
-                       : Vector2(printedW, static_cast<float>(lines.size()) * lineHeight +
-                                               static_cast<float>(lines.size() - 1) * static_cast<float>(spacingY_));
+                       : Vector2(printedW, static_cast<float>(lineCount) * lineHeight +
+                                               static_cast<float>(lineCount - 1) * static_cast<float>(spacingY_));
 
   // The processed text: the raw text with line breaks where it wrapped, cut after
   // the last line shown.
-  const std::u32string raw = DecodeText(mText);
-  std::u32string processed;
+  std::u32string& raw = scratch.raw;
+  DecodeTextInto(mText, raw);
+  std::u32string& processed = scratch.processed;
+  processed.clear();
   size_t next = 0;
   bool anyLine = false;
-  for (const auto& line : lines) {
-    if (line.empty()) continue;  // its line breaks are in the next line's gap
-    const auto first = static_cast<size_t>(line.front().mc.index);
-    const auto last = static_cast<size_t>(line.back().mc.index);
-    std::u32string gap = raw.substr(next, first > next ? first - next : 0);
-    if (anyLine && gap.find(U'\n') == std::u32string::npos) {
+  for (size_t li = 0; li < lineCount; ++li) {
+    if (starts[li] == lineEnd(li)) continue;  // its line breaks are in the next line's gap
+    const auto first = static_cast<size_t>(items[starts[li]].mc.index);
+    const auto last = static_cast<size_t>(items[lineEnd(li) - 1].mc.index);
+    std::u32string_view gap = std::u32string_view(raw).substr(next, first > next ? first - next : 0);
+    if (anyLine && gap.find(U'\n') == std::u32string_view::npos) {
       if (!gap.empty() && gap.back() == U' ') {
-        gap.back() = U'\n';  // wrapped at a space
-      } else {
-        gap.push_back(U'\n');  // wrapped inside a word
+        gap.remove_suffix(1);  // wrapped at a space: the break takes its place
       }
+      processed += gap;
+      processed.push_back(U'\n');  // wrapped inside a word, or at the space
+    } else {
+      processed += gap;
     }
-    processed += gap;
     processed.append(raw, first, last + 1 - first);
     next = last + 1;
     anyLine = true;

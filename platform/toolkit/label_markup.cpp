@@ -19,6 +19,12 @@ bool StartsWith(const std::u32string& s, size_t at, std::u32string_view what) {
 
 std::u32string DecodeText(std::string_view text) {
   std::u32string out;
+  DecodeTextInto(text, out);
+  return out;
+}
+
+void DecodeTextInto(std::string_view text, std::u32string& out) {
+  out.clear();
   out.reserve(text.size());
   size_t i = 0;
   while (i < text.size()) {
@@ -44,14 +50,23 @@ std::u32string DecodeText(std::string_view text) {
     out.push_back(cp);
     i += static_cast<size_t>(len);
   }
-  return out;
 }
 
 MarkedText ParseMarkup(std::string_view text, bool markup, engine::Color32 base) {
   MarkedText out;
-  const std::u32string s = DecodeText(text);
+  ParseMarkupInto(text, markup, base, out);
+  return out;
+}
+
+void ParseMarkupInto(std::string_view text, bool markup, engine::Color32 base, MarkedText& out) {
+  // Decoded text and colour stack lent from call to call, per thread.
+  thread_local std::u32string s;
+  thread_local std::vector<engine::Color32> colours;
+  DecodeTextInto(text, s);
+  out.chars.clear();
+  out.links.clear();
   out.chars.reserve(s.size());
-  std::vector<engine::Color32> colours{base};
+  colours.assign(1, base);
   int32_t link = -1;
   for (size_t i = 0; i < s.size();) {
     if (markup && s[i] == '[') {
@@ -94,7 +109,6 @@ MarkedText ParseMarkup(std::string_view text, bool markup, engine::Color32 base)
     out.chars.push_back({s[i], static_cast<int32_t>(i), colours.back(), link});
     ++i;
   }
-  return out;
 }
 
 }  // namespace toolkit

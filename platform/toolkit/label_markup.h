@@ -29,8 +29,11 @@ struct MarkedText {
 // Decodes `text`; with `markup` false every character is drawn. `base` is the
 // colour outside any colour tag.
 MarkedText ParseMarkup(std::string_view text, bool markup, engine::Color32 base);
+// The same into `out`, keeping its storage, so a layout each frame allocates nothing.
+void ParseMarkupInto(std::string_view text, bool markup, engine::Color32 base, MarkedText& out);
 
 // The code points of UTF-8 text (malformed bytes read as U+FFFD, one each).
 std::u32string DecodeText(std::string_view text);
+void DecodeTextInto(std::string_view text, std::u32string& out);
 
 }  // namespace toolkit
