@@ -107,7 +107,8 @@ void BM_ToolkitFill_ImGui(benchmark::State& state) {
   for (auto _ : state) {
     ImDrawList& list = imgui.BeginFrame();
     for (const Quad& q : quads) {
-      list.AddImageQuad(imgui.kTexture, q.p[0], q.p[1], q.p[2], q.p[3], uv0, uv1, uv2, uv3, IM_COL32(255, 255, 255, 255));
+      list.AddImageQuad(imgui.kTexture, q.p[0], q.p[1], q.p[2], q.p[3], uv0, uv1, uv2, uv3,
+                        IM_COL32(255, 255, 255, 255));
     }
     benchmark::DoNotOptimize(list.VtxBuffer.Data);
   }

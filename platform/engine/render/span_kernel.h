@@ -14,12 +14,12 @@ namespace engine::detail {
 
 enum class SpanBlend : uint8_t { Alpha, Additive, Premultiplied };
 
-// A value linear along the row: at pixel px it is row + dx * ((px + 0.5) - x0),
-// or row itself when flat.
+// A value linear along the row: at pixel px it is row + dx * ((px + 0.5) - x0).
+// A flat plane has dx 0, and row + 0 * rx is row up to the sign of a zero, which
+// no later step tells apart.
 struct SpanPlane {
   float row;
   float dx;
-  bool flat;
 };
 
 struct SpanJob {

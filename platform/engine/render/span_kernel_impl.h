@@ -1,10 +1,10 @@
 // platform/engine/render/span_kernel_impl.h
 #pragma once
 // The span kernel, written once for the lane count ORLITH_SPAN_LANES that the
-// including file defines before it (span_kernel_sse2.cpp, span_kernel_avx2.cpp). Everything here
-// has internal linkage. Each lane runs exactly the float operations of the
-// rasteriser's per-pixel loop, in the same order (no contraction: the build passes
-// -ffp-contract=off), so every byte matches it.
+// including file defines before it (span_kernel_sse2.cpp, span_kernel_avx2.cpp).
+// Everything here has internal linkage. Each lane runs exactly the float operations
+// of the rasteriser's per-pixel loop, in the same order (no contraction: the build
+// passes -ffp-contract=off), so every byte matches it.
 
 #include <cstdint>
 
@@ -118,8 +118,6 @@ inline U ToByte(F v) {
 #endif
 }
 
-// A flat plane has no slope, and row + 0 * rx differs from row at most in the sign
-// of a zero, which no later step can tell apart; so one form serves both.
 inline F Eval(const SpanPlane& p, F rx) { return Splat(p.row) + Splat(p.dx) * rx; }
 
 inline F Lerp(F p, F q, F t) { return p + (q - p) * t; }

@@ -37,8 +37,8 @@ class SteadyFrameTest : public testing::ToolkitFixture {
     atlas->set_spriteList({plain, framed});
     panel = MakePanel();
     for (int i = 0; i < 24; ++i) {
-      Sprite* s = MakeWidget<Sprite>(panel->transform(), {static_cast<float>(i % 6) * 10, static_cast<float>(i / 6) * 8},
-                                     9, 7, i);
+      const engine::Vector2 at(static_cast<float>(i % 6) * 10, static_cast<float>(i / 6) * 8);
+      Sprite* s = MakeWidget<Sprite>(panel->transform(), at, 9, 7, i);
       s->set_atlas(atlas);
       s->set_spriteName(i % 2 ? "framed" : "plain");
       if (i % 3 == 0) s->set_type(BasicSprite::Type::Sliced);
