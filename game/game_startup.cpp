@@ -9,6 +9,7 @@
 #include "components/components_startup.h"
 #include "components/windows/lua_ui_localize.h"
 #include "core/core_types.h"
+#include "delegates/lua_delegate_factory.h"
 #include "session/lua/lua_server_lua.h"
 #include "session/lua_server.h"
 #include "game/battle/bu_map.h"
@@ -42,6 +43,7 @@ void InstallGame() {
   GameMain::FormatterInstall() = [] { BaseUILocalize::customFormat = &LuaBaseUILocalize::CustumFormat; };
   LuaBinder::RegisterType();
   LuaGameBind::RegisterType();
+  LuaDelegateFactory::RegisterType();
 }
 
 }  // namespace orlith

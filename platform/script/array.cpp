@@ -16,9 +16,17 @@ using detail::ArrayBox;
 
 namespace {
 
+// The element operations of a view whose lease has ended.
+[[noreturn]] void ExpiredError(lua_State* L) { RaiseError(L, "the array is no longer valid"); }
+void ExpiredGet(lua_State* L, const void*, size_t) { ExpiredError(L); }
+void ExpiredSet(lua_State* L, void*, size_t, int) { ExpiredError(L); }
+std::string ExpiredName(lua_State*) { return "expired"; }
+constexpr detail::ArrayOps kExpiredOps = {ExpiredGet, ExpiredSet, nullptr, ExpiredName};
+
 ArrayBox& CheckBox(lua_State* L, int index) {
   ArrayBox* box = detail::ToArrayBox(L, index);
   if (!box) TypeError(L, index, "Array");
+  if (box->ops == &kExpiredOps) ExpiredError(L);
   return *box;
 }
 
@@ -72,7 +80,7 @@ int ArrayLen(lua_State* L) {
 }
 
 int ArrayGetLength(lua_State* L) {
-  lua_pushnumber(L, static_cast<double>(ArrayLength(L, 1)));
+  lua_pushnumber(L, static_cast<double>(CheckBox(L, 1).size));
   return 1;
 }
 
@@ -221,6 +229,20 @@ ArrayBox* detail::ToArrayBox(lua_State* L, int index) {
 size_t ArrayLength(lua_State* L, int index) {
   ArrayBox* box = detail::ToArrayBox(L, index);
   return box ? box->size : 0;
+}
+
+void ArrayLease::End() {
+  lua_State* L = std::exchange(L_, nullptr);
+  if (!L) return;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
+  if (ArrayBox* box = detail::ToArrayBox(L, -1)) {
+    box->ops = &kExpiredOps;
+    box->data = nullptr;
+    box->size = 0;
+    box->owner.reset();
+  }
+  lua_pop(L, 1);
+  luaL_unref(L, LUA_REGISTRYINDEX, ref_);
 }
 
 std::string detail::ValueTypeNameOf(lua_State* L, const std::type_info& type) {

@@ -184,4 +184,46 @@ ArrayView<T> CheckArray(lua_State* L, int index) {
   TypeError(L, index, detail::ElementName<std::remove_const_t<T>>(L) + "[]");
 }
 
+// A view that Lua may use only while the lease lives, for elements that are the
+// caller's for the length of one call: once the lease ends, every use of the array
+// raises "the array is no longer valid" and C++ reads it as no array. The lease ends
+// on the state's thread, with the universe held, before the state closes.
+class ArrayLease {
+ public:
+  ArrayLease() = default;
+  ArrayLease(lua_State* L, int ref) : L_(L), ref_(ref) {}
+  ArrayLease(ArrayLease&& o) noexcept : L_(std::exchange(o.L_, nullptr)), ref_(o.ref_) {}
+  ArrayLease& operator=(ArrayLease&& o) noexcept {
+    if (this != &o) {
+      End();
+      L_ = std::exchange(o.L_, nullptr);
+      ref_ = o.ref_;
+    }
+    return *this;
+  }
+  ~ArrayLease() { End(); }
+
+  // Expires the view now.
+  void End();
+
+ private:
+  lua_State* L_ = nullptr;
+  int ref_ = 0;
+};
+
+// Pushes a writable view of items that expires with the returned lease.
+template <class T>
+[[nodiscard]] ArrayLease PushArrayLease(lua_State* L, std::span<T> items) {
+  PushArray(L, items, nullptr);
+  lua_pushvalue(L, -1);
+  return ArrayLease(L, luaL_ref(L, LUA_REGISTRYINDEX));
+}
+
+// A span argument of a delegate: the script gets the caller's elements themselves,
+// for the length of the call.
+template <class T>
+struct Convert<std::span<T>> {
+  static ArrayLease PushScoped(lua_State* L, std::span<T> items) { return PushArrayLease(L, items); }
+};
+
 }  // namespace script

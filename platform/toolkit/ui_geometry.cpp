@@ -188,6 +188,7 @@ void UIGeometry::Dispose() {
   mColors = nullptr;
   mUV0 = nullptr;
   mIndices = nullptr;
+  alive_.reset();
 }
 
 void UIGeometry::GetVertsMinMax(Vector3& min, Vector3& max, int32_t offset) const {

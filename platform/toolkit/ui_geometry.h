@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -129,7 +130,12 @@ class UIGeometry {
   void WriteInto(Vector3* v, Vector4* u, Color32* c, Vector3* n, Vector4* t, Vector4* u2, int32_t* ids,
                  int32_t base) const;
 
+  // Expires with Dispose (which the widget's end runs) or the buffer's destruction:
+  // holders outside the widget, such as a script, test it before touching the buffer.
+  std::weak_ptr<const void> Liveness() const { return alive_; }
+
  private:
+  std::shared_ptr<const char> alive_ = std::make_shared<const char>();
   template <class T>
   static std::vector<T>& Live(std::vector<T>* list, const char* name) {
     if (!list) throw engine::NullReferenceError(name);

@@ -8,8 +8,10 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -27,6 +29,7 @@ class Value;
 namespace script {
 class LuaState;
 class LuaRef;
+class ScriptDelegate;
 }  // namespace script
 
 namespace script::detail {
@@ -133,6 +136,12 @@ struct StateData {
 
   // References: registry ref -> handle (weak), for one handle per function or table.
   std::unordered_map<int, std::weak_ptr<LuaRef>> handles;
+
+  // Delegate wrappers by (function ref, self ref, with self), held weakly, and the
+  // metatable of callback boxes (delegate_registry.h).
+  std::map<std::tuple<int, int, bool>, std::weak_ptr<ScriptDelegate>> delegateWrappers;
+  int callbackMetaRef = LUA_NOREF;
+  const void* callbackMetaPtr = nullptr;
 
   std::exception_ptr lastError;
   // Entries from other threads (universe_lock.h): the lock, and whether runs may
