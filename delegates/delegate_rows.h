@@ -43,6 +43,7 @@
 #include "platform/toolkit/controls/typewriter_effect.h"
 #include "platform/toolkit/current_input.h"
 #include "platform/toolkit/draw_call.h"
+#include "platform/toolkit/input/input_hooks.h"
 #include "platform/toolkit/panel.h"
 #include "platform/toolkit/ui_geometry.h"
 #include "platform/toolkit/widget.h"
@@ -84,24 +85,24 @@ using Func = std::function<R(A...)>;
   X(toolkit_EventList_Callback, void())                                                                  \
   X(Action_engine_GameObject_int, void(engine::GameObject*, int32_t))                                    \
   X(Action_WidgetEffect, void(WidgetEffect*))                                                            \
-  X(toolkit_EventCamera_KeyStateQuery, bool(engine::KeyCode))                                            \
-  X(toolkit_EventCamera_AxisQuery, float(const std::string&))                                            \
-  X(toolkit_EventCamera_AnyKeyQuery, bool())                                                             \
-  X(toolkit_EventCamera_MouseLookup, toolkit::Touch*(int32_t))                                           \
-  X(toolkit_EventCamera_TouchLookup, toolkit::Touch*(int32_t, bool))                                     \
-  X(toolkit_EventCamera_TouchRemoval, void(int32_t))                                                     \
-  X(toolkit_EventCamera_ScreenResize, void())                                                            \
-  X(toolkit_EventCamera_CustomInput, void())                                                             \
-  X(toolkit_EventCamera_SchemeChange, void())                                                            \
-  X(toolkit_EventCamera_ObjectEvent, void(engine::GameObject*))                                          \
-  X(toolkit_EventCamera_StateEvent, void(engine::GameObject*, bool))                                     \
-  X(toolkit_EventCamera_AmountEvent, void(engine::GameObject*, float))                                   \
-  X(toolkit_EventCamera_VectorEvent, void(engine::GameObject*, engine::Vector2))                         \
-  X(toolkit_EventCamera_PairEvent, void(engine::GameObject*, engine::GameObject*))                       \
-  X(toolkit_EventCamera_KeyEvent, void(engine::GameObject*, engine::KeyCode))                            \
-  X(toolkit_EventCamera_MoveEvent, void(engine::Vector2))                                                \
-  X(toolkit_EventCamera_TouchCountQuery, int32_t())                                                      \
-  X(toolkit_EventCamera_TouchQuery, engine::Touch*(int32_t))                                             \
+  X(toolkit_InputHooks_KeyStateQuery, bool(engine::KeyCode))                                            \
+  X(toolkit_InputHooks_AxisQuery, float(const std::string&))                                            \
+  X(toolkit_InputHooks_AnyKeyQuery, bool())                                                             \
+  X(toolkit_InputHooks_MouseLookup, toolkit::Touch*(int32_t))                                           \
+  X(toolkit_InputHooks_TouchLookup, toolkit::Touch*(int32_t, bool))                                     \
+  X(toolkit_InputHooks_TouchRemoval, void(int32_t))                                                     \
+  X(toolkit_InputHooks_ScreenResize, void())                                                            \
+  X(toolkit_InputHooks_CustomInput, void())                                                             \
+  X(toolkit_InputHooks_SchemeChange, void())                                                            \
+  X(toolkit_InputHooks_ObjectEvent, void(engine::GameObject*))                                          \
+  X(toolkit_InputHooks_StateEvent, void(engine::GameObject*, bool))                                     \
+  X(toolkit_InputHooks_AmountEvent, void(engine::GameObject*, float))                                   \
+  X(toolkit_InputHooks_VectorEvent, void(engine::GameObject*, engine::Vector2))                         \
+  X(toolkit_InputHooks_PairEvent, void(engine::GameObject*, engine::GameObject*))                       \
+  X(toolkit_InputHooks_KeyEvent, void(engine::GameObject*, engine::KeyCode))                            \
+  X(toolkit_InputHooks_MoveEvent, void(engine::Vector2))                                                \
+  X(toolkit_InputHooks_TouchCountQuery, int32_t())                                                      \
+  X(toolkit_InputHooks_TouchQuery, engine::Touch*(int32_t))                                             \
   X(toolkit_Panel_OnGeometryUpdated, void())                                                             \
   X(toolkit_Panel_ClipMove, void(toolkit::Panel*))                                                       \
   X(toolkit_Panel_MaterialHook, engine::Material*(toolkit::Widget*, engine::Material*))                  \

@@ -5,8 +5,10 @@
 
 #include "platform/script/array.h"
 #include "platform/script/checks.h"
+#include "platform/script/delegate_registry.h"
 #include "platform/script/detail/classes.h"
 #include "platform/script/guard.h"
+#include "platform/script/native_object.h"
 #include "platform/script/value_types.h"
 
 namespace script {
@@ -294,6 +296,10 @@ std::string ShortTypeName(lua_State* L, int index) {
       }
       if (ToType(L, index)) return "Type";
       if (detail::ArrayBox* array = detail::ToArrayBox(L, index)) return array->ops->elementName(L) + "[]";
+      if (detail::CallbackBox* callback = detail::ToCallbackBox(L, index)) {
+        return callback->type ? std::string(callback->type->Name()) : "Delegate";
+      }
+      if (detail::NativeBox* native = detail::ToNativeBox(L, index)) return std::string(native->name);
       if (const engine::Value* boxed = detail::ToValueBox(L, index)) {
         if (const engine::Type* t = boxed->structType()) return std::string(t->Name());
         return std::string(engine::ToString(boxed->code()));

@@ -7,9 +7,15 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "assets/core/single_asset_loader.h"
+#include "platform/toolkit/controls/child_layout.h"
+#include "platform/toolkit/controls/event_list.h"
+#include "platform/toolkit/controls/input_field.h"
+#include "platform/toolkit/scroll/progress_bar.h"
+#include "platform/toolkit/scroll/scroll_view.h"
 #include "platform/engine/game_object.h"
 #include "platform/script/registrar.h"
 #include "platform/script/state.h"
@@ -21,6 +27,27 @@ namespace {
 namespace dt = delegate_types;
 using script::LuaFunctionPtr;
 using script::LuaTablePtr;
+
+// The bridges hand native code the callback types it stores.
+template <class Native, class Row>
+constexpr bool kServes = std::is_constructible_v<Native, Row>;
+static_assert(kServes<AssetLoader::OnAssetLoad, dt::AssetLoader_OnAssetLoad>);
+static_assert(kServes<std::function<void(bool)>, dt::PackTexture_OnPackTextureChanged>);
+static_assert(kServes<Asset::WeightComp, dt::Comparison_Asset>);
+static_assert(kServes<toolkit::Widget::PostFill, dt::toolkit_Widget_PostFill>);
+static_assert(kServes<toolkit::EventList::Callback, dt::toolkit_EventList_Callback>);
+static_assert(kServes<toolkit::Panel::ClipMove, dt::toolkit_Panel_ClipMove>);
+static_assert(kServes<toolkit::ChildLayout::Comparison, dt::Comparison_engine_Transform>);
+static_assert(kServes<toolkit::InputField::Validator, dt::toolkit_InputField_Validator>);
+static_assert(kServes<toolkit::ScrollView::Handler, dt::toolkit_ScrollView_Handler>);
+static_assert(kServes<toolkit::ProgressBar::Handler, dt::toolkit_ProgressBar_Handler>);
+static_assert(kServes<engine::Log::Handler, dt::engine_Log_Handler>);
+static_assert(kServes<engine::Event<engine::Ref<engine::Scene>, engine::LoadSceneMode>::Listener,
+                      dt::engine_EventAction_engine_Scene_engine_LoadSceneMode>);
+static_assert(kServes<toolkit::InputHooks::KeyStateQuery, dt::toolkit_InputHooks_KeyStateQuery>);
+static_assert(kServes<toolkit::InputHooks::TouchLookup, dt::toolkit_InputHooks_TouchLookup>);
+static_assert(kServes<toolkit::InputHooks::TouchQuery, dt::toolkit_InputHooks_TouchQuery>);
+static_assert(kServes<toolkit::InputHooks::KeyEvent, dt::toolkit_InputHooks_KeyEvent>);
 
 // A native list that scripts add callbacks of row 4 to and remove them from, as a
 // binding of a multicast event would.
@@ -158,13 +185,13 @@ TEST_F(Delegates, AbsentFunctionsGiveTheSharedEmptyCallbackWithZeroResults) {
     EXPECT_EQ(F.Func_int_int(func, nullptr, false)(5), 0);
     EXPECT_EQ(F.Comparison_Asset(func, nullptr, false)(nullptr, nullptr), 0);
     EXPECT_FALSE(F.toolkit_Widget_HitCheck(func, nullptr, false)({}));
-    EXPECT_FALSE(F.toolkit_EventCamera_KeyStateQuery(func, nullptr, false)(engine::KeyCode{}));
-    EXPECT_EQ(F.toolkit_EventCamera_AxisQuery(func, nullptr, false)("x"), 0.0f);
-    EXPECT_FALSE(F.toolkit_EventCamera_AnyKeyQuery(func, nullptr, false)());
-    EXPECT_EQ(F.toolkit_EventCamera_MouseLookup(func, nullptr, false)(0), nullptr);
-    EXPECT_EQ(F.toolkit_EventCamera_TouchLookup(func, nullptr, false)(0, true), nullptr);
-    EXPECT_EQ(F.toolkit_EventCamera_TouchCountQuery(func, nullptr, false)(), 0);
-    EXPECT_EQ(F.toolkit_EventCamera_TouchQuery(func, nullptr, false)(0), nullptr);
+    EXPECT_FALSE(F.toolkit_InputHooks_KeyStateQuery(func, nullptr, false)(engine::KeyCode{}));
+    EXPECT_EQ(F.toolkit_InputHooks_AxisQuery(func, nullptr, false)("x"), 0.0f);
+    EXPECT_FALSE(F.toolkit_InputHooks_AnyKeyQuery(func, nullptr, false)());
+    EXPECT_EQ(F.toolkit_InputHooks_MouseLookup(func, nullptr, false)(0), nullptr);
+    EXPECT_EQ(F.toolkit_InputHooks_TouchLookup(func, nullptr, false)(0, true), nullptr);
+    EXPECT_EQ(F.toolkit_InputHooks_TouchCountQuery(func, nullptr, false)(), 0);
+    EXPECT_EQ(F.toolkit_InputHooks_TouchQuery(func, nullptr, false)(0), nullptr);
     EXPECT_EQ(F.toolkit_Panel_MaterialHook(func, nullptr, false)(nullptr, nullptr), nullptr);
     EXPECT_EQ(F.toolkit_Label_TextModifier(func, nullptr, false)("t"), std::nullopt);
     EXPECT_EQ(F.Comparison_engine_Transform(func, nullptr, false)(nullptr, nullptr), 0);
@@ -199,7 +226,7 @@ TEST_F(Delegates, ResultsConvertAsTheirKindsRead) {
   EXPECT_EQ(F.toolkit_Label_TextModifier(Fn("upper"), nullptr, false)("ab"), "AB");
   EXPECT_EQ(F.toolkit_Label_TextModifier(Fn("num"), nullptr, false)("ab"), "12");
   EXPECT_EQ(F.toolkit_Label_TextModifier(Fn("nothing"), nullptr, false)("ab"), std::nullopt);
-  EXPECT_EQ(F.toolkit_EventCamera_MouseLookup(Fn("nothing"), nullptr, false)(0), nullptr);
+  EXPECT_EQ(F.toolkit_InputHooks_MouseLookup(Fn("nothing"), nullptr, false)(0), nullptr);
   EXPECT_EQ(F.toolkit_Localization_Loader(Fn("bytes"), nullptr, false)("p"), (std::vector<uint8_t>{'a', 0, 'b'}));
   EXPECT_EQ(F.toolkit_Localization_Loader(Fn("nothing"), nullptr, false)("p"), std::nullopt);
   int top = lua_gettop(L);
@@ -386,7 +413,7 @@ TEST_F(Delegates, BindingAFunctionAgainReusesItsWrapper) {
   EXPECT_NE(s1.WrapperAt(0), a.WrapperAt(0));
   // Another type of the same signature rebuilds over the cached wrapper too; one of
   // another signature gets a wrapper of its own.
-  auto removal = script::CreateDelegate<dt::toolkit_EventCamera_TouchRemoval>(f);
+  auto removal = script::CreateDelegate<dt::toolkit_InputHooks_TouchRemoval>(f);
   EXPECT_EQ(removal.WrapperAt(0), a.WrapperAt(0));
   // By run-time type, through the registry.
   std::any any = script::CreateDelegate(dt::Action_int::Type(), f);
