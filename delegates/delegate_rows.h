@@ -161,6 +161,11 @@ ORLITH_DELEGATE_ROWS(ORLITH_DELEGATE_TYPE)
 }  // namespace orlith::delegate_types
 
 // The native objects of the rows that are not engine objects.
+#define ORLITH_NATIVE_CLASS(Type, Name)            \
+  template <>                                      \
+  struct NativeClass<Type> {                       \
+    static constexpr std::string_view kName = Name; \
+  };
 namespace script {
 template <>
 struct NativeClass<toolkit::UIGeometry> {
@@ -168,36 +173,16 @@ struct NativeClass<toolkit::UIGeometry> {
   static std::weak_ptr<const void> Liveness(const toolkit::UIGeometry& g) { return g.Liveness(); }
 };
 template <>
-struct NativeClass<toolkit::DrawCall> {
-  static constexpr std::string_view kName = "DrawCall";
-};
-template <>
-struct NativeClass<toolkit::Touch> {
-  static constexpr std::string_view kName = "PointerRecord";
-};
-template <>
-struct NativeClass<engine::Touch> {
-  static constexpr std::string_view kName = "Touch";
-};
-template <>
-struct NativeClass<engine::PhysicsScene> {
-  static constexpr std::string_view kName = "PhysicsScene";
-};
-template <>
-struct NativeClass<engine::ModifiableContactPairs> {
-  static constexpr std::string_view kName = "ModifiableContactPair[]";
-};
-template <>
-struct NativeClass<engine::ContactPairHeaders> {
-  static constexpr std::string_view kName = "ContactPairHeader[]";
-};
-template <>
 struct NativeClass<engine::AsyncOperation> {
   static constexpr std::string_view kName = "AsyncOperation";
   static std::weak_ptr<const void> Liveness(const engine::AsyncOperation& op) { return op.weak_from_this(); }
 };
-template <>
-struct NativeClass<engine::MemoryUsageChange> {
-  static constexpr std::string_view kName = "MemoryUsageChange";
-};
+ORLITH_NATIVE_CLASS(toolkit::DrawCall, "DrawCall")
+ORLITH_NATIVE_CLASS(toolkit::Touch, "PointerRecord")
+ORLITH_NATIVE_CLASS(engine::Touch, "Touch")
+ORLITH_NATIVE_CLASS(engine::PhysicsScene, "PhysicsScene")
+ORLITH_NATIVE_CLASS(engine::ModifiableContactPairs, "ModifiableContactPair[]")
+ORLITH_NATIVE_CLASS(engine::ContactPairHeaders, "ContactPairHeader[]")
+ORLITH_NATIVE_CLASS(engine::MemoryUsageChange, "MemoryUsageChange")
 }  // namespace script
+#undef ORLITH_NATIVE_CLASS

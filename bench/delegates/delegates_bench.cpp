@@ -1,10 +1,7 @@
 // A script callback of the widget after-fill shape (widget, geometry, two integers)
 // through the factory's wrapper, against a hand-written protected call making the
 // same pushes. Both run their work through one Batch* function (out of line), so
-// callgrind can count exactly that work:
-//
-//   valgrind --tool=callgrind --toggle-collect='*BatchWrapper*' delegates_bench \
-//     --benchmark_filter=Wrapper --benchmark_min_time=0   (and BatchAnchor / Anchor)
+// count_instructions.sh can count exactly that work under callgrind.
 #include <benchmark/benchmark.h>
 
 #include "delegates/lua_delegate_factory.h"
@@ -53,12 +50,12 @@ Fixture& F() {
   for (int i = 0; i < kLoop; ++i) f.callback(f.widget, &f.geometry, i, 1);
 }
 
-// What the wrapper does, by hand: the handler, the function, the same four pushes, a
-// protected call, the stack back.
+// What the wrapper does, by hand: the universe held, the handler, the function, the
+// same four pushes, a protected call, the stack back.
 [[gnu::noinline]] void BatchAnchor(Fixture& f) {
   lua_State* L = f.L;
-  script::UniverseGuard universe(L);
   for (int i = 0; i < kLoop; ++i) {
+    script::UniverseGuard universe(L);
     int top = lua_gettop(L);
     script::PushTraceback(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, f.fillRef);

@@ -20,6 +20,7 @@
 #include "platform/script/registrar.h"
 #include "platform/script/state.h"
 #include "tests/support/lua_state.h"
+#include "util/reflection/reflect_helper.h"
 
 namespace orlith {
 namespace {
@@ -131,6 +132,14 @@ TEST_F(Delegates, InitRegistersEveryRowOnceAndBindsEverySlotToTheFactory) {
   }
 }
 
+TEST_F(Delegates, TheHostReachesInitByName) {
+  LuaDelegateFactory::RegisterType();
+  LuaDelegateFactory::RegisterType();  // once is enough
+  script::DelegateRegistry::Clear();
+  zorv::reflection::ReflectHelper::CallStatic("LuaDelegateFactory", "Init", {});
+  EXPECT_EQ(script::DelegateRegistry::Count(), 86u);
+}
+
 TEST_F(Delegates, RegistryNamesAreTheDocumentedTableInOrder) {
   std::ifstream doc(std::string(ORLITH_DOCS_DIR) + "/delegates.md");
   ASSERT_TRUE(doc) << "docs/delegates.md";
@@ -213,6 +222,7 @@ TEST_F(Delegates, ResultsConvertAsTheirKindsRead) {
     function neg(a) return -a - 0.9 end
     function nan() return 0/0 end
     function letter(text, index, ch) return ch + 1 end
+    function wide() return 65 + 65536 end
     function nothing() end
     function upper(s) return s:upper() end
     function num() return 12 end
@@ -223,6 +233,7 @@ TEST_F(Delegates, ResultsConvertAsTheirKindsRead) {
   EXPECT_EQ(F.Func_int_int(Fn("neg"), nullptr, false)(2), -2);       // -2.9
   EXPECT_EQ(F.Func_int_int(Fn("nan"), nullptr, false)(0), 0);
   EXPECT_EQ(F.toolkit_InputField_Validator(Fn("letter"), nullptr, false)("t", 0, u'@'), u'A');
+  EXPECT_EQ(F.toolkit_InputField_Validator(Fn("wide"), nullptr, false)("t", 0, u'@'), u'A');  // low 16 bits
   EXPECT_EQ(F.toolkit_Label_TextModifier(Fn("upper"), nullptr, false)("ab"), "AB");
   EXPECT_EQ(F.toolkit_Label_TextModifier(Fn("num"), nullptr, false)("ab"), "12");
   EXPECT_EQ(F.toolkit_Label_TextModifier(Fn("nothing"), nullptr, false)("ab"), std::nullopt);
@@ -321,6 +332,13 @@ TEST_F(Delegates, AKeptGeometryReadsNoneOnceDisposedOrGone) {
   gone.reset();
   EXPECT_EQ(script::ToNative<toolkit::UIGeometry>(L, -1), nullptr);
   lua_pop(L, 1);
+  EXPECT_EQ(Text("kept"), "null");
+  // A widget's own buffer goes with the widget.
+  engine::Ref<engine::GameObject> go = engine::GameObject::Create("widget");
+  engine::Ref<toolkit::Widget> widget = go->AddComponent<toolkit::Widget>();
+  cb(widget.Get(), &widget->geometry(), 0, 0);
+  EXPECT_EQ(Text("kept"), "UIGeometry");
+  engine::DestroyImmediate(go.Get());
   EXPECT_EQ(Text("kept"), "null");
 }
 
