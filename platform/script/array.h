@@ -211,10 +211,12 @@ class ArrayLease {
   int ref_ = 0;
 };
 
-// Pushes a writable view of items that expires with the returned lease.
+// Pushes a writable view of items that expires with the returned lease. Each lease is
+// a new array, outside the identity table: the same elements leased again later must
+// not come back as the expired one.
 template <class T>
 [[nodiscard]] ArrayLease PushArrayLease(lua_State* L, std::span<T> items) {
-  PushArray(L, items, nullptr);
+  detail::PushArrayBox(L, {&detail::ArrayElement<T>::kOps, items.data(), items.size(), false, nullptr});
   lua_pushvalue(L, -1);
   return ArrayLease(L, luaL_ref(L, LUA_REGISTRYINDEX));
 }

@@ -306,8 +306,13 @@ TEST_F(Delegates, TheSampleArrayIsTheCallersDuringTheCallOnly) {
     function fill(data) for i = 0, data.length - 1 do data[i] = data[i] * 2 + i end kept = data end
   )");
   std::vector<float> samples{1, 2, 3};
-  LuaDelegateFactory::factory.engine_AudioClip_SampleReader(Fn("fill"), nullptr, false)(samples);
+  auto reader = LuaDelegateFactory::factory.engine_AudioClip_SampleReader(Fn("fill"), nullptr, false);
+  reader(samples);
   EXPECT_EQ(samples, (std::vector<float>{2, 5, 8}));
+  Run("first = kept");
+  reader(samples);  // the same buffer again: a fresh view, not the expired one
+  EXPECT_EQ(samples, (std::vector<float>{4, 11, 18}));
+  EXPECT_EQ(Text("rawequal(first, kept)"), "false");
   for (const char* use : {"kept[0]", "kept.length", "#kept", "kept[0] = 1"}) {
     SCOPED_TRACE(use);
     EXPECT_EQ(test::ScriptErrorOf(*state, std::string("local x = 0 ") + (std::string(use).find('=') != std::string::npos
