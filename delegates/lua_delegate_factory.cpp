@@ -29,7 +29,7 @@ struct Methods<W, R(A...)> {
 // The type's empty callback: one for the process, whichever state asks.
 template <class T>
 const T& EmptyCallback() {
-  static const T empty(std::function<typename T::Signature>(&Methods<void, typename T::Signature>::Nothing));
+  static const T empty{std::function<typename T::Signature>(&Methods<void, typename T::Signature>::Nothing)};
   return empty;
 }
 
