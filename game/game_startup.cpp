@@ -10,6 +10,7 @@
 #include "components/windows/lua_ui_localize.h"
 #include "core/core_types.h"
 #include "delegates/lua_delegate_factory.h"
+#include "delegates/toolkit_event_lists.h"
 #include "session/lua/lua_server_lua.h"
 #include "session/lua_server.h"
 #include "game/battle/bu_map.h"
@@ -44,6 +45,7 @@ void InstallGame() {
   LuaBinder::RegisterType();
   LuaGameBind::RegisterType();
   LuaDelegateFactory::RegisterType();
+  InstallToolkitEventLists();
 }
 
 }  // namespace orlith

@@ -522,6 +522,43 @@ TEST_F(ClientTest, EntryThatNeverLoadsEndsTheRunWithItsReason) {
   }
 }
 
+// The game's start-up as the client runs it: "E2022" holds at the entry's first line,
+// the battle map and the toolkit's classes are bound, and a script function handed to
+// a toolkit event list runs through the delegate factory's bridge.
+constexpr const char* kGameBindings = R"(
+print("entry: E2022 " .. tostring(E2022))
+local map = Engine.GameObject.Create("Battle"):AddComponent("BU_Map")
+local units = BU_Map.InitCombatUnits(map)
+units[3 * map.height + 2] = 4
+print(string.format("entry: map %dx%d cells %d unit %d same %s", map.width, map.height, units.length,
+  map.combatUnits[3 * map.height + 2], tostring(rawequal(units, map.combatUnits))))
+local go = Engine.GameObject.Create("Texts")
+local label = go:AddComponent("Label")
+label.text = "hello"
+print("entry: label " .. tostring(label) .. " " .. label.text)
+local popup = go:AddComponent("PopupList")
+local fired = 0
+local id = Toolkit.EventList.Add(popup.onChange, function() fired = fired + 1 end)
+Toolkit.EventList.Execute(popup.onChange)
+Toolkit.EventList.Remove(popup.onChange, id)
+Toolkit.EventList.Execute(popup.onChange)
+print("entry: event list fired " .. fired .. ", left " .. Toolkit.EventList.Count(popup.onChange))
+)";
+
+TEST_F(ClientTest, GameBindingsReachTheEntryScript) {
+  PackEntry(kGameBindings);
+  Outcome run = RunClient("--data " + Data() + " --allow-unsigned-scripts --fast --dt 0.0166667 --frames 3");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  std::vector<std::string> printed;
+  for (size_t at = run.output.find("entry: "); at != std::string::npos; at = run.output.find("entry: ", at + 1)) {
+    printed.push_back(run.output.substr(at, run.output.find('\n', at) - at));
+  }
+  EXPECT_EQ(printed, (std::vector<std::string>{"entry: E2022 true", "entry: map 57x13 cells 741 unit 4 same true",
+                                               "entry: label Texts (Toolkit.Label) hello",
+                                               "entry: event list fired 1, left 0"}))
+      << run.output;
+}
+
 TEST_F(ClientTest, StartUpFailuresExitNonZeroWithAMessage) {
   std::ofstream(dir_ / "file") << "x";
   std::ofstream(dir_ / "bad.pub") << "-----BEGIN PUBLIC KEY-----\nnot a key\n-----END PUBLIC KEY-----\n";
