@@ -71,6 +71,19 @@ void Camera::GetAllCameras(std::vector<Ref<Camera>>& out) {
   for (Camera* c : list) out.emplace_back(c);
 }
 
+Ref<Camera> Camera::FindForLayer(int32_t layer) {
+  if (layer < 0 || layer > 31) return {};
+  const int32_t bit = static_cast<int32_t>(1u << layer);
+  Ref<Camera> m = main();
+  if (m.Live() && (m->cullingMask_ & bit) != 0) return m;
+  std::vector<Ref<Camera>> all;
+  GetAllCameras(all);
+  for (const Ref<Camera>& c : all) {
+    if ((c->cullingMask_ & bit) != 0) return c;
+  }
+  return {};
+}
+
 int Camera::allCamerasCount() { return static_cast<int>(Enabled().size()); }
 
 Rect Camera::pixelRect() const {

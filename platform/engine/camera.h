@@ -31,6 +31,9 @@ class Camera : public Behaviour {
   // Enabled cameras on active objects, by depth (then enable order).
   static void GetAllCameras(std::vector<Ref<Camera>>& out);
   static int allCamerasCount();
+  // The camera that renders objects on `layer`: the main camera when its culling
+  // mask holds the layer, else the first enabled one by depth whose mask does; none.
+  static Ref<Camera> FindForLayer(int32_t layer);
 
   bool orthographic() const { return orthographic_; }
   void set_orthographic(bool o) { orthographic_ = o; }

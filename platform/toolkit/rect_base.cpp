@@ -59,25 +59,56 @@ void TargetSpan(const Transform& target, const Transform* space, bool horizontal
 
 }  // namespace
 
-void RectBase::UpdateAnchors() {
-  if (!isAnchored()) return;
-  const Transform* space = transform()->parent();
-  // The current edges in the parent's space, kept for sides without a target.
-  Corners corners = localCorners();
+std::array<float, 4> RectBase::ParentEdges() const {
+  const Corners& corners = localCorners();
   const engine::Matrix4x4 toParent = engine::Matrix4x4::TRS(
       transform()->localPosition(), transform()->localRotation(), transform()->localScale());
   Vector3 bl = toParent.MultiplyPoint3x4(corners[0]);
   Vector3 tr = toParent.MultiplyPoint3x4(corners[2]);
-  float edges[4] = {bl.x, bl.y, tr.x, tr.y};  // left, bottom, right, top
+  return {bl.x, bl.y, tr.x, tr.y};
+}
+
+namespace {
+
+// The point a side's anchor hangs from in `space`, or false when it has no usable
+// target (none, dead, or the rect itself).
+bool AnchorBase(const RectBase::AnchorPoint& a, const Transform* self, const Transform* space, bool horizontal,
+                float& base) {
+  if (!a.target.Live() || a.target.Get() == self) return false;
+  float lo = 0, hi = 0;
+  TargetSpan(*a.target, space, horizontal, lo, hi);
+  base = lo + (hi - lo) * a.relative;
+  return true;
+}
+
+}  // namespace
+
+void RectBase::UpdateAnchors() {
+  if (!isAnchored()) return;
+  const Transform* space = transform()->parent();
+  // The current edges, kept for sides without a target.
+  std::array<float, 4> edges = ParentEdges();
   const AnchorPoint* anchors[4] = {&leftAnchor, &bottomAnchor, &rightAnchor, &topAnchor};
   for (int i = 0; i < 4; ++i) {
-    const AnchorPoint& a = *anchors[i];
-    if (!a.target.Live() || a.target.Get() == transform()) continue;
-    float lo = 0, hi = 0;
-    TargetSpan(*a.target, space, i % 2 == 0, lo, hi);
-    edges[i] = lo + (hi - lo) * a.relative + static_cast<float>(a.absolute);
+    float base = 0;
+    if (AnchorBase(*anchors[i], transform(), space, i % 2 == 0, base)) {
+      edges[i] = base + static_cast<float>(anchors[i]->absolute);
+    }
   }
   SetRect(edges[0], edges[1], edges[2] - edges[0], edges[3] - edges[1]);
+}
+
+void RectBase::ResetAnchors() {
+  if (!isAnchored()) return;
+  const Transform* space = transform()->parent();
+  const std::array<float, 4> edges = ParentEdges();
+  AnchorPoint* anchors[4] = {&leftAnchor, &bottomAnchor, &rightAnchor, &topAnchor};
+  for (int i = 0; i < 4; ++i) {
+    float base = 0;
+    if (AnchorBase(*anchors[i], transform(), space, i % 2 == 0, base)) {
+      anchors[i]->absolute = engine::Mathf::RoundToInt(edges[i] - base);
+    }
+  }
 }
 
 void RectBase::Update() { UpdateAnchors(); }
@@ -120,7 +151,13 @@ engine::Rect RectBase::localRegion() const {
 
 RectBase::AnchorRegion RectBase::anchorRegion() const {
   engine::Rect r = localRegion();
-  return {{r.x + r.width * 0.5f, r.y + r.height * 0.5f}, r.width, r.height};
+  const Vector3 p = transform()->localPosition();
+  return {{p.x + r.x + r.width * 0.5f, p.y + r.y + r.height * 0.5f}, r.width, r.height};
+}
+
+void RectBase::set_anchorRegion(const AnchorRegion& region) {
+  SetRect(region.centre.x - region.width * 0.5f, region.centre.y - region.height * 0.5f, region.width,
+          region.height);
 }
 
 int32_t SaturatingAdd(int32_t a, int32_t b) {

@@ -5,8 +5,9 @@
 // an alpha and the final alpha (own alpha times every rectangle above, panels
 // included), corners in the order bottom-left, top-left, top-right, bottom-right,
 // sides (left, top, right, bottom), SetRect, and the two region forms other code
-// compares: the local region (x, y of the bottom-left corner, width, height) and
-// the anchor region (centre, width, height).
+// compares: the local region (in the rect's own space: x, y of the bottom-left
+// corner, width, height) and the anchor region (in the parent's space: centre,
+// width, height), which layouts and springs read and write.
 //
 // Corner and side arrays are shared per object and rewritten on each call: copy
 // them to keep them. Anchors are applied in the Update pass. Main thread only.
@@ -55,6 +56,9 @@ class RectBase : public engine::ScriptBehaviour {
   void MoveAnchoredBy(engine::Vector2 delta);
   // Applies the anchors now (the Update pass does it every frame).
   void UpdateAnchors();
+  // Keeps each anchored side where it is: its relative point stays and its absolute
+  // offset becomes the side's distance from that point, rounded to whole pixels.
+  void ResetAnchors();
 
   virtual float alpha() const = 0;
   virtual void set_alpha(float value) = 0;
@@ -75,11 +79,17 @@ class RectBase : public engine::ScriptBehaviour {
 
   // x, y of the bottom-left corner (local), width, height.
   engine::Rect localRegion() const;
+  // The local position plus the own-space centre, and the size.
   AnchorRegion anchorRegion() const;
+  // SetRect(centre.x - width / 2, centre.y - height / 2, width, height).
+  void set_anchorRegion(const AnchorRegion& region);
 
  protected:
   RectBase() = default;
   void Update() override;
+
+  // The rect's edges (left, bottom, right, top) in its parent's space.
+  std::array<float, 4> ParentEdges() const;
 
   mutable Corners worldCorners_{};
   mutable Corners sides_{};

@@ -48,6 +48,25 @@ TEST_F(CameraTest, MainAndAllCameras) {
   EXPECT_EQ(Camera::allCamerasCount(), 0);
 }
 
+TEST_F(CameraTest, FindForLayerPrefersTheMainCameraThenDepth) {
+  Ref<Camera> ui = Make("ui", {}, false);
+  Ref<Camera> low = Make("low", {}, false);
+  Ref<Camera> main = Make("main", {}, true);
+  ui->set_depth(5);
+  low->set_depth(-3);
+  ui->set_cullingMask(1 << 5);
+  low->set_cullingMask((1 << 5) | (1 << 8));
+  main->set_cullingMask(1 << 0);
+  EXPECT_EQ(Camera::FindForLayer(0), main);
+  EXPECT_EQ(Camera::FindForLayer(5), low);  // lowest depth first, main does not hold it
+  EXPECT_EQ(Camera::FindForLayer(8), low);
+  EXPECT_FALSE(Camera::FindForLayer(9));
+  EXPECT_FALSE(Camera::FindForLayer(-1));
+  EXPECT_FALSE(Camera::FindForLayer(32));
+  low->set_enabled(false);
+  EXPECT_EQ(Camera::FindForLayer(5), ui);
+}
+
 TEST_F(CameraTest, PerspectiveMapping) {
   Ref<Camera> cam = Make("cam", {0, 0, -10}, true);
   cam->set_fieldOfView(90);

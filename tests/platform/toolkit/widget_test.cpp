@@ -97,6 +97,38 @@ TEST_F(WidgetTest, AnchorsFollowTheTargetAndMoveByDelta) {
   EXPECT_EQ(inner->worldCorners()[0].x, 90);
 }
 
+TEST_F(WidgetTest, AnchorRegionIsReadAndWrittenInTheParentsSpace) {
+  Panel* panel = MakePanel();
+  QuadWidget* box = MakeWidget(panel->transform(), {0, 0}, 100, 50);
+  QuadWidget* w = MakeWidget(box->transform(), {30, 20}, 20, 10);  // bottom-left pivot
+  EXPECT_EQ(w->anchorRegion(), (RectBase::AnchorRegion{{40, 25}, 20, 10}));
+  w->set_pivot(Pivot::TopRight);
+  EXPECT_EQ(w->anchorRegion(), (RectBase::AnchorRegion{{40, 25}, 20, 10}));
+  w->set_anchorRegion({{60, 10}, 30, 40});
+  EXPECT_EQ(w->anchorRegion(), (RectBase::AnchorRegion{{60, 10}, 30, 40}));
+  EXPECT_EQ(w->worldCorners()[0], Vector3(45, -10, 0));
+}
+
+TEST_F(WidgetTest, ResetAnchorsKeepsEachSideWhereItIs) {
+  Panel* panel = MakePanel();
+  QuadWidget* box = MakeWidget(panel->transform(), {0, 0}, 100, 50);
+  QuadWidget* w = MakeWidget(box->transform(), {10.4f, 20}, 30, 10);
+  w->leftAnchor.Set(box->transform(), 0, 99);
+  w->rightAnchor.Set(box->transform(), 0.5f, 99);
+  w->bottomAnchor.Set(box->transform(), 1, 99);
+  w->topAnchor.Set(w->transform(), 1, 7);  // its own transform: no usable target
+  w->ResetAnchors();
+  EXPECT_EQ(w->leftAnchor.absolute, 10);    // 10.4 rounded
+  EXPECT_EQ(w->rightAnchor.absolute, -10);  // edge 40.4 from the midpoint 50
+  EXPECT_EQ(w->bottomAnchor.absolute, -30);
+  EXPECT_EQ(w->topAnchor.absolute, 7);
+  EXPECT_FLOAT_EQ(w->rightAnchor.relative, 0.5f);
+  const auto before = w->worldCorners();
+  w->UpdateAnchors();
+  EXPECT_NEAR(w->worldCorners()[0].x, before[0].x, 0.5f);
+  EXPECT_EQ(w->width(), 30);
+}
+
 TEST_F(WidgetTest, HierarchyDepthAndBounds) {
   Panel* panel = MakePanel("root");
   QuadWidget* a = MakeWidget(panel->transform(), {0, 0}, 10, 10, 3, "a");
