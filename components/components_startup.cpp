@@ -26,11 +26,13 @@
 #include "ui/buttons/win_button.h"
 #include "ui/effects/active_anima.h"
 #include "ui/ui_startup.h"
+#include "widgets/widgets_startup.h"
 
 namespace orlith {
 
 void InstallComponents() {
   EnsureUiTypes();
+  EnsureWidgetTypes();
   engine::EnsureRegistered<LuaCmp, LuaCmpApp, LuaCmpItem, LuaContainer, LuaScene, LuaAssetLoader, LuaOnAssetLoad,
                            LuaWin, LuaPage, LuaBaseUILocalize, LuaUITextLocalize, LuaAnnoButton>();
   engine::EnsureRegistered<LuaCmpFloat, LuaFloatEvent, LuaButton, LuaButtonUI, LuaButtonCom, LuaButtonDrag,

@@ -2,16 +2,21 @@
 
 #include "platform/engine/reflection.h"
 #include "platform/engine/type.h"
+#include "ui/adapt/ui_adapt.h"
 #include "ui/anim/animation_adapter.h"
 #include "ui/buttons/anno_button.h"
 #include "ui/buttons/win_button.h"
 #include "ui/localize/base_ui_localize.h"
+#include "ui/sort/ui_sort.h"
 
 namespace orlith {
 
 void EnsureUiTypes() {
   engine::EnsureRegistered<AnimationAdapter, BaseUILocalize, WinButton, AnnoButton>();
   engine::EnsureReflected<AnimationAdapter::PlayTag, BaseUILocalize::Style, BaseUILocalize::Text, WinButton::Action, AnnoButton::Option>();
+  engine::EnsureRegistered<UIAdapt, UISortCanvasMonitor, UISortRendererMonitor, UISortCanvasBinder,
+                           UISortRendererBinder, UISortRendererGroupBinder>();
+  engine::EnsureReflected<BaseUIAdapt::Style, BaseUIAdapt::Fit, BaseUIAdapt::SafeArea>();
 }
 
 }  // namespace orlith
