@@ -131,6 +131,8 @@ void ClampScale3D::LateUpdate() {
 void ClampCameraSize::Start() {
   mCam = GetComponent<engine::Camera>();
   if (!mCam.Live() || !mCam->orthographic()) {
+    // Destruction waits for the end of the frame: let nothing touch the camera until then.
+    mCam = {};
     engine::Destroy(this);
     return;
   }

@@ -1,0 +1,35 @@
+// tests/widgets/layout/widgets_fixture.h
+#pragma once
+// The toolkit fixture with the layout widgets' types, the safe-area and anchor
+// class-wide state reset around each test.
+
+#include "core/screen_event.h"
+#include "tests/platform/toolkit/toolkit_fixture.h"
+#include "ui/adapt/base_ui_adapt.h"
+#include "widgets/layout/self_anchor.h"
+#include "widgets/widgets_startup.h"
+
+namespace orlith::testing {
+
+class WidgetsFixture : public toolkit::testing::ToolkitFixture {
+ protected:
+  void SetUp() override {
+    ToolkitFixture::SetUp();
+    EnsureWidgetTypes();
+    Reset();
+  }
+  void TearDown() override {
+    Reset();
+    ToolkitFixture::TearDown();
+  }
+  static void Reset() {
+    orlith::detail::ResetUIAdapt();
+    orlith::detail::ResetScreenEvent();
+    SelfAnchor::set_ScreenWidth(960);
+    SelfAnchor::set_ScreenHeight(540);
+    SelfAnchor::set_screenOffset({});
+    SelfAnchor::CalcScale();
+  }
+};
+
+}  // namespace orlith::testing
