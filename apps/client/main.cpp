@@ -5,7 +5,8 @@
 // every game-server session the scripts make on TLS. Script output and errors go to
 // the console; warnings and errors also go to the daily log files under DATA/ulog/.
 // --png-every N --png-dir DIR rasterises every Nth frame to DIR/frame-NNNNNN.png at
-// the --screen size. --debug-console stdin|PORT puts a debug console on an object
+// the --screen size; --safe-area L,B,R,T takes that many pixels off the screen's left,
+// bottom, right and top as unsafe borders (a notch). --debug-console stdin|PORT puts a debug console on an object
 // of the client's and takes its commands (debug/console_link.h) from standard input
 // or from one connection on 127.0.0.1:PORT (0 picks one; the port is printed).
 // --audio-out FILE.wav writes what the run played (48 kHz stereo,
@@ -150,6 +151,17 @@ int main(int argc, char** argv) {
         }
         return {};
       });
+  std::string safeArea;
+  app.add_option("--safe-area", safeArea, "Unsafe borders in pixels, LEFT,BOTTOM,RIGHT,TOP (default none)")
+      ->check([](const std::string& text) -> std::string {
+        int l = -1, b = -1, r = -1, t = -1;
+        char extra = 0;
+        if (std::sscanf(text.c_str(), "%d,%d,%d,%d%c", &l, &b, &r, &t, &extra) != 4 || l < 0 || b < 0 || r < 0 ||
+            t < 0 || l > 16384 || b > 16384 || r > 16384 || t > 16384) {
+          return "expected LEFT,BOTTOM,RIGHT,TOP, each 0..16384";
+        }
+        return {};
+      });
   app.add_option("--debug-console", debugConsole, "Debug console commands from stdin or 127.0.0.1:PORT")
       ->check([](const std::string& text) -> std::string {
         if (text == "stdin") return {};
@@ -201,6 +213,17 @@ int main(int argc, char** argv) {
     int w = 0, h = 0;
     std::sscanf(screen.c_str(), "%dx%d", &w, &h);
     engine::Screen::SetSize(w, h);
+  }
+  if (!safeArea.empty()) {
+    int l = 0, b = 0, r = 0, t = 0;
+    std::sscanf(safeArea.c_str(), "%d,%d,%d,%d", &l, &b, &r, &t);
+    const int w = engine::Screen::width(), h = engine::Screen::height();
+    if (l + r >= w || b + t >= h) {
+      fmt::print(stderr, "client: --safe-area {} leaves nothing of the {}x{} screen\n", safeArea, w, h);
+      return 1;
+    }
+    engine::Screen::set_safeArea(engine::Rect(static_cast<float>(l), static_cast<float>(b),
+                                              static_cast<float>(w - l - r), static_cast<float>(h - b - t)));
   }
   // Declared after the player so it goes first.
   std::optional<engine::PngFrameWriter> pngFrames;

@@ -619,7 +619,8 @@ TEST_F(ClientTest, WritesPngFramesEveryNthFrame) {
   EXPECT_EQ(blocked.output.find("frame capture stops", first + 1), std::string::npos) << blocked.output;
   EXPECT_TRUE(blocked.Has("client: ran 4 frames")) << blocked.output;
 
-  for (const char* bad : {" --screen 64", " --screen 0x10", " --png-every 2", " --png-every 0 --png-dir x"}) {
+  for (const char* bad : {" --screen 64", " --screen 0x10", " --png-every 2", " --png-every 0 --png-dir x",
+                          " --safe-area 1,2,3", " --safe-area -1,0,0,0", " --screen 64x32 --safe-area 32,0,32,0"}) {
     SCOPED_TRACE(bad);
     EXPECT_NE(RunClient("--data " + Data() + " --frames 1" + bad).exitCode, 0);
   }

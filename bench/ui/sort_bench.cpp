@@ -1,0 +1,68 @@
+// A monitor telling 1000 renderer binders a new order (each adds its offset and
+// sets its renderer's sorting order) beside a plain loop that sets the same 1000
+// renderers' orders through their handles (the anchor: the stores without the
+// binding). The goal is at most 1.5 times the loop's time.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/player.h"
+#include "platform/engine/renderer.h"
+#include "ui/sort/ui_sort.h"
+#include "ui/ui_startup.h"
+
+namespace orlith {
+namespace {
+
+constexpr int kBinders = 1000;
+
+struct Scene {
+  engine::Player player;
+  UISortRendererMonitor* monitor = nullptr;
+  std::vector<engine::Ref<engine::Renderer>> renderers;
+
+  Scene() {
+    EnsureUiTypes();
+    auto lead = engine::GameObject::Create("lead");
+    lead->AddComponent<engine::MeshRenderer>();
+    monitor = lead->AddComponent<UISortRendererMonitor>().Get();
+    for (int i = 0; i < kBinders; ++i) {
+      auto go = engine::GameObject::Create("follower");
+      go->transform()->SetParent(lead->transform(), false);
+      renderers.push_back(go->AddComponent<engine::MeshRenderer>());
+      auto* binder = go->AddComponent<UISortRendererBinder>().Get();
+      binder->set_offset(i % 3);
+      binder->set_monitor(monitor);
+    }
+  }
+};
+
+void BM_SortMonitorNotify(benchmark::State& state) {
+  Scene scene;
+  int32_t order = 0;
+  for (auto _ : state) scene.monitor->NotifyChange(++order);
+  benchmark::DoNotOptimize(scene.renderers.back()->sortingOrder());
+}
+
+void BM_PlainSortingOrderLoop(benchmark::State& state) {
+  Scene scene;
+  int32_t order = 0;
+  for (auto _ : state) {
+    ++order;
+    int32_t offset = 0;
+    for (const engine::Ref<engine::Renderer>& r : scene.renderers) {
+      r->set_sortingOrder(order + offset);
+      offset = offset == 2 ? 0 : offset + 1;
+    }
+    benchmark::ClobberMemory();
+  }
+  benchmark::DoNotOptimize(scene.renderers.back()->sortingOrder());
+}
+
+BENCHMARK(BM_SortMonitorNotify);
+BENCHMARK(BM_PlainSortingOrderLoop);
+
+}  // namespace
+}  // namespace orlith
