@@ -18,6 +18,7 @@
 #include "components/windows/lua_ui_localize.h"
 #include "components/windows/lua_win.h"
 #include "host/bind_list.h"
+#include "host/lua/engine_reflect_bind.h"
 #include "host/lua/lua_binder.h"
 #include "host/lua_manager.h"
 #include "platform/engine/game_object.h"
@@ -26,6 +27,8 @@
 #include "ui/buttons/win_button.h"
 #include "ui/effects/active_anima.h"
 #include "ui/ui_startup.h"
+#include "widgets/layout/self_anchor.h"
+#include "widgets/layout/view_clamps.h"
 #include "widgets/widgets_startup.h"
 
 namespace orlith {
@@ -65,6 +68,15 @@ void InstallComponents() {
     WinButton::Register(L);
     LuaWrapViewHolder::Register(L);
     LuaRotationViewHolder::Register(L);
+  });
+  // Layout widgets scripts reach, from their reflection declarations: the anchor's
+  // class-wide geometry as statics of its class.
+  LuaBinder::AddClasses("Orlith.Widgets", [](lua_State* L) {
+    script::Registrar r(L);
+    for (const engine::Type* type : {&SelfAnchor::StaticType(), &ClampBackgroundView::StaticType()}) {
+      BeginReflectedClass(r, *type, &engine::Behaviour::StaticType());
+      r.EndClass();
+    }
   });
   // The host's own loader ("LUA_M.assetLoader"): the one on its object, else a new one.
   LuaManager::MakeAssetLoader() = [](engine::GameObject& go) -> engine::Ref<engine::Component> {
