@@ -1,7 +1,9 @@
 // A monitor telling 1000 renderer binders a new order (each adds its offset and
 // sets its renderer's sorting order) beside a plain loop that sets the same 1000
 // renderers' orders through their handles (the anchor: the stores without the
-// binding). The goal is at most 1.5 times the loop's time.
+// binding). The goal is at most 1.5 times the loop's time. Measured only in the
+// debug build so far (-O0, shared machine): 61.7 us against 14.6 us, 4.2 times;
+// the release ratio and callgrind counts are still to be taken.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

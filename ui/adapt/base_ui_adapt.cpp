@@ -429,6 +429,14 @@ void BaseUIAdapt::OnDisable() {
   StopTween();
 }
 
+void BaseUIAdapt::ReleaseHeld() {
+  // The handlers pin this object: drop them, and the tweens' rectangles.
+  resizeHandler_ = {};
+  rotationHandler_ = {};
+  mTweener.reset();
+  engine::ScriptBehaviour::ReleaseHeld();
+}
+
 namespace detail {
 void ResetUIAdapt() {
   Shared& s = S();

@@ -107,6 +107,7 @@ class BaseUIAdapt : public engine::ScriptBehaviour {
   BaseUIAdapt() = default;
   void OnEnable() override;
   void OnDisable() override;
+  void ReleaseHeld() override;
 
   virtual engine::Ref<engine::Component> CheckTransform(engine::Transform* t) const = 0;
   virtual void CheckSize(engine::Component* cmp, float& width, float& height) const = 0;

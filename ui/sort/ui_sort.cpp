@@ -187,4 +187,37 @@ void UISortRendererGroupBinder::set_sort(int32_t s) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Destroyed objects keep nothing alive
+
+void UISortMonitor::ReleaseHeld() {
+  mBinder.clear();
+  members_.clear();
+  engine::ScriptBehaviour::ReleaseHeld();
+}
+void UISortCanvasMonitor::ReleaseHeld() {
+  mCanvas = {};
+  UISortMonitor::ReleaseHeld();
+}
+void UISortRendererMonitor::ReleaseHeld() {
+  mRenderer = {};
+  UISortMonitor::ReleaseHeld();
+}
+void UISortBinder::ReleaseHeld() {
+  mMonitor = {};
+  engine::ScriptBehaviour::ReleaseHeld();
+}
+void UISortCanvasBinder::ReleaseHeld() {
+  mCanvas = {};
+  UISortBinder::ReleaseHeld();
+}
+void UISortRendererBinder::ReleaseHeld() {
+  mRenderer = {};
+  UISortBinder::ReleaseHeld();
+}
+void UISortRendererGroupBinder::ReleaseHeld() {
+  mRenderers.clear();
+  UISortBinder::ReleaseHeld();
+}
+
 }  // namespace orlith

@@ -68,6 +68,7 @@ class UISortMonitor : public engine::ScriptBehaviour, public ISortMonitor {
   void Awake() override;
   void OnEnable() override;
   void Update() override;
+  void ReleaseHeld() override;
   // Takes the canvas or renderer the order is read from.
   virtual void Fetch() {}
 
@@ -91,6 +92,7 @@ class UISortCanvasMonitor : public UISortMonitor {
 
  protected:
   void Fetch() override;
+  void ReleaseHeld() override;
 };
 
 class UISortRendererMonitor : public UISortMonitor {
@@ -104,6 +106,7 @@ class UISortRendererMonitor : public UISortMonitor {
 
  protected:
   void Fetch() override;
+  void ReleaseHeld() override;
 };
 
 // ---------------------------------------------------------------------------
@@ -132,6 +135,7 @@ class UISortBinder : public engine::ScriptBehaviour, public ISortBinder {
   void Start() override;
   void OnEnable() override;
   void OnDisable() override;
+  void ReleaseHeld() override;
 
   engine::Ref<UISortMonitor> mMonitor;
   int32_t mSort = 0;
@@ -150,6 +154,7 @@ class UISortCanvasBinder : public UISortBinder {
 
  protected:
   void Awake() override;
+  void ReleaseHeld() override;
 };
 
 class UISortRendererBinder : public UISortBinder {
@@ -164,6 +169,7 @@ class UISortRendererBinder : public UISortBinder {
 
  protected:
   void Awake() override;
+  void ReleaseHeld() override;
 };
 
 class UISortRendererGroupBinder : public UISortBinder {
@@ -183,6 +189,7 @@ class UISortRendererGroupBinder : public UISortBinder {
 
  protected:
   void Awake() override;
+  void ReleaseHeld() override;
 };
 
 }  // namespace orlith

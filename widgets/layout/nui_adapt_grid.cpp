@@ -266,4 +266,10 @@ void NUIAdaptGrid::Update() {
   }
 }
 
+void NUIAdaptGrid::ReleaseHeld() {
+  mRect = {};
+  onCustomSort = nullptr;
+  toolkit::WidgetContainer::ReleaseHeld();
+}
+
 }  // namespace orlith

@@ -81,6 +81,7 @@ class NUIAdaptGrid : public toolkit::WidgetContainer {
   void OnEnable() override;
   void OnDisable() override;
   void Update() override;
+  void ReleaseHeld() override;
 
  private:
   template <class T>

@@ -264,4 +264,16 @@ void SpringAnchorRegion::Update() {
   if (mSv.Live()) mSv->UpdateScrollbars(true);
 }
 
+void SelfAnchor::ReleaseHeld() {
+  mTrans = {};
+  engine::ScriptBehaviour::ReleaseHeld();
+}
+
+void SpringAnchorRegion::ReleaseHeld() {
+  mRect = {};
+  mSv = {};
+  onFinished = nullptr;
+  engine::ScriptBehaviour::ReleaseHeld();
+}
+
 }  // namespace orlith

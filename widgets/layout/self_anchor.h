@@ -80,6 +80,7 @@ class SelfAnchor : public engine::ScriptBehaviour {
   void OnEnable() override;
   void OnDestroy() override;
   void Update() override;
+  void ReleaseHeld() override;
 
  private:
   engine::Ref<engine::Transform> mTrans;
@@ -112,6 +113,7 @@ class SpringAnchorRegion : public engine::ScriptBehaviour {
  protected:
   void OnEnable() override;
   void Update() override;
+  void ReleaseHeld() override;
 
  private:
   engine::Ref<toolkit::RectBase> mRect;

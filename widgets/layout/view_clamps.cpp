@@ -64,9 +64,17 @@ void ClampBackgroundView::OnEnable() {
 }
 
 void ClampBackgroundView::OnDisable() {
-  if (listened_.Live() && clipMoveId_ != 0) listened_->RemoveClipMove(clipMoveId_);
+  // Also from a panel destroyed first on the same object: its listener pins this.
+  if (toolkit::Panel* p = listened_.Raw(); p && clipMoveId_ != 0) p->RemoveClipMove(clipMoveId_);
   listened_ = {};
   clipMoveId_ = 0;
+}
+
+void ClampBackgroundView::ReleaseHeld() {
+  scrollView = {};
+  background = {};
+  listened_ = {};
+  engine::ScriptBehaviour::ReleaseHeld();
 }
 
 void ClampBackgroundView::OnMove(toolkit::Panel*) {
@@ -143,6 +151,18 @@ void ClampCameraSize::LateUpdate() {
   if (!clamp3d.Live() || !mCam.Live()) return;
   const float size = clamp3d->Scale().z;
   if (mCam->orthographicSize() != size) mCam->set_orthographicSize(size);
+}
+
+void ClampScale3D::ReleaseHeld() {
+  mCam = {};
+  mTrans = {};
+  engine::ScriptBehaviour::ReleaseHeld();
+}
+
+void ClampCameraSize::ReleaseHeld() {
+  clamp3d = {};
+  mCam = {};
+  engine::ScriptBehaviour::ReleaseHeld();
 }
 
 }  // namespace orlith

@@ -38,6 +38,7 @@ class ClampBackgroundView : public engine::ScriptBehaviour {
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
+  void ReleaseHeld() override;
 
  private:
   engine::Ref<toolkit::Panel> listened_;
@@ -62,6 +63,7 @@ class ClampScale3D : public engine::ScriptBehaviour {
  protected:
   void Start() override;
   void LateUpdate() override;
+  void ReleaseHeld() override;
 };
 
 class ClampCameraSize : public engine::ScriptBehaviour {
@@ -76,6 +78,7 @@ class ClampCameraSize : public engine::ScriptBehaviour {
  protected:
   void Start() override;
   void LateUpdate() override;
+  void ReleaseHeld() override;
 };
 
 }  // namespace orlith
