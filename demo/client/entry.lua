@@ -13,6 +13,7 @@ local platform = require "game.platform"
 local threads = require "game.threads"
 local sound = require "game.sound"
 local battle = require "game.battle"
+local screen = require "game.screen"
 
 ULog("demo: entry", format("E2022=%s EN_SKIP=%d ADR=%s DEBUG=%s", tostring(E2022), EN_SKIP, tostring(ADR),
   tostring(DEBUG)))
@@ -44,6 +45,7 @@ platform.Start()
 threads.Start()
 sound.Start()
 battle.Start()
+screen.Start()
 
 coroutine.start(function()
   for step = 1, 3 do

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/engine/assets/audio_clip.h"
+#include "platform/engine/assets/texture.h"
 #include "tests/support/test_certificate.h"
 #include "tests/support/command.h"
 #include "tests/support/devserver_process.h"
@@ -585,6 +586,48 @@ TEST_F(ClientTest, StartUpFailuresExitNonZeroWithAMessage) {
     Outcome run = RunClient(c.args);
     EXPECT_NE(run.exitCode, 0) << run.output;
     EXPECT_TRUE(run.Has(c.message)) << run.output;
+  }
+}
+
+// The demo's adapted screen from its bundled package, on a tall and on a wide
+// screen with a notch of 20 pixels at the device's top: the script turns the screen
+// at frame 7, and the frames before show the panels clear of the letterbox.
+TEST_F(ClientTest, DemoAdaptsItsPanelsToTheScreenAndItsTurn) {
+  PackDemo();
+  fs::create_directories(Builtin());
+  Outcome packed = Execute(std::string(ORLITH_PACK_PATH) + " package " + ORLITH_DEMO_ASSETS_DIR + "/demo_screen " +
+                           Builtin() + "/demo_screen.respk --version 1");
+  ASSERT_EQ(packed.exitCode, 0) << packed.output;
+  struct Case {
+    const char* screen;
+    const char* turned;
+    int width, height;
+  };
+  for (const Case& c : {Case{"216x468", "demo: screen turned to    3", 216, 468},
+                        Case{"468x216", "demo: screen turned to    1", 468, 216}}) {
+    SCOPED_TRACE(c.screen);
+    const fs::path out = dir_ / (std::string("frames-") + c.screen);
+    Outcome run = RunClient("--data " + Data() + " --builtin " + Builtin() + Key() +
+                            " --dt 0.02 --fast --frames 40 --png-every 6 --png-dir " + out.string() + " --screen " +
+                            c.screen + " --safe-area 0,0,0,20");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.Has(c.turned)) << run.output;
+    EXPECT_FALSE(run.Has("[Error]")) << run.output;
+    // Frame 6: laid out for the first orientation (still settling); the letterbox
+    // (9% of the long side at 2.17:1) stays black, the middle is a panel.
+    const std::string bytes = orlith::test::ReadFile(out / "frame-000006.png");
+    engine::Ref<engine::Texture2D> frame = engine::Texture2D::Create(1, 1);
+    ASSERT_TRUE(frame->LoadImage({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()})) << run.output;
+    ASSERT_EQ(frame->width(), c.width);
+    ASSERT_EQ(frame->height(), c.height);
+    const std::vector<engine::Color32> px = frame->GetPixels32();
+    auto at = [&](int x, int y) { return px[static_cast<size_t>(y * c.width + x)]; };
+    const bool tall = c.height > c.width;
+    const engine::Color32 edge = tall ? at(c.width / 2, 2) : at(2, c.height / 2);
+    const engine::Color32 middle = at(c.width / 2, c.height / 2);
+    EXPECT_EQ(edge.r + edge.g + edge.b, 0);
+    EXPECT_GT(middle.r + middle.g + middle.b, 0);
+    frame->DestroyImmediate();
   }
 }
 
