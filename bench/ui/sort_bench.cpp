@@ -1,9 +1,12 @@
 // A monitor telling 1000 renderer binders a new order (each adds its offset and
 // sets its renderer's sorting order) beside a plain loop that sets the same 1000
 // renderers' orders through their handles (the anchor: the stores without the
-// binding). The goal is at most 1.5 times the loop's time. Measured only in the
-// debug build so far (-O0, shared machine): 61.7 us against 14.6 us, 4.2 times;
-// the release ratio and callgrind counts are still to be taken.
+// binding). The goal is at most 1.5 times the loop's time. Measured (release,
+// shared machine, best of 2): 4.69 us against 1.07 us, 4.4 times (6.5 before the
+// liveness test and the held sum were inlined); callgrind: about 35 instructions
+// per follower in NotifyChange and set_sort against about 15 in the loop. Above the
+// goal: each follower is a component of its own, so telling it touches its object
+// (liveness, offset, last order) besides the renderer the loop touches alone.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "ui/sort/ui_sort.h"
 
 #include "platform/engine/game_object.h"
-#include "platform/toolkit/rect_base.h"
+#include <limits>
 
 namespace orlith {
 
@@ -29,10 +29,19 @@ ENGINE_REFLECT(UISortCanvasBinder) {}
 ENGINE_REFLECT(UISortRendererBinder) {}
 ENGINE_REFLECT(UISortRendererGroupBinder) {}
 
+namespace {
+// a + b held to the int range (offsets and orders come from scripts and files).
+inline int32_t HeldSum(int32_t a, int32_t b) {
+  int32_t sum = 0;
+  if (__builtin_add_overflow(a, b, &sum)) {
+    return b > 0 ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min();
+  }
+  return sum;
+}
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // UISortMonitor
-
-bool UISortMonitor::InvalidBinder(const UISortBinder* binder) { return !binder || binder->destroyed(); }
 
 void UISortMonitor::Register(UISortBinder* binder) {
   if (InvalidBinder(binder)) return;
@@ -106,13 +115,13 @@ int32_t UISortRendererMonitor::sort() const { return mRenderer.Live() ? mRendere
 
 void UISortBinder::OnSortChange(int32_t s) {
   mSort = s;
-  set_sort(toolkit::SaturatingAdd(s, mOffset));
+  set_sort(HeldSum(s, mOffset));
 }
 
 void UISortBinder::set_offset(int32_t offset) {
   if (offset == mOffset) return;
   mOffset = offset;
-  set_sort(toolkit::SaturatingAdd(offset, mSort));
+  set_sort(HeldSum(offset, mSort));
 }
 
 void UISortBinder::set_monitor(UISortMonitor* monitor) {

@@ -58,7 +58,7 @@ class UISortMonitor : public engine::ScriptBehaviour, public ISortMonitor {
   virtual int32_t sort() const = 0;
 
   void NotifyChange(int32_t sort);
-  static bool InvalidBinder(const UISortBinder* binder);
+  static bool InvalidBinder(const UISortBinder* binder);  // defined below UISortBinder
 
   size_t binderCount() const { return mBinder.size(); }
   int32_t binderTrimCount() const { return mBinderTrimCount; }
@@ -141,7 +141,9 @@ class UISortBinder : public engine::ScriptBehaviour, public ISortBinder {
   int32_t mSort = 0;
 };
 
-class UISortCanvasBinder : public UISortBinder {
+inline bool UISortMonitor::InvalidBinder(const UISortBinder* binder) { return !binder || binder->destroyed(); }
+
+class UISortCanvasBinder final : public UISortBinder {
   ENGINE_SCRIPT(UISortCanvasBinder, UISortBinder)
 
  public:
@@ -157,7 +159,7 @@ class UISortCanvasBinder : public UISortBinder {
   void ReleaseHeld() override;
 };
 
-class UISortRendererBinder : public UISortBinder {
+class UISortRendererBinder final : public UISortBinder {
   ENGINE_SCRIPT(UISortRendererBinder, UISortBinder)
 
  public:
@@ -172,7 +174,7 @@ class UISortRendererBinder : public UISortBinder {
   void ReleaseHeld() override;
 };
 
-class UISortRendererGroupBinder : public UISortBinder {
+class UISortRendererGroupBinder final : public UISortBinder {
   ENGINE_SCRIPT(UISortRendererGroupBinder, UISortBinder)
 
  public:
