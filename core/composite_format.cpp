@@ -248,7 +248,7 @@ std::string FormatComposite(std::string_view pattern, std::span<const engine::Va
       }
       text = formatted ? std::move(*formatted) : value.ToString();
     }
-    const size_t length = detail::Utf16Length(text);
+    const size_t length = Utf16Length(text);
     if (!left && length < static_cast<size_t>(width)) out.append(static_cast<size_t>(width) - length, ' ');
     out += text;
     if (left && length < static_cast<size_t>(width)) out.append(static_cast<size_t>(width) - length, ' ');

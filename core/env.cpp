@@ -198,7 +198,7 @@ bool ENV::SetPersistFloat(std::string_view name, float value) {
 
 std::string ENV::DeviceInfo() {
   std::string os = engine::Application::operatingSystem();
-  if (detail::Utf16Length(os) <= 48) return os;
+  if (Utf16Length(os) <= 48) return os;
   return detail::Utf16ToUtf8(std::u16string_view(detail::Utf8ToUtf16(os)).substr(0, 48));
 }
 

@@ -325,7 +325,7 @@ bool SystemExtend::HasInvisibleChar(std::string_view text, const engine::Font* f
   bool withFont = font && !font->destroyed();
   float minAdvance = static_cast<float>(size) * 0.125f;
   for (char16_t c : detail::Utf8ToUtf16(text)) {
-    if (c == 0 || detail::IsWhiteSpace(c)) return true;
+    if (c == 0 || IsWhiteSpace(c)) return true;
     if (!withFont) continue;
     engine::CharacterInfo info;
     if (!font->GetCharacterInfo(c, info, size)) return true;

@@ -87,11 +87,19 @@ std::string Utf16ToUtf8(std::u16string_view text) {
   return out;
 }
 
+}  // namespace orlith::detail
+
+namespace orlith {
+
 size_t Utf16Length(std::string_view text) {
   size_t n = 0;
-  for (size_t i = 0; i < text.size();) n += DecodeAt(text, i) >= 0x10000 ? 2 : 1;
+  for (size_t i = 0; i < text.size();) n += detail::DecodeAt(text, i) >= 0x10000 ? 2 : 1;
   return n;
 }
+
+}  // namespace orlith
+
+namespace orlith::detail {
 
 bool IsDecimalDigit(char16_t c) {
   // First code unit of each run of ten Nd digits in the Basic Multilingual Plane.
@@ -108,6 +116,10 @@ bool IsDecimalDigit(char16_t c) {
   return false;
 }
 
+}  // namespace orlith::detail
+
+namespace orlith {
+
 bool IsWhiteSpace(char16_t c) {
   if (c == 0x20 || (c >= 0x09 && c <= 0x0D)) return true;
   if (c < 0x85) return false;
@@ -115,4 +127,4 @@ bool IsWhiteSpace(char16_t c) {
          c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-}  // namespace orlith::detail
+}  // namespace orlith

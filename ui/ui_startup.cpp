@@ -7,6 +7,7 @@
 #include "ui/buttons/anno_button.h"
 #include "ui/buttons/win_button.h"
 #include "ui/localize/base_ui_localize.h"
+#include "ui/localize/ui_text_localize.h"
 #include "ui/sort/ui_sort.h"
 
 namespace orlith {
@@ -14,7 +15,7 @@ namespace orlith {
 void EnsureUiTypes() {
   engine::EnsureRegistered<AnimationAdapter, BaseUILocalize, WinButton, AnnoButton>();
   engine::EnsureReflected<AnimationAdapter::PlayTag, BaseUILocalize::Style, BaseUILocalize::Text, WinButton::Action, AnnoButton::Option>();
-  engine::EnsureRegistered<UIAdapt, UISortCanvasMonitor, UISortRendererMonitor, UISortCanvasBinder,
+  engine::EnsureRegistered<UIAdapt, UITextLocalize, UISortCanvasMonitor, UISortRendererMonitor, UISortCanvasBinder,
                            UISortRendererBinder, UISortRendererGroupBinder>();
   engine::EnsureReflected<BaseUIAdapt::Style, BaseUIAdapt::Fit, BaseUIAdapt::SafeArea>();
 }

@@ -11,6 +11,7 @@
 #include "platform/script/script_error.h"
 #include "platform/script/stack.h"
 #include "platform/script/universe_lock.h"
+#include "ui/localize/text_binding.h"
 
 namespace orlith {
 
@@ -73,14 +74,7 @@ void LuaUITextLocalize::Awake() {
   LuaBaseUILocalize::Awake();
 }
 
-std::optional<std::string> LuaUITextLocalize::localText() const {
-  const canvas::Text* t = mText.Get();
-  if (!t) return std::nullopt;
-  return t->text();
-}
-
-void LuaUITextLocalize::set_localText(std::string text) {
-  if (canvas::Text* t = mText.Get()) t->set_text(std::move(text));
-}
+std::optional<std::string> LuaUITextLocalize::localText() const { return BoundText(mText); }
+void LuaUITextLocalize::set_localText(std::string text) { SetBoundText(mText, std::move(text)); }
 
 }  // namespace orlith

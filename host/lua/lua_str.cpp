@@ -42,7 +42,7 @@ int PushNil(lua_State* L) {
 int Len(lua_State* L) {
   RequireCount(L, 1);
   auto text = script::CheckStringOrNil(L, 1);
-  lua_pushinteger(L, text ? static_cast<lua_Integer>(detail::Utf16Length(*text)) : 0);
+  lua_pushinteger(L, text ? static_cast<lua_Integer>(Utf16Length(*text)) : 0);
   return 1;
 }
 

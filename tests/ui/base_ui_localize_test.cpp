@@ -16,6 +16,10 @@
 #include "platform/engine/reflection.h"
 #include "platform/engine/scene_file.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/canvas/canvas_types.h"
+#include "platform/canvas/text.h"
+#include "platform/engine/not_implemented.h"
+#include "ui/localize/ui_text_localize.h"
 #include "ui/ui_startup.h"
 
 namespace orlith {
@@ -48,7 +52,7 @@ class BaseUILocalizeTest : public ::testing::Test {
     EnsureUiTypes();
     engine::EnsureRegistered<PlainLocalize>();
     L::Reset();
-    std::string table = "fmt={0} of {1}\nten=10\ntitle_key=Title\nsep=-";
+    std::string table = "fmt={0} of {1}\nten=10\ntitle_key=Title\nsep=-\nbad=x {2}\nodd=x {0";
     L::AppendToLib(std::span(reinterpret_cast<const uint8_t*>(table.data()), table.size()));
   }
   void TearDown() override {
@@ -102,6 +106,8 @@ TEST_F(BaseUILocalizeTest, CustomFormatUsesTheSharedFormatterOrKeepsTheText) {
     PlainLocalize* unformatted = Make(Style::CustomFormat, {"fmt", true}, {{"a", true}}, "before");
     EXPECT_EQ(unformatted->shown, "before");
     EXPECT_TRUE(log.Contains(engine::LogType::Exception, "not implemented"));
+    const Text args[] = {{"a", true}};
+    EXPECT_THROW(unformatted->OnCustumFormat("f", args), engine::NotImplementedError);
   }
 
   std::vector<std::string> seen;
@@ -116,6 +122,53 @@ TEST_F(BaseUILocalizeTest, CustomFormatUsesTheSharedFormatterOrKeepsTheText) {
 
   PlainLocalize* kept = Make(Style::CustomFormat, {"none", true}, {{"a", true}, {"b", true}}, "before");
   EXPECT_EQ(kept->shown, "before");
+  // Only none keeps the text: an empty result is written.
+  BaseUILocalize::customFormat = [](std::string_view, std::span<const std::string>) -> std::optional<std::string> {
+    return std::string();
+  };
+  PlainLocalize* emptied = Make(Style::CustomFormat, {"fmt", true}, {{"a", true}}, "before");
+  EXPECT_EQ(emptied->shown, "");
+}
+
+TEST_F(BaseUILocalizeTest, ATranslationThatDoesNotFormatKeepsTheTextWithOneLogLine) {
+  for (const char* key : {"bad", "odd"}) {
+    SCOPED_TRACE(key);
+    engine::LogCapture log;
+    PlainLocalize* label = Make(Style::Format, {key, false}, {{"a", true}, {"b", true}}, "before");
+    EXPECT_EQ(label->shown, "before");
+    EXPECT_EQ(label->writes, 0);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 1);
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, key));
+  }
+}
+
+TEST_F(BaseUILocalizeTest, AMissingArgumentTextIsTheEmptyKeyAndReachesTheFallbacks) {
+  std::vector<std::string> asked;
+  const int id = L::AddFallback([&](std::string_view key) -> std::optional<std::string> {
+    asked.emplace_back(key);
+    return std::string("<fallback>");
+  });
+  PlainLocalize* label = Make(Style::Concat, {"Lv.", true}, {{"", false}});
+  EXPECT_EQ(label->shown, "Lv.<fallback>");
+  EXPECT_EQ(asked, (std::vector<std::string>{""}));
+  L::RemoveFallback(id);
+}
+
+TEST_F(BaseUILocalizeTest, TextLocalizeWritesItsCanvasText) {
+  canvas::EnsureCanvasTypes();
+  engine::Ref<engine::GameObject> go = engine::GameObject::Create("title");
+  go->SetActive(false);
+  go->AddComponent<canvas::Text>()->set_text("title_key");
+  engine::Ref<UITextLocalize> label = go->AddComponent<UITextLocalize>();
+  go->SetActive(true);
+  EXPECT_EQ(go->GetComponent<canvas::Text>()->text(), "Title");
+  EXPECT_EQ(label->BaseUILocalize::mText.text, "title_key");
+  // Without a text element: nothing to read, writes go nowhere.
+  engine::Ref<engine::GameObject> bare = engine::GameObject::Create("bare");
+  engine::Ref<UITextLocalize> lone = bare->AddComponent<UITextLocalize>();
+  EXPECT_FALSE(lone->localText());
+  lone->SetText("ten", false);
+  EXPECT_FALSE(lone->localText());
 }
 
 TEST_F(BaseUILocalizeTest, CreationTakesTheShownTextAsKeyAndEmptyTextsWriteNothing) {

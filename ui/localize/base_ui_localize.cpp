@@ -1,6 +1,8 @@
 #include "ui/localize/base_ui_localize.h"
 
-#include <stdexcept>
+#include "platform/engine/log.h"
+#include "platform/engine/not_implemented.h"
+#include "util/errors.h"
 
 #include "core/composite_format.h"
 #include "host/localization.h"
@@ -60,7 +62,14 @@ void BaseUILocalize::OnLocalize() {
       case Style::Format: {
         std::vector<engine::Value> values;
         for (std::string& a : args()) values.emplace_back(std::move(a));
-        r = FormatComposite(f, values);
+        // A downloaded translation may hold a pattern that does not format: the
+        // label keeps what it shows.
+        try {
+          r = FormatComposite(f, values);
+        } catch (const zorv::util::Error& e) {
+          engine::Log::Error("BaseUILocalize: the text of \"" + mText.text + "\" does not format: " + e.what());
+          return;
+        }
         break;
       }
       case Style::CustomFormat:
@@ -90,7 +99,7 @@ void BaseUILocalize::OnLocalize() {
 }
 
 std::optional<std::string> BaseUILocalize::OnCustumFormat(std::string_view txt, std::span<const Text> args) {
-  if (!customFormat) throw std::logic_error("BaseUILocalize.OnCustumFormat: not implemented without customFormat");
+  if (!customFormat) throw engine::NotImplementedError("BaseUILocalize.OnCustumFormat: not implemented without customFormat");
   std::vector<std::string> resolved;
   resolved.reserve(args.size());
   for (const Text& t : args) resolved.push_back(Resolve(t));
