@@ -4,6 +4,7 @@
 #include "platform/engine/type.h"
 #include "ui/adapt/ui_adapt.h"
 #include "ui/anim/animation_adapter.h"
+#include "ui/input/ui_input_logic.h"
 #include "ui/buttons/anno_button.h"
 #include "ui/buttons/win_button.h"
 #include "ui/localize/base_ui_localize.h"
@@ -15,7 +16,7 @@ namespace orlith {
 void EnsureUiTypes() {
   engine::EnsureRegistered<AnimationAdapter, BaseUILocalize, WinButton, AnnoButton>();
   engine::EnsureReflected<AnimationAdapter::PlayTag, BaseUILocalize::Style, BaseUILocalize::Text, WinButton::Action, AnnoButton::Option>();
-  engine::EnsureRegistered<UIAdapt, UITextLocalize, UISortCanvasMonitor, UISortRendererMonitor, UISortCanvasBinder,
+  engine::EnsureRegistered<UIAdapt, UITextLocalize, UIInputLogic, UISortCanvasMonitor, UISortRendererMonitor, UISortCanvasBinder,
                            UISortRendererBinder, UISortRendererGroupBinder>();
   engine::EnsureReflected<BaseUIAdapt::Style, BaseUIAdapt::Fit, BaseUIAdapt::SafeArea>();
 }

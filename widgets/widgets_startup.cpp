@@ -6,6 +6,8 @@
 #include "ui/ui_startup.h"
 #include "widgets/layout/nui_adapt.h"
 #include "widgets/layout/nui_adapt_grid.h"
+#include "widgets/layout/nui_input_logic.h"
+#include "widgets/layout/nui_localize.h"
 #include "widgets/layout/self_anchor.h"
 #include "widgets/layout/view_clamps.h"
 
@@ -16,6 +18,7 @@ void EnsureWidgetTypes() {
   toolkit::EnsureToolkitTypes();
   engine::EnsureRegistered<NUIAdapt, NUIAdaptGrid, SelfAnchor, SpringAnchorRegion, ClampBackgroundView, ClampScale3D,
                            ClampCameraSize>();
+  engine::EnsureRegistered<NUILabelLocalize, NUILocalize, NUIInputLogic>();
 }
 
 }  // namespace orlith
