@@ -14,6 +14,7 @@
 #include "components/float/lua_cmp_float.h"
 #include "components/float/lua_float_event.h"
 #include "components/toolkit/lua_button_legacy.h"
+#include "components/toolkit/panel_move_lua.h"
 #include "components/windows/lua_anno_button.h"
 #include "components/windows/lua_ui_localize.h"
 #include "components/windows/lua_win.h"
@@ -41,6 +42,7 @@ void InstallComponents() {
   engine::EnsureRegistered<LuaCmpFloat, LuaFloatEvent, LuaButton, LuaButtonUI, LuaButtonCom, LuaButtonDrag,
                            LuaButtonLegacy>();
   engine::EnsureRegistered<LuaFuncBridge, LuaFuncBridge4, LuaEventBridge2, LuaEventBridge4, LuaEventBridge8>();
+  engine::EnsureRegistered<UIPanelMoveLuaEvent, LuaNUILabelLocalize>();
   engine::EnsureRegistered<ActiveAnima, Whirling>();
   engine::EnsureRegistered<LuaWrapViewHolder, LuaRotationViewHolder>();
   engine::EnsureReflected<LuaWin::SizeStyle>();
