@@ -2,8 +2,9 @@
 // sets its renderer's sorting order) beside a plain loop that sets the same 1000
 // renderers' orders through their handles (the anchor: the stores without the
 // binding). The goal is at most 1.5 times the loop's time. Measured (release,
-// shared machine, best of 2): 4.69 us against 1.07 us, 4.4 times (6.5 before the
-// liveness test and the held sum were inlined); callgrind: about 35 instructions
+// shared machine): 4.5 to 5.0 us against 0.92 to 1.07 us, 4.4 to 4.9 times (6.5
+// before the liveness test, the held sum and the binder's step were inlined; the
+// last changed little, so memory, not calls, is what is left); callgrind: about 35 instructions
 // per follower in NotifyChange and set_sort against about 15 in the loop. Above the
 // goal: each follower is a component of its own, so telling it touches its object
 // (liveness, offset, last order) besides the renderer the loop touches alone.

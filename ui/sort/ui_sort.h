@@ -116,7 +116,7 @@ class UISortBinder : public engine::ScriptBehaviour, public ISortBinder {
   ENGINE_SCRIPT(UISortBinder, engine::ScriptBehaviour)
 
  public:
-  void OnSortChange(int32_t sort) override;
+  void OnSortChange(int32_t sort) final;
 
   int32_t offset() const { return mOffset; }
   void set_offset(int32_t offset);
