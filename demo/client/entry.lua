@@ -14,6 +14,7 @@ local threads = require "game.threads"
 local sound = require "game.sound"
 local battle = require "game.battle"
 local screen = require "game.screen"
+local widgets = require "game.widgets"
 
 ULog("demo: entry", format("E2022=%s EN_SKIP=%d ADR=%s DEBUG=%s", tostring(E2022), EN_SKIP, tostring(ADR),
   tostring(DEBUG)))
@@ -46,6 +47,7 @@ threads.Start()
 sound.Start()
 battle.Start()
 screen.Start()
+widgets.Start()
 
 coroutine.start(function()
   for step = 1, 3 do

@@ -606,6 +606,7 @@ TEST_F(ClientTest, DemoAdaptsItsPanelsToTheScreenAndItsTurn) {
   for (const Case& c : {Case{"216x468", "demo: screen turned to    3", 216, 468},
                         Case{"468x216", "demo: screen turned to    1", 468, 216}}) {
     SCOPED_TRACE(c.screen);
+    const bool tall = c.height > c.width;
     const fs::path out = dir_ / (std::string("frames-") + c.screen);
     Outcome run = RunClient("--data " + Data() + " --builtin " + Builtin() + Key() +
                             " --dt 0.02 --fast --frames 40 --png-every 6 --png-dir " + out.string() + " --screen " +
@@ -613,6 +614,12 @@ TEST_F(ClientTest, DemoAdaptsItsPanelsToTheScreenAndItsTurn) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(run.Has(c.turned)) << run.output;
     EXPECT_FALSE(run.Has("[Error]")) << run.output;
+    // The scripts' faces of the layout widgets: the title formatted through STRF,
+    // the clamp's fields, the anchors' geometry and a panel's move reaching a method.
+    EXPECT_TRUE(run.Has("demo: title    panels on screen")) << run.output;
+    EXPECT_TRUE(run.Has("demo: clamp    1.5    true    Anchored")) << run.output;
+    EXPECT_TRUE(run.Has(tall ? "demo: anchors    1    3.85" : "demo: anchors    1.21875    1")) << run.output;
+    EXPECT_TRUE(run.Has("demo: panel moved    true")) << run.output;
     // Frame 6: laid out for the first orientation (still settling); the letterbox
     // (9% of the long side at 2.17:1) stays black, the middle is a panel.
     const std::string bytes = orlith::test::ReadFile(out / "frame-000006.png");
@@ -622,7 +629,6 @@ TEST_F(ClientTest, DemoAdaptsItsPanelsToTheScreenAndItsTurn) {
     ASSERT_EQ(frame->height(), c.height);
     const std::vector<engine::Color32> px = frame->GetPixels32();
     auto at = [&](int x, int y) { return px[static_cast<size_t>(y * c.width + x)]; };
-    const bool tall = c.height > c.width;
     const engine::Color32 edge = tall ? at(c.width / 2, 2) : at(2, c.height / 2);
     const engine::Color32 middle = at(c.width / 2, c.height / 2);
     EXPECT_EQ(edge.r + edge.g + edge.b, 0);

@@ -15,8 +15,11 @@ function M.Start()
     ULog("demo: no adapted screen")
     return
   end
+  -- The title's label formats through the scripts' STRF.
+  STRF = STRF or string.format
   local screen = host:AddChild(template, "Screen", true)
   ULog("demo: adapted screen", Engine.Screen.width, Engine.Screen.height, "orientation", Engine.Screen.orientation)
+  ULog("demo: title", screen:Child("pnl_top/title"):GetComponent("Label").text)
   coroutine.start(function()
     for _ = 1, 5 do coroutine.step() end
     Engine.Screen.orientation = portrait and O.LandscapeLeft or O.Portrait
