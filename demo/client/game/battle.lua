@@ -18,6 +18,21 @@ function battle.Start()
   local records = CS.GetOldUserRec(Engine.Application.persistentDataPath .. "/no_such_user.rec")
   ULog("demo: old user records", tostring(records))
   Engine.Object.Destroy(map.gameObject)
+
+  -- A toolkit label written from the script, and a script function handed to a
+  -- control's event list, which the control runs as a native callback.
+  local texts = Engine.GameObject.Create("BattleTexts")
+  local label = texts:AddComponent("Label")
+  local popup = texts:AddComponent("PopupList")
+  local picks = 0
+  Toolkit.EventList.Add(popup.onChange, function()
+    picks = picks + 1
+    label.text = "picked " .. picks
+  end)
+  Toolkit.EventList.Execute(popup.onChange)
+  ULog(string.format("demo: toolkit label \"%s\", %d event list entry", label.text,
+    Toolkit.EventList.Count(popup.onChange)))
+  Engine.Object.Destroy(texts)
 end
 
 return battle
