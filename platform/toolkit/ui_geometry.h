@@ -22,10 +22,11 @@
 #include "platform/engine/math/matrix4x4.h"
 #include "platform/engine/math/rect.h"
 #include "platform/engine/math/vector.h"
+#include "platform/engine/render/rich_vertex.h"
 
 namespace toolkit {
 
-class UIGeometry {
+class UIGeometry : public engine::IRichVerrtex {
  public:
   using Vector2 = engine::Vector2;
   using Vector3 = engine::Vector3;
@@ -38,7 +39,7 @@ class UIGeometry {
                          std::vector<int32_t>* ids)>;
 
   UIGeometry();
-  virtual ~UIGeometry();
+  ~UIGeometry() override;
   UIGeometry(const UIGeometry&) = delete;
   UIGeometry& operator=(const UIGeometry&) = delete;
 
@@ -56,7 +57,7 @@ class UIGeometry {
   Vector4 mUVRegion;
 
   bool hasVertices() const { return !Verts().empty(); }
-  virtual int32_t currentVertCount() const { return static_cast<int32_t>(Verts().size()); }
+  int32_t currentVertCount() const override { return static_cast<int32_t>(Verts().size()); }
   int32_t currentIndicesCount() const { return static_cast<int32_t>(Indices().size()); }
   std::vector<Vector3>& verts() { return Verts(); }
   std::vector<Vector2>& uvs() { return UVs(); }
@@ -66,9 +67,9 @@ class UIGeometry {
   const std::vector<Color32>& colors() const { return Colors(); }
 
   // ---- appending
-  virtual void AddRichVert(Vector3 position, Color32 color, float uvx, float uvy);
-  virtual void AddRichVert(Vector3 position, Color32 color, Vector2 uv);
-  virtual void AddTriangle(int32_t idx0, int32_t idx1, int32_t idx2);
+  void AddRichVert(Vector3 position, Color32 color, float uvx, float uvy) override;
+  void AddRichVert(Vector3 position, Color32 color, Vector2 uv) override;
+  void AddTriangle(int32_t idx0, int32_t idx1, int32_t idx2) override;
   // Null or empty: nothing. Offset 0 appends in bulk.
   void AddTriangles(const std::vector<int32_t>* triangles, int32_t offset);
   // Two triangles for each complete group of four vertices from `offset` on.
