@@ -10,6 +10,7 @@
 #include "core/lua/env_lua.h"
 #include "core/lua/log_rec_lua.h"
 #include "core/lua/type_util_lua.h"
+#include "core/lua/ui_math_lua.h"
 #include "debug/lua/hud_lua.h"
 #include "host/lua/crc32_binding.h"
 #include "host/lua/lua_io.h"
@@ -64,6 +65,7 @@ std::vector<Entry>& Entries() {
       // The script tables and classes of the core services, the utility library and
       // the asset system.
       {"ENV", &EnvLua::Register},
+      {"UIMath", &UIMathLua::Register},
       {"TypeUtil", &TypeUtilLua::Register},
       {"LogRec", &LogRecLua::Register},
       {"Zorv.Security.CRC32", &RegisterCrc32},

@@ -16,6 +16,17 @@
 
 namespace canvas::testing {
 
+// A rect of `size` whose bottom-left corner sits at `at` in its parent's
+// bottom-left-anchored space.
+inline RectTransform* Place(RectTransform* rt, engine::Vector2 at, engine::Vector2 size) {
+  rt->set_anchorMin({0, 0});
+  rt->set_anchorMax({0, 0});
+  rt->set_pivot({0, 0});
+  rt->set_sizeDelta(size);
+  rt->set_anchoredPosition(at);
+  return rt;
+}
+
 class CanvasFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -36,15 +47,8 @@ class CanvasFixture : public ::testing::Test {
     return rt->gameObject()->AddComponent<Canvas>().Get();
   }
 
-  // A rect of `size` whose bottom-left corner sits at `at` in its parent's
-  // bottom-left-anchored space.
   RectTransform* Place(RectTransform* rt, engine::Vector2 at, engine::Vector2 size) {
-    rt->set_anchorMin({0, 0});
-    rt->set_anchorMax({0, 0});
-    rt->set_pivot({0, 0});
-    rt->set_sizeDelta(size);
-    rt->set_anchoredPosition(at);
-    return rt;
+    return canvas::testing::Place(rt, at, size);
   }
 
   engine::Player player;
