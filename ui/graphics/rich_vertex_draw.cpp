@@ -77,6 +77,14 @@ Tile TileAt(int64_t k, float lo, float hi, float size, float uvLo, float uvHi) {
 
 // ---- fills
 
+// The corners of a rectangle (x0, y0, x1, y1) in DrawRect's order.
+void SetCorners(Quad& q, Vector4 r) {
+  q[0] = {r.x, r.y};
+  q[1] = {r.x, r.w};
+  q[2] = {r.z, r.w};
+  q[3] = {r.z, r.y};
+}
+
 // A linear fill along one axis: `amount` of the span (and of its uvs) from the low
 // end, or from the high end when keepHigh.
 void FillAlong(float& lo, float& hi, float& uvLo, float& uvHi, float amount, bool keepHigh) {
@@ -221,9 +229,9 @@ void RichVertexDraw::DrawFilled(Sink& rv, Vector4 region, Vector4 outer, Color32
   float x0 = region.x, y0 = region.y, x1 = region.z, y1 = region.w;
   if (method == kHorizontal) FillAlong(x0, x1, outer.x, outer.z, amount, origin == 1);
   if (method == kVertical) FillAlong(y0, y1, outer.y, outer.w, amount, origin == 1);
-  Quad vert = {Vector2(x0, y0), Vector2(x0, y1), Vector2(x1, y1), Vector2(x1, y0)};
-  Quad uv = {Vector2(outer.x, outer.y), Vector2(outer.x, outer.w), Vector2(outer.z, outer.w),
-             Vector2(outer.z, outer.y)};
+  Quad vert, uv;
+  SetCorners(vert, {x0, y0, x1, y1});
+  SetCorners(uv, outer);
   if (!(amount < 1) || method == kHorizontal || method == kVertical) {
     DrawQuad(rv, vert, uv, color);
     return;
@@ -238,10 +246,8 @@ void RichVertexDraw::DrawFilled(Sink& rv, Vector4 region, Vector4 outer, Color32
   // corner at the centre line.
   const float w = x1 - x0, h = y1 - y0, uw = outer.z - outer.x, vh = outer.w - outer.y;
   auto part = [&](Vector2 fx, Vector2 fy) {
-    vert = {Vector2(x0 + w * fx.x, y0 + h * fy.x), Vector2(x0 + w * fx.x, y0 + h * fy.y),
-            Vector2(x0 + w * fx.y, y0 + h * fy.y), Vector2(x0 + w * fx.y, y0 + h * fy.x)};
-    uv = {Vector2(outer.x + uw * fx.x, outer.y + vh * fy.x), Vector2(outer.x + uw * fx.x, outer.y + vh * fy.y),
-          Vector2(outer.x + uw * fx.y, outer.y + vh * fy.y), Vector2(outer.x + uw * fx.y, outer.y + vh * fy.x)};
+    SetCorners(vert, {x0 + w * fx.x, y0 + h * fy.x, x0 + w * fx.y, y0 + h * fy.y});
+    SetCorners(uv, {outer.x + uw * fx.x, outer.y + vh * fy.x, outer.x + uw * fx.y, outer.y + vh * fy.y});
   };
   const Vector2 whole{0, 1}, low{0, 0.5f}, high{0.5f, 1};
   if (method == kRadial180) {

@@ -13,7 +13,6 @@
 // throw std::out_of_range, the engine's index error, as the rebuild that runs
 // them logs it. No state: re-entrant; the sink belongs to the calling thread.
 
-#include <array>
 #include <cstdint>
 
 #include "platform/engine/assets/sprite.h"
@@ -29,7 +28,8 @@ struct RichVertexDraw {
   using Vector2 = engine::Vector2;
   using Vector4 = engine::Vector4;
   using Color32 = engine::Color32;
-  using Quad = std::array<Vector2, 4>;
+  // Four corners, as the fills build them.
+  using Quad = Vector2[4];
 
   // The image's fill methods.
   static constexpr int32_t kHorizontal = 0, kVertical = 1, kRadial90 = 2, kRadial180 = 3, kRadial360 = 4;
