@@ -23,25 +23,6 @@ UIGeometry::UIGeometry()
 
 UIGeometry::~UIGeometry() { UIGeometry::Dispose(); }
 
-void UIGeometry::AddRichVert(Vector3 position, Color32 color, float uvx, float uvy) {
-  Verts().push_back(position);
-  Colors().push_back(color);
-  UVs().push_back({uvx, uvy});
-}
-
-void UIGeometry::AddRichVert(Vector3 position, Color32 color, Vector2 uv) {
-  Verts().push_back(position);
-  Colors().push_back(color);
-  UVs().push_back(uv);
-}
-
-void UIGeometry::AddTriangle(int32_t idx0, int32_t idx1, int32_t idx2) {
-  std::vector<int32_t>& ids = Indices();
-  ids.push_back(idx0);
-  ids.push_back(idx1);
-  ids.push_back(idx2);
-}
-
 void UIGeometry::AddTriangles(const std::vector<int32_t>* triangles, int32_t offset) {
   std::vector<int32_t>& ids = Indices();
   if (!triangles || triangles->empty()) return;

@@ -57,7 +57,7 @@ class UIGeometry : public engine::IRichVerrtex {
   Vector4 mUVRegion;
 
   bool hasVertices() const { return !Verts().empty(); }
-  int32_t currentVertCount() const override { return static_cast<int32_t>(Verts().size()); }
+  int32_t currentVertCount() const final { return static_cast<int32_t>(Verts().size()); }
   int32_t currentIndicesCount() const { return static_cast<int32_t>(Indices().size()); }
   std::vector<Vector3>& verts() { return Verts(); }
   std::vector<Vector2>& uvs() { return UVs(); }
@@ -67,9 +67,20 @@ class UIGeometry : public engine::IRichVerrtex {
   const std::vector<Color32>& colors() const { return Colors(); }
 
   // ---- appending
-  void AddRichVert(Vector3 position, Color32 color, float uvx, float uvy) override;
-  void AddRichVert(Vector3 position, Color32 color, Vector2 uv) override;
-  void AddTriangle(int32_t idx0, int32_t idx1, int32_t idx2) override;
+  // Final and inline: drawing routines templated over the sink (ui's
+  // RichVertexDraw) write through them without a virtual call.
+  [[gnu::always_inline]] void AddRichVert(Vector3 position, Color32 color, float uvx, float uvy) final {
+    Append(position, color, Vector2(uvx, uvy));
+  }
+  [[gnu::always_inline]] void AddRichVert(Vector3 position, Color32 color, Vector2 uv) final {
+    Append(position, color, uv);
+  }
+  [[gnu::always_inline]] void AddTriangle(int32_t idx0, int32_t idx1, int32_t idx2) final {
+    std::vector<int32_t>& ids = Indices();
+    ids.push_back(idx0);
+    ids.push_back(idx1);
+    ids.push_back(idx2);
+  }
   // Null or empty: nothing. Offset 0 appends in bulk.
   void AddTriangles(const std::vector<int32_t>* triangles, int32_t offset);
   // Two triangles for each complete group of four vertices from `offset` on.
@@ -137,6 +148,12 @@ class UIGeometry : public engine::IRichVerrtex {
 
  private:
   std::shared_ptr<const char> alive_ = std::make_shared<const char>();
+  // Always inlined: a shape routine appends a handful of vertices per call.
+  [[gnu::always_inline]] void Append(Vector3 position, Color32 color, Vector2 uv) {
+    Verts().push_back(position);
+    Colors().push_back(color);
+    UVs().push_back(uv);
+  }
   template <class T>
   static std::vector<T>& Live(std::vector<T>* list, const char* name) {
     if (!list) throw engine::NullReferenceError(name);
