@@ -31,6 +31,11 @@ local runs = ENV.GetPersistInt("demo.runs") + 1
 ENV.SetPersistInt("demo.runs", runs)
 ULog("demo: run", runs, "language", ENV.GetLanguage())
 ULog("demo: crc32", format("%08x", Zorv.Security.CRC32.Calc("123456789", 0, 0)))
+-- The canvas helpers' script table: a spring's share of the way, a 32-bit colour
+-- product, a region and back.
+ULog("demo: uimath", format("spring %.4f", UIMath.SpringLerp(10, 0.1)),
+  tostring(UIMath.Color32Multi(Color.New(200 / 255, 100 / 255, 50 / 255, 1), Color.New(0.5, 0.5, 0.5, 1))),
+  tostring(UIMath.RectRegion(UIMath.MinMaxRect(Vector4.New(1, 2, 4, 8)))))
 ULog("demo: json", cjson.encode({ frame = Engine.Time.frameCount, screen = { Engine.Screen.width, Engine.Screen.height } }))
 
 -- Bindings report bad calls as Lua errors.
