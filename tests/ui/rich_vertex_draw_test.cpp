@@ -260,6 +260,13 @@ TEST_F(RichVertexDrawTest, AVanishingTileOnOneAxisEndsInBoundedWork) {
   D::DrawTiled(geometry, {0, 0, 100, 100}, kUnit, kUnit, {}, 1e-30f, 100, kWhite, true);
   EXPECT_EQ(errors.lines().size(), 2u);
   EXPECT_LE(geometry.currentVertCount(), 2 * 65000 + 100);
+  // Sizes that are not numbers, or not finite, give no count past the cap either.
+  geometry.Clear();
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  D::DrawTiled(geometry, {0, 0, inf, 10}, kUnit, kUnit, {}, 1, 1, kWhite, true);
+  D::DrawTiled(geometry, {0, 0, 10, 10}, kUnit, kUnit, {1, 1, 1, 1}, nan, inf, kWhite, true);
+  D::DrawTiled(geometry, {0, nan, 10, 10}, kUnit, kUnit, {}, 1, 1, kWhite, true);
+  EXPECT_LE(geometry.currentVertCount(), 65000);
 }
 
 TEST_F(RichVertexDrawTest, LinearFillsMoveOneEdgeByTheUnclampedAmount) {
