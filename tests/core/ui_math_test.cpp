@@ -231,11 +231,15 @@ TEST_F(UIMathBounds, TheBoxIsInTheSpaceOfRelativeTo) {
 TEST_F(UIMathBounds, NothingToMeasureGivesTheZeroRect) {
   canvas::RectTransform* empty = Node("empty", root_->transform(), {10, 10}, {20, 10}, false);
   engine::Ref<engine::GameObject> plain = engine::GameObject::Create("plain");
-  Node("under plain", plain->transform(), {0, 0}, {5, 5});
+  Node("under plain", plain->transform(), {100, 100}, {5, 5});
   EXPECT_EQ(UIMath::CalculateUIRect(empty), Rect());
   EXPECT_EQ(UIMath::CalculateUIRect(nullptr, empty, true), Rect());
   EXPECT_EQ(UIMath::CalculateUIRect(static_cast<const engine::Transform*>(nullptr)), Rect());
   EXPECT_EQ(UIMath::CalculateUIRect(plain->transform()), Rect());  // no rect transform
+  // A child that is no rect transform ends its branch, graphics below it included.
+  canvas::RectTransform* a = Node("a", root_->transform(), {10, 10}, {20, 10});
+  plain->transform()->SetParent(a, false);
+  EXPECT_EQ(UIMath::CalculateUIRect(a), Rect(0, 0, 20, 10));
 }
 
 }  // namespace
