@@ -67,8 +67,8 @@ class UIGeometry : public engine::IRichVerrtex {
   const std::vector<Color32>& colors() const { return Colors(); }
 
   // ---- appending
-  // Final and inline: drawing routines templated over the sink (ui's
-  // RichVertexDraw) write through them without a virtual call.
+  // Final and inline: drawing routines templated over the sink write through them
+  // without a virtual call.
   [[gnu::always_inline]] void AddRichVert(Vector3 position, Color32 color, float uvx, float uvy) final {
     Append(position, color, Vector2(uvx, uvy));
   }
