@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "assets/packing/packer_state.h"
 #include "platform/engine/game_object.h"
@@ -110,15 +111,33 @@ int32_t RoundClamp(int32_t v, int32_t lo, int32_t hi) {
   return static_cast<int32_t>(std::clamp<int64_t>(NearestPowerOfTwo(v), lo, hi));
 }
 
-void TellChanged(bool rebuild) {
-  // A copy: the listener may replace itself.
-  std::function<void(bool)> listener = Packer().onPackTextureChanged;
-  if (!listener) return;
+struct PageListener {
+  int32_t id;
+  std::function<void(bool)> call;
+};
+struct PageListeners {
+  std::vector<PageListener> list;
+  int32_t lastId = 0;
+};
+PageListeners& Listeners() {
+  static PageListeners listeners;
+  return listeners;
+}
+
+void TellOne(const std::function<void(bool)>& listener, bool rebuild) {
   try {
     listener(rebuild);
   } catch (const std::exception& e) {
     engine::Log::Exception(e);
   }
+}
+
+void TellChanged(bool rebuild) {
+  // Copies: a listener may add, remove or replace listeners.
+  const std::vector<PageListener> natives = Listeners().list;
+  for (const PageListener& l : natives) TellOne(l.call, rebuild);
+  std::function<void(bool)> listener = Packer().onPackTextureChanged;
+  if (listener) TellOne(listener, rebuild);
 }
 
 std::shared_ptr<Pack> PageAt(int32_t i, int32_t size, bool* made) {
@@ -287,6 +306,18 @@ engine::Material* PackTexture::RotationMat() { return detail::RotationMat(); }
 engine::Material* PackTexture::NormalMat() { return detail::NormalMat(); }
 
 std::function<void(bool)>& PackTexture::onPackTextureChanged() { return Packer().onPackTextureChanged; }
+
+int32_t PackTexture::AddPageListener(std::function<void(bool)> listener) {
+  PageListeners& l = Listeners();
+  const int32_t id = ++l.lastId;
+  l.list.push_back({id, std::move(listener)});
+  return id;
+}
+
+void PackTexture::RemovePageListener(int32_t id) {
+  std::vector<PageListener>& list = Listeners().list;
+  std::erase_if(list, [id](const PageListener& l) { return l.id == id; });
+}
 
 // ---- registry
 

@@ -62,8 +62,13 @@ class PackTexture {
   static void CheckTexture();
 
   // Told false when Add made a page or gave a released page a new texture, true
-  // after every completed rebuild.
+  // after every completed rebuild. One slot: a script's assignment replaces it.
   static std::function<void(bool)>& onPackTextureChanged();
+  // Native listeners of the same news, told first, in the order added; each throw
+  // is logged and the rest still run. They outlive ResetForTests. The id (never 0)
+  // removes one; an unknown id is ignored.
+  static int32_t AddPageListener(std::function<void(bool)> listener);
+  static void RemovePageListener(int32_t id);
 
   // Larger area first.
   struct HolderArea {

@@ -78,6 +78,12 @@ float Canvas::scaleFactor() const {
   return std::isfinite(scaleFactor_) && scaleFactor_ > 0 ? scaleFactor_ : 1.0f;
 }
 
+engine::Ref<engine::Material> Canvas::GetETC1SupportedCanvasMaterial() {
+  static engine::Ref<engine::Material> material;
+  if (!material.Live()) material = engine::Material::Create(engine::Shader::Find(engine::Shader::kUIAlphaSplitName));
+  return material;
+}
+
 Canvas* Canvas::Of(engine::Transform* t) {
   for (; t; t = t->parent()) {
     std::vector<engine::Ref<Canvas>> found;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/engine/assets/material.h"
 #include "platform/engine/behaviour.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/enum_info.h"
@@ -77,6 +78,9 @@ class Canvas : public engine::Behaviour {
 
   // The enabled canvas nearest above `t` (itself included), or null.
   static Canvas* Of(engine::Transform* t);
+  // The shared material for sprites whose alpha lives in a second texture (the
+  // renderer's alpha texture); made on first use and kept for the run.
+  static engine::Ref<engine::Material> GetETC1SupportedCanvasMaterial();
   // Enabled canvases on active objects, in enable order.
   static const std::vector<Canvas*>& ActiveCanvases();
   // Lays a root screen canvas over the screen (or its camera's view).

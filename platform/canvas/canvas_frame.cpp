@@ -32,14 +32,22 @@ std::vector<Ref<Canvas>> Roots() {
   return roots;
 }
 
-void CheckDimensions(engine::Transform& t) {
-  if (!t.gameObject()->activeInHierarchy()) return;
-  std::vector<Ref<Graphic>> graphics;
-  t.gameObject()->GetComponents(graphics);
-  for (const Ref<Graphic>& g : graphics) {
-    if (g->isActiveAndEnabled()) g->CheckDimensions();
+// Each graphic's size check, and its canvas compared with the one found last.
+void CheckGraphics(engine::Transform& t, Canvas* canvas) {
+  engine::GameObject& go = *t.gameObject();
+  if (!go.activeInHierarchy()) return;
+  for (const Ref<engine::Component>& c : go.components()) {
+    auto* nested = engine::Cast<Canvas>(c.Get());
+    if (nested && nested->isActiveAndEnabled()) canvas = nested;
   }
-  for (engine::Transform* child : t.children()) CheckDimensions(*child);
+  std::vector<Ref<Graphic>> graphics;
+  go.GetComponents(graphics);
+  for (const Ref<Graphic>& g : graphics) {
+    if (!g->isActiveAndEnabled()) continue;
+    g->NoteCanvas(canvas);
+    if (g.Live()) g->CheckDimensions();
+  }
+  for (engine::Transform* child : t.children()) CheckGraphics(*child, canvas);
 }
 
 engine::Color32 Tint(engine::Color32 c, engine::Color tint) {
@@ -169,6 +177,7 @@ void MakeItem(const Drawn& d, std::vector<engine::DrawItem>& out) {
   }
   item.material = r.GetMaterial(0);
   item.texture = r.texture();
+  item.alphaTexture = r.alphaTexture();
   // Both clamp to 0..1 before they multiply: a fade may hold a renderer alpha past 1.
   float alpha = r.GetAlpha();
   item.alpha = (alpha > 0.0f ? (alpha < 1.0f ? alpha : 1.0f) : 0.0f) * d.groupAlpha;
@@ -216,7 +225,7 @@ void RunCanvasFrame() {
   for (const Ref<Canvas>& root : Roots()) {
     if (!root.Live()) continue;
     root->LayOutRoot();
-    CheckDimensions(*root->transform());
+    CheckGraphics(*root->transform(), root.Get());
   }
   LayoutRebuilder::MarkResizedLayouts();
   CanvasUpdateRegistry::PerformUpdate();

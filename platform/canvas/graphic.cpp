@@ -1,6 +1,7 @@
 #include "platform/canvas/graphic.h"
 
 #include <cstdint>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <typeinfo>
@@ -160,8 +161,11 @@ void Graphic::Rebuild(CanvasUpdate update) {
 }
 
 void Graphic::UpdateGeometry() {
+  RebuildGeometry(workerVertexHelper(), [this](VertexHelper& vh) { OnPopulateMesh(vh); });
+}
+
+void Graphic::RebuildGeometry(VertexHelper& vh, void (*populate)(void*, VertexHelper&), void* step) {
   CanvasRenderer* renderer = canvasRenderer();
-  VertexHelper& vh = workerVertexHelper();
   vh.Clear();
   // The pixel-adjusted rect is the rect itself: read it once.
   const RectTransform* rt = rectTransform();
@@ -176,7 +180,7 @@ void Graphic::UpdateGeometry() {
     ~Done() { flag = false; }
   } done{populating_};
   try {
-    if (r.width >= 0 && r.height >= 0) OnPopulateMesh(vh);
+    if (r.width >= 0 && r.height >= 0) populate(step, vh);
     RunMeshModifiers(vh);
   } catch (const std::exception& e) {
     engine::Log::Exception(e);
@@ -188,6 +192,17 @@ void Graphic::UpdateGeometry() {
   // The list's arrays become the renderer's; the list keeps the renderer's old
   // storage for the next graphic.
   vh.MoveIntoMesh(renderer->meshToFill());
+}
+
+engine::Vector2 Graphic::PixelAdjustPoint(engine::Vector2 point) {
+  return {std::nearbyint(point.x), std::nearbyint(point.y)};
+}
+
+void Graphic::NoteCanvas(Canvas* found) {
+  engine::Object* object = found;
+  if (lastCanvas_.Raw() == object) return;
+  lastCanvas_ = Ref<engine::Object>(object);
+  OnCanvasHierarchyChanged();
 }
 
 namespace {
@@ -252,6 +267,7 @@ void Graphic::OnDisable() {
 void Graphic::ReleaseHeld() {
   material_ = {};
   renderer_ = {};
+  lastCanvas_ = {};
   Behaviour::ReleaseHeld();
 }
 

@@ -17,6 +17,8 @@
 // dirty (seen by the canvas layer each frame, without touching hasChanged). Main
 // thread only.
 
+#include <type_traits>
+
 #include "platform/canvas/canvas_renderer.h"
 #include "platform/canvas/canvas_update_registry.h"
 #include "platform/canvas/vertex_helper.h"
@@ -74,6 +76,16 @@ class Graphic : public engine::Behaviour, public ICanvasElement {
   // Its renderer; added on first use.
   CanvasRenderer* canvasRenderer();
   engine::Rect GetPixelAdjustedRect() const;
+  // A point on whole units, so glyphs and images land on the texel grid.
+  static engine::Vector2 PixelAdjustPoint(engine::Vector2 point);
+
+  // The rectangle takes the size of what the graphic shows; nothing by default.
+  virtual void SetNativeSize() {}
+  // Told by the per-frame canvas walk when the canvas found above the graphic is
+  // another than the one found last (none included).
+  virtual void OnCanvasHierarchyChanged() {}
+  // The walk's check; `found` is the canvas it found above the graphic.
+  void NoteCanvas(Canvas* found);
 
   bool verticesDirty() const { return vertsDirty_; }
   bool materialDirty() const { return materialDirty_; }
@@ -106,6 +118,16 @@ class Graphic : public engine::Behaviour, public ICanvasElement {
   void ReleaseHeld() override;
 
   virtual void UpdateGeometry();
+  // UpdateGeometry's steps with another vertex list and populate step: the list is
+  // cleared, `populate` runs for a rectangle of non-negative size, the modifiers
+  // follow, a throw is logged (and empties the list), and the result goes to the
+  // renderer. GetPixelAdjustedRect reads the rectangle once for the whole rebuild.
+  template <class Populate>
+  void RebuildGeometry(VertexHelper& vh, Populate&& populate) {
+    using Step = std::remove_reference_t<Populate>;
+    RebuildGeometry(vh, [](void* step, VertexHelper& v) { (*static_cast<Step*>(step))(v); },
+                    const_cast<void*>(static_cast<const void*>(&populate)));
+  }
   virtual void UpdateMaterial();
   virtual void OnPopulateMesh(VertexHelper& vh);
   // Every enabled mesh modifier on the object, in component order.
@@ -126,10 +148,13 @@ class Graphic : public engine::Behaviour, public ICanvasElement {
   bool materialDirty_ = false;
   bool skipLayout_ = false;
   bool skipMaterial_ = false;
+  void RebuildGeometry(VertexHelper& vh, void (*populate)(void*, VertexHelper&), void* step);
+
   bool hasPopulatedRect_ = false;
   bool populating_ = false;  // inside UpdateGeometry: the rect is populatedRect_
   engine::Rect populatedRect_;
   engine::Ref<CanvasRenderer> renderer_;
+  engine::Ref<engine::Object> lastCanvas_;  // pinned, so a new canvas never reuses its address
   // The last conversion: the colour field is also written directly (scene files).
   mutable engine::Color convertedColor_ = engine::Color::white;
   mutable engine::Color32 color32_ = engine::Color32(engine::Color::white);

@@ -66,7 +66,7 @@ class Image : public MaskableGraphic {
   float pixelsPerUnit() const;
   engine::Ref<engine::Texture> mainTexture() const override;
   // The rectangle's size becomes the sprite's in rectangle units.
-  void SetNativeSize();
+  void SetNativeSize() override;
 
  protected:
   void OnPopulateMesh(VertexHelper& vh) override;

@@ -20,7 +20,7 @@ class RawImage : public MaskableGraphic {
   void set_uvRect(engine::Rect r);
   engine::Ref<engine::Texture> mainTexture() const override;
   // The rectangle's size becomes the texture's shown part in pixels.
-  void SetNativeSize();
+  void SetNativeSize() override;
 
  protected:
   void OnPopulateMesh(VertexHelper& vh) override;

@@ -170,26 +170,7 @@ void Text::OnPopulateMesh(VertexHelper& vh) {
 
   engine::Rect r = GetPixelAdjustedRect();
   generator_.Populate(text_, GetGenerationSettings(r.size()));
-  const std::vector<UIVertex>& verts = generator_.verts();
-  if (verts.empty()) return;
-  const float unitsPerPixel = 1.0f / pixelsPerUnit();
-  // Whole pixels for the first glyph corner keep every glyph on the texel grid.
-  engine::Vector2 first(verts[0].position.x * unitsPerPixel, verts[0].position.y * unitsPerPixel);
-  engine::Vector2 offset(std::nearbyint(first.x) - first.x, std::nearbyint(first.y) - first.y);
-  const bool shift = offset.x * offset.x + offset.y * offset.y >= 9.9999994e-11f;
-  UIVertex quad[4];
-  const size_t whole = verts.size() - verts.size() % 4;
-  for (size_t i = 0; i < whole; ++i) {
-    UIVertex& v = quad[i % 4];
-    v = verts[i];
-    v.position.x *= unitsPerPixel;
-    v.position.y *= unitsPerPixel;
-    if (shift) {
-      v.position.x += offset.x;
-      v.position.y += offset.y;
-    }
-    if (i % 4 == 3) vh.AddUIVertexQuad(quad);
-  }
+  AddGlyphQuads(vh, generator_.verts(), [](UIVertex&) {});
 }
 
 void Text::Listen(bool on) {

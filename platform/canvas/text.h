@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/canvas/graphic.h"
 #include "platform/canvas/text_generator.h"
@@ -88,6 +89,32 @@ class Text : public Graphic {
 
  protected:
   void OnPopulateMesh(VertexHelper& vh) override;
+  // The generated glyph vertices into `vh` as whole quads (a partial last glyph is
+  // dropped): scaled to rectangle units, the first corner moved onto whole units
+  // and every glyph by the same amount, then `edit` applied to each vertex.
+  template <class Edit>
+  void AddGlyphQuads(VertexHelper& vh, const std::vector<UIVertex>& verts, Edit&& edit) const {
+    if (verts.empty()) return;
+    const float unitsPerPixel = 1.0f / pixelsPerUnit();
+    const engine::Vector2 first(verts[0].position.x * unitsPerPixel, verts[0].position.y * unitsPerPixel);
+    const engine::Vector2 adjusted = PixelAdjustPoint(first);
+    const engine::Vector2 offset(adjusted.x - first.x, adjusted.y - first.y);
+    const bool shift = offset.x * offset.x + offset.y * offset.y >= 9.9999994e-11f;
+    UIVertex quad[4];
+    const size_t whole = verts.size() - verts.size() % 4;
+    for (size_t i = 0; i < whole; ++i) {
+      UIVertex& v = quad[i % 4];
+      v = verts[i];
+      v.position.x *= unitsPerPixel;
+      v.position.y *= unitsPerPixel;
+      if (shift) {
+        v.position.x += offset.x;
+        v.position.y += offset.y;
+      }
+      edit(v);
+      if (i % 4 == 3) vh.AddUIVertexQuad(quad);
+    }
+  }
   void OnEnable() override;
   void OnDisable() override;
   void ReleaseHeld() override;

@@ -13,9 +13,9 @@ ENGINE_DEFINE_TYPE(Material, "Engine.Material", "Engine.CoreModule")
 
 namespace {
 
-constexpr std::array<std::string_view, 7> kShaderNames = {
+constexpr std::array<std::string_view, 8> kShaderNames = {
     Shader::kDefaultName, "Orlith/Texture Pack",       "Orlith/Texture Pack (Rotation)",   Shader::kUIDefaultName,
-    Shader::kUIRichName,  Shader::kToolkitName,        Shader::kToolkitPremultipliedName};
+    Shader::kUIRichName,  Shader::kToolkitName,        Shader::kToolkitPremultipliedName,  Shader::kUIAlphaSplitName};
 
 // Kept for the process, made on first use; a destroyed one is made again.
 std::array<Ref<Shader>, kShaderNames.size()>& Shaders() {
@@ -80,7 +80,7 @@ Ref<Shader> Shader::Find(std::string_view name) {
       d.push_back({PropertyToID("_MainTex"), Kind::Texture, 0});
       d.push_back({PropertyToID("_Color"), Kind::Color, 0});
       if (name == kUIDefaultName || name == kUIRichName || name == kToolkitName ||
-          name == kToolkitPremultipliedName) {
+          name == kToolkitPremultipliedName || name == kUIAlphaSplitName) {
         slot->renderQueue_ = 3000;
         const bool premultiplied = name == kToolkitPremultipliedName;
         d.push_back({PropertyToID("_SrcBlend"), Kind::Number, premultiplied ? kBlendOne : kBlendSrcAlpha});

@@ -24,8 +24,9 @@ class Shader final : public Object {
   // The built-in shaders: "Orlith/Default" (what a material made without one
   // gets), "Orlith/Texture Pack" (an upright copy), "Orlith/Texture Pack
   // (Rotation)" (a copy turned by 90 degrees), and the canvas shaders
-  // "Orlith/UI/Default" and "Orlith/UI/Rich" (the rasteriser decodes the rich
-  // vertex channels for the latter), and the widget toolkit's "Orlith/Toolkit/
+  // "Orlith/UI/Default", "Orlith/UI/DefaultETC1" (alpha from the renderer's alpha
+  // texture) and "Orlith/UI/Rich" (the rasteriser decodes the rich vertex channels
+  // for the latter), and the widget toolkit's "Orlith/Toolkit/
   // Transparent Colored" and "Orlith/Toolkit/Premultiplied Colored" (for atlases
   // whose colours carry their alpha already; code asks a shader whether its name
   // holds "Premultiplied"). One object per name; none for other names.
@@ -35,6 +36,8 @@ class Shader final : public Object {
   static constexpr std::string_view kDefaultName = "Orlith/Default";
   static constexpr std::string_view kUIDefaultName = "Orlith/UI/Default";
   static constexpr std::string_view kUIRichName = "Orlith/UI/Rich";
+  // The canvas default for a texture whose alpha comes from a second texture.
+  static constexpr std::string_view kUIAlphaSplitName = "Orlith/UI/DefaultETC1";
   static constexpr std::string_view kToolkitName = "Orlith/Toolkit/Transparent Colored";
   static constexpr std::string_view kToolkitPremultipliedName = "Orlith/Toolkit/Premultiplied Colored";
 

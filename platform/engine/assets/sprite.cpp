@@ -107,6 +107,7 @@ Vector4 Sprite::innerUV() const {
 
 void Sprite::ReleaseHeld() {
   texture_ = nullptr;
+  alphaSplit_ = nullptr;
   vertices_.clear();
   uv_.clear();
   triangles_.clear();

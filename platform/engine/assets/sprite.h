@@ -53,6 +53,10 @@ class Sprite final : public Object {
   const std::vector<uint16_t>& triangles() const { return triangles_; }
   // The box around the vertices, in units (z extent 0).
   Bounds bounds() const { return bounds_; }
+  // The texture holding the sprite's alpha in its red channel, for a colour
+  // texture compressed without alpha; none unless set.
+  const Ref<Texture2D>& associatedAlphaSplitTexture() const { return alphaSplit_; }
+  void set_associatedAlphaSplitTexture(Ref<Texture2D> texture) { alphaSplit_ = std::move(texture); }
   // Replaces the mesh: vertices in pixels from the rect's bottom-left corner, inside
   // the rect. False (logged, unchanged) for no vertices, a vertex outside the rect
   // or not finite, a triangle count that is not a multiple of 3, or an index
@@ -66,6 +70,7 @@ class Sprite final : public Object {
   Sprite() = default;
   void SetMesh(std::span<const Vector2> pixels);
   Ref<Texture2D> texture_;
+  Ref<Texture2D> alphaSplit_;
   Rect rect_;
   Vector2 pivot_{0.5f, 0.5f};
   float pixelsPerUnit_ = 100.0f;

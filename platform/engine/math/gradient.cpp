@@ -70,6 +70,15 @@ void Gradient::set_alphaKeys(std::span<const GradientAlphaKey> keys) {
 }
 
 Color Gradient::Evaluate(float time) const {
+  // A scene file fills the lists in place, past the setters' sorting and cap.
+  if (colorKeys_.size() > static_cast<size_t>(kMaxKeys) || alphaKeys_.size() > static_cast<size_t>(kMaxKeys) ||
+      !std::is_sorted(colorKeys_.begin(), colorKeys_.end(), [](auto& a, auto& b) { return a.time < b.time; }) ||
+      !std::is_sorted(alphaKeys_.begin(), alphaKeys_.end(), [](auto& a, auto& b) { return a.time < b.time; })) {
+    Gradient kept;
+    kept.SetKeys(colorKeys_, alphaKeys_);
+    kept.mode_ = mode_;
+    return kept.Evaluate(time);
+  }
   Color rgb = Sample(
       colorKeys_, time, mode_, Color::white, [](const GradientColorKey& k) { return k.color; },
       [](Color a, Color b, float t) { return Color::LerpUnclamped(a, b, t); });
@@ -79,6 +88,25 @@ Color Gradient::Evaluate(float time) const {
   return {rgb.r, rgb.g, rgb.b, alpha};
 }
 
-ENGINE_REFLECT_PLAIN(Gradient, "Engine.Gradient", "Engine.CoreModule") { r.Method("Evaluate", &Gradient::Evaluate); }
+ENGINE_DEFINE_ENUM(GradientMode, "Engine.GradientMode", "Engine.CoreModule", {"Blend", GradientMode::Blend},
+                   {"Fixed", GradientMode::Fixed});
+
+ENGINE_REFLECT_PLAIN(GradientColorKey, "Engine.GradientColorKey", "Engine.CoreModule") {
+  r.Field("color", &GradientColorKey::color);
+  r.Field("time", &GradientColorKey::time);
+}
+
+ENGINE_REFLECT_PLAIN(GradientAlphaKey, "Engine.GradientAlphaKey", "Engine.CoreModule") {
+  r.Field("alpha", &GradientAlphaKey::alpha);
+  r.Field("time", &GradientAlphaKey::time);
+}
+
+ENGINE_REFLECT_PLAIN(Gradient, "Engine.Gradient", "Engine.CoreModule") {
+  using engine::Visibility;
+  r.Field("m_ColorKeys", &Gradient::colorKeys_, Visibility::Private);
+  r.Field("m_AlphaKeys", &Gradient::alphaKeys_, Visibility::Private);
+  r.Field("m_Mode", &Gradient::mode_, Visibility::Private);
+  r.Method("Evaluate", &Gradient::Evaluate);
+}
 
 }  // namespace engine

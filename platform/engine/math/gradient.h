@@ -14,6 +14,9 @@
 namespace engine {
 
 struct GradientColorKey {
+  ENGINE_PLAIN(GradientColorKey)
+
+ public:
   Color color;  // alpha is not used; the alpha keys give it
   float time = 0.0f;
 
@@ -23,6 +26,9 @@ struct GradientColorKey {
 };
 
 struct GradientAlphaKey {
+  ENGINE_PLAIN(GradientAlphaKey)
+
+ public:
   float alpha = 1.0f;
   float time = 0.0f;
 
@@ -33,8 +39,12 @@ struct GradientAlphaKey {
 
 // Codes as stored.
 enum class GradientMode : int32_t { Blend = 0, Fixed = 1 };
+ENGINE_DECLARE_ENUM(GradientMode);
 
-// A registered plain type, so a gradient travels as a value (reflection, scripts).
+// A registered plain type, so a gradient travels as a value (reflection, scripts)
+// and a scene file sets one as {"m_ColorKeys": [{"color": [r, g, b, a], "time": t}],
+// "m_AlphaKeys": [{"alpha": a, "time": t}], "m_Mode": "Blend"}. Keys a file gives out
+// of order or beyond the eighth are read as the setters would keep them.
 class Gradient {
   ENGINE_PLAIN(Gradient)
 

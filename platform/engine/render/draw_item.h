@@ -46,6 +46,8 @@ struct DrawItem {
   Ref<Material> material;
   // Slot 0; none takes the material's main texture; none there either is white.
   Ref<Texture> texture;
+  // Where set, its red channel (at the same texture coordinates) multiplies alpha.
+  Ref<Texture> alphaTexture;
 
   // Pixels whose centre lies outside the rectangle are not drawn; with a softness
   // (pixels per axis) alpha fades in over that distance from each edge.

@@ -104,6 +104,7 @@ struct ItemState {
   bool premultiplied = false;  // colours carry their alpha: blend one, one minus source alpha
   bool rich = false;
   Slot slots[10];
+  Slot alphaSplit;  // red multiplies alpha
   Color tint = Color::white;
   float alpha = 1.0f;
 };
@@ -112,6 +113,7 @@ ItemState PrepareItem(const DrawItem& item) {
   ItemState st;
   const Material* m = item.material.Live() ? item.material.Get() : nullptr;
   st.slots[0] = SlotOf(item.texture.Live() ? item.texture : (m ? m->mainTexture() : Ref<Texture>()));
+  st.alphaSplit = SlotOf(item.alphaTexture);
   if (m) {
     const PropertyIds& ids = Ids();
     const int32_t src = m->GetInt(ids.srcBlend), dstFactor = m->GetInt(ids.dstBlend);
@@ -399,6 +401,7 @@ void DrawTriangle(const DrawItem& item, const ItemState& st, const Triangle& t, 
         sb = tx.b * cb * kInv255;
         sa = tx.a * ca * kInv255;
       }
+      if (st.alphaSplit.live) sa = sa * (detail::Sample(st.alphaSplit.source, u, v).r * kInv255);
       if (gray > 0.0f) {
         float y = 0.299f * sr + 0.587f * sg + 0.114f * sb;
         sr = sr + (y - sr) * gray;
@@ -551,7 +554,7 @@ void Rasterize(const DrawItem& item, RenderTarget& target, const RectInt& area) 
         r.radius = Mathf::Min(z.w, Mathf::Min(r.wp, r.hp) * 0.5f);
       }
     }
-    const bool plain = item.stencil == StencilMode::Off && !t.useRich &&
+    const bool plain = item.stencil == StencilMode::Off && !t.useRich && !st.alphaSplit.live &&
                        !(item.clip && (item.clipSoftness.x > 0.0f || item.clipSoftness.y > 0.0f));
     if (plain) {
       const Slot& slot = st.slots[0];
