@@ -12,6 +12,7 @@
 #include "delegates/lua_delegate_factory.h"
 #include "delegates/toolkit_event_lists.h"
 #include "session/lua/lua_server_lua.h"
+#include "ui/graphics/graphics_links.h"
 #include "session/lua_server.h"
 #include "game/battle/bu_map.h"
 #include "game/battle/bu_map_view.h"
@@ -35,6 +36,7 @@ void InstallGame() {
   InstallAssetWeb();
   InstallAssetPacking();
   InstallAssetUi();
+  InstallGraphicsLinks();
   InstallAudio();
   engine::EnsureRegistered<LuaManager, GameMain, LuaServer, LuaGameUtil, LuaGameEffect, BU_Map, BU_MapView,
                            EFShowSkill>();

@@ -7,6 +7,10 @@
 #include "ui/input/ui_input_logic.h"
 #include "ui/buttons/anno_button.h"
 #include "ui/buttons/win_button.h"
+#include "ui/graphics/ui_mesh_lite.h"
+#include "ui/graphics/ui_raw_image.h"
+#include "ui/graphics/ui_text.h"
+#include "ui/graphics/ui_trail.h"
 #include "ui/localize/base_ui_localize.h"
 #include "ui/localize/ui_text_localize.h"
 #include "ui/sort/ui_sort.h"
@@ -15,6 +19,8 @@ namespace orlith {
 
 void EnsureUiTypes() {
   engine::EnsureRegistered<AnimationAdapter, BaseUILocalize, WinButton, AnnoButton>();
+  engine::EnsureRegistered<RichGraphic, UIRawImage, UIMeshLite, UIText, UITrail>();
+  engine::EnsureReflected<UVWrapMode, UIFlip>();
   engine::EnsureReflected<AnimationAdapter::PlayTag, BaseUILocalize::Style, BaseUILocalize::Text, WinButton::Action, AnnoButton::Option>();
   engine::EnsureRegistered<UIAdapt, UITextLocalize, UIInputLogic, UISortCanvasMonitor, UISortRendererMonitor, UISortCanvasBinder,
                            UISortRendererBinder, UISortRendererGroupBinder>();

@@ -1,0 +1,70 @@
+#include "ui/graphics/rich_vertex_helper.h"
+
+#include <vector>
+
+#include "platform/engine/render/rich_encoding.h"
+
+namespace orlith {
+
+const engine::Vector4 RichVertexHelper::_DefaultTangent{1, 0, 0, -1};
+const engine::Vector3 RichVertexHelper::_DefaultNormal{0, 0, -1};
+
+void RichVertexHelper::AddRichVert(engine::Vector3 position, engine::Color32 color, float u, float v) {
+  positions_.push_back(position);
+  colors_.push_back(color);
+  uvs_[0].push_back({u, v, mSliceAndGray, mRound});
+  if (!hasExtras_) {
+    // The region lives in uv1, so every vertex carries the extra channels.
+    const size_t before = positions_.size() - 1;
+    uvs_[1].assign(before, engine::Vector4());
+    uvs_[2].assign(before, engine::Vector4());
+    uvs_[3].assign(before, engine::Vector4());
+    normals_.assign(before, _DefaultNormal);
+    tangents_.assign(before, _DefaultTangent);
+    hasExtras_ = true;
+  }
+  uvs_[1].push_back(mUVRegion);
+  uvs_[2].emplace_back();
+  uvs_[3].emplace_back();
+  normals_.push_back(_DefaultNormal);
+  tangents_.push_back(_DefaultTangent);
+}
+
+void RichVertexHelper::AddTriangles(std::span<const int32_t> triangles, int32_t offset) {
+  std::vector<int32_t>& indices = _Indices();
+  if (offset == 0) {
+    indices.insert(indices.end(), triangles.begin(), triangles.end());
+    return;
+  }
+  for (int32_t i : triangles) indices.push_back(i + offset);
+}
+
+void RichVertexHelper::SetRichParam(int32_t texID, float gray, float round, engine::Rect uvRect,
+                                    int32_t uvWrapMode) {
+  mSliceAndGray = engine::rich::SliceAndGray(texID, gray, uvWrapMode);  // throws before any change
+  mUVRegion = {uvRect.x, uvRect.y, uvRect.width, uvRect.height};
+  mRound = round;
+}
+
+void RichVertexHelper::SetRichParam(int32_t texID, float gray) {
+  mSliceAndGray = engine::rich::SliceAndGray(texID, gray);
+  mUVRegion = {0, 0, 1, 1};
+  mRound = -1;
+}
+
+void RichVertexHelper::Stamp(canvas::UIVertex& v) const {
+  v.uv0.z = mSliceAndGray;
+  v.uv0.w = mRound;
+  v.uv1 = mUVRegion;
+}
+
+void RichVertexHelper::WriteRichParam() {
+  if (currentVertCount() == 0) return;
+  std::vector<canvas::UIVertex> stream;
+  GetUIVertexStream(stream);
+  for (canvas::UIVertex& v : stream) Stamp(v);
+  Clear();
+  AddUIVertexTriangleStream(stream);
+}
+
+}  // namespace orlith

@@ -1,0 +1,51 @@
+// ui/graphics/rich_vertex_helper.h
+#pragma once
+// RichVertexHelper: the canvas vertex list that stamps the rich shader's channels
+// (rich_encoding.h) on every vertex it takes: uv0.zw = slice-and-grey and rounding,
+// uv1 = the UV region, with the parameters current at the moment of the add, so a
+// routine may change them between the parts of one mesh. The drawing routines
+// write into it through IRichVerrtex. Main thread only.
+
+#include <cstdint>
+#include <span>
+
+#include "platform/canvas/vertex_helper.h"
+#include "platform/engine/math/rect.h"
+#include "platform/engine/render/rich_vertex.h"
+
+namespace orlith {
+
+class RichVertexHelper : public canvas::VertexHelper, public engine::IRichVerrtex {
+ public:
+  static const engine::Vector4 _DefaultTangent;
+  static const engine::Vector3 _DefaultNormal;
+
+  float mSliceAndGray = 0.1f;
+  float mRound = -1.0f;
+  engine::Vector4 mUVRegion{0, 0, 1, 1};
+
+  int32_t currentVertCount() const override { return VertexHelper::currentVertCount(); }
+  void AddRichVert(engine::Vector3 position, engine::Color32 color, float u, float v) override;
+  void AddRichVert(engine::Vector3 position, engine::Color32 color, engine::Vector2 uv) override {
+    AddRichVert(position, color, uv.x, uv.y);
+  }
+  void AddTriangle(int32_t idx0, int32_t idx1, int32_t idx2) override { VertexHelper::AddTriangle(idx0, idx1, idx2); }
+  // Every entry plus offset; nothing for an empty list.
+  void AddTriangles(std::span<const int32_t> triangles, int32_t offset);
+
+  // Throws std::invalid_argument("texID must < 9") for a slot of 10 or more, with
+  // nothing changed; a negative slot counts as 0.
+  void SetRichParam(int32_t texID, float gray, float round, engine::Rect uvRect, int32_t uvWrapMode);
+  // The short form: region (0, 0, 1, 1), rounding -1, no wrap part.
+  void SetRichParam(int32_t texID, float gray);
+  // Re-stamps the content, read as a flat triangle stream, with the current
+  // parameters (shared vertices come back repeated).
+  void WriteRichParam();
+
+ private:
+  // The index list of the base, for routines that append indices in bulk.
+  std::vector<int32_t>& _Indices() { return indices_; }
+  void Stamp(canvas::UIVertex& v) const;
+};
+
+}  // namespace orlith
