@@ -1,0 +1,70 @@
+// The rich graphics' asset link rows.
+
+#include "ui/graphics/graphics_links.h"
+
+#include "assets/core/res_wrap.h"
+#include "assets/links/asset_link.h"
+#include "tests/ui/graphics/graphics_fixture.h"
+#include "ui/graphics/ui_mesh_lite.h"
+#include "ui/graphics/ui_raw_image.h"
+#include "ui/graphics/ui_text.h"
+#include "ui/graphics/ui_trail.h"
+
+namespace orlith::test {
+namespace {
+
+using engine::Ref;
+
+class GraphicsLinksTest : public GraphicsFixture {
+ protected:
+  void SetUp() override {
+    GraphicsFixture::SetUp();
+    InstallGraphicsLinks();
+  }
+  // Puts `res` in through the link at `path`, as a first load does.
+  static void Apply(canvas::Graphic* g, std::string_view path, Ref<engine::Object> res) {
+    Ref<engine::Object> from = AssetLink::FORCE_APPLY_FROM();
+    AssetLink::ApplyAsset(g, path, from, ResWrap(std::move(res)));
+  }
+};
+
+TEST_F(GraphicsLinksTest, FieldNamesOfTheRichKinds) {
+  struct Case {
+    const engine::Type* type;
+    const char* field;
+  };
+  const Case cases[] = {
+      {&UIText::StaticType(), "m_FontData"}, {&RichGraphic::StaticType(), "m_Material"},
+      {&UIRawImage::StaticType(), "mTex"},   {&UITrail::StaticType(), "mTex"},
+      {&UIMeshLite::StaticType(), "mTex"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AssetLink::GetLinkFieldName(c.type).value_or("<none>"), c.field) << c.field;
+}
+
+TEST_F(GraphicsLinksTest, EachRowWritesItsResourceAndEndsInTheMaterial) {
+  const Ref<engine::Texture2D> tex = Pattern(2, 2);
+  const Ref<engine::Material> mat = engine::Material::Create();
+  UIRawImage* raw = Make<UIRawImage>({0, 0}, {2, 2}, "raw");
+  UITrail* trail = Make<UITrail>({0, 0}, {2, 2}, "trail");
+  UIMeshLite* lite = Make<UIMeshLite>({0, 0}, {2, 2}, "lite");
+  Apply(raw, "mTex", tex);
+  Apply(trail, "mTex", tex);
+  Apply(lite, "mTex", tex);
+  EXPECT_EQ(raw->texture(), tex.Get());
+  EXPECT_EQ(trail->texture(), tex.Get());
+  EXPECT_EQ(lite->texture(), Ref<engine::Texture>(tex));
+  const Ref<engine::Mesh> mesh = engine::Mesh::Create("m");
+  Apply(lite, "mMesh", mesh);
+  EXPECT_EQ(lite->mesh(), mesh);
+  for (canvas::Graphic* g : std::initializer_list<canvas::Graphic*>{raw, trail, lite}) {
+    Apply(g, "m_Material", mat);
+    EXPECT_EQ(g->material(), mat) << g->name();
+  }
+  UIText* text = Make<UIText>({0, 0}, {2, 2}, "text");
+  const Ref<engine::Font> font = engine::Font::GetBuiltin("Arial.ttf");
+  Apply(text, "m_FontData", font);
+  EXPECT_EQ(text->font(), font);
+}
+
+}  // namespace
+}  // namespace orlith::test
