@@ -3,6 +3,9 @@
 #include "assets/packing/pack_texture.h"
 
 #include <climits>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "assets/core/asset_hooks.h"
 #include "assets/core/asset_manager.h"
@@ -139,6 +142,34 @@ TEST_F(PackingTest, TexturesAndPageChangesAreReported) {
   EXPECT_EQ(PackTexture::GetAllTexture().size(), 4u);
   ASSERT_TRUE(PackTexture::Add(NewHolder(PatternTexture(10, 10))));
   EXPECT_EQ(calls, std::vector<bool>{false}) << "no new page, no call";
+}
+
+// Native listeners hear first, in order; a throw is logged and the rest still hear;
+// a script's assignment of the slot replaces only the slot.
+TEST_F(PackingTest, PageListenersAreToldBeforeTheScriptSlot) {
+  std::vector<std::string> order;
+  const int32_t a = PackTexture::AddPageListener([&](bool) { order.push_back("a"); });
+  const int32_t broken = PackTexture::AddPageListener([&](bool) {
+    order.push_back("broken");
+    throw std::runtime_error("listener fault");
+  });
+  const int32_t b = PackTexture::AddPageListener([&](bool rebuild) { order.push_back(rebuild ? "b rebuild" : "b"); });
+  EXPECT_NE(a, 0);
+  EXPECT_NE(a, b);
+  PackTexture::onPackTextureChanged() = [&](bool) { order.push_back("slot"); };
+  ASSERT_TRUE(PackTexture::Add(NewHolder(PatternTexture(10, 10))));
+  EXPECT_EQ(order, (std::vector<std::string>{"a", "broken", "b", "slot"}));
+  EXPECT_TRUE(Logged("listener fault"));
+
+  order.clear();
+  PackTexture::RemovePageListener(broken);
+  PackTexture::RemovePageListener(12345);  // unknown: ignored
+  PackTexture::onPackTextureChanged() = nullptr;
+  PackTexture::ReBuild();
+  Step();
+  EXPECT_EQ(order, (std::vector<std::string>{"a", "b rebuild"}));
+  PackTexture::RemovePageListener(a);
+  PackTexture::RemovePageListener(b);
 }
 
 TEST_F(PackingTest, RequestsCoalesceIntoOneRebuildAtTheEndOfTheFrame) {

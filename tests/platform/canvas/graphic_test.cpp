@@ -28,7 +28,9 @@ class QuadGraphic : public Graphic {
  public:
   QuadGraphic() = default;
   int populated = 0;
+  int canvasChanges = 0;
   bool fail = false;
+  void OnCanvasHierarchyChanged() override { ++canvasChanges; }
 
  protected:
   void OnPopulateMesh(VertexHelper& vh) override {
@@ -88,6 +90,25 @@ class GraphicTest : public testing::CanvasFixture {
 };
 
 std::vector<Vector3> Positions(const CanvasRenderer& r) { return r.mesh() ? r.mesh()->vertices() : std::vector<Vector3>{}; }
+
+// The frame's walk tells a graphic when the canvas above it is another one than
+// it found last; a frame that finds the same tells nothing.
+TEST_F(GraphicTest, TheFrameTellsAGraphicWhenItsCanvasChanges) {
+  Canvas* a = MakeCanvas("a");
+  Canvas* b = MakeCanvas("b");
+  QuadGraphic* g = MakeQuad("q", a->transform(), {0, 0}, {2, 2});
+  player.Step(0.1f);
+  EXPECT_EQ(g->canvasChanges, 1) << "the first canvas found";
+  player.Step(0.1f);
+  EXPECT_EQ(g->canvasChanges, 1);
+  g->transform()->SetParent(b->transform(), false);
+  player.Step(0.1f);
+  EXPECT_EQ(g->canvasChanges, 2);
+  Canvas* nested = MakeCanvas("nested", b->transform());
+  g->transform()->SetParent(nested->transform(), false);
+  player.Step(0.1f);
+  EXPECT_EQ(g->canvasChanges, 3) << "a nested canvas counts";
+}
 
 TEST_F(GraphicTest, AForcedUpdateRebuildsMarkedGraphicsAndClearsTheirFlags) {
   Canvas* c = MakeCanvas();

@@ -8,6 +8,7 @@
 #include "platform/engine/behaviour.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/log.h"
+#include "platform/engine/math/gradient.h"
 #include "platform/engine/player.h"
 #include "platform/engine/reflection.h"
 #include "platform/engine/scene_file.h"
@@ -93,11 +94,19 @@ ENGINE_REFLECT(Records) {
   r.Field("one", &Records::one);
 }
 
+class Ramp : public Behaviour {
+  ENGINE_OBJECT(Ramp, Behaviour)
+ public:
+  Gradient gradient;
+};
+ENGINE_DEFINE_TYPE(Ramp, "Test.SceneLoad.Ramp", "Test.SceneLoadModule")
+ENGINE_REFLECT(Ramp) { r.Field("gradient", &Ramp::gradient); }
+
 class SceneLoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gEvents.clear();
-    EnsureRegistered<FileThing, Records, Camera>();
+    EnsureRegistered<FileThing, Records, Ramp, Camera>();
     loaded_ = SceneManager::sceneLoaded().Add([](Ref<Scene> s, LoadSceneMode m) {
       gEvents.push_back("loaded " + s->name() + (m == LoadSceneMode::Single ? " single" : " additive"));
     });
@@ -370,6 +379,25 @@ TEST_F(SceneLoadTest, RegisteredSceneFileAndTemplates) {
   ASSERT_EQ(roots.size(), 2u);
   EXPECT_TRUE(roots[1]->isTemplate());
   EXPECT_TRUE(gEvents.empty());  // templates never wake
+}
+
+TEST_F(SceneLoadTest, GradientsByTheirKeysAndMode) {
+  // Keys out of order and a mode by name; the colour keys' alpha is not used.
+  const char* text = R"({"objects": [{"name": "ramp", "components": [{"type": "Test.SceneLoad.Ramp", "fields": {
+    "gradient": {"m_ColorKeys": [{"color": [0, 0, 1, 1], "time": 1}, {"color": [1, 0, 0, 0], "time": 0}],
+                 "m_AlphaKeys": [{"alpha": 0.5, "time": 0}], "m_Mode": "Fixed"}}}]}]})";
+  std::vector<Ref<GameObject>> roots;
+  ASSERT_TRUE(LoadTemplateText(text, "ramp.prefab", roots));
+  auto* ramp = roots.at(0)->GetComponent<Ramp>().Get();
+  ASSERT_TRUE(ramp);
+  EXPECT_EQ(ramp->gradient.mode(), GradientMode::Fixed);
+  EXPECT_EQ(ramp->gradient.Evaluate(0), Color(1, 0, 0, 0.5f));
+  EXPECT_EQ(ramp->gradient.Evaluate(0.5f), Color(0, 0, 1, 0.5f)) << "fixed: the first key at or after";
+  // Left out, the gradient keeps its defaults.
+  const char* plain = R"({"objects": [{"components": [{"type": "Test.SceneLoad.Ramp", "fields": {"gradient": {}}}]}]})";
+  roots.clear();
+  ASSERT_TRUE(LoadTemplateText(plain, "plain.prefab", roots));
+  EXPECT_EQ(roots.at(0)->GetComponent<Ramp>()->gradient, Gradient());
 }
 
 }  // namespace

@@ -110,6 +110,18 @@ TEST_F(RasterizerTest, AdditiveBlendAddsAndSaturates) {
   EXPECT_EQ(target.At(1, 0), Color32(220, 255, 120, 255));
 }
 
+// An alpha-split texture's red channel is the colour texture's alpha, texel for
+// texel: a white colour texture over black, alpha halved on the right.
+TEST_F(RasterizerTest, AnAlphaTextureMultipliesAlphaByItsRed) {
+  RenderTarget target(2, 1, Color32(0, 0, 0, 255));
+  DrawItem item = Quad(0, 0, 2, 1);
+  item.texture = RowTexture({Color32(255, 255, 255, 255), Color32(255, 255, 255, 255)}, FilterMode::Point);
+  item.alphaTexture = RowTexture({Color32(255, 0, 0, 0), Color32(128, 255, 255, 255)}, FilterMode::Point);
+  Rasterize(item, target);
+  EXPECT_EQ(target.At(0, 0), Color32(255, 255, 255, 255)) << "red 255: opaque, whatever its own alpha";
+  EXPECT_EQ(target.At(1, 0), Color32(128, 128, 128, 255));
+}
+
 // Colours that carry their alpha already count once: out = src + dst * (1 - a). An
 // item's alpha fades the colour with the alpha, or a faded quad would glow.
 TEST_F(RasterizerTest, PremultipliedBlendCountsTheSourceOnce) {
