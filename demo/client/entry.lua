@@ -2,9 +2,9 @@
 -- the globals the host defines, builds a small scene through the engine bindings,
 -- stores callbacks on LUA_M, starts the server session when a devserver is named,
 -- brings up the platform SDK, starts a worker state and a pooled coroutine, plays a
--- short sound from the bundled package, fills a battle map, then walks the hero over
--- a few frames in a coroutine and asks the application to quit once the session is
--- done.
+-- short sound from the bundled package, shows the rich graphics of another, fills a
+-- battle map, then walks the hero over a few frames in a coroutine and asks the
+-- application to quit once the session is done.
 local format = string.format
 local cjson = require "cjson"
 local world = require "game.world"
@@ -12,6 +12,7 @@ local session = require "game.session"
 local platform = require "game.platform"
 local threads = require "game.threads"
 local sound = require "game.sound"
+local rich = require "game.rich"
 local battle = require "game.battle"
 local screen = require "game.screen"
 local widgets = require "game.widgets"
@@ -50,6 +51,7 @@ session.Start()
 platform.Start()
 threads.Start()
 sound.Start()
+rich.Start()
 battle.Start()
 screen.Start()
 widgets.Start()

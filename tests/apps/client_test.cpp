@@ -675,6 +675,39 @@ TEST_F(ClientTest, WritesPngFramesEveryNthFrame) {
   }
 }
 
+// The demo's rich graphics package: the entry script copies its template into the
+// scene and walks the trail; the drawn frame equals the stored one pixel for pixel.
+TEST_F(ClientTest, DrawsTheRichGraphicsTemplateOfAPackage) {
+  fs::create_directories(Builtin());
+  for (const char* package : {"rich_demo", "rich_tex"}) {
+    Outcome packed = Execute(std::string(ORLITH_PACK_PATH) + " package " + ORLITH_DEMO_ASSETS_DIR + "/" + package +
+                             " " + Builtin() + "/" + package + ".respk --version 1");
+    ASSERT_EQ(packed.exitCode, 0) << packed.output;
+  }
+  orlith::test::WriteFile(dir_ / "src" / "game" / "rich.lua",
+                          orlith::test::ReadFile(fs::path(ORLITH_DEMO_DIR) / "game" / "rich.lua"));
+  PackEntry("require('game.rich').Start()\n");
+  const fs::path out = dir_ / "frames";
+  Outcome run = RunClient("--data " + Data() + " --builtin " + Builtin() +
+                          " --allow-unsigned-scripts --dt 0.03125 --fast --frames 16 --png-every 1 --png-dir " +
+                          out.string() + " --screen 64x64");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(run.Has("demo: rich graphics    5")) << run.output;
+  EXPECT_FALSE(run.Has("[Error]")) << run.output;
+  auto pixels = [](const fs::path& png) {
+    const std::string bytes = orlith::test::ReadFile(png);
+    engine::Ref<engine::Texture2D> t = engine::Texture2D::Create(1, 1);
+    const bool loaded = t->LoadImage({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    std::vector<engine::Color32> px = loaded ? t->GetPixels32() : std::vector<engine::Color32>();
+    t->DestroyImmediate();
+    return px;
+  };
+  const std::vector<engine::Color32> drawn = pixels(out / "frame-000016.png");
+  ASSERT_FALSE(drawn.empty()) << run.output;
+  EXPECT_TRUE(drawn == pixels(fs::path(ORLITH_APPS_FIXTURES) / "rich_demo_frame.png"))
+      << "compare " << (out / "frame-000016.png") << " with the fixture";
+}
+
 TEST_F(ClientTest, DebugConsoleAnswersOnStandardInput) {
   // The client's own console object, with idle scripts: open it, then list it.
   PackEntry("");
