@@ -7,6 +7,7 @@
 #include "ui/input/ui_input_logic.h"
 #include "ui/buttons/anno_button.h"
 #include "ui/buttons/win_button.h"
+#include "ui/graphics/ui_image.h"
 #include "ui/graphics/ui_mesh_lite.h"
 #include "ui/graphics/ui_raw_image.h"
 #include "ui/graphics/ui_text.h"
@@ -19,8 +20,8 @@ namespace orlith {
 
 void EnsureUiTypes() {
   engine::EnsureRegistered<AnimationAdapter, BaseUILocalize, WinButton, AnnoButton>();
-  engine::EnsureRegistered<RichGraphic, UIRawImage, UIMeshLite, UIText, UITrail>();
-  engine::EnsureReflected<UVWrapMode, UIFlip>();
+  engine::EnsureRegistered<RichGraphic, UIImage, UIRawImage, UIMeshLite, UIText, UITrail>();
+  engine::EnsureReflected<UVWrapMode, UIFlip, UIImage::Type, UIImage::FillMethod>();
   engine::EnsureReflected<AnimationAdapter::PlayTag, BaseUILocalize::Style, BaseUILocalize::Text, WinButton::Action, AnnoButton::Option>();
   engine::EnsureRegistered<UIAdapt, UITextLocalize, UIInputLogic, UISortCanvasMonitor, UISortRendererMonitor, UISortCanvasBinder,
                            UISortRendererBinder, UISortRendererGroupBinder>();

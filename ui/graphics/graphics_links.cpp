@@ -5,6 +5,7 @@
 
 #include "assets/links/asset_link.h"
 #include "assets/ui/asset_link_canvas.h"
+#include "ui/graphics/ui_image.h"
 #include "ui/graphics/ui_mesh_lite.h"
 #include "ui/graphics/ui_raw_image.h"
 #include "ui/graphics/ui_text.h"
@@ -28,6 +29,8 @@ void InstallGraphicsLinks() {
     AssetLinkCanvas::AssetLinkReg();
     const std::shared_ptr<IAssetLinkTarget>& mat = AssetLinkCanvas::MaterialTarget();
     AssetLinkCanvas::FontTarget()->RegisterChild<UIText>();
+    AssetLink::SetLinkTarget(std::make_shared<AssetLinkTarget<UIImage>>(
+        "mSprite", [](UIImage* g, const ResWrap& to) { g->set_sprite(to.Get<engine::Sprite>()); }, mat));
     AssetLink::SetLinkTarget(TextureTarget<UIRawImage>(mat));
     AssetLink::SetLinkTarget(TextureTarget<UITrail>(mat));
     auto mesh = std::make_shared<AssetLinkTarget<UIMeshLite>>(

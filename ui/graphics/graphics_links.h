@@ -5,6 +5,7 @@
 // target, and UIText joins the canvas text's font target:
 //
 //   UIText       "m_FontData"   (the canvas text's nested font target)
+//   UIImage      "mSprite"      sprite, then the material target
 //   UIRawImage   "mTex"         texture, then the material target
 //   UITrail      "mTex"         texture, then the material target
 //   UIMeshLite   "mTex", "mMesh" texture, mesh, then the material target

@@ -9,25 +9,14 @@ namespace orlith {
 const engine::Vector4 RichVertexHelper::_DefaultTangent{1, 0, 0, -1};
 const engine::Vector3 RichVertexHelper::_DefaultNormal{0, 0, -1};
 
-void RichVertexHelper::AddRichVert(engine::Vector3 position, engine::Color32 color, float u, float v) {
-  positions_.push_back(position);
-  colors_.push_back(color);
-  uvs_[0].push_back({u, v, mSliceAndGray, mRound});
-  if (!hasExtras_) {
-    // The region lives in uv1, so every vertex carries the extra channels.
-    const size_t before = positions_.size() - 1;
-    uvs_[1].assign(before, engine::Vector4());
-    uvs_[2].assign(before, engine::Vector4());
-    uvs_[3].assign(before, engine::Vector4());
-    normals_.assign(before, _DefaultNormal);
-    tangents_.assign(before, _DefaultTangent);
-    hasExtras_ = true;
-  }
-  uvs_[1].push_back(mUVRegion);
-  uvs_[2].emplace_back();
-  uvs_[3].emplace_back();
-  normals_.push_back(_DefaultNormal);
-  tangents_.push_back(_DefaultTangent);
+void RichVertexHelper::StartExtras() {
+  const size_t before = positions_.size() - 1;
+  uvs_[1].assign(before, engine::Vector4());
+  uvs_[2].assign(before, engine::Vector4());
+  uvs_[3].assign(before, engine::Vector4());
+  normals_.assign(before, _DefaultNormal);
+  tangents_.assign(before, _DefaultTangent);
+  hasExtras_ = true;
 }
 
 void RichVertexHelper::AddTriangles(std::span<const int32_t> triangles, int32_t offset) {
@@ -52,17 +41,15 @@ void RichVertexHelper::SetRichParam(int32_t texID, float gray) {
   mRound = -1;
 }
 
-void RichVertexHelper::Stamp(canvas::UIVertex& v) const {
-  v.uv0.z = mSliceAndGray;
-  v.uv0.w = mRound;
-  v.uv1 = mUVRegion;
-}
-
 void RichVertexHelper::WriteRichParam() {
   if (currentVertCount() == 0) return;
   std::vector<canvas::UIVertex> stream;
   GetUIVertexStream(stream);
-  for (canvas::UIVertex& v : stream) Stamp(v);
+  for (canvas::UIVertex& v : stream) {
+    v.uv0.z = mSliceAndGray;
+    v.uv0.w = mRound;
+    v.uv1 = mUVRegion;
+  }
   Clear();
   AddUIVertexTriangleStream(stream);
 }

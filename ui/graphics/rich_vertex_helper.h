@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "platform/canvas/vertex_helper.h"
 #include "platform/engine/math/rect.h"
@@ -20,16 +21,22 @@ class RichVertexHelper : public canvas::VertexHelper, public engine::IRichVerrte
   static const engine::Vector4 _DefaultTangent;
   static const engine::Vector3 _DefaultNormal;
 
-  float mSliceAndGray = 0.1f;
-  float mRound = -1.0f;
-  engine::Vector4 mUVRegion{0, 0, 1, 1};
+  float mSliceAndGray = 0;
+  float mRound = 0;
+  engine::Vector4 mUVRegion;
 
-  int32_t currentVertCount() const override { return VertexHelper::currentVertCount(); }
-  void AddRichVert(engine::Vector3 position, engine::Color32 color, float u, float v) override;
-  void AddRichVert(engine::Vector3 position, engine::Color32 color, engine::Vector2 uv) override {
-    AddRichVert(position, color, uv.x, uv.y);
+  // Final and inline, so the drawing routines templated over the sink write
+  // without a virtual call.
+  int32_t currentVertCount() const final { return VertexHelper::currentVertCount(); }
+  [[gnu::always_inline]] void AddRichVert(engine::Vector3 position, engine::Color32 color, float u, float v) final {
+    Append(position, color, u, v);
   }
-  void AddTriangle(int32_t idx0, int32_t idx1, int32_t idx2) override { VertexHelper::AddTriangle(idx0, idx1, idx2); }
+  [[gnu::always_inline]] void AddRichVert(engine::Vector3 position, engine::Color32 color, engine::Vector2 uv) final {
+    Append(position, color, uv.x, uv.y);
+  }
+  [[gnu::always_inline]] void AddTriangle(int32_t idx0, int32_t idx1, int32_t idx2) final {
+    VertexHelper::AddTriangle(idx0, idx1, idx2);
+  }
   // Every entry plus offset; nothing for an empty list.
   void AddTriangles(std::span<const int32_t> triangles, int32_t offset);
 
@@ -45,7 +52,20 @@ class RichVertexHelper : public canvas::VertexHelper, public engine::IRichVerrte
  private:
   // The index list of the base, for routines that append indices in bulk.
   std::vector<int32_t>& _Indices() { return indices_; }
-  void Stamp(canvas::UIVertex& v) const;
+  [[gnu::always_inline]] void Append(engine::Vector3 position, engine::Color32 color, float u, float v) {
+    positions_.push_back(position);
+    colors_.push_back(color);
+    uvs_[0].push_back({u, v, mSliceAndGray, mRound});
+    if (!hasExtras_) StartExtras();
+    uvs_[1].push_back(mUVRegion);
+    uvs_[2].emplace_back();
+    uvs_[3].emplace_back();
+    normals_.push_back(_DefaultNormal);
+    tangents_.push_back(_DefaultTangent);
+  }
+  // The region lives in uv1, so every vertex carries the extra channels: the
+  // vertices before the first rich one get the defaults.
+  void StartExtras();
 };
 
 }  // namespace orlith
