@@ -10,7 +10,7 @@ const engine::Vector4 RichVertexHelper::_DefaultTangent{1, 0, 0, -1};
 const engine::Vector3 RichVertexHelper::_DefaultNormal{0, 0, -1};
 
 void RichVertexHelper::StartExtras() {
-  const size_t before = positions_.size() - 1;
+  const size_t before = positions_.size();
   uvs_[1].assign(before, engine::Vector4());
   uvs_[2].assign(before, engine::Vector4());
   uvs_[3].assign(before, engine::Vector4());

@@ -5,6 +5,7 @@
 #include "assets/core/res_wrap.h"
 #include "assets/links/asset_link.h"
 #include "tests/ui/graphics/graphics_fixture.h"
+#include "ui/graphics/ui_image.h"
 #include "ui/graphics/ui_mesh_lite.h"
 #include "ui/graphics/ui_raw_image.h"
 #include "ui/graphics/ui_text.h"
@@ -35,6 +36,7 @@ TEST_F(GraphicsLinksTest, FieldNamesOfTheRichKinds) {
   };
   const Case cases[] = {
       {&UIText::StaticType(), "m_FontData"}, {&RichGraphic::StaticType(), "m_Material"},
+      {&UIImage::StaticType(), "mSprite"},
       {&UIRawImage::StaticType(), "mTex"},   {&UITrail::StaticType(), "mTex"},
       {&UIMeshLite::StaticType(), "mTex"},
   };
@@ -60,6 +62,12 @@ TEST_F(GraphicsLinksTest, EachRowWritesItsResourceAndEndsInTheMaterial) {
     Apply(g, "m_Material", mat);
     EXPECT_EQ(g->material(), mat) << g->name();
   }
+  UIImage* image = Make<UIImage>({0, 0}, {2, 2}, "image");
+  const Ref<engine::Sprite> sprite = engine::Sprite::Create(tex, engine::Rect(0, 0, 2, 2));
+  Apply(image, "mSprite", sprite);
+  EXPECT_EQ(image->sprite(), sprite);
+  Apply(image, "m_Material", mat);
+  EXPECT_EQ(image->material(), mat);
   UIText* text = Make<UIText>({0, 0}, {2, 2}, "text");
   const Ref<engine::Font> font = engine::Font::GetBuiltin("Arial.ttf");
   Apply(text, "m_FontData", font);
