@@ -256,19 +256,18 @@ void UIImage::UpdateMaterial() {
 
 // ---- layout element
 
-float UIImage::preferredWidth() const {
+// The sprite's size along an axis (its borders' sum for the sliced and tiled
+// types) in rectangle units.
+float UIImage::PreferredAlong(int axis) const {
   const Ref<engine::Sprite> s = activeSprite();
   if (!s) return 0;
-  const float w = mType == Type::Sliced || mType == Type::Tiled ? s->minSize().x : s->rect().width;
-  return w / pixelsPerUnit();
+  const bool bordered = mType == Type::Sliced || mType == Type::Tiled;
+  const float size = bordered ? s->minSize()[axis] : s->rect().size()[axis];
+  return size / pixelsPerUnit();
 }
 
-float UIImage::preferredHeight() const {
-  const Ref<engine::Sprite> s = activeSprite();
-  if (!s) return 0;
-  const float h = mType == Type::Sliced || mType == Type::Tiled ? s->minSize().y : s->rect().height;
-  return h / pixelsPerUnit();
-}
+float UIImage::preferredWidth() const { return PreferredAlong(0); }
+float UIImage::preferredHeight() const { return PreferredAlong(1); }
 
 // ---- geometry
 

@@ -118,6 +118,7 @@ class UIImage : public RichGraphic, public canvas::ILayoutElement {
   static bool Readable(const engine::Sprite* s);
   void ResetAlphaHitThresholdIfNeeded();
   float referencePixelsPerUnit() const;
+  float PreferredAlong(int axis) const;
 
   engine::Ref<engine::Sprite> mSprite;
   engine::Ref<engine::Sprite> mOverrideSprite;

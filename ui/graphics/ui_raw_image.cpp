@@ -28,22 +28,23 @@ void UIRawImage::set_texture(engine::Ref<engine::Texture> texture) {
   SetMaterialDirty();
 }
 
-void UIRawImage::set_uvRect(engine::Rect value) {
-  if (mUVRect.x == value.x && mUVRect.y == value.y && mUVRect.width == value.width &&
-      mUVRect.height == value.height) {
-    return;
+namespace {
+// All four values equal: nothing to store.
+bool StoreRect(engine::Rect& field, engine::Rect value) {
+  if (field.x == value.x && field.y == value.y && field.width == value.width && field.height == value.height) {
+    return false;
   }
-  mUVRect = value;
-  SetVerticesDirty();
+  field = value;
+  return true;
+}
+}  // namespace
+
+void UIRawImage::set_uvRect(engine::Rect value) {
+  if (StoreRect(mUVRect, value)) SetVerticesDirty();
 }
 
 void UIRawImage::set_uvRegion(engine::Rect value) {
-  if (mUVRegion.x == value.x && mUVRegion.y == value.y && mUVRegion.width == value.width &&
-      mUVRegion.height == value.height) {
-    return;
-  }
-  mUVRegion = value;
-  SetVerticesDirty();
+  if (StoreRect(mUVRegion, value)) SetVerticesDirty();
 }
 
 void UIRawImage::SetNativeSize() {
