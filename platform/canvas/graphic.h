@@ -141,6 +141,9 @@ class Graphic : public engine::Behaviour, public ICanvasElement {
   engine::Color32 color32() const;
 
  private:
+  // The rebuild's body; the template hands it the populate step.
+  void RebuildGeometry(VertexHelper& vh, void (*populate)(void*, VertexHelper&), void* step);
+
   engine::Color color_ = engine::Color::white;
   engine::Ref<engine::Material> material_;
   bool raycastTarget_ = true;
@@ -148,8 +151,6 @@ class Graphic : public engine::Behaviour, public ICanvasElement {
   bool materialDirty_ = false;
   bool skipLayout_ = false;
   bool skipMaterial_ = false;
-  void RebuildGeometry(VertexHelper& vh, void (*populate)(void*, VertexHelper&), void* step);
-
   bool hasPopulatedRect_ = false;
   bool populating_ = false;  // inside UpdateGeometry: the rect is populatedRect_
   engine::Rect populatedRect_;
