@@ -679,7 +679,7 @@ TEST_F(ClientTest, WritesPngFramesEveryNthFrame) {
 // scene and walks the trail; the drawn frame equals the stored one pixel for pixel.
 TEST_F(ClientTest, DrawsTheRichGraphicsTemplateOfAPackage) {
   fs::create_directories(Builtin());
-  for (const char* package : {"rich_demo", "rich_tex"}) {
+  for (const char* package : {"rich_demo", "rich_tex", "rich_frame"}) {
     Outcome packed = Execute(std::string(ORLITH_PACK_PATH) + " package " + ORLITH_DEMO_ASSETS_DIR + "/" + package +
                              " " + Builtin() + "/" + package + ".respk --version 1");
     ASSERT_EQ(packed.exitCode, 0) << packed.output;
@@ -692,7 +692,7 @@ TEST_F(ClientTest, DrawsTheRichGraphicsTemplateOfAPackage) {
                           " --allow-unsigned-scripts --dt 0.03125 --fast --frames 16 --png-every 1 --png-dir " +
                           out.string() + " --screen 64x64");
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_TRUE(run.Has("demo: rich graphics    5")) << run.output;
+  EXPECT_TRUE(run.Has("demo: rich graphics    6")) << run.output;
   EXPECT_FALSE(run.Has("[Error]")) << run.output;
   auto pixels = [](const fs::path& png) {
     const std::string bytes = orlith::test::ReadFile(png);

@@ -1,5 +1,6 @@
 -- The rich graphics: a template from the bundled package "rich_demo" (a packed,
--- a grey and an additive image of "rich_tex", and a trail), copied into the scene;
+-- a grey and an additive image of "rich_tex", a sliced image of "rich_frame", and
+-- a trail), copied into the scene;
 -- the trail is walked across the bottom over a few frames. Without the package
 -- (no built-in folder) there is nothing to show.
 local M = {}
