@@ -191,7 +191,13 @@ Ref<engine::Texture> RichGraphic::mainTexture() const {
   return defaultWhiteTexture();
 }
 
-bool RichGraphic::PackAfterTextureChange() { return mPackable && PackTexture::Add(this); }
+void RichGraphic::StoreTexture(Ref<engine::Texture>& field, Ref<engine::Texture> value) {
+  if (field.Raw() == value.Raw()) return;
+  field = std::move(value);
+  if (mPackable && PackTexture::Add(this)) return;
+  SetVerticesDirty();
+  SetMaterialDirty();
+}
 
 void RichGraphic::StampParameters(RichVertexHelper& vh) const {
   const bool packed = hasPacked();

@@ -98,9 +98,10 @@ class RichGraphic : public canvas::MaskableGraphic, public IPackable {
   // What the graphic samples: the first page when packed, else its own texture;
   // never the white fallback.
   engine::Texture* drawnTexture() const;
-  // The pack registration a texture change asks for: true when the packer took
-  // the graphic (it then marks what it needs through OnPackTexture).
-  bool PackAfterTextureChange();
+  // A subclass's texture write: the same object does nothing; otherwise the field
+  // takes it and, unless the graphic is packable and the packer takes it (the
+  // packer's call then marks what it needs), the vertices and material are marked.
+  void StoreTexture(engine::Ref<engine::Texture>& field, engine::Ref<engine::Texture> value);
 
   bool mAddtive = false;
   UVWrapMode mUVWrapMode = UVWrapMode::None;

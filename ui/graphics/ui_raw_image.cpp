@@ -20,13 +20,7 @@ ENGINE_REFLECT(UIRawImage) {
   r.Method("SetNativeSize", &UIRawImage::SetNativeSize);
 }
 
-void UIRawImage::set_texture(engine::Ref<engine::Texture> texture) {
-  if (mTex.Raw() == texture.Raw()) return;
-  mTex = std::move(texture);
-  if (PackAfterTextureChange()) return;  // the packer's call marks what it needs
-  SetVerticesDirty();
-  SetMaterialDirty();
-}
+void UIRawImage::set_texture(engine::Ref<engine::Texture> texture) { StoreTexture(mTex, std::move(texture)); }
 
 namespace {
 // All four values equal: nothing to store.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "assets/packing/pack_texture.h"
 #include "platform/engine/player.h"
 #include "platform/engine/reflection.h"
 #include "platform/engine/time.h"
@@ -60,13 +59,7 @@ Vector3 Normalized(Vector3 v) {
 
 UITrail::UITrail() = default;
 
-void UITrail::set_texture(Ref<engine::Texture> texture) {
-  if (mTex.Raw() == texture.Raw()) return;
-  mTex = std::move(texture);
-  if (PackAfterTextureChange()) return;
-  SetVerticesDirty();
-  SetMaterialDirty();
-}
+void UITrail::set_texture(Ref<engine::Texture> texture) { StoreTexture(mTex, std::move(texture)); }
 
 void UITrail::set_flip(UIFlip value) {
   if (mFlip == value) return;
