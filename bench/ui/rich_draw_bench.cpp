@@ -12,6 +12,7 @@
 #include "platform/engine/player.h"
 #include "platform/toolkit/ui_geometry.h"
 #include "ui/graphics/rich_vertex_draw.h"
+#include "ui/graphics/rich_vertex_helper.h"
 
 namespace orlith {
 namespace {
@@ -61,6 +62,24 @@ void BM_DrawRect_UIGeometry(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRects);
 }
 
+// The canvas side's sink: each vertex also takes the rich channels and the
+// canvas list's extra channels (uv1 the region, uv2, uv3, normal, tangent), eight
+// arrays against the loop's three. Measured as above but on a first run (lists
+// growing from empty): 7.27 million instructions against the loop's 3.23 million,
+// 2.25 times; wall (release, medians of 3, shared machine) 0.38 ms against
+// 0.15 ms. Above the goal: the canvas list stores every extra channel once one is
+// set (platform/canvas/vertex_helper.h).
+void BM_DrawRect_RichVertexHelper(benchmark::State& state) {
+  static RichVertexHelper helper;
+  helper.SetRichParam(1, 0.5f);
+  for (auto _ : state) {
+    helper.Clear();
+    DrawAll<RichVertexHelper>(helper);
+    benchmark::DoNotOptimize(helper.currentVertCount());
+  }
+  state.SetItemsProcessed(state.iterations() * kRects);
+}
+
 // The anchor: the same four corners and two triangles per rectangle, appended
 // to plain vectors.
 struct PlainLists {
@@ -103,6 +122,7 @@ void BM_DrawRect_PlainLoop(benchmark::State& state) {
 
 BENCHMARK(BM_DrawRect_UIGeometry<toolkit::UIGeometry>);
 BENCHMARK(BM_DrawRect_UIGeometry<engine::IRichVerrtex>);
+BENCHMARK(BM_DrawRect_RichVertexHelper);
 BENCHMARK(BM_DrawRect_PlainLoop);
 
 }  // namespace
