@@ -15,6 +15,8 @@
 #include "ui/localize/base_ui_localize.h"
 #include "ui/localize/ui_text_localize.h"
 #include "ui/sort/ui_sort.h"
+#include "ui/status/status_bar.h"
+#include "ui/status/ui_status_bar.h"
 
 namespace orlith {
 
@@ -25,6 +27,7 @@ void EnsureUiTypes() {
   engine::EnsureReflected<AnimationAdapter::PlayTag, BaseUILocalize::Style, BaseUILocalize::Text, WinButton::Action, AnnoButton::Option>();
   engine::EnsureRegistered<UIAdapt, UITextLocalize, UIInputLogic, UISortCanvasMonitor, UISortRendererMonitor, UISortCanvasBinder,
                            UISortRendererBinder, UISortRendererGroupBinder>();
+  engine::EnsureRegistered<StatusBar, UIStatusBar>();
   engine::EnsureReflected<BaseUIAdapt::Style, BaseUIAdapt::Fit, BaseUIAdapt::SafeArea>();
 }
 
