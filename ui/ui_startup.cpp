@@ -17,6 +17,7 @@
 #include "ui/sort/ui_sort.h"
 #include "ui/status/status_bar.h"
 #include "ui/status/ui_status_bar.h"
+#include "ui/msgbox/msg_box.h"
 
 namespace orlith {
 
@@ -27,7 +28,7 @@ void EnsureUiTypes() {
   engine::EnsureReflected<AnimationAdapter::PlayTag, BaseUILocalize::Style, BaseUILocalize::Text, WinButton::Action, AnnoButton::Option>();
   engine::EnsureRegistered<UIAdapt, UITextLocalize, UIInputLogic, UISortCanvasMonitor, UISortRendererMonitor, UISortCanvasBinder,
                            UISortRendererBinder, UISortRendererGroupBinder>();
-  engine::EnsureRegistered<StatusBar, UIStatusBar>();
+  engine::EnsureRegistered<StatusBar, UIStatusBar, MsgBox>();
   engine::EnsureReflected<BaseUIAdapt::Style, BaseUIAdapt::Fit, BaseUIAdapt::SafeArea>();
 }
 
