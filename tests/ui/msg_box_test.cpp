@@ -63,7 +63,7 @@ std::vector<std::string> Items(std::string_view cmp) {
     std::string item(text);
     if (style) {
       item += "{";
-      for (const auto& [k, v] : style->entries()) item += k + "=" + std::to_string(v) + ",";
+      for (const auto& [k, v] : style->entries()) item += std::string(k) + "=" + std::to_string(v) + ",";
       item += "}";
     }
     out.push_back(item);

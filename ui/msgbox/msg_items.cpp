@@ -1,22 +1,15 @@
 #include "ui/msgbox/msg_items.h"
 
-#include <charconv>
+#include <cstdint>
 
 #include "core/utf16.h"
 #include "platform/engine/log.h"
 
 namespace orlith {
 
-std::optional<int32_t> MsgStyle::Get(std::string_view key) const {
-  for (const auto& [k, v] : entries_) {
-    if (k == key) return v;
-  }
-  return std::nullopt;
-}
-
 void MsgStyle::Set(std::string_view key, int32_t value) {
   for (auto& [k, v] : entries_) {
-    if (k == key) {
+    if (SameKey(k, key)) {
       v = value;
       return;
     }
@@ -48,6 +41,12 @@ std::pair<size_t, bool> DigitAt(std::string_view text, size_t i) {
 void StoreToken(std::string_view token, MsgStyle& style) {
   size_t keyEnd = 0;
   while (keyEnd < token.size()) {
+    const auto c = static_cast<unsigned char>(token[keyEnd]);
+    if (c < 0x80) {  // the common case, without decoding
+      if (c >= '0' && c <= '9') break;
+      ++keyEnd;
+      continue;
+    }
     auto [len, digit] = DigitAt(token, keyEnd);
     if (digit) break;
     keyEnd += len;
@@ -55,52 +54,38 @@ void StoreToken(std::string_view token, MsgStyle& style) {
   if (keyEnd == 0) return;  // a leading digit: no key
   const std::string_view key = token.substr(0, keyEnd);
   const std::string_view number = token.substr(keyEnd);
-  int32_t value = 0;
-  if (!number.empty()) {
-    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (ec != std::errc() || end != number.data() + number.size()) {
+  // ASCII digits only, at most 2^31 - 1; anything else is a fault of the text.
+  int64_t value = 0;
+  for (char c : number) {
+    if (c < '0' || c > '9' || (value = value * 10 + (c - '0')) > INT32_MAX) {
       engine::Log::Error("MsgBox invalid style : " + std::string(key) + std::string(number));
       value = 0;
+      break;
     }
   }
-  style.Set(key, value);
+  style.Set(key, static_cast<int32_t>(value));
 }
 
-void ParseItem(std::string_view item, MsgStyle& style, const MsgItemSink& sink) {
+}  // namespace
+
+std::string_view detail::ParseMsgItem(std::string_view item, MsgStyle& style, bool& styled) {
   size_t i = 0;
   while (i < item.size() && IsSpace(item[i])) ++i;
-  if (i == item.size() || item[i] != '{') {
-    sink(item, nullptr);
-    return;
-  }
+  if (i == item.size() || item[i] != '{') return item;
   ++i;
   while (i < item.size()) {
     while (i < item.size() && IsSpace(item[i])) ++i;
     if (i == item.size()) break;
     if (item[i] == '}') {
-      sink(item.substr(i + 1), &style);
-      style.Clear();
-      return;
+      styled = true;
+      return item.substr(i + 1);
     }
     const size_t from = i;
     while (i < item.size() && !IsSpace(item[i]) && item[i] != '}') ++i;
     StoreToken(item.substr(from, i - from), style);
   }
   style.Clear();
-  sink(item, nullptr);
-}
-
-}  // namespace
-
-void ParseMsgItems(std::string_view items, const MsgItemSink& sink) {
-  if (items.empty()) return;
-  MsgStyle style;
-  for (size_t from = 0;;) {
-    const size_t bar = items.find('|', from);
-    ParseItem(items.substr(from, bar == std::string_view::npos ? std::string_view::npos : bar - from), style, sink);
-    if (bar == std::string_view::npos) return;
-    from = bar + 1;
-  }
+  return item;
 }
 
 }  // namespace orlith
