@@ -1,5 +1,6 @@
 #include "ui/ui_startup.h"
 
+#include "host/lua/lua_binder.h"
 #include "platform/engine/reflection.h"
 #include "platform/engine/type.h"
 #include "ui/adapt/ui_adapt.h"
@@ -29,6 +30,8 @@ void EnsureUiTypes() {
   engine::EnsureRegistered<UIAdapt, UITextLocalize, UIInputLogic, UISortCanvasMonitor, UISortRendererMonitor, UISortCanvasBinder,
                            UISortRendererBinder, UISortRendererGroupBinder>();
   engine::EnsureRegistered<StatusBar, UIStatusBar, MsgBox>();
+  // Script classes of the window framework, entered by the binder's class step.
+  LuaBinder::AddClasses("Orlith.UI", [](lua_State* L) { AnimationAdapter::Register(L); });
   engine::EnsureReflected<BaseUIAdapt::Style, BaseUIAdapt::Fit, BaseUIAdapt::SafeArea>();
 }
 

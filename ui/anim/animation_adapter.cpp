@@ -1,6 +1,11 @@
 #include "ui/anim/animation_adapter.h"
 
+#include <exception>
+#include <utility>
+
+#include "platform/engine/log.h"
 #include "platform/engine/reflection.h"
+#include "platform/script/delegate.h"
 
 namespace orlith {
 
@@ -23,6 +28,35 @@ ENGINE_REFLECT(AnimationAdapter) {
   r.Property("canReverse", &AnimationAdapter::canReverse, &AnimationAdapter::set_canReverse);
   r.Property("playActive", &AnimationAdapter::playActive, &AnimationAdapter::set_playActive);
   r.Property("reverseInactive", &AnimationAdapter::reverseInactive, &AnimationAdapter::set_reverseInactive);
+}
+
+engine::Routine AnimationAdapter::WaitCoroutine() {
+  const engine::Ref<AnimationAdapter> self(this);
+  while (self.Live() && self->isPlaying()) co_await engine::NextFrame{};
+}
+
+void AnimationAdapter::SetLuaFinished(script::LuaFunctionPtr function) {
+  if (luaFinished_) luaFinished_->Dispose();
+  luaFinished_ = std::move(function);
+  if (!luaFinished_) {
+    onFinished = {};
+    return;
+  }
+  onFinished = Callback<void(AnimationAdapter*)>(this, [this](AnimationAdapter* adapter) {
+    if (!luaFinished_) return;
+    // Hold the handle: the function may replace itself while it runs.
+    const script::LuaFunctionPtr held = luaFinished_;
+    const script::Delegate<void(AnimationAdapter*)> call(held);
+    call(adapter);
+  });
+}
+
+void AnimationAdapter::OnDestroy() { SetLuaFinished(nullptr); }
+
+void AnimationAdapter::ReleaseHeld() {
+  SetLuaFinished(nullptr);
+  onFinished = {};
+  engine::ScriptBehaviour::ReleaseHeld();
 }
 
 void AnimationAdapter::Play(int32_t, bool) {}

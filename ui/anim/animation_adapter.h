@@ -12,6 +12,9 @@
 #include "core/callback.h"
 #include "platform/engine/behaviour.h"
 #include "platform/engine/enum_info.h"
+#include "platform/engine/routine.h"
+#include "platform/script/lua.h"
+#include "platform/script/reference.h"
 
 namespace orlith {
 
@@ -44,6 +47,22 @@ class AnimationAdapter : public engine::ScriptBehaviour {
   bool reverseInactive() const { return Has(PlayTag::ReverseInactive); }
   void set_reverseInactive(bool on) { Set(PlayTag::ReverseInactive, on); }
 
+  // Waits while isPlaying, reading it at every step from the first on: an adapter
+  // that is not playing ends it at once, taking no frame. A destroyed adapter ends it.
+  engine::Routine WaitCoroutine();
+
+  // Makes onFinished call this Lua function with the adapter (one hold taken by the
+  // caller); null clears it. The function is released when replaced, cleared or
+  // when the adapter goes.
+  void SetLuaFinished(script::LuaFunctionPtr function);
+  const script::LuaFunctionPtr& luaFinished() const { return luaFinished_; }
+
+  // The script class "AnimationAdapter": "Reset", "Play", "PlayReverse", "Pause",
+  // "Stop", "IsPlaying", "IsPause", "WaitCoroutine"; "onFinished", "timeout",
+  // "canForward", "canReverse", "playActive", "reverseInactive" (read and write),
+  // "isForward", "isPlaying", "isPause" (read only). Entered through the class step.
+  static void Register(lua_State* L);
+
   // ---- the implementation's slots, in order
   virtual bool isForward() const = 0;
   virtual void Reset() = 0;
@@ -64,7 +83,12 @@ class AnimationAdapter : public engine::ScriptBehaviour {
   virtual bool IsPause(int32_t index) const;
   virtual bool IsPause(std::string_view name) const;
 
+ protected:
+  void OnDestroy() override;
+  void ReleaseHeld() override;
+
  private:
+  script::LuaFunctionPtr luaFinished_;
   bool Has(PlayTag bit) const { return (static_cast<uint32_t>(mPlayTag) & static_cast<uint32_t>(bit)) != 0; }
   void Set(PlayTag bit, bool on) {
     uint32_t v = static_cast<uint32_t>(mPlayTag);
