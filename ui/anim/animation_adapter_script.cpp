@@ -33,97 +33,60 @@ struct Receiver {
   static AnimationAdapter* Set(lua_State* L) { return Self(L, "set"); }
 };
 
-// The member of one of three forms: (self), (self, index), (self, name).
-template <class NoArg, class ByIndex, class ByName>
-int ByKind(lua_State* L, std::string_view member, int extra, NoArg none, ByIndex byIndex, ByName byName) {
+// Calls op(self, index) or op(self, name) by the kind of argument 2, `extra` more
+// arguments following, and op(self) alone when WithNone and nothing follows self.
+template <bool WithNone, class Op>
+int ByKind(lua_State* L, std::string_view member, int extra, Op op) {
   AnimationAdapter* self = Self(L, member);
   const int top = lua_gettop(L);
-  if (top == 1) return none(self);
+  if constexpr (WithNone) {
+    if (top == 1) return op(self);
+  }
   if (top != 2 + extra) script::InvalidArguments(L, kClass, member);
   switch (lua_type(L, 2)) {
-    case LUA_TNUMBER: return byIndex(self, script::CheckInteger(L, 2));
-    case LUA_TSTRING: return byName(self, script::CheckString(L, 2));
+    case LUA_TNUMBER: return op(self, script::CheckInteger(L, 2));
+    case LUA_TSTRING: return op(self, script::CheckString(L, 2));
     default: script::TypeError(L, 2, "number or string");
   }
 }
 
-[[noreturn]] int NeedsArgument(lua_State* L, std::string_view member) { script::InvalidArguments(L, kClass, member); }
-
 int LuaPlay(lua_State* L) {
-  return ByKind(
-      L, "Play", 1,
-      [](AnimationAdapter* a) {
-        a->Play();
-        return 0;
-      },
-      [L](AnimationAdapter* a, int32_t index) {
-        a->Play(index, script::CheckBoolean(L, 3));
-        return 0;
-      },
-      [L](AnimationAdapter* a, std::string_view name) {
-        a->Play(name, script::CheckBoolean(L, 3));
-        return 0;
-      });
+  return ByKind<true>(L, "Play", 1, [L](AnimationAdapter* a, auto... which) {
+    if constexpr (sizeof...(which) == 0) {
+      a->Play();
+    } else {
+      a->Play(which..., script::CheckBoolean(L, 3));
+    }
+    return 0;
+  });
 }
 
 int LuaPause(lua_State* L) {
-  return ByKind(
-      L, "Pause", 0,
-      [](AnimationAdapter* a) {
-        a->Pause();
-        return 0;
-      },
-      [](AnimationAdapter* a, int32_t index) {
-        a->Pause(index);
-        return 0;
-      },
-      [](AnimationAdapter* a, std::string_view name) {
-        a->Pause(name);
-        return 0;
-      });
+  return ByKind<true>(L, "Pause", 0, [](AnimationAdapter* a, auto... which) {
+    a->Pause(which...);
+    return 0;
+  });
 }
 
 int LuaStop(lua_State* L) {
-  return ByKind(
-      L, "Stop", 0,
-      [](AnimationAdapter* a) {
-        a->Stop();
-        return 0;
-      },
-      [](AnimationAdapter* a, int32_t index) {
-        a->Stop(index);
-        return 0;
-      },
-      [](AnimationAdapter* a, std::string_view name) {
-        a->Stop(name);
-        return 0;
-      });
+  return ByKind<true>(L, "Stop", 0, [](AnimationAdapter* a, auto... which) {
+    a->Stop(which...);
+    return 0;
+  });
 }
 
 int LuaIsPlaying(lua_State* L) {
-  return ByKind(
-      L, "IsPlaying", 0, [L](AnimationAdapter*) -> int { NeedsArgument(L, "IsPlaying"); },
-      [L](AnimationAdapter* a, int32_t index) {
-        lua_pushboolean(L, a->IsPlaying(index));
-        return 1;
-      },
-      [L](AnimationAdapter* a, std::string_view name) {
-        lua_pushboolean(L, a->IsPlaying(name));
-        return 1;
-      });
+  return ByKind<false>(L, "IsPlaying", 0, [L](AnimationAdapter* a, auto which) {
+    lua_pushboolean(L, a->IsPlaying(which));
+    return 1;
+  });
 }
 
 int LuaIsPause(lua_State* L) {
-  return ByKind(
-      L, "IsPause", 0, [L](AnimationAdapter*) -> int { NeedsArgument(L, "IsPause"); },
-      [L](AnimationAdapter* a, int32_t index) {
-        lua_pushboolean(L, a->IsPause(index));
-        return 1;
-      },
-      [L](AnimationAdapter* a, std::string_view name) {
-        lua_pushboolean(L, a->IsPause(name));
-        return 1;
-      });
+  return ByKind<false>(L, "IsPause", 0, [L](AnimationAdapter* a, auto which) {
+    lua_pushboolean(L, a->IsPause(which));
+    return 1;
+  });
 }
 
 int LuaReset(lua_State* L) {

@@ -4,13 +4,13 @@
 #include <exception>
 #include <utility>
 
-#include "core/composite_format.h"
 #include "core/screen_event.h"
 #include "core/timer.h"
 #include "host/localization.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/engine/reflection.h"
+#include "ui/detail/class_instance.h"
 
 namespace orlith {
 
@@ -179,15 +179,10 @@ void MsgBox::SetActive(bool active) { gameObject()->SetActive(active); }
 
 void MsgBox::Awake() {
   State& s = S();
-  MsgBox* old = s.instance.Get();
-  if (old == this) return;
-  if (old) {
-    const engine::Value args[] = {engine::Value(static_cast<engine::Object*>(old)),
-                                  engine::Value(static_cast<engine::Object*>(this))};
-    engine::Log::Warning(FormatComposite("MsgBox.Instance replace from [{0}] to [{1}]", args));
-    engine::Destroy(old->gameObject());
+  if (!detail::TakeInstance(s.instance, this, "MsgBox.Instance replace from [{0}] to [{1}]",
+                            [](MsgBox* old) { engine::Destroy(old->gameObject()); })) {
+    return;
   }
-  s.instance = engine::Ref<MsgBox>(this);
   if (s.current) {
     Msg msg = std::move(*s.current);
     s.current.reset();

@@ -4,11 +4,11 @@
 #include <limits>
 #include <utility>
 
-#include "core/composite_format.h"
 #include "core/timer.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/engine/reflection.h"
+#include "ui/detail/class_instance.h"
 #include "platform/engine/time.h"
 
 namespace orlith {
@@ -262,15 +262,11 @@ void StatusBar::SetActive(bool active) { gameObject()->SetActive(active); }
 
 void StatusBar::Awake() {
   State& s = S();
-  StatusBar* old = s.instance.Get();
-  if (old == this) return;
-  if (old) {
-    const engine::Value args[] = {engine::Value(static_cast<engine::Object*>(old)),
-                                  engine::Value(static_cast<engine::Object*>(this))};
-    engine::Log::Warning(FormatComposite("StatusBar.Instance replace from[{0}] to[{1}]", args));
-    engine::Destroy(old);
+  // The old component only: its scene object may carry more than the bar.
+  if (!detail::TakeInstance(s.instance, this, "StatusBar.Instance replace from[{0}] to[{1}]",
+                            [](StatusBar* old) { engine::Destroy(old); })) {
+    return;
   }
-  s.instance = engine::Ref<StatusBar>(this);
   if (!s.current && s.size == 0) {
     SetActive(false);
   } else if (s.delay == 0) {
