@@ -223,16 +223,17 @@ TEST_F(StatusBarTest, WithoutAnInstanceTheQueueStillWorks) {
 }
 
 TEST_F(StatusBarTest, ANewInstanceReplacesTheOldComponentOnly) {
-  NoteBar* first = MakeBar("first");
-  engine::GameObject* firstObject = first->gameObject();
+  NoteBar* firstBar = MakeBar("first");
+  const engine::Ref<NoteBar> first(firstBar);
+  const engine::Ref<engine::GameObject> firstObject(firstBar->gameObject());
   NoteBar* second = MakeBar("second");
   EXPECT_EQ(StatusBar::Instance(), second);
   ASSERT_EQ(warnings_.size(), 1u);
   EXPECT_EQ(warnings_[0].rfind("StatusBar.Instance replace from[", 0), 0u) << warnings_[0];
   EXPECT_NE(warnings_[0].find("] to["), std::string::npos);
   Steps(1);
-  EXPECT_FALSE(engine::Ref<NoteBar>(first).Live());
-  EXPECT_TRUE(engine::Ref<engine::GameObject>(firstObject).Live());
+  EXPECT_FALSE(first.Live());
+  EXPECT_TRUE(firstObject.Live());
   second->gameObject()->DestroyImmediate();
   EXPECT_EQ(StatusBar::Instance(), nullptr);
 }
