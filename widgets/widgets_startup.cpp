@@ -1,9 +1,13 @@
 #include "widgets/widgets_startup.h"
 
+#include "host/lua/lua_binder.h"
 #include "platform/engine/reflection.h"
 #include "platform/engine/type.h"
 #include "platform/toolkit/toolkit_types.h"
 #include "ui/ui_startup.h"
+#include "widgets/assets/nui_atlas.h"
+#include "widgets/layout/binders.h"
+#include "widgets/layout/mouse_event_forward.h"
 #include "widgets/layout/nui_adapt.h"
 #include "widgets/layout/nui_adapt_grid.h"
 #include "widgets/layout/nui_input_logic.h"
@@ -19,6 +23,10 @@ void EnsureWidgetTypes() {
   engine::EnsureRegistered<NUIAdapt, NUIAdaptGrid, SelfAnchor, SpringAnchorRegion, ClampBackgroundView, ClampScale3D,
                            ClampCameraSize>();
   engine::EnsureRegistered<NUILabelLocalize, NUILocalize, NUIInputLogic>();
+  engine::EnsureRegistered<BindLabelMaxWidth, BindPanel, BindRectCorner, BindRenderAlpha, BindRenderQueue,
+                           BindWidgetColor, BindWidgetDepth, BindMinDis, BindLocalPosition, BindPosition>();
+  engine::EnsureRegistered<MouseEventForward, NUIAtlas>();
+  LuaBinder::AddClasses("NUIAtlas", &NUIAtlas::Register);
 }
 
 }  // namespace orlith

@@ -4,7 +4,10 @@
 // them, a pixel size (world units per texture pixel), and whether the texture's
 // colours are premultiplied by alpha. Records keep their order; rectangles are in
 // texture pixels measured from the top-left corner. Every slot is virtual so a
-// replaceable atlas above this layer can pass lookups on to its replacement.
+// replaceable atlas above this layer can pass lookups on to its replacement; this
+// atlas has none. Two atlases are related when either references the other (is it,
+// or reaches it along its replacement chain), and version() sums the versions
+// along the chain, so a sprite of an atlas refills when its replacement changes.
 // Main thread only.
 
 #include <cstdint>
@@ -16,6 +19,7 @@
 #include "platform/engine/assets/texture.h"
 #include "platform/engine/math/rect.h"
 #include "platform/engine/object.h"
+#include "platform/engine/reflection.h"
 
 namespace toolkit {
 
@@ -27,12 +31,17 @@ struct SpriteData {
 
   bool hasBorder() const { return (borderLeft | borderRight | borderTop | borderBottom) != 0; }
   bool hasPadding() const { return (paddingLeft | paddingRight | paddingTop | paddingBottom) != 0; }
+
+  ENGINE_PLAIN(SpriteData)
 };
 
 // A rectangle of texture pixels measured from the top-left corner, as uvs
 // (0..1 from the bottom-left). A texture without size gives the zero rect.
 engine::Rect PixelRectToUV(int32_t x, int32_t y, int32_t width, int32_t height, int32_t textureWidth,
                            int32_t textureHeight);
+// The inverse: uvs (0..1 from the bottom-left) as pixels of a texture of that size,
+// each value rounded, y from the top.
+engine::Rect UVToPixelRect(engine::Rect uv, int32_t textureWidth, int32_t textureHeight);
 
 class Atlas : public engine::Object {
   ENGINE_OBJECT(Atlas, engine::Object)
@@ -55,14 +64,38 @@ class Atlas : public engine::Object {
   virtual const SpriteData* GetSprite(std::string_view name) const;
   // Names in record order.
   virtual std::vector<std::string> GetListOfSprites() const;
+  // Empty match: every name. A name equal to the match ignoring case (ASCII) wins
+  // alone (the first such); else the names containing every space-separated piece
+  // of the match, ignoring case, in record order.
+  virtual std::vector<std::string> GetListOfSprites(std::string_view match) const;
+  // Orders the records by name with the platform's name comparison (stable).
+  virtual void SortAlphabetically();
   // Sprites drawing from this atlas refill after a change of its records.
   virtual void MarkAsChanged();
-  // Bumped by MarkAsChanged (and the setters), for widgets that cache a record.
-  uint64_t version() const { return version_; }
+
+  // The atlas this one passes everything on to; none here.
+  virtual engine::Ref<Atlas> replacement() const { return {}; }
+  virtual void set_replacement(engine::Ref<Atlas> atlas) { (void)atlas; }
+  // Whether `atlas` is this one or on its replacement chain.
+  virtual bool References(const Atlas* atlas) const;
+  // Either references the other; false when either is none.
+  static bool CheckIfRelated(const Atlas* a, const Atlas* b);
+
+  // This atlas's change count plus those along its replacement chain, for widgets
+  // that cache a record.
+  uint64_t version() const;
 
  protected:
   Atlas() = default;
   void ReleaseHeld() override;
+  // The records as stored (no forwarding), for subclasses that keep them here.
+  std::vector<SpriteData>& records() { return sprites_; }
+
+ public:
+  // Longest replacement chain followed.
+  static constexpr int kMaxChain = 64;
+  // Shared by the list slots: names of `records` matching as GetListOfSprites does.
+  static std::vector<std::string> MatchNames(const std::vector<SpriteData>& records, std::string_view match);
 
  private:
   engine::Ref<engine::Material> material_;

@@ -25,6 +25,8 @@ ENGINE_DEFINE_ENUM(Label::Overflow, "Toolkit.Label.Overflow", "Toolkit",
 ENGINE_DEFINE_ENUM(Label::Effect, "Toolkit.Label.Effect", "Toolkit", {"None", Label::Effect::None},
                    {"Shadow", Label::Effect::Shadow}, {"Outline", Label::Effect::Outline},
                    {"Outline8", Label::Effect::Outline8})
+ENGINE_DEFINE_ENUM(Label::Alignment, "Toolkit.Label.Alignment", "Toolkit", {"Left", Label::Alignment::Left},
+                   {"Center", Label::Alignment::Center}, {"Right", Label::Alignment::Right})
 
 ENGINE_REFLECT(Label) {
   r.Property("text", &Label::text, &Label::set_text);
@@ -32,6 +34,12 @@ ENGINE_REFLECT(Label) {
   r.Property("bitmapFont", &Label::bitmapFont, &Label::set_bitmapFont);
   r.Property("fontSize", &Label::fontSize, &Label::set_fontSize);
   r.Property("overflowMethod", &Label::overflowMethod, &Label::set_overflowMethod);
+  r.Property("overflowWidth", &Label::overflowWidth, &Label::set_overflowWidth);
+  r.Property("alignment", &Label::alignment, &Label::set_alignment);
+  r.Property("supportEncoding", &Label::supportEncoding, &Label::set_supportEncoding);
+  r.Property("maxLineCount", &Label::maxLineCount, &Label::set_maxLineCount);
+  r.Property("spacingX", &Label::spacingX, &Label::set_spacingX);
+  r.Property("spacingY", &Label::spacingY, &Label::set_spacingY);
   r.Property("effectStyle", &Label::effectStyle, &Label::set_effectStyle);
   r.Property("effectColor", &Label::effectColor, &Label::set_effectColor);
   r.Property("effectDistance", &Label::effectDistance, &Label::set_effectDistance);
@@ -133,6 +141,10 @@ void Label::set_maxLineCount(int32_t value) {
 }
 void Label::set_spacingX(int32_t value) { TOOLKIT_LABEL_SETTER(spacingX_) }
 void Label::set_spacingY(int32_t value) { TOOLKIT_LABEL_SETTER(spacingY_) }
+void Label::set_overflowWidth(int32_t value) {
+  value = std::max(value, 0);
+  TOOLKIT_LABEL_SETTER(overflowWidth_)
+}
 #undef TOOLKIT_LABEL_SETTER
 
 // Look setters: store and refill.
@@ -304,6 +316,7 @@ bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
       p.uv[3] = ci.uvBottomRight;
       p.color = it.mc.color;
       p.index = it.mc.index;
+      p.processedIndex = -1;
       p.link = it.mc.link;
       placed_.push_back(p);
       lineOf_.push_back(static_cast<int32_t>(li));
@@ -323,6 +336,8 @@ bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
   DecodeTextInto(mText, raw);
   std::u32string& processed = scratch.processed;
   processed.clear();
+  // Placed glyphs run in line order, as the lines below do.
+  size_t placedAt = 0;
   size_t next = 0;
   bool anyLine = false;
   for (size_t li = 0; li < lineCount; ++li) {
@@ -338,6 +353,11 @@ bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
       processed.push_back(U'\n');  // wrapped inside a word, or at the space
     } else {
       processed += gap;
+    }
+    // Where this line's glyphs land in the processed text.
+    const size_t base = processed.size();
+    for (size_t i = starts[li]; i < lineEnd(li) && placedAt < placed_.size(); ++i, ++placedAt) {
+      placed_[placedAt].processedIndex = static_cast<int32_t>(base + (items[i].mc.index - first));
     }
     processed.append(raw, first, last + 1 - first);
     next = last + 1;
@@ -360,6 +380,7 @@ void Label::ProcessText() {
   in.spacingY = spacingY_;
   in.width = width_;
   in.height = height_;
+  in.overflowWidth = overflowWidth_;
   in.overflow = overflow_;
   in.encoding = supportEncoding_;
   in.valid = true;
@@ -371,8 +392,8 @@ bool Label::LaidOutForCurrentInputs() const {
   return in.valid && mTrueTypeFont.Live() && !mText.empty() && in.font == mTrueTypeFont.Raw() &&
          RebuildCount(mTrueTypeFont) == rebuildSeen_ && in.fontSize == fontSize_ &&
          in.maxLineCount == maxLineCount_ && in.spacingX == spacingX_ && in.spacingY == spacingY_ &&
-         in.width == width_ && in.height == height_ && in.overflow == overflow_ && in.encoding == supportEncoding_ &&
-         in.text == mText;
+         in.width == width_ && in.height == height_ && in.overflowWidth == overflowWidth_ && in.overflow == overflow_ &&
+         in.encoding == supportEncoding_ && in.text == mText;
 }
 
 void Label::ProcessTextNow() {
@@ -387,7 +408,7 @@ void Label::ProcessTextNow() {
   const float w = static_cast<float>(width_), h = static_cast<float>(height_);
   switch (overflow_) {
     case Overflow::ResizeFreely: {
-      LayOut(fontSize_, 0, 0, false);
+      LayOut(fontSize_, static_cast<float>(overflowWidth_), 0, overflowWidth_ > 0);
       const int32_t nw = std::max(engine::Mathf::CeilToInt(printedSize_.x), minWidth());
       const int32_t nh = std::max(engine::Mathf::CeilToInt(printedSize_.y), minHeight());
       width_ = nw;  // directly: a setter would lay out again
@@ -492,28 +513,38 @@ void Label::GetCharacterPositions(std::vector<Vector2>& centres, std::vector<int
   }
 }
 
-int32_t Label::GetCharacterIndexAtPosition(Vector3 worldPoint, bool precise) const {
-  if (placed_.empty()) return -1;
+const Label::Placed* Label::PlacedAt(Vector3 worldPoint, bool precise) const {
+  if (placed_.empty()) return nullptr;
   const Vector3 local = transform()->InverseTransformPoint(worldPoint);
   const Vector2 origin = Origin();
-  int32_t best = -1;
+  const Placed* best = nullptr;
   float bestDistance = 0;
   for (size_t i = 0; i < placed_.size(); ++i) {
     const Placed& p = placed_[i];
     const float dx = origin.x + LineOffset(lineWidths_[static_cast<size_t>(lineOf_[i])]);
     const float x0 = p.box.x + dx, x1 = p.box.z + dx, y0 = p.box.y + origin.y, y1 = p.box.w + origin.y;
     if (precise) {
-      if (local.x >= x0 && local.x <= x1 && local.y >= y0 && local.y <= y1) return p.index;
+      if (local.x >= x0 && local.x <= x1 && local.y >= y0 && local.y <= y1) return &p;
       continue;
     }
     const float cx = (x0 + x1) * 0.5f - local.x, cy = (y0 + y1) * 0.5f - local.y;
     const float d = cx * cx + cy * cy;
-    if (best < 0 || d < bestDistance) {
-      best = p.index;
+    if (!best || d < bestDistance) {
+      best = &p;
       bestDistance = d;
     }
   }
   return best;
+}
+
+int32_t Label::GetCharacterIndexAtPosition(Vector3 worldPoint, bool precise) const {
+  const Placed* p = PlacedAt(worldPoint, precise);
+  return p ? p->index : -1;
+}
+
+int32_t Label::GetProcessedIndexAtPosition(Vector3 worldPoint, bool precise) const {
+  const Placed* p = PlacedAt(worldPoint, precise);
+  return p ? p->processedIndex : -1;
 }
 
 std::string Label::GetUrlAtPosition(Vector3 worldPoint) const {

@@ -10,7 +10,8 @@
 //   ClampContent   wraps at the width and drops lines below the height;
 //   ResizeFreely   one line per line break; the widget takes the printed size;
 //   ResizeHeight   wraps at the width; the widget takes the printed height.
-// maxLineCount (0 none) caps the lines. Markup (when supportEncoding) is parsed by
+// overflowWidth (0 none) is where a ResizeFreely label wraps, so it grows to that
+// width and then downwards. maxLineCount (0 none) caps the lines. Markup (when supportEncoding) is parsed by
 // label_markup.h and never drawn. Effects draw first: Shadow one copy, Outline
 // four, Outline8 eight, offset by effectDistance in effectColor; an optional
 // gradient tints glyph tops and bottoms. When the font packs its glyph texture
@@ -23,6 +24,7 @@
 
 #include "platform/engine/assets/texture.h"
 #include "platform/engine/font.h"
+#include "platform/toolkit/atlas.h"
 #include "platform/toolkit/label_markup.h"
 #include "platform/toolkit/widget.h"
 
@@ -35,6 +37,8 @@ class BitmapFont : public engine::Object {
  public:
   virtual engine::Ref<engine::Material> material() const = 0;
   virtual int32_t defaultSize() const = 0;
+  // The atlas its glyphs are cut from; none by default.
+  virtual engine::Ref<Atlas> atlas() const { return {}; }
 
  protected:
   BitmapFont() = default;
@@ -73,6 +77,9 @@ class Label : public Widget {
   void set_spacingX(int32_t s);
   int32_t spacingY() const { return spacingY_; }
   void set_spacingY(int32_t s);
+  // 0 none; negative values count as 0.
+  int32_t overflowWidth() const { return overflowWidth_; }
+  void set_overflowWidth(int32_t w);
 
   Effect effectStyle() const { return effect_; }
   void set_effectStyle(Effect e);
@@ -100,6 +107,8 @@ class Label : public Widget {
   // character nearest to a world point; with `precise` only a character whose box
   // holds the point counts. -1 when none.
   int32_t GetCharacterIndexAtPosition(engine::Vector3 worldPoint, bool precise) const;
+  // The same lookup as an index in code points of processedText(); -1 when none.
+  int32_t GetProcessedIndexAtPosition(engine::Vector3 worldPoint, bool precise) const;
   // The url of the link under a world point; empty when none.
   std::string GetUrlAtPosition(engine::Vector3 worldPoint) const;
   // Local centre and raw-text index of each drawn character, in drawing order.
@@ -119,8 +128,11 @@ class Label : public Widget {
     engine::Vector2 uv[4];  // BL, TL, TR, BR
     engine::Color32 color;
     int32_t index;
+    int32_t processedIndex;  // in code points of processedText_
     int32_t link;
   };
+  // The placed glyph under (precise) or nearest to a world point; null when none.
+  const Placed* PlacedAt(engine::Vector3 worldPoint, bool precise) const;
   void ProcessText();
   void ProcessTextNow();
   bool LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap);
@@ -129,7 +141,7 @@ class Label : public Widget {
   struct LayoutInputs {
     std::string text;
     const engine::Font* font = nullptr;
-    int32_t fontSize = 0, maxLineCount = 0, spacingX = 0, spacingY = 0, width = 0, height = 0;
+    int32_t fontSize = 0, maxLineCount = 0, spacingX = 0, spacingY = 0, width = 0, height = 0, overflowWidth = 0;
     Overflow overflow = Overflow::ShrinkContent;
     bool encoding = false;
     bool valid = false;
@@ -147,6 +159,7 @@ class Label : public Widget {
   int32_t maxLineCount_ = 0;
   int32_t spacingX_ = 0;
   int32_t spacingY_ = 0;
+  int32_t overflowWidth_ = 0;
   Effect effect_ = Effect::None;
   engine::Color effectColor_ = engine::Color::black;
   engine::Vector2 effectDistance_{1, 1};
@@ -167,5 +180,6 @@ class Label : public Widget {
 
 ENGINE_DECLARE_ENUM(Label::Overflow);
 ENGINE_DECLARE_ENUM(Label::Effect);
+ENGINE_DECLARE_ENUM(Label::Alignment);
 
 }  // namespace toolkit

@@ -1,0 +1,77 @@
+// widgets/layout/mouse_event_forward.h
+#pragma once
+// MouseEventForward: turns the toolkit's pointer events on its object into the
+// callbacks held in its fields, so code elsewhere can react to clicks, presses,
+// drags and the like without a component of its own. Most events have a plain and
+// a tagged callback (the tagged one gets this forwarder, so one handler can serve
+// many objects and tell them apart by Param()). Exactly one runs per event:
+//   click, double click           tagged first, else plain; also while disabled
+//   press, select, tooltip        plain first, else tagged; only while enabled
+//   drag, scroll                  the one callback; only while enabled
+// A callback whose target object was destroyed counts as unset and is never
+// called. Setters replace (no chaining). Main thread, inside the event dispatch.
+
+#include "core/callback.h"
+#include "platform/engine/behaviour.h"
+#include "platform/engine/math/vector.h"
+#include "platform/engine/reflection.h"
+#include "platform/engine/value.h"
+
+namespace orlith {
+
+class MouseEventForward final : public engine::ScriptBehaviour {
+  ENGINE_SCRIPT(MouseEventForward, engine::ScriptBehaviour)
+
+ public:
+  using Plain = Callback<void()>;
+  using Tagged = Callback<void(MouseEventForward*)>;
+  using Flag = Callback<void(bool)>;
+  using TaggedFlag = Callback<void(MouseEventForward*, bool)>;
+
+  MouseEventForward() = default;
+
+  engine::Value param;
+  Plain onClick;
+  Tagged onClickTag;
+  Plain onDoubleClick;
+  Tagged onDoubleClickTag;
+  Callback<void(engine::Vector2)> onDrag;
+  Flag onPress;
+  TaggedFlag onPressTag;
+  Flag onSelect;
+  TaggedFlag onSelectTag;
+  Callback<void(float)> onScroll;
+  Flag onTooltip;
+  TaggedFlag onTooltipTag;
+
+  void SetClick(Plain cb) { onClick = std::move(cb); }
+  void SetClick(Tagged cb, engine::Value p);
+  void SetDoubleClick(Plain cb) { onDoubleClick = std::move(cb); }
+  void SetDoubleClick(Tagged cb, engine::Value p);
+  void SetPress(Flag cb) { onPress = std::move(cb); }
+  void SetPress(TaggedFlag cb, engine::Value p);
+  void SetSelect(Flag cb) { onSelect = std::move(cb); }
+  void SetSelect(TaggedFlag cb, engine::Value p);
+  void SetTooltip(Flag cb) { onTooltip = std::move(cb); }
+  void SetTooltip(TaggedFlag cb, engine::Value p);
+  void SetDrag(Callback<void(engine::Vector2)> cb) { onDrag = std::move(cb); }
+  void SetScroll(Callback<void(float)> cb) { onScroll = std::move(cb); }
+  void SetParam(engine::Value p) { param = std::move(p); }
+  const engine::Value& Param() const { return param; }
+  // Empties param, onClick and onClickTag; the other callbacks stay.
+  void ClearEvent();
+
+  // The toolkit's pointer messages.
+  void OnClick();
+  void OnDoubleClick();
+  void OnPress(bool pressed);
+  void OnSelect(bool selected);
+  void OnDrag(engine::Vector2 delta);
+  void OnScroll(float delta);
+  void OnTooltip(bool show);
+
+ protected:
+  void ReleaseHeld() override;
+};
+
+}  // namespace orlith
