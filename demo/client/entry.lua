@@ -3,8 +3,8 @@
 -- stores callbacks on LUA_M, starts the server session when a devserver is named,
 -- brings up the platform SDK, starts a worker state and a pooled coroutine, plays a
 -- short sound from the bundled package, shows the rich graphics of another, fills a
--- battle map, then walks the hero over a few frames in a coroutine and asks the
--- application to quit once the session is done.
+-- battle map, replaces a component atlas, then walks the hero over a few frames in a
+-- coroutine and asks the application to quit once the session is done.
 local format = string.format
 local cjson = require "cjson"
 local world = require "game.world"
@@ -16,6 +16,7 @@ local rich = require "game.rich"
 local battle = require "game.battle"
 local screen = require "game.screen"
 local widgets = require "game.widgets"
+local atlas = require "game.atlas"
 
 ULog("demo: entry", format("E2022=%s EN_SKIP=%d ADR=%s DEBUG=%s", tostring(E2022), EN_SKIP, tostring(ADR),
   tostring(DEBUG)))
@@ -55,6 +56,7 @@ rich.Start()
 battle.Start()
 screen.Start()
 widgets.Start()
+atlas.Start()
 
 coroutine.start(function()
   for step = 1, 3 do

@@ -212,6 +212,7 @@ TEST_F(ClientTest, SignedDemoRunsHeadlessAndQuitsByItself) {
       "demo: crc32    cbf43926",
       "demo: caught    false    Transform child out of bounds",
       "demo: sdk enabled    1",
+      "demo: atlas pixel size 4, replaced true, back false, names 0",
       "demo: entry done",
       "demo: sdk init answer    -1: no platform SDK on a desktop",
       "demo: sdk status    -1",
