@@ -21,38 +21,7 @@ namespace {
 // Set, and not on a destroyed target.
 bool Usable(const CallbackBase& cb) { return cb && cb.TargetAlive(); }
 
-// The first usable of the two gets its call.
-template <class First, class Second, class CallFirst, class CallSecond>
-void OneOf(const First& first, const Second& second, CallFirst callFirst, CallSecond callSecond) {
-  if (Usable(first)) {
-    callFirst(first);
-  } else if (Usable(second)) {
-    callSecond(second);
-  }
-}
-
 }  // namespace
-
-void MouseEventForward::SetClick(Tagged cb, engine::Value p) {
-  param = std::move(p);
-  onClickTag = std::move(cb);
-}
-void MouseEventForward::SetDoubleClick(Tagged cb, engine::Value p) {
-  param = std::move(p);
-  onDoubleClickTag = std::move(cb);
-}
-void MouseEventForward::SetPress(TaggedFlag cb, engine::Value p) {
-  param = std::move(p);
-  onPressTag = std::move(cb);
-}
-void MouseEventForward::SetSelect(TaggedFlag cb, engine::Value p) {
-  param = std::move(p);
-  onSelectTag = std::move(cb);
-}
-void MouseEventForward::SetTooltip(TaggedFlag cb, engine::Value p) {
-  param = std::move(p);
-  onTooltipTag = std::move(cb);
-}
 
 void MouseEventForward::ClearEvent() {
   param = {};
@@ -60,29 +29,29 @@ void MouseEventForward::ClearEvent() {
   onClickTag = {};
 }
 
+void MouseEventForward::Click(const Tagged& tagged, const Plain& plain) {
+  if (Usable(tagged)) {
+    tagged(this);
+  } else if (Usable(plain)) {
+    plain();
+  }
+}
+
+void MouseEventForward::FlagEvent(const Flag& plain, const TaggedFlag& tagged, bool value) {
+  if (!enabled()) return;
+  if (Usable(plain)) {
+    plain(value);
+  } else if (Usable(tagged)) {
+    tagged(this, value);
+  }
+}
+
 // Clicks arrive while disabled too: messages reach disabled components.
-void MouseEventForward::OnClick() {
-  OneOf(onClickTag, onClick, [this](const Tagged& c) { c(this); }, [](const Plain& c) { c(); });
-}
-
-void MouseEventForward::OnDoubleClick() {
-  OneOf(onDoubleClickTag, onDoubleClick, [this](const Tagged& c) { c(this); }, [](const Plain& c) { c(); });
-}
-
-void MouseEventForward::OnPress(bool pressed) {
-  if (!enabled()) return;
-  OneOf(onPress, onPressTag, [&](const Flag& c) { c(pressed); }, [&](const TaggedFlag& c) { c(this, pressed); });
-}
-
-void MouseEventForward::OnSelect(bool selected) {
-  if (!enabled()) return;
-  OneOf(onSelect, onSelectTag, [&](const Flag& c) { c(selected); }, [&](const TaggedFlag& c) { c(this, selected); });
-}
-
-void MouseEventForward::OnTooltip(bool show) {
-  if (!enabled()) return;
-  OneOf(onTooltip, onTooltipTag, [&](const Flag& c) { c(show); }, [&](const TaggedFlag& c) { c(this, show); });
-}
+void MouseEventForward::OnClick() { Click(onClickTag, onClick); }
+void MouseEventForward::OnDoubleClick() { Click(onDoubleClickTag, onDoubleClick); }
+void MouseEventForward::OnPress(bool pressed) { FlagEvent(onPress, onPressTag, pressed); }
+void MouseEventForward::OnSelect(bool selected) { FlagEvent(onSelect, onSelectTag, selected); }
+void MouseEventForward::OnTooltip(bool show) { FlagEvent(onTooltip, onTooltipTag, show); }
 
 void MouseEventForward::OnDrag(engine::Vector2 delta) {
   if (enabled() && Usable(onDrag)) onDrag(delta);

@@ -45,15 +45,15 @@ class MouseEventForward final : public engine::ScriptBehaviour {
   TaggedFlag onTooltipTag;
 
   void SetClick(Plain cb) { onClick = std::move(cb); }
-  void SetClick(Tagged cb, engine::Value p);
+  void SetClick(Tagged cb, engine::Value p) { Keep(onClickTag, std::move(cb), std::move(p)); }
   void SetDoubleClick(Plain cb) { onDoubleClick = std::move(cb); }
-  void SetDoubleClick(Tagged cb, engine::Value p);
+  void SetDoubleClick(Tagged cb, engine::Value p) { Keep(onDoubleClickTag, std::move(cb), std::move(p)); }
   void SetPress(Flag cb) { onPress = std::move(cb); }
-  void SetPress(TaggedFlag cb, engine::Value p);
+  void SetPress(TaggedFlag cb, engine::Value p) { Keep(onPressTag, std::move(cb), std::move(p)); }
   void SetSelect(Flag cb) { onSelect = std::move(cb); }
-  void SetSelect(TaggedFlag cb, engine::Value p);
+  void SetSelect(TaggedFlag cb, engine::Value p) { Keep(onSelectTag, std::move(cb), std::move(p)); }
   void SetTooltip(Flag cb) { onTooltip = std::move(cb); }
-  void SetTooltip(TaggedFlag cb, engine::Value p);
+  void SetTooltip(TaggedFlag cb, engine::Value p) { Keep(onTooltipTag, std::move(cb), std::move(p)); }
   void SetDrag(Callback<void(engine::Vector2)> cb) { onDrag = std::move(cb); }
   void SetScroll(Callback<void(float)> cb) { onScroll = std::move(cb); }
   void SetParam(engine::Value p) { param = std::move(p); }
@@ -72,6 +72,16 @@ class MouseEventForward final : public engine::ScriptBehaviour {
 
  protected:
   void ReleaseHeld() override;
+
+ private:
+  template <class T>
+  void Keep(T& slot, T cb, engine::Value p) {
+    param = std::move(p);
+    slot = std::move(cb);
+  }
+  // Tagged first (clicks), or plain first (flags; only while enabled).
+  void Click(const Tagged& tagged, const Plain& plain);
+  void FlagEvent(const Flag& plain, const TaggedFlag& tagged, bool value);
 };
 
 }  // namespace orlith

@@ -50,50 +50,46 @@ class MouseEventForwardTest : public testing::WidgetsFixture {
     return {"", {}};
   }
   // Sets the plain and/or the tagged callback of the event; each records its kind.
+  // The tagged ones go through the setters, which also set the param.
   void Set(MouseEventForward& f, Event e, bool plain, bool tagged) {
     auto note = [this](const char* what) { calls.emplace_back(what); };
-    auto flag = [note](bool) { note("plain"); };
-    auto taggedFlag = [this, note](MouseEventForward* who, bool) {
+    auto taggedFlag = [note](MouseEventForward* who, bool) {
       EXPECT_EQ(who->Param().To<int>(), 7);
       note("tagged");
     };
-    auto taggedPlain = [this, note](MouseEventForward* who) {
+    auto taggedPlain = [note](MouseEventForward* who) {
       EXPECT_EQ(who->Param().To<int>(), 7);
       note("tagged");
     };
-    switch (e) {
-      case Click:
-        if (plain) f.SetClick(MouseEventForward::Plain([note] { note("plain"); }));
-        if (tagged) f.SetClick(MouseEventForward::Tagged(taggedPlain), Value(7));
-        break;
-      case DoubleClick:
-        if (plain) f.SetDoubleClick(MouseEventForward::Plain([note] { note("plain"); }));
-        if (tagged) f.SetDoubleClick(MouseEventForward::Tagged(taggedPlain), Value(7));
-        break;
-      case Press:
-        if (plain) f.SetPress(MouseEventForward::Flag(flag));
-        if (tagged) f.SetPress(MouseEventForward::TaggedFlag(taggedFlag), Value(7));
-        break;
-      case Select:
-        if (plain) f.SetSelect(MouseEventForward::Flag(flag));
-        if (tagged) f.SetSelect(MouseEventForward::TaggedFlag(taggedFlag), Value(7));
-        break;
-      case Tooltip:
-        if (plain) f.SetTooltip(MouseEventForward::Flag(flag));
-        if (tagged) f.SetTooltip(MouseEventForward::TaggedFlag(taggedFlag), Value(7));
-        break;
-      case Drag:
-        if (plain) f.SetDrag(Callback<void(engine::Vector2)>([note](engine::Vector2 d) {
-          EXPECT_EQ(d, engine::Vector2(1, 2));
-          note("plain");
-        }));
-        break;
-      case Scroll:
-        if (plain) f.SetScroll(Callback<void(float)>([note](float d) {
-          EXPECT_EQ(d, 0.5f);
-          note("plain");
-        }));
-        break;
+    using F = MouseEventForward;
+    struct Clicks {
+      F::Plain F::*plain;
+      void (F::*setTagged)(F::Tagged, Value);
+    };
+    struct Flags {
+      F::Flag F::*plain;
+      void (F::*setTagged)(F::TaggedFlag, Value);
+    };
+    const Clicks clicks[] = {{&F::onClick, &F::SetClick}, {&F::onDoubleClick, &F::SetDoubleClick}};
+    const Flags flags[] = {{&F::onPress, &F::SetPress}, {&F::onSelect, &F::SetSelect}, {&F::onTooltip, &F::SetTooltip}};
+    if (e == Click || e == DoubleClick) {
+      const Clicks& c = clicks[e - Click];
+      if (plain) f.*c.plain = F::Plain([note] { note("plain"); });
+      if (tagged) (f.*c.setTagged)(F::Tagged(taggedPlain), Value(7));
+    } else if (e == Press || e == Select || e == Tooltip) {
+      const Flags& c = flags[e - Press];
+      if (plain) f.*c.plain = F::Flag([note](bool) { note("plain"); });
+      if (tagged) (f.*c.setTagged)(F::TaggedFlag(taggedFlag), Value(7));
+    } else if (plain && e == Drag) {
+      f.SetDrag(Callback<void(engine::Vector2)>([note](engine::Vector2 d) {
+        EXPECT_EQ(d, engine::Vector2(1, 2));
+        note("plain");
+      }));
+    } else if (plain) {
+      f.SetScroll(Callback<void(float)>([note](float d) {
+        EXPECT_EQ(d, 0.5f);
+        note("plain");
+      }));
     }
   }
   std::vector<std::string> calls;
