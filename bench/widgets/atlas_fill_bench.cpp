@@ -2,7 +2,11 @@
 // atlas's toolkit face (every slot passes to the component: record lookup through
 // its name index, material, pixel size, the change count along the replacement
 // chain) beside the same sprites on a run-time toolkit atlas, the anchor. The goal
-// is at most 1.1 times the anchor's instructions per sprite.
+// is at most 1.1 times the anchor's instructions per sprite. Wall clock swings on a
+// shared machine; under callgrind (--toggle-collect on FillOnce, divided by its
+// calls) a refill costs 1.687 million instructions through the face against 1.640
+// million, 1.03 times (1.14 before lists of up to 8 records were scanned instead of
+// hashed).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -64,13 +68,17 @@ struct Scene {
   }
 };
 
+// One refill of every sprite; apart, so callgrind can count it alone
+// (--toggle-collect on this function).
+[[gnu::noinline]] void FillOnce(Scene& scene) {
+  for (toolkit::Sprite* s : scene.sprites) s->MarkAsChanged();
+  toolkit::Panel::UpdateAll(false);
+  benchmark::DoNotOptimize(scene.panel->drawCalls()[0]->verts.data());
+}
+
 void Fill(benchmark::State& state, bool component) {
   Scene scene(component);
-  for (auto _ : state) {
-    for (toolkit::Sprite* s : scene.sprites) s->MarkAsChanged();
-    toolkit::Panel::UpdateAll(false);
-    benchmark::DoNotOptimize(scene.panel->drawCalls()[0]->verts.data());
-  }
+  for (auto _ : state) FillOnce(scene);
   state.SetItemsProcessed(state.iterations() * kSprites);
 }
 

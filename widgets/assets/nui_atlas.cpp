@@ -116,14 +116,18 @@ ENGINE_REFLECT(NUIAtlas) {
 
 NUIAtlas::NUIAtlas() : face_(new Face(this)) {}
 
-Ref<Atlas> NUIAtlas::AsAtlas(const engine::Object* o) {
-  if (!o || o->destroyed()) return {};
-  if (const auto* a = dynamic_cast<const Atlas*>(o)) return Ref<Atlas>(const_cast<Atlas*>(a));
-  if (const auto* n = dynamic_cast<const NUIAtlas*>(o)) return n->face_;
-  return {};
+Ref<Atlas> NUIAtlas::AsAtlas(const engine::Object* o) { return Ref<Atlas>(AsAtlasRaw(o)); }
+
+Atlas* NUIAtlas::AsAtlasRaw(const engine::Object* o) {
+  if (!o || o->destroyed()) return nullptr;
+  if (const auto* a = dynamic_cast<const Atlas*>(o)) return const_cast<Atlas*>(a);
+  if (const auto* n = dynamic_cast<const NUIAtlas*>(o)) return n->face_.Raw();
+  return nullptr;
 }
 
-Ref<Atlas> NUIAtlas::replacement() const { return AsAtlas(mReplacement.Raw()); }
+Ref<Atlas> NUIAtlas::replacement() const { return Ref<Atlas>(Forward()); }
+
+Atlas* NUIAtlas::Forward() const { return AsAtlasRaw(mReplacement.Raw()); }
 
 void NUIAtlas::set_replacement(Ref<Atlas> value) {
   if (value.Raw() == face_.Raw() || !value.Live()) value = {};
@@ -148,12 +152,12 @@ Ref<engine::Object> NUIAtlas::replacementObject() const { return replacement(); 
 void NUIAtlas::set_replacementObject(Ref<engine::Object> atlas) { set_replacement(AsAtlas(atlas.Raw())); }
 
 Ref<engine::Material> NUIAtlas::spriteMaterial() const {
-  if (Ref<Atlas> r = replacement(); r.Live()) return r->spriteMaterial();
+  if (Atlas* r = Forward()) return r->spriteMaterial();
   return material;
 }
 
 void NUIAtlas::set_spriteMaterial(Ref<engine::Material> m) {
-  if (Ref<Atlas> r = replacement(); r.Live()) return r->set_spriteMaterial(std::move(m));
+  if (Atlas* r = Forward()) return r->set_spriteMaterial(std::move(m));
   if (!material.Live()) {
     mPMA = 0;
     material = std::move(m);
@@ -166,7 +170,7 @@ void NUIAtlas::set_spriteMaterial(Ref<engine::Material> m) {
 }
 
 bool NUIAtlas::premultipliedAlpha() {
-  if (Ref<Atlas> r = replacement(); r.Live()) return r->premultipliedAlpha();
+  if (Atlas* r = Forward()) return r->premultipliedAlpha();
   if (mPMA == -1) {
     const bool pma = material.Live() && material->shader().Live() &&
                      material->shader()->name().find("Premultiplied") != std::string::npos;
@@ -176,30 +180,30 @@ bool NUIAtlas::premultipliedAlpha() {
 }
 
 const std::vector<SpriteData>& NUIAtlas::spriteList() {
-  if (Ref<Atlas> r = replacement(); r.Live()) return r->spriteList();
+  if (Atlas* r = Forward()) return r->spriteList();
   if (mSprites.empty()) Upgrade();
   return mSprites;
 }
 
 void NUIAtlas::set_spriteList(std::vector<SpriteData> list) {
-  if (Ref<Atlas> r = replacement(); r.Live()) return r->set_spriteList(std::move(list));
+  if (Atlas* r = Forward()) return r->set_spriteList(std::move(list));
   mSprites = std::move(list);
   // The index would name other records now, even at the same length.
   MarkSpriteListAsChanged();
 }
 
 Ref<engine::Texture> NUIAtlas::texture() const {
-  if (Ref<Atlas> r = replacement(); r.Live()) return r->texture();
+  if (Atlas* r = Forward()) return r->texture();
   return material.Live() ? material->mainTexture() : Ref<engine::Texture>();
 }
 
 float NUIAtlas::pixelSize() const {
-  if (Ref<Atlas> r = replacement(); r.Live()) return r->pixelSize();
+  if (Atlas* r = Forward()) return r->pixelSize();
   return mPixelSize;
 }
 
 void NUIAtlas::set_pixelSize(float s) {
-  if (Ref<Atlas> r = replacement(); r.Live()) return r->set_pixelSize(s);
+  if (Atlas* r = Forward()) return r->set_pixelSize(s);
   s = std::clamp(s, 0.25f, 4.0f);
   if (s == mPixelSize) return;
   mPixelSize = s;
@@ -207,13 +211,21 @@ void NUIAtlas::set_pixelSize(float s) {
 }
 
 const SpriteData* NUIAtlas::GetSprite(std::string_view name) {
-  if (Ref<Atlas> r = replacement(); r.Live()) return r->GetSprite(name);
+  if (Atlas* r = Forward()) return r->GetSprite(name);
   if (name.empty()) return nullptr;
   if (mSprites.empty()) Upgrade();
   if (mSprites.empty()) return nullptr;
+  // A few records: a scan from the end gives what a fresh index gives (the last
+  // record of the name) for less than hashing the name.
+  if (mSprites.size() <= kScanned) {
+    for (size_t i = mSprites.size(); i-- > 0;) {
+      if (mSprites[i].name == name) return &mSprites[i];
+    }
+    return nullptr;
+  }
   if (mSpriteIndices.size() != mSprites.size()) MarkSpriteListAsChanged();
   auto lookUp = [&]() -> const SpriteData* {
-    auto it = mSpriteIndices.find(std::string(name));
+    auto it = mSpriteIndices.find(name);
     if (it == mSpriteIndices.end()) return nullptr;
     const auto at = static_cast<size_t>(it->second);
     return it->second >= 0 && at < mSprites.size() && mSprites[at].name == name ? &mSprites[at] : nullptr;
@@ -235,7 +247,7 @@ void NUIAtlas::MarkSpriteListAsChanged() {
 }
 
 void NUIAtlas::SortAlphabetically() {
-  if (Ref<Atlas> r = replacement(); r.Live()) return r->SortAlphabetically();
+  if (Atlas* r = Forward()) return r->SortAlphabetically();
   std::stable_sort(mSprites.begin(), mSprites.end(),
                    [](const SpriteData& a, const SpriteData& b) { return engine::NameLess(a.name, b.name); });
   MarkSpriteListAsChanged();
@@ -244,7 +256,7 @@ void NUIAtlas::SortAlphabetically() {
 std::vector<std::string> NUIAtlas::GetListOfSprites() { return GetListOfSprites(std::string_view()); }
 
 std::vector<std::string> NUIAtlas::GetListOfSprites(std::string_view match) {
-  if (Ref<Atlas> r = replacement(); r.Live()) return r->GetListOfSprites(match);
+  if (Atlas* r = Forward()) return r->GetListOfSprites(match);
   if (mSprites.empty()) Upgrade();
   return Atlas::MatchNames(mSprites, match);
 }
@@ -252,14 +264,14 @@ std::vector<std::string> NUIAtlas::GetListOfSprites(std::string_view match) {
 bool NUIAtlas::References(const Atlas* atlas) const {
   if (!atlas) return false;
   if (atlas == face_.Raw()) return true;
-  Ref<Atlas> r = replacement();
-  return r.Live() && r->References(atlas);
+  const Atlas* r = Forward();
+  return r && r->References(atlas);
 }
 
 bool NUIAtlas::ReferencesObject(engine::Object* atlas) const { return References(AsAtlas(atlas).Get()); }
 
 void NUIAtlas::MarkAsChanged() {
-  if (Ref<Atlas> r = replacement(); r.Live()) r->MarkAsChanged();
+  if (Atlas* r = Forward()) r->MarkAsChanged();
   // Sprites of this atlas, or of one that passes to it, see the count move (the
   // face's count sums its replacement chain) and refill.
   face_->Atlas::MarkAsChanged();

@@ -61,7 +61,12 @@ class NUIAtlas final : public engine::ScriptBehaviour {
   Coordinates mCoordinates = Coordinates::Pixels;
   std::vector<Sprite> sprites;
   int32_t mPMA = -1;
-  std::unordered_map<std::string, int32_t> mSpriteIndices;
+  // Looked up by string_view, without making a string.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  std::unordered_map<std::string, int32_t, NameHash, std::equal_to<>> mSpriteIndices;
 
   // What toolkit widgets are given.
   const engine::Ref<toolkit::Atlas>& face() const { return face_; }
@@ -107,6 +112,13 @@ class NUIAtlas final : public engine::ScriptBehaviour {
   std::vector<std::string> GetAllSprites() { return GetListOfSprites(); }
   std::vector<std::string> GetMatchingSprites(std::string match) { return GetListOfSprites(match); }
   std::vector<toolkit::SpriteData> spriteListCopy() { return spriteList(); }
+
+  // The replacement as an atlas, without a handle: the forwarding test every slot
+  // makes first, kept cheap for the fill pass.
+  toolkit::Atlas* Forward() const;
+  // Lists up to this long are searched without the index.
+  static constexpr size_t kScanned = 8;
+  static toolkit::Atlas* AsAtlasRaw(const engine::Object* o);
 
   engine::Ref<toolkit::Atlas> face_;
 };

@@ -122,24 +122,39 @@ TEST_F(NUIAtlasTest, LegacySpritesBecomeRecordsOnFirstUse) {
 }
 
 TEST_F(NUIAtlasTest, IndexFollowsSortingAndRewrites) {
-  NUIAtlas* a = Make("a", Named({"b", "A", "a", "c"}));
-  ASSERT_NE(a->GetSprite("c"), nullptr);  // the index is built
-  a->face()->SortAlphabetically();
-  EXPECT_EQ(a->face()->GetListOfSprites(), (Strings{"a", "A", "b", "c"}));
-  for (const char* n : {"a", "A", "b", "c"}) {
-    const SpriteData* s = a->GetSprite(n);
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->name, n);
+  // Longer lists than a scan serves, so lookups go through the name index.
+  const Strings filler{"f0", "f1", "f2", "f3", "f4", "f5"};
+  for (bool longer : {false, true}) {
+    SCOPED_TRACE(longer);
+    auto with = [&](Strings names) {
+      if (longer) names.insert(names.end(), filler.begin(), filler.end());
+      return names;
+    };
+    NUIAtlas* a = Make("a", Named(with({"b", "A", "a", "c"})));
+    ASSERT_NE(a->GetSprite("c"), nullptr);  // the index is built
+    a->face()->SortAlphabetically();
+    EXPECT_EQ(a->face()->GetListOfSprites(), (with({"a", "A", "b", "c"})));
+    for (const char* n : {"a", "A", "b", "c"}) {
+      const SpriteData* s = a->GetSprite(n);
+      ASSERT_NE(s, nullptr);
+      EXPECT_EQ(s->name, n);
+    }
+    a->face()->set_spriteList(Named(with({"x", "y", "zz", "w"})));
+    EXPECT_EQ(a->GetSprite("c"), nullptr);
+    ASSERT_NE(a->GetSprite("zz"), nullptr);
+    EXPECT_EQ(a->GetSprite("zz")->width, 2);
+    // A stale index written from outside is checked before it is trusted.
+    a->mSpriteIndices["x"] = 3;
+    ASSERT_NE(a->GetSprite("x"), nullptr);
+    EXPECT_EQ(a->GetSprite("x")->name, "x");
+    EXPECT_EQ(a->GetSprite(""), nullptr);
+    // A later record of a name answers for it, by index or by scan alike.
+    std::vector<SpriteData> twice = Named(with({"d", "e"}));
+    twice.push_back({.name = "d", .width = 42});
+    a->face()->set_spriteList(twice);
+    ASSERT_NE(a->GetSprite("d"), nullptr);
+    EXPECT_EQ(a->GetSprite("d")->width, 42);
   }
-  a->face()->set_spriteList(Named({"x", "y", "zz", "w"}));  // the same length
-  EXPECT_EQ(a->GetSprite("c"), nullptr);
-  ASSERT_NE(a->GetSprite("zz"), nullptr);
-  EXPECT_EQ(a->GetSprite("zz")->width, 2);
-  // A stale index written from outside is checked before it is trusted.
-  a->mSpriteIndices["x"] = 3;
-  ASSERT_NE(a->GetSprite("x"), nullptr);
-  EXPECT_EQ(a->GetSprite("x")->name, "x");
-  EXPECT_EQ(a->GetSprite(""), nullptr);
 }
 
 TEST_F(NUIAtlasTest, ReplacementsForwardAndRefuseLoops) {
