@@ -286,12 +286,12 @@ TEST_F(ScrollExtendTest, ConstraintPivotMeetsEachEdgeInsideTheSoftness) {
         EXPECT_NEAR(g.cy, 0, 1e-3);
         continue;
       }
-      if (col == 0) EXPECT_NEAR(g.left, sx + 1, 1e-3);
-      if (col == 2) EXPECT_NEAR(g.right, sx + 1, 1e-3);
-      if (col == 1) EXPECT_NEAR(g.left, before.left, 1e-3);
-      if (row == 0) EXPECT_NEAR(g.top, sy + 1, 1e-3);
-      if (row == 2) EXPECT_NEAR(g.bottom, sy + 1, 1e-3);
-      if (row == 1) EXPECT_NEAR(g.top, before.top, 1e-3);
+      // The gap that must come out on each axis: on the pivot's side 1 unit inside the
+      // softness, unchanged on a middle column or row.
+      const float x = col == 0 ? g.left : col == 2 ? g.right : g.left - before.left;
+      const float y = row == 0 ? g.top : row == 2 ? g.bottom : g.top - before.top;
+      EXPECT_NEAR(x, col == 1 ? 0 : sx + 1, 1e-3);
+      EXPECT_NEAR(y, row == 1 ? 0 : sy + 1, 1e-3);
     }
   }
 }
