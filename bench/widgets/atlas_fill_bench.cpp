@@ -4,7 +4,7 @@
 // chain) beside the same sprites on a run-time toolkit atlas, the anchor. The goal
 // is at most 1.1 times the anchor's instructions per sprite. Wall clock swings on a
 // shared machine; under callgrind (--toggle-collect on FillOnce, divided by its
-// calls) a refill costs 1.691 million instructions through the face against 1.640
+// calls) a refill costs 1.691 million instructions through the face against 1.644
 // million, 1.03 times (1.14 before lists of up to 8 records were scanned instead of
 // hashed).
 #include <benchmark/benchmark.h>
