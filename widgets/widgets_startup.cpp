@@ -12,6 +12,8 @@
 #include "widgets/layout/nui_adapt_grid.h"
 #include "widgets/layout/nui_input_logic.h"
 #include "widgets/layout/nui_localize.h"
+#include "widgets/layout/nui_rotation_drag.h"
+#include "widgets/layout/nui_rotation_view.h"
 #include "widgets/layout/self_anchor.h"
 #include "widgets/layout/view_clamps.h"
 
@@ -27,6 +29,8 @@ void EnsureWidgetTypes() {
                            BindWidgetColor, BindWidgetDepth, BindMinDis, BindLocalPosition, BindPosition>();
   engine::EnsureRegistered<MouseEventForward, NUIAtlas>();
   LuaBinder::AddClasses("NUIAtlas", &NUIAtlas::Register);
+  engine::EnsureRegistered<NUIRotationView, NUIRotationDrag>();
+  LuaBinder::AddClasses("NUIRotationView", [](lua_State* L) { NUIRotationView::Register(L); });
 }
 
 }  // namespace orlith
