@@ -1,12 +1,15 @@
 #include "widgets/widgets_startup.h"
 
+#include "host/lua/engine_reflect_bind.h"
 #include "host/lua/lua_binder.h"
 #include "platform/engine/reflection.h"
 #include "platform/engine/type.h"
+#include "platform/script/registrar.h"
 #include "platform/toolkit/toolkit_types.h"
 #include "ui/ui_startup.h"
 #include "widgets/assets/nui_atlas.h"
 #include "widgets/layout/binders.h"
+#include "widgets/layout/drag_rotation_view.h"
 #include "widgets/layout/mouse_event_forward.h"
 #include "widgets/layout/nui_adapt.h"
 #include "widgets/layout/nui_adapt_grid.h"
@@ -31,6 +34,12 @@ void EnsureWidgetTypes() {
   LuaBinder::AddClasses("NUIAtlas", &NUIAtlas::Register);
   engine::EnsureRegistered<NUIRotationView, NUIRotationDrag>();
   LuaBinder::AddClasses("NUIRotationView", [](lua_State* L) { NUIRotationView::Register(L); });
+  engine::EnsureRegistered<DragRotationView, DragRotationContents>();
+  LuaBinder::AddClasses("DragRotationView", [](lua_State* L) {
+    script::Registrar r(L);
+    BeginReflectedClass(r, DragRotationView::StaticType(), &engine::Behaviour::StaticType());
+    r.EndClass();
+  });
 }
 
 }  // namespace orlith
