@@ -12,9 +12,11 @@
 #include "platform/toolkit/panel.h"
 #include "platform/toolkit/widget.h"
 #include "widgets/layout/binders.h"
+#include "widgets/layout/detail/ring_math.h"
 
 namespace orlith {
 
+using detail::RoundSat;
 using engine::Quaternion;
 using engine::Ref;
 using engine::Transform;
@@ -64,15 +66,6 @@ ENGINE_REFLECT(DragRotationContents) {
 
 namespace {
 
-// Nearest integer, halves to even, saturating; NaN gives 0.
-int32_t RoundSat(float v) {
-  if (std::isnan(v)) return 0;
-  const float r = std::nearbyint(v);
-  if (r >= 2147483647.0f) return std::numeric_limits<int32_t>::max();
-  if (r <= -2147483648.0f) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(r);
-}
-
 // (D ? depth % D : depth) + i * D, the remainder with the depth's sign.
 int32_t Banded(int32_t depth, int32_t d, int32_t i) { return (d != 0 ? depth % d : depth) + i * d; }
 
@@ -86,12 +79,7 @@ float DragRotationView::RoundAngle(float angle) {
   return a;
 }
 
-float DragRotationView::RoundAngle360(float angle) {
-  if (!std::isfinite(angle)) return 0;
-  float a = std::fmod(angle, 360.0f);
-  if (a < 0) a += 360;
-  return a >= 360 ? 0 : a;
-}
+float DragRotationView::RoundAngle360(float angle) { return detail::Angle360(angle); }
 
 void DragRotationView::set_Angle(float a) {
   const float v = RoundAngle(a);
@@ -187,13 +175,7 @@ void DragRotationView::UpdateAngle() {
     }
   }
   // Farthest first; NaN last, stable.
-  std::stable_sort(childs_.begin(), childs_.end(), [](const Ref<Transform>& a, const Ref<Transform>& b) {
-    const float za = a.Live() ? a->position().z : std::numeric_limits<float>::quiet_NaN();
-    const float zb = b.Live() ? b->position().z : std::numeric_limits<float>::quiet_NaN();
-    if (std::isnan(za)) return false;
-    if (std::isnan(zb)) return true;
-    return za > zb;
-  });
+  std::stable_sort(childs_.begin(), childs_.end(), detail::FartherFirst);
   const int32_t d = widgetDepthOffset;
   for (size_t i = 0; i < childs_.size(); ++i) {
     if (!childs_[i].Live()) continue;

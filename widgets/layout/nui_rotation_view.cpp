@@ -17,9 +17,11 @@
 #include "platform/toolkit/panel.h"
 #include "platform/toolkit/widget.h"
 #include "widgets/layout/binders.h"
+#include "widgets/layout/detail/ring_math.h"
 
 namespace orlith {
 
+using detail::RoundSat;
 using engine::Quaternion;
 using engine::Ref;
 using engine::Transform;
@@ -79,15 +81,6 @@ namespace {
 
 constexpr float kTinyAxis = 9.9999994e-11f;
 
-// Nearest integer, halves to even, saturating at the int range; NaN gives 0.
-int32_t RoundSat(float v) {
-  if (std::isnan(v)) return 0;
-  const float r = std::nearbyint(v);
-  if (r >= 2147483647.0f) return std::numeric_limits<int32_t>::max();
-  if (r <= -2147483648.0f) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(r);
-}
-
 // a mod m in [0, m), for m > 0, in 64 bits so sums of saturated values do not wrap.
 int32_t Mod(int64_t a, int64_t m) {
   const int64_t r = a % m;
@@ -106,13 +99,7 @@ Vector3 Normalized(Vector3 v) {
 
 }  // namespace
 
-float NUIRotationView::ClampAngle(float angle) {
-  if (!std::isfinite(angle)) return 0;
-  float a = std::fmod(angle, 360.0f);
-  if (a < 0) a += 360.0f;
-  // A tiny negative angle plus 360 rounds to 360 in float.
-  return a >= 360.0f ? 0.0f : a;
-}
+float NUIRotationView::ClampAngle(float angle) { return detail::Angle360(angle); }
 
 void NUIRotationView::Awake() {
   mTrans = Ref<Transform>(transform());
@@ -344,13 +331,7 @@ void NUIRotationView::Rotate(float angle) {
 
 void NUIRotationView::ApplyDepths() {
   // Farthest first; NaN last, and a stable sort so equal depths keep their order.
-  std::stable_sort(mDepthItems.begin(), mDepthItems.end(), [](const Ref<Transform>& a, const Ref<Transform>& b) {
-    const float za = a.Live() ? a->position().z : std::numeric_limits<float>::quiet_NaN();
-    const float zb = b.Live() ? b->position().z : std::numeric_limits<float>::quiet_NaN();
-    if (std::isnan(za)) return false;
-    if (std::isnan(zb)) return true;
-    return za > zb;
-  });
+  std::stable_sort(mDepthItems.begin(), mDepthItems.end(), detail::FartherFirst);
   for (size_t i = 0; i < mDepthItems.size(); ++i) {
     if (!mDepthItems[i].Live()) continue;
     engine::GameObject* go = mDepthItems[i]->gameObject();
