@@ -1,0 +1,85 @@
+// ui/graphics/ui_particle_data.cpp
+
+#include "ui/graphics/ui_particle_data.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace orlith::particle {
+namespace {
+
+std::unique_ptr<engine::SystemRandom>& OwnSlot() {
+  static std::unique_ptr<engine::SystemRandom> own;
+  return own;
+}
+
+// False, with the style turned Const for good, when a curve the style needs is
+// missing.
+template <class C>
+bool KeepCurveStyle(ValueStyle& style, const std::optional<C>& minCurve, const std::optional<C>& maxCurve) {
+  bool ok = true;
+  if (style == ValueStyle::Curve) ok = minCurve.has_value();
+  if (style == ValueStyle::RandomTwoCurves) ok = minCurve.has_value() && maxCurve.has_value();
+  if (!ok) style = ValueStyle::Const;
+  return ok;
+}
+
+}  // namespace
+
+engine::SystemRandom& OwnRandom() {
+  auto& own = OwnSlot();
+  if (!own) own = std::make_unique<engine::SystemRandom>();
+  return *own;
+}
+
+void SeedOwnRandom(int32_t seed) { OwnSlot() = std::make_unique<engine::SystemRandom>(seed); }
+
+float RandomFloat(engine::SystemRandom& own, float min, float max) {
+  if (!(min < max)) return min;
+  return min + static_cast<float>(static_cast<double>(max - min) * own.NextDouble());
+}
+
+bool VarFloat::HasCurves() { return KeepCurveStyle(style, minCurve, maxCurve); }
+
+float VarFloat::Evaluate(float time, engine::Xorshift128& rng) {
+  if (!HasCurves()) return min;
+  switch (style) {
+    case ValueStyle::Curve: return minCurve->Evaluate(time);
+    case ValueStyle::RandomTwoConstants: return rng.Range(min, max);
+    case ValueStyle::RandomTwoCurves: return rng.Range(minCurve->Evaluate(time), maxCurve->Evaluate(time));
+    default: return min;
+  }
+}
+
+float VarFloat::EvaluateRandom(float time, engine::SystemRandom& own) {
+  if (!HasCurves()) return min;
+  switch (style) {
+    case ValueStyle::Curve: return minCurve->Evaluate(time);
+    case ValueStyle::RandomTwoConstants: return RandomFloat(own, min, max);
+    case ValueStyle::RandomTwoCurves: return RandomFloat(own, minCurve->Evaluate(time), maxCurve->Evaluate(time));
+    default: return min;
+  }
+}
+
+bool VarColor::HasCurves() { return KeepCurveStyle(style, minCurve, maxCurve); }
+
+engine::Color VarColor::Evaluate(float time, engine::Xorshift128& rng) {
+  if (!HasCurves()) return min;
+  auto lerp = [&](engine::Color a, engine::Color b) {
+    float r = std::clamp(rng.Range(0.0f, 1.0f), 0.0f, 1.0f);
+    return engine::Color{a.r + (b.r - a.r) * r, a.g + (b.g - a.g) * r, a.b + (b.b - a.b) * r,
+                         a.a + (b.a - a.a) * r};
+  };
+  switch (style) {
+    case ValueStyle::Curve: return minCurve->Evaluate(time);
+    case ValueStyle::RandomTwoConstants: return lerp(min, max);
+    case ValueStyle::RandomTwoCurves: return lerp(minCurve->Evaluate(time), maxCurve->Evaluate(time));
+    default: return min;
+  }
+}
+
+int32_t SortParticles(const Particle& x, const Particle& y) {
+  return y.position.z - x.position.z > 0 ? 1 : -1;
+}
+
+}  // namespace orlith::particle

@@ -1,0 +1,52 @@
+// ui/graphics/ui_particle_shape.h
+#pragma once
+// Where a new particle starts and which way it leaves: spheres, hemispheres, cones,
+// boxes, ellipsoids and circles, in the emitter's local space. Every draw comes
+// from the generator given, in a fixed order, so a saved generator state replays
+// a birth exactly.
+
+#include <cstdint>
+
+#include "platform/engine/math/quaternion.h"
+#include "ui/graphics/ui_particle_data.h"
+
+namespace orlith::particle {
+
+class EmitShape {
+ public:
+  // Writes p.position and p.velocity (the direction, before the start speed).
+  void Emit(Particle& p, engine::Xorshift128& rng) const;
+  // theta in [0, pi] then phi in [0, 2 pi]: uniform in theta, so directions
+  // gather near the poles.
+  static engine::Vector3 GetRandomDirection(engine::Xorshift128& rng);
+
+  float angle() const { return mAngle; }
+  void set_angle(float value);
+  float radius() const { return mRadius; }
+  void set_radius(float value);
+  float length() const { return mLength; }
+  void set_length(float value);
+  float thickness() const { return mThickness; }
+  void set_thickness(float value);
+
+  ShapeStyle style = ShapeStyle::Sphere;
+  // 2, 3 and 4 select edges/rim, volume and surface/faces; see docs/ui.md.
+  uint8_t emitFrom = 0;
+  float mAngle = 0;
+  float mRadius = 0;
+  float mLength = 0;
+  float mThickness = 1;
+  engine::Vector3 box;
+  bool randomDirection = false;
+  engine::Quaternion rotation;
+  engine::Vector3 center;
+
+ private:
+  float Thick(float r, engine::Xorshift128& rng) const;
+  void EmitRound(Particle& p, engine::Xorshift128& rng, bool hemi) const;
+  void EmitCone(Particle& p, engine::Xorshift128& rng) const;
+  void EmitBox(Particle& p, engine::Xorshift128& rng) const;
+  void EmitEllipsoid(Particle& p, engine::Xorshift128& rng) const;
+};
+
+}  // namespace orlith::particle
