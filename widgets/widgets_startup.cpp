@@ -17,6 +17,8 @@
 #include "widgets/layout/nui_localize.h"
 #include "widgets/layout/nui_rotation_drag.h"
 #include "widgets/layout/nui_rotation_view.h"
+#include "widgets/layout/nui_scroll_rect.h"
+#include "widgets/layout/nui_scroll_rect_lua.h"
 #include "widgets/layout/self_anchor.h"
 #include "widgets/layout/view_clamps.h"
 
@@ -40,6 +42,8 @@ void EnsureWidgetTypes() {
     BeginReflectedClass(r, DragRotationView::StaticType(), &engine::Behaviour::StaticType());
     r.EndClass();
   });
+  engine::EnsureRegistered<NUIScrollRect, NUIDragScrollRect>();
+  AddScrollRectClasses();
 }
 
 }  // namespace orlith

@@ -55,16 +55,14 @@ ENGINE_REFLECT(ScrollRect) {
 
 namespace {
 
-// How far an overstretch of `over` moves the content: less the further it goes,
-// never a whole view.
-float RubberDelta(float over, float viewSize) {
-  if (!(viewSize > 0)) return 0;
-  return (1 - 1 / (Mathf::Abs(over) * 0.55f / viewSize + 1)) * viewSize * Mathf::Sign(over);
-}
-
 constexpr float kSnap = 0.1f;  // an elastic return this close ends in one step
 
 }  // namespace
+
+float ScrollRect::RubberDelta(float over, float viewSize) {
+  if (!(viewSize > 0)) return 0;
+  return (1 - 1 / (Mathf::Abs(over) * 0.55f / viewSize + 1)) * viewSize * Mathf::Sign(over);
+}
 
 RectTransform* ScrollRect::viewRect() const {
   if (RectTransform* v = viewport_.Get()) return v;

@@ -53,6 +53,10 @@ class ScrollRect : public engine::ScriptBehaviour,
 
   ScrollRect() = default;
 
+  // How far an overstretch of `over` moves the content: less the further it goes,
+  // never a whole view; 0 for a view of no size.
+  static float RubberDelta(float over, float viewSize);
+
   engine::Ref<RectTransform> content() const { return content_; }
   void set_content(engine::Ref<RectTransform> content) { content_ = std::move(content); }
   // The set viewport, else its own rect.

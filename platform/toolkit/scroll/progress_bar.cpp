@@ -42,14 +42,20 @@ float ProgressBar::value() const {
   return value_;
 }
 
-void ProgressBar::set_value(float v) {
-  if (std::isnan(v)) return;
+bool ProgressBar::StoreValue(float v) {
+  if (std::isnan(v)) return false;
   const float before = value();
   value_ = engine::Mathf::Clamp01(v);
-  if (value() == before) return;
+  if (value() == before) return false;
   ForceUpdate();
-  NotifyChange();
+  return true;
 }
+
+void ProgressBar::set_value(float v) {
+  if (StoreValue(v)) NotifyChange();
+}
+
+void ProgressBar::SetValueWithoutNotify(float v) { StoreValue(v); }
 
 float ProgressBar::alpha() const {
   if (foregroundWidget.Live()) return foregroundWidget->alpha();
@@ -168,14 +174,20 @@ void ProgressBar::OnDrag(engine::Vector2) {
 
 // ---- scrollbar
 
-void Scrollbar::set_barSize(float s) {
-  if (std::isnan(s)) return;
+bool Scrollbar::StoreBarSize(float s) {
+  if (std::isnan(s)) return false;
   s = engine::Mathf::Clamp01(s);
-  if (s == size_) return;
+  if (s == size_) return false;
   size_ = s;
   ForceUpdate();
-  NotifyChange();
+  return true;
 }
+
+void Scrollbar::set_barSize(float s) {
+  if (StoreBarSize(s)) NotifyChange();
+}
+
+void Scrollbar::SetBarSizeWithoutNotify(float s) { StoreBarSize(s); }
 
 std::pair<float, float> Scrollbar::Span() const {
   const float start = value() * (1.0f - size_);

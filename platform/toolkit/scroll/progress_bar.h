@@ -49,6 +49,9 @@ class ProgressBar : public engine::ScriptBehaviour {
 
   float value() const;
   void set_value(float v);
+  // The same change without calling the onChange list (a view keeping its bar in
+  // step must not be told its own move back).
+  void SetValueWithoutNotify(float v);
   float alpha() const;
   void set_alpha(float a);
   bool isHorizontal() const {
@@ -84,6 +87,8 @@ class ProgressBar : public engine::ScriptBehaviour {
     return at;
   }
   void NotifyChange();
+  // Stores a changed value and redraws; true when it changed.
+  bool StoreValue(float v);
 
   float value_ = 1;
 
@@ -105,6 +110,7 @@ class Scrollbar : public ProgressBar {
  public:
   float barSize() const { return size_; }
   void set_barSize(float s);
+  void SetBarSizeWithoutNotify(float s);
 
  protected:
   Scrollbar() = default;
@@ -114,6 +120,8 @@ class Scrollbar : public ProgressBar {
   float ValueAt(float at, bool pressed) override;
 
  private:
+  bool StoreBarSize(float s);
+
   float size_ = 1;
   float grab_ = 0;  // touch minus thumb centre, kept while the thumb is dragged
 };
