@@ -5,7 +5,8 @@
 // pixel a unit) and a content under it, its top at the view's top. The canvas rig
 // sends canvas pointer events to a UIScrollRect on an overlay canvas; the widget rig
 // fills CurrentInput as the event camera would (an orthographic camera over the
-// screen) and calls NUIScrollRect's handlers.
+// screen) and calls NUIScrollRect's handlers. A rig steps the living Player,
+// its own unless one was there.
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ class Rig {
     model().UpdateRect();
     return model().ContentRect();
   }
-  void Frame() { player.Step(1.0f / 60); }
+  void Frame() { engine::Player::Current()->Step(1.0f / 60); }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
   }
@@ -86,7 +87,9 @@ class Rig {
     model().scrollEvent.AddListener([this](ScrollEventType e) { events.push_back(e); });
   }
 
-  engine::Player player;
+  // A Player of its own unless one lives (a bound Lua state's fixture has one).
+  std::unique_ptr<engine::Player> player =
+      engine::Player::Current() ? nullptr : std::make_unique<engine::Player>();
   std::vector<ScrollEventType> events;
 };
 
