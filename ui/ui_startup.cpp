@@ -16,6 +16,8 @@
 #include "ui/localize/base_ui_localize.h"
 #include "ui/localize/ui_text_localize.h"
 #include "ui/scroll/ui_scroll_rect.h"
+#include "ui/wrap/ui_wrap_item_tween.h"
+#include "ui/wrap/ui_wrap_view.h"
 #include "ui/sort/ui_sort.h"
 #include "ui/status/status_bar.h"
 #include "ui/status/ui_status_bar.h"
@@ -34,7 +36,7 @@ void EnsureUiTypes() {
   // Script classes of the window framework, entered by the binder's class step.
   LuaBinder::AddClasses("Orlith.UI", [](lua_State* L) { AnimationAdapter::Register(L); });
   engine::EnsureReflected<BaseUIAdapt::Style, BaseUIAdapt::Fit, BaseUIAdapt::SafeArea>();
-  engine::EnsureRegistered<UIScrollRect>();
+  engine::EnsureRegistered<UIScrollRect, WrapItemTween, UIWrapItemTween, UIWrapView, UIWrapTable>();
   engine::EnsureReflected<ScrollEvent>();
 }
 

@@ -19,6 +19,8 @@
 #include "widgets/layout/nui_rotation_view.h"
 #include "widgets/layout/nui_scroll_rect.h"
 #include "widgets/layout/nui_scroll_rect_lua.h"
+#include "widgets/layout/nui_wrap_item_tween.h"
+#include "widgets/layout/nui_wrap_view.h"
 #include "widgets/layout/self_anchor.h"
 #include "widgets/layout/view_clamps.h"
 
@@ -42,7 +44,7 @@ void EnsureWidgetTypes() {
     BeginReflectedClass(r, DragRotationView::StaticType(), &engine::Behaviour::StaticType());
     r.EndClass();
   });
-  engine::EnsureRegistered<NUIScrollRect, NUIDragScrollRect>();
+  engine::EnsureRegistered<NUIScrollRect, NUIDragScrollRect, NUIWrapItemTween, NUIWrapView>();
   AddScrollRectClasses();
 }
 

@@ -96,6 +96,9 @@ class ScrollModel {
   bool IsBottomBorder() const { return (mEventMask & 0x40) != 0; }
   bool IsTopBorder() const { return (mEventMask & 0x80) != 0; }
   const Matrix& moveMatrix() const { return mMoveMatrix; }
+  // The content's transform (null without content) and the viewport's.
+  engine::Transform* contentTransform() const { return HasContent() ? ContentTransform() : nullptr; }
+  engine::Transform* viewportTransform() { return ViewportTransform(); }
   bool moveMatrixEnabled() const { return mMoveMatrixEnabled; }
 
  protected:

@@ -6,6 +6,7 @@
 #include "platform/script/objects.h"
 #include "platform/script/registrar.h"
 #include "widgets/layout/nui_scroll_rect.h"
+#include "widgets/layout/nui_wrap_view.h"
 
 namespace orlith {
 
@@ -26,6 +27,33 @@ int ChangeListener(lua_State* L) {
   return 0;
 }
 
+// The holder is an engine object that is an IWrapViewHolder (a Lua wrap-view holder).
+int GetHolder(lua_State* L) {
+  NUIWrapView* view = script::detail::CheckSelf<NUIWrapView>(L);
+  script::PushObject(L, dynamic_cast<engine::Object*>(view->holder()));
+  return 1;
+}
+
+int SetHolder(lua_State* L) {
+  NUIWrapView* view = script::detail::CheckSelf<NUIWrapView>(L);
+  if (lua_isnoneornil(L, 2)) {
+    view->set_holder(nullptr);
+    return 0;
+  }
+  auto* holder = dynamic_cast<IWrapViewHolder*>(script::CheckObject<engine::Object>(L, 2));
+  if (!holder) return luaL_error(L, "NUIWrapView.holder: IWrapViewHolder expected, got %s", luaL_typename(L, 2));
+  view->set_holder(holder);
+  return 0;
+}
+
+// EachItem(function(item, index) ... end)
+int EachItem(lua_State* L) {
+  NUIWrapView* view = script::detail::CheckSelf<NUIWrapView>(L);
+  auto fn = script::CheckDelegate<void(engine::GameObject*, int32_t)>(L, 2);
+  view->EachItem([&fn](engine::GameObject* item, int32_t index) { fn(item, index); });
+  return 0;
+}
+
 void BindClasses(lua_State* L) {
   script::Registrar r(L);
   const engine::Type* base = &engine::Behaviour::StaticType();
@@ -36,6 +64,10 @@ void BindClasses(lua_State* L) {
           ChangeListener<&NUIScrollRect::luaScrollListeners, &NUIScrollRect::scrollEvent, false>);
   r.EndClass();
   BeginReflectedClass(r, NUIDragScrollRect::StaticType(), base);
+  r.EndClass();
+  BeginReflectedClass(r, NUIWrapView::StaticType(), base);
+  r.Property("holder", GetHolder, SetHolder);
+  r.Function("EachItem", EachItem);
   r.EndClass();
 }
 

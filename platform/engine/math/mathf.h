@@ -58,6 +58,14 @@ constexpr int32_t FloatToInt(float f) {
 inline int32_t RoundToInt(float f) { return FloatToInt(Round(f)); }
 inline int32_t FloorToInt(float f) { return FloatToInt(Floor(f)); }
 inline int32_t CeilToInt(float f) { return FloatToInt(Ceil(f)); }
+// The floor held to the int range: NaN gives 0, values past either end that end.
+inline int32_t FloorToIntSaturated(float f) {
+  if (std::isnan(f)) return 0;
+  const float floored = Floor(f);
+  if (floored <= -2147483648.0f) return std::numeric_limits<int32_t>::min();
+  if (floored >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(floored);
+}
 
 // |a - b| below a relative 1e-6, or below 8 smallest floats near zero.
 inline bool Approximately(float a, float b) {
