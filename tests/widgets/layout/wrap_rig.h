@@ -26,7 +26,9 @@ namespace orlith::test {
 // Rows of kCell along y, from the content's top down.
 struct StepGeometry {
   static constexpr float kCell = 40;
-  static float ContentSize(const WrapCore& v) { return v.realCount() * kCell; }
+  // The content length per item (the rows stay kCell apart); tests change it.
+  static inline float lengthPerItem = kCell;
+  static float ContentSize(const WrapCore& v) { return v.realCount() * lengthPerItem; }
   static Vector2 ItemPosition(int32_t index) { return {50, -(index + 0.5f) * kCell}; }
   static float AlignIndex(float center) { return -center / kCell; }
   // The window that starts at the first row in view.
@@ -112,6 +114,7 @@ struct LabelHolder final : IWrapViewHolder {
 class WrapRig {
  public:
   explicit WrapRig(Face face, int32_t count = 20, int32_t pool = 8) : face_(face), rig_(MakeRig(face)) {
+    StepGeometry::lengthPerItem = StepGeometry::kCell;
     rig_->model().horizontal = false;
     engine::GameObject* host = ScrollObject();
     if (face == Face::Canvas) {
