@@ -8,8 +8,6 @@
 // screen) and calls NUIScrollRect's handlers. A rig steps the living Player,
 // its own unless one was there.
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <optional>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "wrap_rig.h"
+#include "step_list.h"
 
 namespace orlith::test {
 

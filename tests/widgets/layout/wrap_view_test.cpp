@@ -14,6 +14,28 @@ namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
+// Every index of the window is shown by the object in its slot, labelled with the
+// id of its data, and no other pool object is active.
+void ExpectShowsWindow(WrapRig& w) {
+  std::set<const engine::GameObject*> shown;
+  for (const auto& [index, item] : w.view().items()) {
+    if (index >= w.view().realCount()) continue;
+    SCOPED_TRACE(index);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(w.holder.label[item], w.holder.ids[index]);
+    EXPECT_TRUE(item->activeSelf());
+    shown.insert(item);
+  }
+  engine::Transform* content = w.view().content();
+  ASSERT_NE(content, nullptr);
+  for (int k = 0; k < content->childCount(); ++k) {
+    const engine::GameObject* child = content->GetChild(k)->gameObject();
+    if (!shown.count(child)) {
+      EXPECT_FALSE(child->activeSelf()) << child->name();
+    }
+  }
+}
+
 class WrapView : public ::testing::TestWithParam<Face> {};
 
 TEST_P(WrapView, ThrottlesFillOneAWholeWindowOrToMultiples) {
@@ -37,7 +59,7 @@ TEST_P(WrapView, SettledAfterRandomScrollsEditsCountsAndTemplatesEachSlotShowsIt
   WrapRig w(GetParam(), 60);
   std::mt19937 random(7);
   w.Settle();
-  w.ExpectShowsWindow();
+  ExpectShowsWindow(w);
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE(round);
     // (Pool size changes are not among them: their slot swaps keep what they show.)
@@ -52,7 +74,7 @@ TEST_P(WrapView, SettledAfterRandomScrollsEditsCountsAndTemplatesEachSlotShowsIt
       case 5: w.view().set_itemPrefab(w.MakeTemplate(round % 2 ? "odd" : "even").Get()); break;
     }
     w.Settle();
-    w.ExpectShowsWindow();
+    ExpectShowsWindow(w);
     // The rows in view are in the window.
     const float top = w.view().ScrollLocalPosition() + 100;
     const int32_t first = static_cast<int32_t>(std::floor(-top / StepGeometry::kCell + 1e-4f));
@@ -71,7 +93,7 @@ TEST_P(WrapView, APoolRequestedAt5Gets8AndAFarJumpFillsExactlyAPool) {
   w.scroll().ScrollNormalized(kNaN, 0.5f, 0);
   w.Settle();
   EXPECT_EQ(w.holder.fills, 8);
-  w.ExpectShowsWindow();
+  ExpectShowsWindow(w);
   EXPECT_GT(w.view().viewEnd(), 400);
 }
 
@@ -95,7 +117,7 @@ TEST_P(WrapView, AtTheEndItAsksForMoreEveryRequestTimeOutAndUnrestrictsTheScroll
   EXPECT_EQ(w.holder.requests, 3);
   EXPECT_EQ(w.view().viewEnd(), 8);
   EXPECT_EQ(w.scroll().movementType, ScrollMovement::Elastic);
-  w.ExpectShowsWindow();
+  ExpectShowsWindow(w);
 }
 
 TEST_P(WrapView, ARefusedItemStaysHiddenAndFillingPausesForAFifthOfASecond) {
@@ -110,7 +132,7 @@ TEST_P(WrapView, ARefusedItemStaysHiddenAndFillingPausesForAFifthOfASecond) {
   EXPECT_EQ(w.view().viewEnd(), 3);  // still waiting
   w.Settle();
   EXPECT_EQ(w.view().viewEnd(), 8);
-  w.ExpectShowsWindow();
+  ExpectShowsWindow(w);
 }
 
 TEST_P(WrapView, JustEventReportsTheCentreItemWithoutSnapping) {
@@ -158,7 +180,7 @@ TEST_P(WrapView, InertAfterDisposeUntilAResetIsRequested) {
   w.SetCount(20);
   w.Settle();
   EXPECT_EQ(w.view().viewEnd(), 8);
-  w.ExpectShowsWindow();
+  ExpectShowsWindow(w);
 }
 
 TEST_P(WrapView, HoldersThatDisposeOrResetInsideTheFillEndTheStep) {
@@ -183,7 +205,7 @@ TEST_P(WrapView, HoldersThatDisposeOrResetInsideTheFillEndTheStep) {
     } else {
       w.SetCount(20);
       w.Settle();
-      w.ExpectShowsWindow();
+      ExpectShowsWindow(w);
     }
   }
 }
@@ -202,7 +224,7 @@ TEST_P(WrapView, AShrinkingPoolHidesWhatItNoLongerShows) {
   // A reset hides every object and fills the window afresh.
   w.view().MarkReset();
   w.Settle();
-  w.ExpectShowsWindow();
+  ExpectShowsWindow(w);
 }
 
 TEST_P(WrapView, NoTemplateAndAResetInOneFrameAdoptNoDoomedObject) {
@@ -305,7 +327,7 @@ TEST_P(WrapView, EditsKeepTheObjectsThatStillShowTheirData) {
     c.edit(w);
     w.Settle();
     c.check(before, w);
-    w.ExpectShowsWindow();
+    ExpectShowsWindow(w);
   }
 }
 
@@ -320,7 +342,7 @@ TEST_P(WrapView, InsertingAtTheEndOfAWindowThatEndsThereFillsAtTheNextWrap) {
   w.Settle();  // the longer content moves the scroll rect: that wrap fills it
   EXPECT_EQ(w.holder.fills, 1);
   EXPECT_EQ(w.view().viewEnd(), 7);
-  w.ExpectShowsWindow();
+  ExpectShowsWindow(w);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFaces, WrapView, ::testing::Values(Face::Canvas, Face::Widget),
