@@ -13,8 +13,8 @@ trap 'rm -rf "$out"' EXIT
 
 total() {
   local filter=$1 n=$2
-  valgrind --tool=callgrind --callgrind-out-file="$out/cg" "$bench" --benchmark_filter="^$filter\$" \
-    --benchmark_min_time="${n}x" >"$out/log" 2>&1
+  WRAP_BENCH_ITERATIONS=$n valgrind --tool=callgrind --callgrind-out-file="$out/cg" "$bench" \
+    --benchmark_filter="^$filter/iterations:$n\$" >"$out/log" 2>&1
   sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$out/log"
 }
 

@@ -7,10 +7,12 @@
 //                    written by a bare loop, with the frame's fixed cost (an empty
 //                    Player step) added
 // The per-frame cost should not grow with the item count (1,000 against 100,000).
-// Instruction counts: bench/widgets/count_instructions.sh.
+// Instruction counts: bench/widgets/count_instructions.sh (it fixes the iteration
+// count through WRAP_BENCH_ITERATIONS).
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -81,13 +83,18 @@ void BM_PlainLoop(benchmark::State& state) {
   }
 }
 
-BENCHMARK_CAPTURE(BM_Scroll, Canvas, Face::Canvas)->Arg(1000)->Arg(100000);
-BENCHMARK_CAPTURE(BM_Scroll, Widget, Face::Widget)->Arg(1000)->Arg(100000);
-BENCHMARK_CAPTURE(BM_Remove0, Canvas, Face::Canvas)->Arg(1000)->Arg(100000);
-BENCHMARK_CAPTURE(BM_Remove0, Widget, Face::Widget)->Arg(1000)->Arg(100000);
-BENCHMARK_CAPTURE(BM_Fling, Canvas, Face::Canvas);
-BENCHMARK_CAPTURE(BM_Fling, Widget, Face::Widget);
-BENCHMARK(BM_PlainLoop);
+// A fixed iteration count when asked for (instruction counting), else the default.
+void Configure(benchmark::internal::Benchmark* b) {
+  if (const char* n = std::getenv("WRAP_BENCH_ITERATIONS")) b->Iterations(std::atoll(n));
+}
+
+BENCHMARK_CAPTURE(BM_Scroll, Canvas, Face::Canvas)->Arg(1000)->Arg(100000)->Apply(Configure);
+BENCHMARK_CAPTURE(BM_Scroll, Widget, Face::Widget)->Arg(1000)->Arg(100000)->Apply(Configure);
+BENCHMARK_CAPTURE(BM_Remove0, Canvas, Face::Canvas)->Arg(1000)->Arg(100000)->Apply(Configure);
+BENCHMARK_CAPTURE(BM_Remove0, Widget, Face::Widget)->Arg(1000)->Arg(100000)->Apply(Configure);
+BENCHMARK_CAPTURE(BM_Fling, Canvas, Face::Canvas)->Apply(Configure);
+BENCHMARK_CAPTURE(BM_Fling, Widget, Face::Widget)->Apply(Configure);
+BENCHMARK(BM_PlainLoop)->Apply(Configure);
 
 }  // namespace
 }  // namespace orlith::test
