@@ -49,9 +49,10 @@ void BM_Scroll(benchmark::State& state, Face face) {
 
 void BM_Remove0(benchmark::State& state, Face face) {
   auto w = Settled(face, static_cast<int32_t>(state.range(0)));
+  // The view alone: the holder's own list would cost a shift of every id.
   for (auto _ : state) {
-    w->Remove(0, 1);
-    w->Insert(w->view().realCount(), 1);
+    w->view().Remove(0);
+    w->view().Insert(w->view().realCount());
     w->Frame();
   }
 }
