@@ -207,6 +207,17 @@ void ScrollModel::StartTargetMove(int axis, float smoothTime, float target) {
   if (velocity[axis] == 0) velocity[axis] = 1;
 }
 
+bool ScrollModel::AnimateAxis(int axis, float from, float to, float smoothTime) {
+  // An axis that does not scroll would zero the move and never end it: it jumps.
+  if (std::fabs(to - from) > 0.01f && AxisOn(axis)) {
+    StartTargetMove(axis, smoothTime, to);
+    return true;
+  }
+  velocity[axis] = 0;
+  mTargetMove[axis] = 0;
+  return false;
+}
+
 void ScrollModel::ScrollOffset(Vector2 offset, float smoothTime) {
   if (!HasContent()) return;
   UpdateRect();
@@ -215,14 +226,8 @@ void ScrollModel::ScrollOffset(Vector2 offset, float smoothTime) {
   }
   if (smoothTime > 0) {
     for (int axis = 0; axis < 2; ++axis) {
-      // An axis that does not scroll would zero the move and never end it: it jumps.
-      if (offset[axis] != 0 && std::fabs(offset[axis]) > 0.01f && AxisOn(axis)) {
-        StartTargetMove(axis, smoothTime, MinOf(mContentRect, axis) + offset[axis]);
-        offset[axis] = 0;
-      } else {
-        velocity[axis] = 0;
-        mTargetMove[axis] = 0;
-      }
+      const float from = MinOf(mContentRect, axis);
+      if (AnimateAxis(axis, from, from + offset[axis], smoothTime)) offset[axis] = 0;
     }
   } else {
     velocity = {};
@@ -237,15 +242,7 @@ void ScrollModel::MoveTo(float x, float y, float smoothTime) {
   Vector2 p(x, y);
   if (smoothTime > 0) {
     for (int axis = 0; axis < 2; ++axis) {
-      if (std::isnan(p[axis])) {
-        p[axis] = a[axis];
-      } else if (std::fabs(p[axis] - a[axis]) > 0.01f && AxisOn(axis)) {
-        StartTargetMove(axis, smoothTime, p[axis]);
-        p[axis] = a[axis];
-      } else {
-        velocity[axis] = 0;
-        mTargetMove[axis] = 0;
-      }
+      if (std::isnan(p[axis]) || AnimateAxis(axis, a[axis], p[axis], smoothTime)) p[axis] = a[axis];
     }
   } else {
     velocity = {};

@@ -159,6 +159,9 @@ class ScrollModel {
   void UpdateScrollbars(engine::Vector2 offset);
   void ProcessBoundary(engine::Vector2 offset);
   void StartTargetMove(int axis, float smoothTime, float target);
+  // A move of more than 0.01 on a scrolling axis becomes a target move (true); else
+  // the axis stops and the caller moves it at once.
+  bool AnimateAxis(int axis, float from, float to, float smoothTime);
   // The internal move of the content's minimum corner to (x, y); NaN keeps an axis.
   void MoveTo(float x, float y, float smoothTime);
 

@@ -10,19 +10,7 @@ namespace orlith {
 ENGINE_DEFINE_ABSTRACT_TYPE(UIWrapView, "Orlith.UIWrapView", "Orlith.UI")
 ENGINE_DEFINE_TYPE(UIWrapTable, "Orlith.UIWrapTable", "Orlith.UI")
 
-ENGINE_REFLECT(UIWrapView) {
-  using engine::Visibility;
-  using C = UIWrapView;
-  r.Field("mItemPrefab", &C::mItemPrefab, Visibility::Private);
-  r.Field("mItemCacheSize", &C::mItemCacheSize, Visibility::Private);
-  r.Field("initItemPerFrame", &C::initItemPerFrame);
-  r.Field("requestTimeOut", &C::requestTimeOut);
-  r.Field("mAlign", &C::mAlign, Visibility::Private);
-  r.Field("alignOffset", &C::alignOffset);
-  r.Field("mHolderObject", &C::mHolderObject, Visibility::Private);
-  r.Field("mCullItem", &C::mCullItem, Visibility::Private);
-  r.Field("animateSmoothly", &C::animateSmoothly);
-}
+ENGINE_REFLECT(UIWrapView) { WrapCore::DeclareFields(r); }
 
 ENGINE_REFLECT(UIWrapTable) { (void)r; }
 

@@ -672,6 +672,15 @@ void WrapCore::set_realCount(int32_t count) {
   mWrapStyle = WrapStyle::Force;
 }
 
+void WrapCore::RefillFrom(int32_t index, int32_t j, int32_t s0) {
+  for (int32_t jj = j; jj < mIndex; ++jj) Deactivate(Slot(jj));
+  if (index <= s0) {
+    InitAllItem();
+    return;
+  }
+  for (int32_t jj = j; jj < mIndex; ++jj) AddInitItem(jj);
+}
+
 void WrapCore::Remove(int32_t index, int32_t count) {
   if (index < 0 || count <= 0 || index >= mRealCount) return;
   MarkBoundsChanged();
@@ -694,14 +703,8 @@ void WrapCore::Remove(int32_t index, int32_t count) {
       }
     }
     RepositionAllItem(animateSmoothly);
-  } else if (index <= s0) {
-    for (int32_t jj = j; jj < e; ++jj) Deactivate(Slot(jj));
-    InitAllItem();
   } else {
-    for (int32_t jj = j; jj < e; ++jj) {
-      Deactivate(Slot(jj));
-      AddInitItem(jj);
-    }
+    RefillFrom(index, j, s0);
   }
 }
 
@@ -724,14 +727,8 @@ void WrapCore::Insert(int32_t index, int32_t count) {
       }
     }
     RepositionAllItem(animateSmoothly);
-  } else if (index <= s0) {
-    for (int32_t jj = j; jj < e; ++jj) Deactivate(Slot(jj));
-    InitAllItem();
   } else {
-    for (int32_t jj = j; jj < e; ++jj) {
-      Deactivate(Slot(jj));
-      AddInitItem(jj);
-    }
+    RefillFrom(index, j, s0);
   }
 }
 

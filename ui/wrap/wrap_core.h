@@ -30,6 +30,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/math/rect.h"
 #include "platform/engine/math/vector.h"
+#include "platform/engine/reflection.h"
 #include "platform/engine/transform.h"
 #include "ui/scroll/scroll_model.h"
 #include "ui/wrap/iwrap_view.h"
@@ -100,6 +101,21 @@ class WrapCore : public IWrapView {
   void RecoveryScrollMovement();
   void RemoveInitItem(int32_t index);
   virtual void Dispose();
+
+  // The fields a scene sets, declared alike by both faces.
+  template <class C>
+  static void DeclareFields(engine::Reflector<C>& r) {
+    using engine::Visibility;
+    r.Field("mItemPrefab", &WrapCore::mItemPrefab, Visibility::Private);
+    r.Field("mItemCacheSize", &WrapCore::mItemCacheSize, Visibility::Private);
+    r.Field("initItemPerFrame", &WrapCore::initItemPerFrame);
+    r.Field("requestTimeOut", &WrapCore::requestTimeOut);
+    r.Field("mAlign", &WrapCore::mAlign, Visibility::Private);
+    r.Field("alignOffset", &WrapCore::alignOffset);
+    r.Field("mHolderObject", &WrapCore::mHolderObject, Visibility::Private);
+    r.Field("mCullItem", &WrapCore::mCullItem, Visibility::Private);
+    r.Field("animateSmoothly", &WrapCore::animateSmoothly);
+  }
 
   ChangeFlag changeFlag() const { return mChangeFlag; }
   WrapStyle wrapStyle() const { return mWrapStyle; }
@@ -186,6 +202,9 @@ class WrapCore : public IWrapView {
   void Wait(double seconds);
   void Deactivate(int32_t slot);
   void Swap(int32_t slotA, int32_t slotB);
+  // An edit that keeps no object from j on: every one is hidden, and the whole window
+  // (the edit reached its start) or j onwards is queued.
+  void RefillFrom(int32_t index, int32_t j, int32_t s0);
   // Hides an object, takes it from under the content and destroys it.
   void Discard(engine::Ref<engine::GameObject>& slot);
   void OnScrollChanged(engine::Vector2 position);

@@ -15,18 +15,9 @@ using engine::Vector2;
 ENGINE_DEFINE_ABSTRACT_TYPE(NUIWrapView, "NUIWrapView", "Orlith.Widgets")
 
 ENGINE_REFLECT(NUIWrapView) {
-  using engine::Visibility;
+  WrapCore::DeclareFields(r);
   using C = NUIWrapView;
   using W = WrapCore;
-  r.Field("mItemPrefab", &C::mItemPrefab, Visibility::Private);
-  r.Field("mItemCacheSize", &C::mItemCacheSize, Visibility::Private);
-  r.Field("initItemPerFrame", &C::initItemPerFrame);
-  r.Field("requestTimeOut", &C::requestTimeOut);
-  r.Field("mAlign", &C::mAlign, Visibility::Private);
-  r.Field("alignOffset", &C::alignOffset);
-  r.Field("mHolderObject", &C::mHolderObject, Visibility::Private);
-  r.Field("mCullItem", &C::mCullItem, Visibility::Private);
-  r.Field("animateSmoothly", &C::animateSmoothly);
 
   r.Method("Reset", &W::Reset);
   r.Method("UpdateChanged", &W::UpdateChanged);

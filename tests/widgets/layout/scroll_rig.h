@@ -23,6 +23,7 @@
 #include "platform/engine/time.h"
 #include "platform/toolkit/current_input.h"
 #include "platform/toolkit/scroll/progress_bar.h"
+#include "tests/platform/canvas/canvas_fixture.h"
 #include "tests/platform/toolkit/toolkit_fixture.h"
 #include "ui/scroll/ui_scroll_rect.h"
 #include "widgets/layout/nui_scroll_rect.h"
@@ -175,12 +176,7 @@ class CanvasRig : public Rig {
     return rt;
   }
   static canvas::RectTransform* Place(canvas::RectTransform* rt, Vector2 at, Vector2 size) {
-    rt->set_anchorMin({0, 0});
-    rt->set_anchorMax({0, 0});
-    rt->set_pivot({0, 0});
-    rt->set_sizeDelta(size);
-    rt->set_anchoredPosition(at);
-    return rt;
+    return canvas::testing::Place(rt, at, size);
   }
   static canvas::PointerEventData Event(Vector2 at) {
     canvas::PointerEventData e;
