@@ -12,25 +12,27 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr int32_t kIntMin = std::numeric_limits<int32_t>::min();
+constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
 
 TEST(MathScalar, FloatToIntFamilyRoundsHalvesToEvenAndNeverOverflows) {
-  struct Case { float value; int32_t round, floor, ceil, trunc; };
+  // saturated: FloorToIntSaturated, which holds the floor to the int range (NaN 0).
+  struct Case { float value; int32_t round, floor, ceil, trunc, saturated; };
   const Case cases[] = {
-      {0.5f, 0, 0, 1, 0},
-      {1.5f, 2, 1, 2, 1},
-      {2.5f, 2, 2, 3, 2},
-      {3.5f, 4, 3, 4, 3},
-      {-0.5f, 0, -1, 0, 0},
-      {-2.5f, -2, -3, -2, -2},
-      {-1.25f, -1, -2, -1, -1},
-      {2147483520.0f, 2147483520, 2147483520, 2147483520, 2147483520},  // largest float below 2^31
-      {-2147483648.0f, kIntMin, kIntMin, kIntMin, kIntMin},
-      {2147483648.0f, kIntMin, kIntMin, kIntMin, kIntMin},
-      {3e9f, kIntMin, kIntMin, kIntMin, kIntMin},
-      {-3e9f, kIntMin, kIntMin, kIntMin, kIntMin},
-      {kNaN, kIntMin, kIntMin, kIntMin, kIntMin},
-      {kInf, kIntMin, kIntMin, kIntMin, kIntMin},
-      {-kInf, kIntMin, kIntMin, kIntMin, kIntMin},
+      {0.5f, 0, 0, 1, 0, 0},
+      {1.5f, 2, 1, 2, 1, 1},
+      {2.5f, 2, 2, 3, 2, 2},
+      {3.5f, 4, 3, 4, 3, 3},
+      {-0.5f, 0, -1, 0, 0, -1},
+      {-2.5f, -2, -3, -2, -2, -3},
+      {-1.25f, -1, -2, -1, -1, -2},
+      {2147483520.0f, 2147483520, 2147483520, 2147483520, 2147483520, 2147483520},  // largest float below 2^31
+      {-2147483648.0f, kIntMin, kIntMin, kIntMin, kIntMin, kIntMin},
+      {2147483648.0f, kIntMin, kIntMin, kIntMin, kIntMin, kIntMax},
+      {3e9f, kIntMin, kIntMin, kIntMin, kIntMin, kIntMax},
+      {-3e9f, kIntMin, kIntMin, kIntMin, kIntMin, kIntMin},
+      {kNaN, kIntMin, kIntMin, kIntMin, kIntMin, 0},
+      {kInf, kIntMin, kIntMin, kIntMin, kIntMin, kIntMax},
+      {-kInf, kIntMin, kIntMin, kIntMin, kIntMin, kIntMin},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -38,6 +40,7 @@ TEST(MathScalar, FloatToIntFamilyRoundsHalvesToEvenAndNeverOverflows) {
     EXPECT_EQ(Mathf::FloorToInt(c.value), c.floor);
     EXPECT_EQ(Mathf::CeilToInt(c.value), c.ceil);
     EXPECT_EQ(Mathf::FloatToInt(c.value), c.trunc);
+    EXPECT_EQ(Mathf::FloorToIntSaturated(c.value), c.saturated);
   }
   EXPECT_EQ(Mathf::Round(2.5f), 2.0f);
   EXPECT_EQ(Mathf::Round(-3.5f), -4.0f);
