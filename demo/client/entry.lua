@@ -17,6 +17,7 @@ local battle = require "game.battle"
 local screen = require "game.screen"
 local widgets = require "game.widgets"
 local atlas = require "game.atlas"
+local carousel = require "game.carousel"
 
 ULog("demo: entry", format("E2022=%s EN_SKIP=%d ADR=%s DEBUG=%s", tostring(E2022), EN_SKIP, tostring(ADR),
   tostring(DEBUG)))
@@ -57,6 +58,7 @@ battle.Start()
 screen.Start()
 widgets.Start()
 atlas.Start()
+carousel.Start()
 
 coroutine.start(function()
   for step = 1, 3 do

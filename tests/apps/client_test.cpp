@@ -38,6 +38,16 @@ Outcome Execute(const std::string& command) { return orlith::test::RunCommand(co
 
 Outcome RunClient(const std::string& args) { return Execute(std::string(ORLITH_CLIENT_PATH) + " " + args); }
 
+// The pixels of a PNG file, rows from the bottom; none when it cannot be read.
+std::vector<engine::Color32> PngPixels(const fs::path& png) {
+  const std::string bytes = orlith::test::ReadFile(png);
+  engine::Ref<engine::Texture2D> t = engine::Texture2D::Create(1, 1);
+  const bool loaded = t->LoadImage({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+  std::vector<engine::Color32> px = loaded ? t->GetPixels32() : std::vector<engine::Color32>();
+  t->DestroyImmediate();
+  return px;
+}
+
 // An Ed25519 key pair as PEM files in `dir`.
 void WriteKeyPair(const fs::path& dir) {
   EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
@@ -213,6 +223,7 @@ TEST_F(ClientTest, SignedDemoRunsHeadlessAndQuitsByItself) {
       "demo: caught    false    Transform child out of bounds",
       "demo: sdk enabled    1",
       "demo: atlas pixel size 4, replaced true, back false, names 0",
+      "demo: carousels    6    4",
       "demo: entry done",
       "demo: sdk init answer    -1: no platform SDK on a desktop",
       "demo: sdk status    -1",
@@ -236,6 +247,8 @@ TEST_F(ClientTest, SignedDemoRunsHeadlessAndQuitsByItself) {
   // The worker state and the pooled coroutine report on the main thread.
   EXPECT_TRUE(run.Has("demo: worker sum    5050")) << run.output;
   EXPECT_TRUE(run.Has("demo: pooled sum    42    main    false")) << run.output;
+  // The carousels turn a few frames after they are set up.
+  EXPECT_TRUE(run.Has("demo: carousels turned    1    45")) << run.output;
   // The scripts quit by themselves, before the frame limit. Unpaced frames go on
   // while the worker state and the pooled run finish on their threads, so how many
   // run before the quit depends on the machine, not on the scripts.
@@ -695,18 +708,59 @@ TEST_F(ClientTest, DrawsTheRichGraphicsTemplateOfAPackage) {
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_TRUE(run.Has("demo: rich graphics    6")) << run.output;
   EXPECT_FALSE(run.Has("[Error]")) << run.output;
-  auto pixels = [](const fs::path& png) {
-    const std::string bytes = orlith::test::ReadFile(png);
-    engine::Ref<engine::Texture2D> t = engine::Texture2D::Create(1, 1);
-    const bool loaded = t->LoadImage({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
-    std::vector<engine::Color32> px = loaded ? t->GetPixels32() : std::vector<engine::Color32>();
-    t->DestroyImmediate();
-    return px;
-  };
-  const std::vector<engine::Color32> drawn = pixels(out / "frame-000016.png");
+  const std::vector<engine::Color32> drawn = PngPixels(out / "frame-000016.png");
   ASSERT_FALSE(drawn.empty()) << run.output;
-  EXPECT_TRUE(drawn == pixels(fs::path(ORLITH_APPS_FIXTURES) / "rich_demo_frame.png"))
+  EXPECT_TRUE(drawn == PngPixels(fs::path(ORLITH_APPS_FIXTURES) / "rich_demo_frame.png"))
       << "compare " << (out / "frame-000016.png") << " with the fixture";
+}
+
+// The demo's carousels, set up by its script on a toolkit panel: the ring's nearest
+// square on top of its neighbours and largest, the drag view's back child at half
+// brightness and lower; then both turned. Each frame equals its stored one.
+TEST_F(ClientTest, DrawsTheCarouselsFromScripts) {
+  orlith::test::WriteFile(dir_ / "src" / "game" / "carousel.lua",
+                          orlith::test::ReadFile(fs::path(ORLITH_DEMO_DIR) / "game" / "carousel.lua"));
+  PackEntry("require('game.carousel').Start()\n");
+  const fs::path out = dir_ / "frames";
+  Outcome run = RunClient("--data " + Data() + " --allow-unsigned-scripts --dt 0.03125 --fast --frames 8" +
+                          " --png-every 1 --png-dir " + out.string() + " --screen 128x64");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(run.Has("demo: carousels    6    4")) << run.output;
+  EXPECT_TRUE(run.Has("demo: carousels turned    1    45")) << run.output;
+  EXPECT_FALSE(run.Has("[Error]")) << run.output;
+  EXPECT_FALSE(run.Has("[Exception]")) << run.output;
+  using engine::Color32;
+  struct Case {
+    const char* frame;
+    const char* fixture;
+    // Pixels (x, y up from the bottom) that show the point of the frame.
+    std::vector<std::pair<std::pair<int, int>, Color32>> points;
+  };
+  const Case cases[] = {
+      {"frame-000004.png", "carousels_front.png",
+       {{{32, 23}, Color32(255, 0, 0, 255)},        // the front square, red, drawn over its neighbours
+        {{22, 27}, Color32(255, 0, 0, 255)},        // where it overlaps magenta
+        {{41, 27}, Color32(255, 0, 0, 255)},        // and yellow
+        {{32, 43}, Color32(0, 255, 255, 255)},      // the back square, cyan, smallest
+        {{96, 33}, Color32(255, 255, 255, 255)},    // the drag view's front child at full brightness
+        {{72, 31}, Color32(191, 191, 191, 255)},    // a side child at three quarters
+        {{96, 22}, Color32(128, 128, 128, 255)}}},  // the back child, below the front one, at half
+      {"frame-000008.png", "carousels_turned.png",
+       {{{32, 23}, Color32(255, 255, 0, 255)},      // one item on: yellow in front
+        {{22, 27}, Color32(255, 255, 0, 255)},      // over red
+        {{82, 25}, Color32(223, 223, 223, 255)},    // 45 degrees: two children at 7/8 brightness
+        {{82, 23}, Color32(159, 159, 159, 255)}}},  // and two behind at 5/8
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frame);
+    const std::vector<Color32> drawn = PngPixels(out / c.frame);
+    ASSERT_EQ(drawn.size(), 128u * 64u) << run.output;
+    for (const auto& [at, color] : c.points) {
+      EXPECT_EQ(drawn[static_cast<size_t>(at.second * 128 + at.first)], color) << at.first << "," << at.second;
+    }
+    EXPECT_TRUE(drawn == PngPixels(fs::path(ORLITH_APPS_FIXTURES) / c.fixture))
+        << "compare " << (out / c.frame) << " with the fixture";
+  }
 }
 
 TEST_F(ClientTest, DebugConsoleAnswersOnStandardInput) {
