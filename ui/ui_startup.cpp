@@ -22,6 +22,7 @@
 #include "ui/status/status_bar.h"
 #include "ui/status/ui_status_bar.h"
 #include "ui/msgbox/msg_box.h"
+#include "ui/msgbox/ui_msg_box.h"
 
 namespace orlith {
 
@@ -33,6 +34,7 @@ void EnsureUiTypes() {
   engine::EnsureRegistered<UIAdapt, UITextLocalize, UIInputLogic, UISortCanvasMonitor, UISortRendererMonitor, UISortCanvasBinder,
                            UISortRendererBinder, UISortRendererGroupBinder>();
   engine::EnsureRegistered<StatusBar, UIStatusBar, MsgBox>();
+  engine::EnsureRegistered<UIMsgButton, UIMsgBox>();
   // Script classes of the window framework, entered by the binder's class step.
   LuaBinder::AddClasses("Orlith.UI", [](lua_State* L) { AnimationAdapter::Register(L); });
   engine::EnsureReflected<BaseUIAdapt::Style, BaseUIAdapt::Fit, BaseUIAdapt::SafeArea>();

@@ -1,7 +1,6 @@
 #include "platform/canvas/button.h"
 
 #include "platform/engine/game_object.h"
-#include "platform/engine/time.h"
 
 namespace canvas {
 
@@ -30,20 +29,7 @@ void Button::OnPointerClick(PointerEventData& e) {
 
 void Button::OnSubmit(BaseEventData&) {
   Press();
-  // The click may have turned this button off.
-  if (!IsActive() || !IsInteractable()) return;
-  DoStateTransition(SelectionState::Pressed, true);
-  StartCoroutine(FinishSubmit());
-}
-
-engine::Routine Button::FinishSubmit() {
-  float elapsed = 0;
-  const float duration = colors().fadeDuration;
-  while (elapsed < duration) {
-    co_await engine::NextFrame{};
-    elapsed += engine::Time::unscaledDeltaTime();
-  }
-  DoStateTransition(currentSelectionState(), false);
+  FlashSubmitted();
 }
 
 }  // namespace canvas

@@ -8,7 +8,6 @@
 
 #include "platform/canvas/selectable.h"
 #include "platform/engine/authored_event.h"
-#include "platform/engine/routine.h"
 
 namespace canvas {
 
@@ -33,7 +32,6 @@ class Button : public Selectable, public IPointerClickHandler, public ISubmitHan
 
  private:
   void Press();
-  engine::Routine FinishSubmit();
 
   ButtonClickedEvent onClick_;
 };

@@ -123,6 +123,11 @@ engine::Camera* Canvas::EffectiveCamera() {
   return cam && cam->isActiveAndEnabled() ? cam : nullptr;
 }
 
+engine::Rect Canvas::pixelRect() {
+  if (engine::Camera* cam = EffectiveCamera()) return cam->pixelRect();
+  return {0, 0, static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height())};
+}
+
 const std::vector<Canvas*>& Canvas::ActiveCanvases() { return Active(); }
 
 void Canvas::LayOutRoot() {

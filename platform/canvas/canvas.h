@@ -75,6 +75,9 @@ class Canvas : public engine::Behaviour {
   RenderMode EffectiveRenderMode();
   // The camera that sees the tree: none for an overlay (or a camera-less root).
   engine::Camera* EffectiveCamera();
+  // The pixels the tree draws into, read on its root: the screen for an overlay
+  // (or a camera canvas without a camera), else the camera's pixel rect.
+  engine::Rect pixelRect();
 
   // The enabled canvas nearest above `t` (itself included), or null.
   static Canvas* Of(engine::Transform* t);

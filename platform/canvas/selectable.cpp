@@ -6,6 +6,7 @@
 #include "platform/canvas/event_system.h"
 #include "platform/canvas/selectable_color_fade.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/time.h"
 
 namespace canvas {
 
@@ -193,6 +194,23 @@ void Selectable::InstantClearState() {
   pointerDown_ = false;
   selected_ = false;
   if (transition_ == Transition::ColorTint) StartColorTween(engine::Color::white, true);
+}
+
+void Selectable::FlashSubmitted() {
+  // The click may have turned this one off.
+  if (!IsActive() || !IsInteractable()) return;
+  DoStateTransition(SelectionState::Pressed, true);
+  StartCoroutine(FinishSubmit());
+}
+
+engine::Routine Selectable::FinishSubmit() {
+  float elapsed = 0;
+  const float duration = colors().fadeDuration;
+  while (elapsed < duration) {
+    co_await engine::NextFrame{};
+    elapsed += engine::Time::unscaledDeltaTime();
+  }
+  DoStateTransition(currentSelectionState(), false);
 }
 
 }  // namespace canvas

@@ -24,6 +24,7 @@
 #include "platform/engine/enum_info.h"
 #include "platform/engine/math/color.h"
 #include "platform/engine/reflection.h"
+#include "platform/engine/routine.h"
 
 namespace canvas {
 
@@ -98,6 +99,9 @@ class Selectable : public engine::Behaviour,
   virtual void DoStateTransition(SelectionState state, bool instant);
   // Shows the current state, faded.
   void EvaluateAndTransitionToSelectionState();
+  // What a submit shows while active and interactable: Pressed at once, then the
+  // current state again after the fade duration of unscaled time.
+  void FlashSubmitted();
 
   bool isPointerInside() const { return pointerInside_; }
   bool isPointerDown() const { return pointerDown_; }
@@ -107,6 +111,7 @@ class Selectable : public engine::Behaviour,
   void StartColorTween(engine::Color target, bool instant);
   // Drops the pointer and selection state and the tint, at once.
   void InstantClearState();
+  engine::Routine FinishSubmit();
 
   bool interactable_ = true;
   engine::Ref<Graphic> targetGraphic_;

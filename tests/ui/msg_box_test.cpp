@@ -15,6 +15,7 @@
 #include "ui/msgbox/msg_box.h"
 #include "ui/msgbox/msg_items.h"
 #include "ui/ui_startup.h"
+#include "tests/ui/msg_box_support.h"
 
 namespace orlith {
 
@@ -73,21 +74,7 @@ std::vector<std::string> Items(std::string_view cmp) {
 
 class MsgBoxTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    EnsureUiTypes();
-    engine::EnsureRegistered<RecBox>();
-    Timer::Reset();
-    MsgBox::ResetForTests();
-    logId_ = engine::Log::AddMainThreadHandler([this](std::string_view m, std::string_view, engine::LogType t) {
-      // The resize notice looks for a start-up component these tests do not make.
-      if (t != engine::LogType::Log && m != "main component can not find") logs_.emplace_back(m);
-    });
-  }
-  void TearDown() override {
-    engine::Log::RemoveHandler(logId_);
-    MsgBox::ResetForTests();
-    Timer::Reset();
-  }
+  void SetUp() override { engine::EnsureRegistered<RecBox>(); }
   RecBox* MakeBox(const std::string& name = "box") {
     return engine::GameObject::Create(name)->AddComponent<RecBox>().Get();
   }
@@ -99,9 +86,9 @@ class MsgBoxTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) player_.Step(dt);
   }
 
+  testing::MsgBoxEnv env_;
+  std::vector<std::string>& logs_ = env_.logs;
   engine::Player player_;
-  std::vector<std::string> logs_;
-  int logId_ = 0;
 };
 
 TEST_F(MsgBoxTest, ItemGrammar) {

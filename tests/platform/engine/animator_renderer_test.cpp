@@ -138,5 +138,31 @@ TEST_F(RendererTest, AnimatorHoldsItsController) {
   EXPECT_EQ(f->Get(*a).object(), c.Get());
 }
 
+TEST_F(RendererTest, AnimatorStateMachineAsData) {
+  Ref<Animator> a = go->AddComponent<Animator>();
+  EXPECT_FALSE(a->isBound());
+  a->set_controller(AnimatorController::Create("{}", "ctl"));
+  EXPECT_TRUE(a->isBound());
+  a->SetTrigger("Show");
+  a->SetTrigger("Show");
+  a->SetTrigger("Hide");
+  a->ResetTrigger("Show");
+  EXPECT_FALSE(a->IsTriggerSet("Show"));
+  EXPECT_TRUE(a->IsTriggerSet("Hide"));
+  // One layer to begin with; states grow the layers; outside them, empty info.
+  EXPECT_EQ(a->layerCount(), 1);
+  a->SetLayerStates(2, {1.5f, 2, true}, {0.5f, 1, false});
+  EXPECT_EQ(a->layerCount(), 3);
+  EXPECT_EQ(a->GetCurrentAnimatorStateInfo(2).length, 1.5f);
+  EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(2).loop);
+  EXPECT_EQ(a->GetNextAnimatorStateInfo(2).length, 0.5f);
+  EXPECT_EQ(a->GetNextAnimatorStateInfo(1).length, 0.0f);
+  EXPECT_EQ(a->GetCurrentAnimatorStateInfo(7).length, 0.0f);
+  EXPECT_EQ(a->GetCurrentAnimatorStateInfo(-1).speed, 1.0f);
+  // Unbound once the controller is gone.
+  a->set_controller(nullptr);
+  EXPECT_FALSE(a->isBound());
+}
+
 }  // namespace
 }  // namespace engine
