@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,8 +19,10 @@
 #include "platform/engine/animator.h"
 #include "platform/engine/font.h"
 #include "platform/engine/log.h"
+#include "platform/engine/render/render_frame.h"
 #include "platform/engine/time.h"
 #include "tests/platform/canvas/canvas_fixture.h"
+#include "tests/support/png_frame.h"
 #include "ui/msgbox/ui_msg_box.h"
 #include "ui/ui_startup.h"
 #include "tests/ui/msg_box_support.h"
@@ -376,6 +380,39 @@ TEST_F(UIMsgBoxTest, ACameraCanvasSizesByItsCamerasPixels) {
   EXPECT_EQ(canvas_->pixelRect(), engine::Rect(0, 0, 500, 600));
   MsgBox::Wait(kLong);
   EXPECT_EQ(RootSize(), TextSize(kLong, 400));
+}
+
+// A grey panel with its text and three coloured buttons, drawn once the show has
+// ended: one row in landscape, two rows in portrait.
+TEST_F(UIMsgBoxTest, AThreeButtonBoxIsDrawnCentred) {
+  struct Case {
+    int32_t w, h;
+    const char* fixture;
+  };
+  const Case cases[] = {{320, 180, "msgbox_320x180.png"}, {180, 320, "msgbox_180x320.png"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    engine::Screen::SetSize(c.w, c.h);
+    MakeBox(true, {6, 6, 6, 6});
+    box_->buttonSpace = {6, 6};
+    box_->mRoot->gameObject()->AddComponent<canvas::Image>()->set_color({0.3f, 0.3f, 0.3f, 1});
+    box_->mButtons[0]->transform()->SetParent(nullptr, false);
+    engine::GameObject* btn = box_->mButtons[0]->gameObject();
+    btn->GetComponent<canvas::RectTransform>()->set_sizeDelta({60, 24});
+    btn->GetComponent<canvas::Image>()->set_color({0.2f, 0.5f, 0.9f, 1});
+    canvas::Text* label = btn->GetComponent<UIMsgButton>()->mText.Get();
+    label->set_alignment(canvas::TextAnchor::MiddleCenter);
+    label->rectTransform()->set_sizeDelta({56, 20});
+    box_->mMsg->set_alignment(canvas::TextAnchor::UpperLeft);
+    MsgBox::Show("Save the game?", "Yes|No|Later", {}, false);
+    for (int i = 0; i < 4; ++i) player.Step(0.1f);
+    std::optional<engine::RenderTarget> got;
+    engine::RenderFrame::RequestCapture([&](const engine::RenderTarget& t) { got = t; });
+    player.Step(0.1f);
+    ASSERT_TRUE(got);
+    test::ExpectFrameMatchesPng(*got, std::filesystem::path(ORLITH_UI_TEST_DATA) / c.fixture);
+    DropBox();
+  }
 }
 
 }  // namespace
