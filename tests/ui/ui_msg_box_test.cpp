@@ -365,6 +365,9 @@ TEST_F(UIMsgBoxTest, AnAnimatorPlaysByTriggersAndTimesTheExit) {
   EXPECT_TRUE(anim->IsTriggerSet("Hide"));
   anim->SetLayerStates(0, {1.0f, 1.0f, true});
   EXPECT_EQ(box_->OnExit(), 0.0f);
+  // A state stopped at speed 0 would hold the queue for good.
+  anim->SetLayerStates(0, {1.0f, 0.0f, false}, {0.4f, 1.0f, false});
+  EXPECT_FLOAT_EQ(box_->OnExit(), 0.4f);
   anim->set_enabled(false);
   EXPECT_FLOAT_EQ(box_->OnExit(), 0.3f);
 }

@@ -306,7 +306,7 @@ void UIMsgBox::ApplyTween(float scale, float alpha) {
 void UIMsgBox::StartTween(bool isShow) {
   // A box under an inactive parent runs no routine: show or hide it at once
   // rather than leave it half faded.
-  if (!isActiveAndEnabled()) {
+  if (!gameObject()->activeInHierarchy()) {
     ApplyTween(isShow ? 1.0f : 0.6f, isShow ? 1.0f : 0.0f);
     return;
   }
