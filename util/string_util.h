@@ -42,5 +42,8 @@ void AppendUtf8(std::string& out, uint32_t cp);
 // Code points of a UTF-8 text; malformed sequences, overlong forms and surrogates
 // give U+FFFD.
 std::u32string DecodeUtf8(std::string_view s);
+// The code point that starts at s[i] (i < s.size()), as DecodeUtf8 reads it; i moves
+// past it. For callers that walk a text without a decoded copy.
+char32_t DecodeUtf8At(std::string_view s, size_t& i);
 
 }  // namespace zorv::util

@@ -286,10 +286,10 @@ void Font::RequestCharactersInTexture(std::string_view utf8, int32_t size, FontS
     return;
   }
   size_t firstNew = order_.size();
-  std::vector<Key> requested;
-  for (char32_t c : zorv::util::DecodeUtf8(utf8)) {
+  // Walked in place: a request of known glyphs, the steady case, allocates nothing.
+  for (size_t i = 0; i < utf8.size();) {
+    const char32_t c = zorv::util::DecodeUtf8At(utf8, i);
     Key key{c, size, static_cast<int32_t>(style)};
-    requested.push_back(key);
     if (glyphs_.contains(key)) continue;
     Glyph g;
     if (!Render(c, size, style, g)) continue;
@@ -345,6 +345,10 @@ void Font::RequestCharactersInTexture(std::string_view utf8, int32_t size, FontS
   }
   if (!packed) {
     // Full even at the largest size: keep only what this request needs.
+    std::vector<Key> requested;
+    for (size_t i = 0; i < utf8.size();) {
+      requested.emplace_back(zorv::util::DecodeUtf8At(utf8, i), size, static_cast<int32_t>(style));
+    }
     std::sort(requested.begin(), requested.end());
     std::vector<Key> keep;
     for (const Key& key : order_) {

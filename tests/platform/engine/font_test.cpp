@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/log.h"
+#include "tests/support/alloc_counter.h"
 
 namespace engine {
 namespace {
@@ -100,6 +101,17 @@ TEST_F(FontTest, GrowingTheTextureMovesGlyphsAndRaisesRebuilt) {
   CharacterInfo a;
   ASSERT_TRUE(font->GetCharacterInfo(U'a', a, 24));  // still there after the moves
   EXPECT_GT(MaxInkInside(*font, a), 200);
+}
+
+TEST_F(FontTest, RequestingKnownGlyphsAllocatesNothing) {
+  // Text layouts ask for their glyphs on every relayout; once known that must be free.
+  const char* text = "Gold 12345 \xC3\xA9t\xC3\xA9 \xE2\x82\xAC";
+  font_->RequestCharactersInTexture(text, 20);
+  const int64_t before = orlith::test::Allocations();
+  for (int n = 0; n < 10; ++n) font_->RequestCharactersInTexture(text, 20);
+  EXPECT_EQ(orlith::test::Allocations() - before, 0);
+  CharacterInfo euro;
+  EXPECT_TRUE(font_->GetCharacterInfo(U'\u20AC', euro, 20));
 }
 
 TEST(Font, MissingOrBadFontsGiveNoneAndAnError) {
