@@ -19,6 +19,24 @@ bool Same(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
+// One extra channel's value at vertex i, or appended for the vertex just pushed: a
+// channel not stored yet is made (the default for every vertex) only for a value
+// away from the default.
+template <class T>
+void PutExtra(std::vector<T>& channel, uint8_t bit, uint8_t& stored, const T& value, const T& fallback,
+              size_t i, size_t count, bool push) {
+  if ((stored & bit) == 0) {
+    if (Same(value, fallback)) return;
+    channel.assign(count, fallback);
+    stored |= bit;
+    channel[i] = value;
+  } else if (push) {
+    channel.push_back(value);
+  } else {
+    channel[i] = value;
+  }
+}
+
 }  // namespace
 
 void VertexHelper::Clear() {
@@ -26,52 +44,48 @@ void VertexHelper::Clear() {
   colors_.clear();
   uvs_[0].clear();
   indices_.clear();
-  if (hasExtras_) {  // else they are empty already
+  if (extras_ != 0) {  // the others are empty already
     for (int c = 1; c < 4; ++c) uvs_[c].clear();
     normals_.clear();
     tangents_.clear();
-    hasExtras_ = false;
+    extras_ = 0;
   }
 }
 
-void VertexHelper::WriteExtras(const UIVertex& v, size_t i) {
-  if (!hasExtras_) {
-    if (Same(v.uv1, kDefault.uv1) && Same(v.uv2, kDefault.uv2) && Same(v.uv3, kDefault.uv3) &&
-        Same(v.normal, kDefault.normal) && Same(v.tangent, kDefault.tangent)) {
-      return;
-    }
-    const size_t n = positions_.size();
-    uvs_[1].assign(n, kDefault.uv1);
-    uvs_[2].assign(n, kDefault.uv2);
-    uvs_[3].assign(n, kDefault.uv3);
-    normals_.assign(n, kDefault.normal);
-    tangents_.assign(n, kDefault.tangent);
-    hasExtras_ = true;
+void VertexHelper::StoreExtras(uint8_t bits) {
+  const uint8_t fresh = bits & ~extras_;
+  const size_t n = positions_.size();
+  for (int c = 1; c < 4; ++c) {
+    if ((fresh & (kUv1 << (c - 1))) != 0) uvs_[c].assign(n, kDefault.uv1);
   }
-  uvs_[1][i] = v.uv1;
-  uvs_[2][i] = v.uv2;
-  uvs_[3][i] = v.uv3;
-  normals_[i] = v.normal;
-  tangents_[i] = v.tangent;
+  if ((fresh & kNormal) != 0) normals_.assign(n, kDefault.normal);
+  if ((fresh & kTangent) != 0) tangents_.assign(n, kDefault.tangent);
+  extras_ |= fresh;
 }
 
-void VertexHelper::PushExtras(const UIVertex& v) {
-  if (hasExtras_) {
-    uvs_[1].push_back(v.uv1);
-    uvs_[2].push_back(v.uv2);
-    uvs_[3].push_back(v.uv3);
-    normals_.push_back(v.normal);
-    tangents_.push_back(v.tangent);
-  } else {
-    WriteExtras(v, positions_.size() - 1);
+void VertexHelper::PushDefaultExtras(uint8_t skip) {
+  const uint8_t bits = extras_ & ~skip;
+  for (int c = 1; c < 4; ++c) {
+    if ((bits & (kUv1 << (c - 1))) != 0) uvs_[c].push_back(kDefault.uv1);
   }
+  if ((bits & kNormal) != 0) normals_.push_back(kDefault.normal);
+  if ((bits & kTangent) != 0) tangents_.push_back(kDefault.tangent);
+}
+
+void VertexHelper::PutExtras(const UIVertex& v, size_t i, bool push) {
+  const size_t n = positions_.size();
+  PutExtra(uvs_[1], kUv1, extras_, v.uv1, kDefault.uv1, i, n, push);
+  PutExtra(uvs_[2], kUv2, extras_, v.uv2, kDefault.uv2, i, n, push);
+  PutExtra(uvs_[3], kUv3, extras_, v.uv3, kDefault.uv3, i, n, push);
+  PutExtra(normals_, kNormal, extras_, v.normal, kDefault.normal, i, n, push);
+  PutExtra(tangents_, kTangent, extras_, v.tangent, kDefault.tangent, i, n, push);
 }
 
 void VertexHelper::AddVert(const UIVertex& v) {
   positions_.push_back(v.position);
   colors_.push_back(v.color);
   uvs_[0].push_back(v.uv0);
-  PushExtras(v);
+  PutExtras(v, positions_.size() - 1, true);
 }
 
 void VertexHelper::AddUIVertexQuad(std::span<const UIVertex, 4> quad) {
@@ -91,8 +105,8 @@ void VertexHelper::AddRectQuad(const engine::Rect& position, const engine::Rect&
   positions_.insert(positions_.end(), std::begin(corners), std::end(corners));
   colors_.insert(colors_.end(), 4, color);
   uvs_[0].insert(uvs_[0].end(), std::begin(uvs), std::end(uvs));
-  if (hasExtras_) {
-    for (int i = 0; i < 4; ++i) PushExtras(kDefault);
+  if (extras_ != 0) {
+    for (int i = 0; i < 4; ++i) PushDefaultExtras();
   }
   const int32_t indices[6] = {base, base + 1, base + 2, base + 2, base + 3, base};
   indices_.insert(indices_.end(), std::begin(indices), std::end(indices));
@@ -121,11 +135,11 @@ void VertexHelper::PopulateUIVertex(UIVertex& v, int i) const {
   v.position = positions_[k];
   v.color = colors_[k];
   v.uv0 = uvs_[0][k];
-  v.uv1 = hasExtras_ ? uvs_[1][k] : kDefault.uv1;
-  v.uv2 = hasExtras_ ? uvs_[2][k] : kDefault.uv2;
-  v.uv3 = hasExtras_ ? uvs_[3][k] : kDefault.uv3;
-  v.normal = hasExtras_ ? normals_[k] : kDefault.normal;
-  v.tangent = hasExtras_ ? tangents_[k] : kDefault.tangent;
+  v.uv1 = (extras_ & kUv1) != 0 ? uvs_[1][k] : kDefault.uv1;
+  v.uv2 = (extras_ & kUv2) != 0 ? uvs_[2][k] : kDefault.uv2;
+  v.uv3 = (extras_ & kUv3) != 0 ? uvs_[3][k] : kDefault.uv3;
+  v.normal = (extras_ & kNormal) != 0 ? normals_[k] : kDefault.normal;
+  v.tangent = (extras_ & kTangent) != 0 ? tangents_[k] : kDefault.tangent;
 }
 
 void VertexHelper::SetUIVertex(const UIVertex& v, int i) {
@@ -133,7 +147,7 @@ void VertexHelper::SetUIVertex(const UIVertex& v, int i) {
   positions_[k] = v.position;
   colors_[k] = v.color;
   uvs_[0][k] = v.uv0;
-  WriteExtras(v, k);
+  PutExtras(v, k, false);
 }
 
 std::vector<UIVertex> VertexHelper::vertices() const {
@@ -167,7 +181,7 @@ void VertexHelper::FillMesh(engine::Mesh& mesh) const {
     std::copy_n(colors_.data(), n, ch.colors);
     std::copy_n(uvs_[0].data(), n, ch.uvs[0]);
     for (int c = 1; c < 4; ++c) {
-      if (hasExtras_) {
+      if ((extras_ & (kUv1 << (c - 1))) != 0) {
         std::copy_n(uvs_[c].data(), n, ch.uvs[c]);
       } else {
         std::fill_n(ch.uvs[c], n, kDefault.uv1);
@@ -179,10 +193,10 @@ void VertexHelper::FillMesh(engine::Mesh& mesh) const {
 
 void VertexHelper::MoveIntoMesh(engine::Mesh& mesh) {
   if (FitsMesh(mesh)) {
-    // Without extras uv 1..3 are zeros, which the mesh keeps when it has them.
+    // A uv channel not stored is zeros, which the mesh keeps when it has them.
     engine::Mesh::Arrays arrays{positions_, colors_, {&uvs_[0], nullptr, nullptr, nullptr}, indices_};
-    if (hasExtras_) {
-      for (int c = 1; c < 4; ++c) arrays.uvs[c] = &uvs_[c];
+    for (int c = 1; c < 4; ++c) {
+      if ((extras_ & (kUv1 << (c - 1))) != 0) arrays.uvs[c] = &uvs_[c];
     }
     if (!mesh.SwapGeometry(arrays)) mesh.Clear();
   }

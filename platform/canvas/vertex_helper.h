@@ -41,7 +41,7 @@ class VertexHelper {
     positions_.push_back(position);
     colors_.push_back(color);
     uvs_[0].push_back(uv0);
-    if (hasExtras_) PushExtras(UIVertex());
+    if (extras_ != 0) PushDefaultExtras();
   }
   void AddTriangle(int i0, int i1, int i2) {
     indices_.push_back(i0);
@@ -73,25 +73,34 @@ class VertexHelper {
   void MoveIntoMesh(engine::Mesh& mesh);
 
  protected:
-  // Kept as the mesh's channels, so a fill hands them over whole. The extra
-  // channels (uv 1..3, normal, tangent) are stored only once a vertex differs from
-  // the defaults there (until then every vertex has the defaults), since most
-  // graphics never set them.
+  // The extra channels, one bit each in `extras_`.
+  enum ExtraChannel : uint8_t { kUv1 = 1, kUv2 = 2, kUv3 = 4, kNormal = 8, kTangent = 16 };
+
+  // Stores the channels of `bits` from now on, the defaults for the vertices before.
+  void StoreExtras(uint8_t bits);
+  // Appends the defaults to every stored extra channel outside `skip`, for a vertex
+  // just pushed.
+  void PushDefaultExtras(uint8_t skip = 0);
+
+  // Kept as the mesh's channels, so a fill hands them over whole. An extra channel
+  // (uv 1..3, normal, tangent) is stored only once a vertex differs from its default
+  // there, each on its own: until then every vertex has the default, and most
+  // graphics set none or one of them. A channel not stored is empty.
   std::vector<engine::Vector3> positions_;
   std::vector<engine::Color32> colors_;
   std::vector<engine::Vector4> uvs_[4];
   std::vector<engine::Vector3> normals_;
   std::vector<engine::Vector4> tangents_;
-  bool hasExtras_ = false;
+  uint8_t extras_ = 0;  // the stored extra channels
   std::vector<int32_t> indices_;
 
  private:
   size_t CheckIndex(int i) const;
   // False, with the mesh emptied and an error logged, over kMaxVertices.
   bool FitsMesh(engine::Mesh& mesh) const;
-  // Stores the vertex's extra channels at i (making them on the first non-default).
-  void WriteExtras(const UIVertex& v, size_t i);
-  void PushExtras(const UIVertex& v);
+  // Stores the vertex's extra channels at i, or appends them for the vertex just
+  // pushed (making a channel on its first non-default).
+  void PutExtras(const UIVertex& v, size_t i, bool push);
 };
 
 }  // namespace canvas

@@ -9,16 +9,6 @@ namespace orlith {
 const engine::Vector4 RichVertexHelper::_DefaultTangent{1, 0, 0, -1};
 const engine::Vector3 RichVertexHelper::_DefaultNormal{0, 0, -1};
 
-void RichVertexHelper::StartExtras() {
-  const size_t before = positions_.size();
-  uvs_[1].assign(before, engine::Vector4());
-  uvs_[2].assign(before, engine::Vector4());
-  uvs_[3].assign(before, engine::Vector4());
-  normals_.assign(before, _DefaultNormal);
-  tangents_.assign(before, _DefaultTangent);
-  hasExtras_ = true;
-}
-
 void RichVertexHelper::AddTriangles(std::span<const int32_t> triangles, int32_t offset) {
   std::vector<int32_t>& indices = _Indices();
   if (offset == 0) {

@@ -53,20 +53,13 @@ class RichVertexHelper : public canvas::VertexHelper, public engine::IRichVerrte
   // The index list of the base, for routines that append indices in bulk.
   std::vector<int32_t>& _Indices() { return indices_; }
   [[gnu::always_inline]] void Append(engine::Vector3 position, engine::Color32 color, float u, float v) {
-    if (!hasExtras_) StartExtras();
+    if ((extras_ & kUv1) == 0) StoreExtras(kUv1);
     positions_.push_back(position);
     colors_.push_back(color);
     uvs_[0].push_back({u, v, mSliceAndGray, mRound});
-    uvs_[1].push_back(mUVRegion);
-    uvs_[2].push_back(kZero);
-    uvs_[3].push_back(kZero);
-    normals_.push_back(_DefaultNormal);
-    tangents_.push_back(_DefaultTangent);
+    uvs_[1].push_back(mUVRegion);  // the region lives in uv1; the other extras stay defaults
+    if (extras_ != kUv1) PushDefaultExtras(kUv1);
   }
-  static constexpr engine::Vector4 kZero{0, 0, 0, 0};
-  // The region lives in uv1, so every vertex carries the extra channels: the
-  // vertices before the first rich one get the defaults.
-  void StartExtras();
 };
 
 }  // namespace orlith

@@ -92,6 +92,14 @@ TEST(VertexHelper, ExtraChannelsReadBackPerVertex) {
          for (int i = 0; i < 3; ++i) vh.AddVert({static_cast<float>(i), 0, 0}, {}, {});
          vh.SetUIVertex(v, 1);
        }},
+      {"channels started apart", [](VertexHelper& vh, const UIVertex& v) {
+         UIVertex uv2Only;
+         uv2Only.uv2 = v.uv2;
+         vh.AddVert({0, 0, 0}, {}, {});
+         vh.AddVert(uv2Only);            // uv2 stored from here
+         vh.AddVert({1, 0, 0}, {}, {});  // its default appended to uv2 alone
+         vh.SetUIVertex(v, 1);           // normal and tangent stored only now
+       }},
       {"stream", [](VertexHelper& vh, const UIVertex& v) {
          const UIVertex three[3] = {UIVertex(), v, UIVertex()};
          vh.AddUIVertexTriangleStream(three);
