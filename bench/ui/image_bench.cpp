@@ -4,10 +4,9 @@
 // most 1.3 times the anchor's time. Wall clock swings on a shared machine; the
 // stable figure is instructions per update under callgrind
 // (--toggle-collect='*Rebuild*' --benchmark_min_time=0.01, one update each after
-// the scene's first): 22.2 M against 19.0 M, 1.17 times. Wall (release, medians
-// of 5, shared machine): 0.93 to 1.20 ms against 0.56 to 0.58 ms, 1.6 to 2.1
-// times: each rich vertex carries the canvas list's five extra channels (uv1 the
-// region, uv2, uv3, normal, tangent), 76 bytes the anchor's vertices do not write.
+// the scene's first): 22.9 M against 19.8 M, 1.16 times. Wall (release, medians
+// of 5, load 38): 1.81 ms against 0.89 ms (CPU time 1.25 against 0.78 ms); each
+// rich vertex writes one extra channel, the region in uv1.
 #include <benchmark/benchmark.h>
 
 #include <vector>

@@ -63,12 +63,11 @@ void BM_DrawRect_UIGeometry(benchmark::State& state) {
 }
 
 // The canvas side's sink: each vertex also takes the rich channels and the
-// canvas list's extra channels (uv1 the region, uv2, uv3, normal, tangent), eight
-// arrays against the loop's three. Measured as above but on a first run (lists
-// growing from empty): 7.27 million instructions against the loop's 3.23 million,
-// 2.25 times; wall (release, medians of 3, shared machine) 0.38 ms against
-// 0.15 ms. Above the goal: the canvas list stores every extra channel once one is
-// set (platform/canvas/vertex_helper.h).
+// region in uv1, the one extra channel of the canvas list it sets (the list stores
+// each on its own). Measured as above but on a first run (lists growing from
+// empty): 4.15 million instructions against the loop's 3.23 million, 1.28 times
+// (7.27 million, 2.25 times, when every extra channel was stored); wall (release,
+// medians of 5, load 38) 0.27 ms against 0.17 ms.
 void BM_DrawRect_RichVertexHelper(benchmark::State& state) {
   static RichVertexHelper helper;
   helper.SetRichParam(1, 0.5f);
