@@ -7,6 +7,9 @@
 #include "game/battle/bu_map.h"
 #include "game/lua_game_effect.h"
 #include "game/lua_game_util.h"
+#include "game/world/map_path_build.h"
+#include "host/lua/engine_reflect_bind.h"
+#include "platform/engine/behaviour.h"
 #include "platform/script/registrar.h"
 #include "util/reflection/type_info.h"
 
@@ -20,6 +23,11 @@ void LuaGameBind::Bind(lua_State* L) {
   LuaGameUtil::Register(L);
   LuaGameEffect::Register(L);
   BU_Map::Register(L);
+  // The game's components scripts reach, from their reflection declarations.
+  for (const engine::Type* type : {&MapPathBuild::StaticType()}) {
+    BeginReflectedClass(r, *type, &engine::Behaviour::StaticType());
+    r.EndClass();
+  }
   r.EndModule();
   lua_settop(L, top);
 }

@@ -13,6 +13,7 @@
 
 #include "game/effects/ef_show_skill.h"
 #include "game/old_user_rec.h"
+#include "game/world/map_path_build.h"
 #include "platform/engine/collider.h"
 #include "platform/engine/transform.h"
 #include "tests/game/game_fixture.h"
@@ -162,6 +163,28 @@ TEST_F(GameBind, ShowSkillActsOnlyWithTwoOrThreeArguments) {
   }
   EXPECT_EQ(ErrorOf("EF.ShowSkill(banner, {})"), "string expected, got table");
   EXPECT_EQ(ErrorOf("EF.ShowSkill(banner, 'Fire', 1)"), "boolean expected, got number");
+}
+
+TEST_F(GameBind, TheWorldMapEditorIsReachedFromScripts) {
+  engine::Ref<engine::GameObject> go = engine::GameObject::Create("World");
+  engine::Ref<MapPathBuild> map = go->AddComponent<MapPathBuild>();
+  SetGlobal("map", map.Get());
+  Run(R"(
+    map:AddNewNode(Vector2(2.5, -3.5))
+    map:AddNewNode()
+    map:AddNewNode(Vector2(9, 9))
+    map:SetCity(1, 7)
+    map:AddPath(0, 1)
+    map:AddPath(1, 0)
+    map.mapName = "scripted"
+  )");
+  EXPECT_EQ(Eval("map.NodeCount .. ',' .. map.CityCount .. ',' .. map.PathCount .. ',' .. map:GetCity(1)"), "3,1,1,7");
+  EXPECT_EQ(Eval("map:GetNode(0).x .. ',' .. map:GetNode(0).y"), "2,-4");
+  EXPECT_EQ(map->mapName, "scripted");
+  Run(R"(map:BuildPath('{"node":[[5,6]],"city":[[0,3]]}'))");
+  EXPECT_EQ(map->nodes, (std::vector<engine::Vector2>{{5, 6}}));
+  EXPECT_NE(ErrorOf(R"(map:BuildPath('{"node":[[5]]}'))"), "");
+  EXPECT_EQ(map->NodeCount(), 1);
 }
 
 }  // namespace
