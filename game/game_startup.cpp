@@ -41,7 +41,7 @@ void InstallGame() {
   InstallAudio();
   engine::EnsureRegistered<LuaManager, GameMain, LuaServer, LuaGameUtil, LuaGameEffect, BU_Map, BU_MapView,
                            EFShowSkill>();
-  engine::EnsureRegistered<MapPathBuild, MapNatData>();
+  engine::EnsureRegistered<MapPathBuild, MapNatData, BU_MapViewDrag>();
   LuaServerLua::Install();
   InstallComponents();
   // Every localised label in custom-format style formats through the scripts' STRF.

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "game/battle/bu_map.h"
+#include "game/battle/bu_map_view.h"
 #include "game/lua_game_effect.h"
 #include "game/lua_game_util.h"
 #include "game/world/map_path_build.h"
@@ -24,7 +25,8 @@ void LuaGameBind::Bind(lua_State* L) {
   LuaGameEffect::Register(L);
   BU_Map::Register(L);
   // The game's components scripts reach, from their reflection declarations.
-  for (const engine::Type* type : {&MapPathBuild::StaticType()}) {
+  for (const engine::Type* type :
+       {&BU_MapView::StaticType(), &BU_MapViewDrag::StaticType(), &MapPathBuild::StaticType()}) {
     BeginReflectedClass(r, *type, &engine::Behaviour::StaticType());
     r.EndClass();
   }

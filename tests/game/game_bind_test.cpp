@@ -12,9 +12,13 @@
 #include <vector>
 
 #include "game/effects/ef_show_skill.h"
+#include "game/battle/bu_map_view.h"
 #include "game/old_user_rec.h"
 #include "game/world/map_path_build.h"
+#include "platform/engine/camera.h"
 #include "platform/engine/collider.h"
+#include "platform/toolkit/current_input.h"
+#include "platform/toolkit/scroll/springs.h"
 #include "platform/engine/transform.h"
 #include "tests/game/game_fixture.h"
 #include "util/io/kfile.h"
@@ -185,6 +189,56 @@ TEST_F(GameBind, TheWorldMapEditorIsReachedFromScripts) {
   EXPECT_EQ(map->nodes, (std::vector<engine::Vector2>{{5, 6}}));
   EXPECT_NE(ErrorOf(R"(map:BuildPath('{"node":[[5]]}'))"), "");
   EXPECT_EQ(map->NodeCount(), 1);
+}
+
+TEST_F(GameBind, TheMapViewMovesFromScriptsInEachForm) {
+  engine::Ref<engine::GameObject> go = engine::GameObject::Create("Map");
+  engine::Ref<BU_MapView> view = go->AddComponent<BU_MapView>();
+  engine::Ref<engine::GameObject> place = engine::GameObject::Create("Place");
+  place->transform()->set_localPosition({30, 5, 0});
+  SetGlobal("view", view.Get());
+  SetGlobal("place", place->transform());
+  Run(R"(
+    view.min = Vector2(-100, -100)
+    view.max = Vector2(100, 100)
+    view:MoveTo(Vector3(10, 20, 9))
+  )");
+  auto spring = [&] { return go->GetComponent<toolkit::SpringPosition>()->target; };
+  EXPECT_EQ(spring(), (engine::Vector3{-10, -20, 0}));
+  Run("view:MoveTo(Vector2(-40, 1))");
+  EXPECT_EQ(spring(), (engine::Vector3{40, -1, 0}));
+  Run("view:MoveTo(place)");
+  EXPECT_EQ(spring(), (engine::Vector3{-30, -5, 0}));
+  Run("view:MoveTo(nil)");  // the transform form, with nothing to move to
+  EXPECT_EQ(spring(), (engine::Vector3{-30, -5, 0}));
+  Run("view:LocalMoveTo(Vector2(300, 7)) view:Follow(place)");
+  EXPECT_EQ(go->transform()->localPosition(), (engine::Vector3{100, 7, 0}));
+  EXPECT_EQ(Eval("view.isFollow and view:IsFollow(place) and view.lockTime"), "1");
+  Run("view:StopFollow(place)");
+  EXPECT_EQ(Eval("view.isFollow"), "false");
+
+  // A press and a drag from the script read the toolkit's injected input.
+  toolkit::Touch touch;
+  toolkit::CurrentInput::touch = &touch;
+  engine::Ref<engine::GameObject> camGo = engine::GameObject::Create("Camera");
+  camGo->transform()->set_position({0, 0, -10});
+  engine::Camera* cam = camGo->AddComponent<engine::Camera>().Get();
+  cam->set_orthographic(true);
+  toolkit::CurrentInput::camera = cam;
+  auto screen = [cam](engine::Vector3 world) {
+    const engine::Vector3 p = cam->WorldToScreenPoint(world);
+    return engine::Vector2{p.x, p.y};
+  };
+  touch.pos = screen({0, 0, 0});
+  toolkit::CurrentInput::lastHit.point = {0, 0, 0};
+  Run("view:LocalMoveTo(Vector2(50, 7)) view.smoothDragStart = false view:Press(true)");
+  touch.pos = screen({12, 30, 0});
+  Run("view:Drag()");
+  toolkit::CurrentInput::touch = nullptr;
+  toolkit::CurrentInput::camera = nullptr;
+  toolkit::CurrentInput::lastHit = {};
+  EXPECT_NEAR(go->transform()->localPosition().x, 62, 1e-3);  // the vertical part dropped
+  EXPECT_EQ(go->transform()->localPosition().y, 7);
 }
 
 }  // namespace
