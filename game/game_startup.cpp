@@ -18,6 +18,7 @@
 #include "game/battle/bu_map_view.h"
 #include "game/effects/ef_show_skill.h"
 #include "game/game_main.h"
+#include "game/ui/drag_map_effect.h"
 #include "game/world/map_path_build.h"
 #include "game/lua_game_bind.h"
 #include "game/lua_game_effect.h"
@@ -41,7 +42,7 @@ void InstallGame() {
   InstallAudio();
   engine::EnsureRegistered<LuaManager, GameMain, LuaServer, LuaGameUtil, LuaGameEffect, BU_Map, BU_MapView,
                            EFShowSkill>();
-  engine::EnsureRegistered<MapPathBuild, MapNatData, BU_MapViewDrag>();
+  engine::EnsureRegistered<MapPathBuild, MapNatData, BU_MapViewDrag, DragMapEffect>();
   LuaServerLua::Install();
   InstallComponents();
   // Every localised label in custom-format style formats through the scripts' STRF.

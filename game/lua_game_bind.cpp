@@ -8,6 +8,7 @@
 #include "game/battle/bu_map_view.h"
 #include "game/lua_game_effect.h"
 #include "game/lua_game_util.h"
+#include "game/ui/drag_map_effect.h"
 #include "game/world/map_path_build.h"
 #include "host/lua/engine_reflect_bind.h"
 #include "platform/engine/behaviour.h"
@@ -26,7 +27,8 @@ void LuaGameBind::Bind(lua_State* L) {
   BU_Map::Register(L);
   // The game's components scripts reach, from their reflection declarations.
   for (const engine::Type* type :
-       {&BU_MapView::StaticType(), &BU_MapViewDrag::StaticType(), &MapPathBuild::StaticType()}) {
+       {&BU_MapView::StaticType(), &BU_MapViewDrag::StaticType(), &MapPathBuild::StaticType(),
+        &DragMapEffect::StaticType()}) {
     BeginReflectedClass(r, *type, &engine::Behaviour::StaticType());
     r.EndClass();
   }
