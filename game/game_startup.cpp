@@ -19,6 +19,7 @@
 #include "game/effects/ef_show_skill.h"
 #include "game/game_main.h"
 #include "game/ui/drag_map_effect.h"
+#include "game/ui/ui_atlas.h"
 #include "game/world/map_path_build.h"
 #include "game/lua_game_bind.h"
 #include "game/lua_game_effect.h"
@@ -43,6 +44,7 @@ void InstallGame() {
   engine::EnsureRegistered<LuaManager, GameMain, LuaServer, LuaGameUtil, LuaGameEffect, BU_Map, BU_MapView,
                            EFShowSkill>();
   engine::EnsureRegistered<MapPathBuild, MapNatData, BU_MapViewDrag, DragMapEffect>();
+  RegisterUIAtlasKind();
   LuaServerLua::Install();
   InstallComponents();
   // Every localised label in custom-format style formats through the scripts' STRF.

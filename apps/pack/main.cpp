@@ -5,12 +5,14 @@
 
 #include "apps/pack/commands.h"
 #include "audio/soe_set.h"
+#include "game/ui/ui_atlas.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Packs asset packages and script folders."};
   app.require_subcommand(1);
   // Kinds that the layers above the engine add to packages.
   orlith::RegisterSoeSetKind();
+  orlith::RegisterUIAtlasKind();
 
   orlith::pack::PackageOptions package;
   CLI::App* packageCmd = app.add_subcommand("package", "Pack a folder of files into an asset package.");
