@@ -15,6 +15,7 @@
 #include "ui/graphics/graphics_links.h"
 #include "session/lua_server.h"
 #include "game/battle/bu_map.h"
+#include "game/battle/bu_map_back.h"
 #include "game/battle/bu_map_view.h"
 #include "game/effects/ef_show_skill.h"
 #include "game/game_main.h"
@@ -43,7 +44,7 @@ void InstallGame() {
   InstallAudio();
   engine::EnsureRegistered<LuaManager, GameMain, LuaServer, LuaGameUtil, LuaGameEffect, BU_Map, BU_MapView,
                            EFShowSkill>();
-  engine::EnsureRegistered<MapPathBuild, MapNatData, BU_MapViewDrag, DragMapEffect>();
+  engine::EnsureRegistered<MapPathBuild, MapNatData, BU_MapViewDrag, DragMapEffect, BU_MapBack, BU_BindBackPos>();
   RegisterUIAtlasKind();
   LuaServerLua::Install();
   InstallComponents();

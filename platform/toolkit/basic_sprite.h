@@ -51,7 +51,7 @@ class BasicSprite : public RichWidget {
   AdvancedType topType = AdvancedType::Sliced;
 
   // (left, bottom, right, top) in pixels.
-  virtual engine::Vector4 border() const { return {}; }
+  engine::Vector4 border() const override { return {}; }
   virtual float pixelSize() const { return 1.0f; }
   virtual engine::Rect outerUV() const { return {0, 0, 1, 1}; }
   virtual engine::Rect innerUV() const { return outerUV(); }

@@ -95,6 +95,8 @@ class Widget : public RectBase {
   // (left, bottom, right, top) of what is drawn, in local space: the pivot rectangle
   // narrowed by the draw region.
   virtual engine::Vector4 drawingDimensions() const;
+  // The sprite border (left, bottom, right, top) in pixels; none for plain widgets.
+  virtual engine::Vector4 border() const { return {}; }
   // The part of the rectangle that is drawn, as fractions (left, bottom, right, top),
   // each clamped to 0..1 when applied; default the whole (0, 0, 1, 1).
   engine::Vector4 drawRegion() const { return drawRegion_; }
