@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "game/battle/bu_map.h"
+#include "game/battle/bu_map_back.h"
 #include "game/battle/bu_map_view.h"
 #include "game/lua_game_effect.h"
 #include "game/lua_game_util.h"
@@ -12,6 +13,7 @@
 #include "game/world/map_path_build.h"
 #include "host/lua/engine_reflect_bind.h"
 #include "platform/engine/behaviour.h"
+#include "platform/toolkit/widget.h"
 #include "platform/script/registrar.h"
 #include "util/reflection/type_info.h"
 
@@ -30,6 +32,10 @@ void LuaGameBind::Bind(lua_State* L) {
        {&BU_MapView::StaticType(), &BU_MapViewDrag::StaticType(), &MapPathBuild::StaticType(),
         &DragMapEffect::StaticType()}) {
     BeginReflectedClass(r, *type, &engine::Behaviour::StaticType());
+    r.EndClass();
+  }
+  for (const engine::Type* type : {&BU_MapBack::StaticType()}) {
+    BeginReflectedClass(r, *type, &toolkit::Widget::StaticType());
     r.EndClass();
   }
   r.EndModule();

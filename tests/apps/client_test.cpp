@@ -249,6 +249,8 @@ TEST_F(ClientTest, SignedDemoRunsHeadlessAndQuitsByItself) {
   EXPECT_TRUE(run.Has("demo: pooled sum    42    main    false")) << run.output;
   // The carousels turn a few frames after they are set up.
   EXPECT_TRUE(run.Has("demo: carousels turned    1    45")) << run.output;
+  // The battle map's view and the world map editor from the scripts.
+  EXPECT_TRUE(run.Has("demo: map view at 200,7 lock 3; world map 2 nodes, 1 city, 1 path, node 0 at 10")) << run.output;
   // The scripts quit by themselves, before the frame limit. Unpaced frames go on
   // while the worker state and the pooled run finish on their threads, so how many
   // run before the quit depends on the machine, not on the scripts.

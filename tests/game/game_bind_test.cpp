@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/effects/ef_show_skill.h"
+#include "game/battle/bu_map_back.h"
 #include "game/battle/bu_map_view.h"
 #include "game/old_user_rec.h"
 #include "game/world/map_path_build.h"
@@ -239,6 +240,16 @@ TEST_F(GameBind, TheMapViewMovesFromScriptsInEachForm) {
   toolkit::CurrentInput::lastHit = {};
   EXPECT_NEAR(go->transform()->localPosition().x, 62, 1e-3);  // the vertical part dropped
   EXPECT_EQ(go->transform()->localPosition().y, 7);
+}
+
+TEST_F(GameBind, TheBackLayerCountsAreSetFromScripts) {
+  engine::Ref<engine::GameObject> go = engine::GameObject::Create("Back");
+  engine::Ref<BU_MapBack> back = go->AddComponent<BU_MapBack>();
+  SetGlobal("back", back.Get());
+  Run("back.CountX = -3 back.CountY = 2.5");
+  EXPECT_EQ(back->CountX(), 0);
+  EXPECT_EQ(Eval("back.CountY .. ',' .. back.pixelSize .. ',' .. tostring(back.isValid) .. ',' .. back.width"),
+            "2.5,1,false,100");  // the widget's members too
 }
 
 }  // namespace

@@ -33,6 +33,24 @@ function battle.Start()
   ULog(string.format("demo: toolkit label \"%s\", %d event list entry", label.text,
     Toolkit.EventList.Count(popup.onChange)))
   Engine.Object.Destroy(texts)
+
+  -- The battle map's view jumped and sprung from the script, and a world map edited
+  -- and written in its file form.
+  local field = Engine.GameObject.Create("BattleField")
+  local view = field:AddComponent("BU_MapView")
+  view.min = Vector2(-200, -10)
+  view.max = Vector2(200, 10)
+  view:LocalMoveTo(Vector2(300, 7))
+  local at = field.transform.localPosition
+  local world = field:AddComponent("MapPathBuild")
+  world:AddNewNode(Vector2(10.5, 20))
+  world:AddNewNode(Vector2(30, 40))
+  world:SetCity(1, 7)
+  world:AddPath(0, 1)
+  world:AddPath(1, 0)
+  ULog(string.format("demo: map view at %g,%g lock %g; world map %d nodes, %d city, %d path, node 0 at %g",
+    at.x, at.y, view.lockTime, world.NodeCount, world.CityCount, world.PathCount, world:GetNode(0).x))
+  Engine.Object.Destroy(field)
 end
 
 return battle
