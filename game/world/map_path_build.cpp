@@ -238,7 +238,8 @@ void MapPathBuild::BuildPath() {
   BuildPath(text);
 }
 
-void MapPathBuild::BuildPath(const std::string& text) {
+void MapPathBuild::BuildPath(const std::string& whole) {
+  const std::string_view text(whole);  // keys and entries are views into it
   const int64_t length = static_cast<int64_t>(text.size());
   engine::Log::Info(std::to_string(length));
   std::vector<std::pair<int32_t, int32_t>> readNodes;
