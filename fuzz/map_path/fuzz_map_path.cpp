@@ -1,5 +1,5 @@
 // World map texts over any bytes: the map file's parse and the lenient path scanner.
-// Neither may crash; a text the scanner refuses leaves the network as it was, and
+// Neither may crash; a text either refuses leaves the network as it was, and
 // whatever it takes keeps the editing invariants.
 #include <cstddef>
 #include <cstdint>
@@ -22,8 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   map->nodes.clear();
   map->cities.clear();
   map->paths.clear();
-  map->LoadText(text);
-  (void)map->GetMapText();
+  const std::string empty = map->GetMapText();
+  try {
+    map->LoadText(text);
+  } catch (const zorv::util::Error&) {  // the JSON reader's bad escape: refused before any change
+    if (map->GetMapText() != empty) __builtin_trap();
+  }
   const std::string before = map->GetMapText();
   try {
     map->BuildPath(text);
