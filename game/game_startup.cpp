@@ -19,6 +19,7 @@
 #include "game/battle/bu_map_view.h"
 #include "game/effects/ef_show_skill.h"
 #include "game/game_main.h"
+#include "game/ui/advisor_tag_drag.h"
 #include "game/ui/drag_map_effect.h"
 #include "game/ui/ui_atlas.h"
 #include "game/world/map_path_build.h"
@@ -44,7 +45,8 @@ void InstallGame() {
   InstallAudio();
   engine::EnsureRegistered<LuaManager, GameMain, LuaServer, LuaGameUtil, LuaGameEffect, BU_Map, BU_MapView,
                            EFShowSkill>();
-  engine::EnsureRegistered<MapPathBuild, MapNatData, BU_MapViewDrag, DragMapEffect, BU_MapBack, BU_BindBackPos>();
+  engine::EnsureRegistered<MapPathBuild, MapNatData, BU_MapViewDrag, DragMapEffect, BU_MapBack, BU_BindBackPos,
+                           AdvisorTagDrag>();
   RegisterUIAtlasKind();
   LuaServerLua::Install();
   InstallComponents();

@@ -9,6 +9,7 @@
 #include "game/battle/bu_map_view.h"
 #include "game/lua_game_effect.h"
 #include "game/lua_game_util.h"
+#include "game/ui/advisor_tag_drag.h"
 #include "game/ui/drag_map_effect.h"
 #include "game/world/map_path_build.h"
 #include "host/lua/engine_reflect_bind.h"
@@ -30,7 +31,7 @@ void LuaGameBind::Bind(lua_State* L) {
   // The game's components scripts reach, from their reflection declarations.
   for (const engine::Type* type :
        {&BU_MapView::StaticType(), &BU_MapViewDrag::StaticType(), &MapPathBuild::StaticType(),
-        &DragMapEffect::StaticType()}) {
+        &DragMapEffect::StaticType(), &AdvisorTagDrag::StaticType()}) {
     BeginReflectedClass(r, *type, &engine::Behaviour::StaticType());
     r.EndClass();
   }

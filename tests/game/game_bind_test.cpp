@@ -15,6 +15,7 @@
 #include "game/battle/bu_map_back.h"
 #include "game/battle/bu_map_view.h"
 #include "game/old_user_rec.h"
+#include "game/ui/advisor_tag_drag.h"
 #include "game/world/map_path_build.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/collider.h"
@@ -250,6 +251,20 @@ TEST_F(GameBind, TheBackLayerCountsAreSetFromScripts) {
   EXPECT_EQ(back->CountX(), 0);
   EXPECT_EQ(Eval("back.CountY .. ',' .. back.pixelSize .. ',' .. tostring(back.isValid) .. ',' .. back.width"),
             "2.5,1,false,100");  // the widget's members too
+}
+
+TEST_F(GameBind, TheAdvisorMarkIsReadAndSetFromScripts) {
+  engine::Ref<engine::GameObject> slot = engine::GameObject::Create("Slot");
+  slot->set_tag(AdvisorTagDrag::kSelectedTag);
+  engine::Ref<AdvisorTagDrag> tag = engine::GameObject::Create("Marker")->AddComponent<AdvisorTagDrag>();
+  tag->heros.emplace_back(slot->transform());
+  SetGlobal("tag", tag.Get());
+  EXPECT_EQ(Eval("tag.CurSelect"), "-1");  // no advisor
+  Run("tag.HasAdvisor = true tag.CurSelect = 0");
+  EXPECT_EQ(Eval("tag.CurSelect"), "0");
+  slot->set_tag("Untagged");
+  Run("tag:CheckBelong()");
+  EXPECT_EQ(Eval("tag.CurSelect"), "-1");
 }
 
 }  // namespace
