@@ -1,16 +1,16 @@
 // widgets/layout/lua_event_listeners.h
 #pragma once
-// LuaEventListeners: Lua functions listening to an authored event, each kept with
-// its listener id so that the same function removes it again (script `ev = ev - f`).
-// The functions are held Lua references: the owning component clears the list in
-// its ReleaseHeld, with the event. Main thread only.
+// LuaEventCallback: the script functions listening to an authored event, as one
+// registered callback (script::Callback of the delegate row Row) behind a single
+// listener on the event. Scripts add with `ev = ev + f` (Combine) and give up with
+// `ev = ev - f` (RemoveDelegate); an enumeration reaches them as its number. The
+// owning component clears it in its ReleaseHeld, with the event. Main thread only.
 
-#include <algorithm>
+#include <cstdint>
 #include <type_traits>
-#include <vector>
 
 #include "platform/engine/authored_event.h"
-#include "platform/script/delegate.h"
+#include "platform/script/delegate_registry.h"
 
 namespace orlith {
 
@@ -26,32 +26,36 @@ struct LuaArg<T, true> {
 };
 }  // namespace detail
 
-template <class... A>
-class LuaEventListeners {
+template <script::DelegateName Row, class... A>
+class LuaEventCallback {
  public:
-  using Signature = void(typename detail::LuaArg<A>::Type...);
-  using Function = script::Delegate<Signature>;
+  using Callback = script::Callback<Row, void(typename detail::LuaArg<A>::Type...)>;
 
-  void Add(engine::AuthoredEvent<A...>& event, Function fn) {
-    const auto id = event.AddListener(
-        [fn](A... args) { fn(static_cast<typename detail::LuaArg<A>::Type>(args)...); });
-    entries_.push_back({std::move(fn), id});
+  // Listens on the event from the first function on.
+  void Add(engine::AuthoredEvent<A...>& event, const Callback& fn) {
+    if (!fn) return;
+    if (!listening_) {
+      event.AddListener([this](A... args) {
+        // A copy: a function may give itself up while it runs.
+        const Callback run = callback_;
+        run(static_cast<typename detail::LuaArg<A>::Type>(args)...);
+      });
+      listening_ = true;
+    }
+    callback_ = Callback::Combine(callback_, fn);
   }
-  // The first listener of this function; nothing when it does not listen.
-  void Remove(engine::AuthoredEvent<A...>& event, const Function& fn) {
-    auto it = std::find_if(entries_.begin(), entries_.end(), [&fn](const Entry& e) { return e.fn == fn; });
-    if (it == entries_.end()) return;
-    event.RemoveListener(it->id);
-    entries_.erase(it);
+  // The first entry of this function; nothing when it does not listen.
+  void Remove(const Callback& fn) { callback_ = script::RemoveDelegate(callback_, fn); }
+  // With the event's own Clear.
+  void Clear() {
+    callback_ = {};
+    listening_ = false;
   }
-  void Clear() { entries_.clear(); }
+  const Callback& callback() const { return callback_; }
 
  private:
-  struct Entry {
-    Function fn;
-    engine::AuthoredEventBase::ListenerId id;
-  };
-  std::vector<Entry> entries_;
+  Callback callback_;
+  bool listening_ = false;
 };
 
 }  // namespace orlith

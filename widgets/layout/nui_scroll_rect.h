@@ -61,8 +61,10 @@ class NUIScrollRect : public engine::ScriptBehaviour, public ScrollModel {
   void OnScroll(float delta);
 
   // The script functions listening to onValueChanged and scrollEvent.
-  LuaEventListeners<engine::Vector2> luaValueListeners;
-  LuaEventListeners<ScrollEventType> luaScrollListeners;
+  // Rows of the delegate factory with the events' signatures: void(Vector2) and
+  // void(int).
+  LuaEventCallback<"toolkit_InputHooks_MoveEvent", engine::Vector2> luaValueListeners;
+  LuaEventCallback<"Action_int", ScrollEventType> luaScrollListeners;
 
  protected:
   void OnEnable() override;

@@ -18,11 +18,11 @@ int ChangeListener(lua_State* L) {
   NUIScrollRect* self = script::detail::CheckSelf<NUIScrollRect>(L);
   auto& listeners = self->*Listeners;
   using List = std::remove_reference_t<decltype(listeners)>;
-  typename List::Function fn = script::CheckDelegate<typename List::Signature>(L, 2);
+  const auto fn = script::Check<typename List::Callback>(L, 2);
   if constexpr (Adding) {
-    listeners.Add(self->*Event, std::move(fn));
+    listeners.Add(self->*Event, fn);
   } else {
-    listeners.Remove(self->*Event, fn);
+    listeners.Remove(fn);
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "delegates/lua_delegate_factory.h"
 #include "platform/script/objects.h"
 #include "scroll_rig.h"
 #include "tests/host/bind_fixture.h"
@@ -15,6 +16,7 @@ class ScrollRectLua : public BoundState {
  protected:
   void SetUp() override {
     EnsureWidgetTypes();  // enters the class step before the state is bound
+    LuaDelegateFactory::Init();
     BoundState::SetUp();
     rig = std::make_unique<WidgetRig>(ContentLayout{});
     script::PushObject(L, rig->scroll());
@@ -66,6 +68,28 @@ TEST_F(ScrollRectLua, EventsTakeAndGiveUpFunctions) {
   EXPECT_EQ(Number("#kinds"), 1);
 }
 
+// One function twice listens twice and gives up one entry per `- f`; a function
+// giving itself up while it runs ends the call it is in cleanly.
+TEST_F(ScrollRectLua, EventEntriesCountAndMayLeaveWhileRunning) {
+  Run(R"(
+    twice, once = 0, 0
+    onTwice = function() twice = twice + 1 end
+    onOnce = function() once = once + 1; sr.onValueChanged = sr.onValueChanged - onOnce end
+    sr.onValueChanged = sr.onValueChanged + onTwice
+    sr.onValueChanged = sr.onValueChanged + onTwice
+    sr.onValueChanged = sr.onValueChanged + onOnce
+    sr.onValueChanged = sr.onValueChanged - onTwice
+    sr:ScrollNormalized(0/0, 0, 0)
+  )");
+  rig->Frame();
+  EXPECT_EQ(Number("twice"), 1);
+  EXPECT_EQ(Number("once"), 1);
+  Run("sr:ScrollNormalized(0/0, 1, 0)");
+  rig->Frame();
+  EXPECT_EQ(Number("twice"), 2);
+  EXPECT_EQ(Number("once"), 1);
+}
+
 TEST_F(ScrollRectLua, ArgumentErrorsNameWhatWasExpected) {
   struct Refused {
     const char* code;
@@ -73,7 +97,8 @@ TEST_F(ScrollRectLua, ArgumentErrorsNameWhatWasExpected) {
   };
   const Refused refused[] = {
       {"sr:ScrollTo('far', 0)", "Vector2 expected, got string"},
-      {"sr.onValueChanged = sr.onValueChanged + 5", "function expected"},
+      {"sr.onValueChanged = sr.onValueChanged + 5", "toolkit_InputHooks_MoveEvent expected, got number"},
+      {"sr.scrollEvent = sr.scrollEvent + {}", "Action_int expected, got table"},
       {"sr.IsDragging = true", "read-only"},
       {"sr.Viewport = nil", "read-only"},
   };
