@@ -10,6 +10,7 @@
 #include "ui/buttons/win_button.h"
 #include "ui/graphics/ui_image.h"
 #include "ui/graphics/ui_mesh_lite.h"
+#include "ui/graphics/ui_particle.h"
 #include "ui/graphics/ui_raw_image.h"
 #include "ui/graphics/ui_text.h"
 #include "ui/graphics/ui_trail.h"
@@ -35,6 +36,9 @@ void EnsureUiTypes() {
                            UISortRendererBinder, UISortRendererGroupBinder>();
   engine::EnsureRegistered<StatusBar, UIStatusBar, MsgBox>();
   engine::EnsureRegistered<UIMsgButton, UIMsgBox>();
+  engine::EnsureRegistered<UIParticle>();
+  engine::EnsureReflected<particle::ShapeStyle, particle::ValueStyle, particle::VarFloat, particle::VarColor,
+                          particle::EmitShape>();
   // Script classes of the window framework, entered by the binder's class step.
   LuaBinder::AddClasses("Orlith.UI", [](lua_State* L) { AnimationAdapter::Register(L); });
   engine::EnsureReflected<BaseUIAdapt::Style, BaseUIAdapt::Fit, BaseUIAdapt::SafeArea>();

@@ -78,6 +78,25 @@ engine::Color VarColor::Evaluate(float time, engine::Xorshift128& rng) {
   }
 }
 
+ENGINE_DEFINE_ENUM(ShapeStyle, "Orlith.UIParticle.ShapeStyle", "Orlith.UI", {"Sphere", ShapeStyle::Sphere},
+                   {"HemiSphere", ShapeStyle::HemiSphere}, {"Cone", ShapeStyle::Cone}, {"Box", ShapeStyle::Box},
+                   {"Ellipsoid", ShapeStyle::Ellipsoid}, {"Circle", ShapeStyle::Circle});
+ENGINE_DEFINE_ENUM(ValueStyle, "Orlith.UIParticle.ValueStyle", "Orlith.UI", {"Const", ValueStyle::Const},
+                   {"Curve", ValueStyle::Curve}, {"RandomTwoConstants", ValueStyle::RandomTwoConstants},
+                   {"RandomTwoCurves", ValueStyle::RandomTwoCurves});
+
+ENGINE_REFLECT_PLAIN(VarFloat, "Orlith.UIParticle.VarFloat", "Orlith.UI") {
+  r.Field("style", &VarFloat::style);
+  r.Field("min", &VarFloat::min);
+  r.Field("max", &VarFloat::max);
+}
+
+ENGINE_REFLECT_PLAIN(VarColor, "Orlith.UIParticle.VarColor", "Orlith.UI") {
+  r.Field("style", &VarColor::style);
+  r.Field("min", &VarColor::min);
+  r.Field("max", &VarColor::max);
+}
+
 int32_t SortParticles(const Particle& x, const Particle& y) {
   return y.position.z - x.position.z > 0 ? 1 : -1;
 }

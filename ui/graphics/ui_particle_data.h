@@ -14,11 +14,14 @@
 #include "platform/engine/math/random.h"
 #include "platform/engine/math/system_random.h"
 #include "platform/engine/math/vector.h"
+#include "platform/engine/reflection.h"
 
 namespace orlith::particle {
 
 enum class ShapeStyle : int32_t { Sphere = 0, HemiSphere = 1, Cone = 2, Box = 3, Ellipsoid = 4, Circle = 5 };
 enum class ValueStyle : int32_t { Const = 0, Curve = 1, RandomTwoConstants = 2, RandomTwoCurves = 3 };
+ENGINE_DECLARE_ENUM(ShapeStyle);
+ENGINE_DECLARE_ENUM(ValueStyle);
 
 // The emitters' own generator (the standard library's), clock-seeded on first use.
 engine::SystemRandom& OwnRandom();
@@ -42,8 +45,11 @@ auto WithSharedRandom(F&& draw) {
   return draw(g);
 }
 
-// A float source. A style that needs a missing curve turns Const for good.
+// A float source. A style that needs a missing curve turns Const for good. A
+// registered plain type, so templates carry its style and range.
 class VarFloat {
+  ENGINE_PLAIN(VarFloat)
+
  public:
   VarFloat() = default;
   explicit VarFloat(float value) : min(value), max(value) {}
@@ -66,6 +72,8 @@ class VarFloat {
 
 // A colour source; r for the random styles is the shared range 0..1, clamped.
 class VarColor {
+  ENGINE_PLAIN(VarColor)
+
  public:
   VarColor() = default;
   explicit VarColor(engine::Color value) : min(value), max(value) {}

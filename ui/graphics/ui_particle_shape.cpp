@@ -20,6 +20,19 @@ float Side(float size, engine::Xorshift128& rng) { return size * (rng.Range(0.0f
 
 }  // namespace
 
+ENGINE_REFLECT_PLAIN(EmitShape, "Orlith.UIParticle.EmitShape", "Orlith.UI") {
+  r.Field("style", &EmitShape::style);
+  r.Field("emitFrom", &EmitShape::emitFrom);
+  r.Field("mAngle", &EmitShape::mAngle);
+  r.Field("mRadius", &EmitShape::mRadius);
+  r.Field("mLength", &EmitShape::mLength);
+  r.Field("mThickness", &EmitShape::mThickness);
+  r.Field("box", &EmitShape::box);
+  r.Field("randomDirection", &EmitShape::randomDirection);
+  r.Field("rotation", &EmitShape::rotation);
+  r.Field("center", &EmitShape::center);
+}
+
 void EmitShape::set_angle(float value) { mAngle = std::clamp(value, 0.0f, 90.0f); }
 void EmitShape::set_radius(float value) { mRadius = value < 0.01f ? 0.01f : value; }
 void EmitShape::set_length(float value) { mLength = value < 0 ? 0 : value; }

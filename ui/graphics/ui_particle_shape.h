@@ -13,6 +13,8 @@
 namespace orlith::particle {
 
 class EmitShape {
+  ENGINE_PLAIN(EmitShape)
+
  public:
   // Writes p.position and p.velocity (the direction, before the start speed).
   void Emit(Particle& p, engine::Xorshift128& rng) const;
