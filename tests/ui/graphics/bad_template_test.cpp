@@ -16,7 +16,7 @@ using BadTemplateTest = GraphicsFixture;
 
 TEST_F(BadTemplateTest, OutOfRangeFieldsDrawOrDrawNothingButNeverFault) {
   const std::filesystem::path seeds = std::filesystem::path(ORLITH_UI_TEST_DATA) / "../../../fuzz/corpus/template";
-  for (const char* name : {"rich_graphics.prefab", "rich_trail.prefab", "rich_images.prefab"}) {
+  for (const char* name : {"rich_graphics.prefab", "rich_trail.prefab", "rich_images.prefab", "rich_particle.prefab"}) {
     SCOPED_TRACE(name);
     const std::string text = ReadFile(seeds / name);
     ASSERT_FALSE(text.empty());
