@@ -13,6 +13,7 @@
 #include "platform/engine/detail/world.h"
 #include "platform/engine/layers.h"
 #include "platform/engine/log.h"
+#include "platform/engine/math/animation_curve.h"
 #include "platform/engine/math/color.h"
 #include "platform/engine/math/quaternion.h"
 #include "platform/engine/math/rect.h"
@@ -314,9 +315,23 @@ class Loader {
     }
   }
 
+  // A curve as its keys, each [time, value, inTangent, outTangent]; one key that
+  // does not fit leaves the curve as it was.
+  static bool FillCurve(AnimationCurve& curve, const Node& n) {
+    std::vector<Keyframe> keys;
+    for (const Node& key : n.GetArray()) {
+      auto f = Floats(key, 4);
+      if (!f) return false;
+      keys.emplace_back((*f)[0], (*f)[1], (*f)[2], (*f)[3]);
+    }
+    curve.set_keys(keys);
+    return true;
+  }
+
   // Plain classes, and lists of them, are filled in place member by member, so they
   // need no constructor and keep their defaults where the file says nothing.
   static bool FilledInPlace(const TypeRef& t) {
+    if (t.optional) return true;
     if (t.code == TypeCode::Struct) return t.ClassType() != nullptr;
     return t.code == TypeCode::List && t.element && t.list && FilledInPlace(*t.element);
   }
@@ -325,6 +340,16 @@ class Loader {
   // one by one and left as they were.
   // `path` names the slot ("Type.field[2].member"), `owner` the object it is on.
   bool Fill(void* at, const TypeRef& t, const Node& n, const std::string& path, const std::string& owner) const {
+    if (t.optional) {
+      if (n.IsNull()) {
+        t.optional->reset(at);
+        return true;
+      }
+      return Fill(t.optional->emplace(at), *t.inner, n, path, owner);
+    }
+    if (t.code == TypeCode::Struct && t.ClassType() == &AnimationCurve::StaticType() && n.IsArray()) {
+      return FillCurve(*static_cast<AnimationCurve*>(at), n);
+    }
     if (t.code == TypeCode::Struct && FilledInPlace(t)) {
       if (!n.IsObject()) return false;
       const Type& st = *t.ClassType();

@@ -5,6 +5,7 @@
 namespace engine {
 
 bool TypeRef::IsNullable() const {
+  if (optional) return true;
   switch (code) {
     case TypeCode::Object:
     case TypeCode::String:

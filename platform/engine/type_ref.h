@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,12 @@ struct ListOps {
   bool (*set)(void* list, size_t i, const Value& v);
 };
 
+// Operations on an optional plain class addressed by pointer.
+struct OptionalOps {
+  void* (*emplace)(void* at);  // the value, made from the class's defaults when empty
+  void (*reset)(void* at);
+};
+
 struct TypeRef {
   TypeCode code = TypeCode::None;
   const Type& (*classFn)() = nullptr;     // Object and Struct
@@ -50,6 +57,8 @@ struct TypeRef {
   const PointerTag* pointer = nullptr;    // Pointer
   const StorageOps* ops = nullptr;
   const ListOps* list = nullptr;
+  const TypeRef* inner = nullptr;          // an optional plain class: the class's own type
+  const OptionalOps* optional = nullptr;   // set for optional plain classes
 
   // The engine class (Object) or plain class (Struct); nullptr for other codes.
   const Type* ClassType() const { return classFn ? &classFn() : nullptr; }
@@ -138,6 +147,24 @@ struct ListOpsFor {
   static constexpr ListOps kOps{&Count, &Resize, &Element, &Get, &Set};
 };
 
+template <class T>
+struct IsOptional : std::false_type {};
+template <class V>
+struct IsOptional<std::optional<V>> : std::true_type {
+  using Value = V;
+};
+
+template <class V>
+struct OptionalOpsFor {
+  static void* Emplace(void* at) {
+    auto& o = *static_cast<std::optional<V>*>(at);
+    if (!o) o.emplace();
+    return &*o;
+  }
+  static void Reset(void* at) { static_cast<std::optional<V>*>(at)->reset(); }
+  static constexpr OptionalOps kOps{&Emplace, &Reset};
+};
+
 // kHasRefs: storage of the type can hold object references; kFn remaps them.
 template <class T>
 struct RemapOf {
@@ -179,6 +206,15 @@ struct RemapOf<std::vector<E>> {
   static constexpr void (*kFn)(void*, const Remap&) = kHasRefs ? &Fn : nullptr;
 };
 
+template <class V>
+struct RemapOf<std::optional<V>> {
+  static void Fn(void* at, const Remap& remap) {
+    if (auto& o = *static_cast<std::optional<V>*>(at)) RemapOf<V>::Fn(&*o, remap);
+  }
+  static constexpr bool kHasRefs = RemapOf<V>::kHasRefs;
+  static constexpr void (*kFn)(void*, const Remap&) = kHasRefs ? &Fn : nullptr;
+};
+
 template <class T>
 constexpr auto RemapFnFor() -> void (*)(void*, const Remap&) {
   return RemapOf<T>::kFn;
@@ -197,6 +233,11 @@ TypeRef MakeTypeRef() {
     t.enumFn = &EnumInfoFor<T>;
   } else if constexpr (PlainClass<T>) {
     t.classFn = &T::StaticType;
+  } else if constexpr (IsOptional<T>::value) {
+    using V = typename IsOptional<T>::Value;
+    t.classFn = &V::StaticType;
+    t.inner = &TypeRefOf<V>();
+    t.optional = &OptionalOpsFor<V>::kOps;
   } else if constexpr (IsRef<T>::value) {
     t.classFn = &IsRef<T>::Class::StaticType;
   } else if constexpr (std::is_pointer_v<T>) {

@@ -481,6 +481,24 @@ struct ValueTraits<T> {
   }
 };
 
+// An optional plain class: none while empty.
+template <detail::PlainClass T>
+  requires std::is_copy_constructible_v<T>
+struct ValueTraits<std::optional<T>> {
+  static constexpr TypeCode kCode = TypeCode::Struct;
+  static Value To(const std::optional<T>& v) { return v ? ValueTraits<T>::To(*v) : Value(); }
+  static bool From(const Value& v, std::optional<T>& out) {
+    if (v.code() == TypeCode::None) {
+      out.reset();
+      return true;
+    }
+    T value;
+    if (!ValueTraits<T>::From(v, value)) return false;
+    out = std::move(value);
+    return true;
+  }
+};
+
 template <ValueConvertible E>
 struct ValueTraits<std::vector<E>> {
   static constexpr TypeCode kCode = TypeCode::List;

@@ -40,9 +40,11 @@ ENGINE_REFLECT(UIParticle) {
   r.Field("mEnableEmit", &UIParticle::mEnableEmit, kPrivate);
   r.Field("isEmitCurveRate", &UIParticle::isEmitCurveRate);
   r.Field("mEmitRateConst", &UIParticle::mEmitRateConst, kPrivate);
+  r.Field("mEmitRate", &UIParticle::mEmitRate, kPrivate);
   r.Field("mBurstsTime", &UIParticle::mBurstsTime, kPrivate);
   r.Field("mBurstsParticles", &UIParticle::mBurstsParticles, kPrivate);
   r.Field("hasShape", &UIParticle::hasShape);
+  r.Field("mShape", &UIParticle::mShape, kPrivate);
   r.Field("hasVelocityByLife", &UIParticle::hasVelocityByLife);
   r.Field("mVelocityByLife", &UIParticle::mVelocityByLife, kPrivate);
   r.Field("mOrbitalByLife", &UIParticle::mOrbitalByLife, kPrivate);
@@ -53,12 +55,16 @@ ENGINE_REFLECT(UIParticle) {
   r.Field("forceRandomize", &UIParticle::forceRandomize);
   r.Field("mForceByLife", &UIParticle::mForceByLife, kPrivate);
   r.Field("hasColorByLife", &UIParticle::hasColorByLife);
+  r.Field("mColorByLife", &UIParticle::mColorByLife, kPrivate);
   r.Field("hasSizeByLife", &UIParticle::hasSizeByLife);
+  r.Field("mSizeByLife", &UIParticle::mSizeByLife, kPrivate);
   r.Field("hasRotationByLife", &UIParticle::hasRotationByLife);
+  r.Field("mRotationByLife", &UIParticle::mRotationByLife, kPrivate);
   r.Field("hasFrameAnimation", &UIParticle::hasFrameAnimation);
   r.Field("mTilesX", &UIParticle::mTilesX, kPrivate);
   r.Field("mTilesY", &UIParticle::mTilesY, kPrivate);
   r.Field("mCycles", &UIParticle::mCycles, kPrivate);
+  r.Field("mFrameOverLifeTime", &UIParticle::mFrameOverLifeTime, kPrivate);
   r.Field("hasSwirl", &UIParticle::hasSwirl);
   r.Field("swirlCenter", &UIParticle::swirlCenter);
   r.Field("swirlAxis", &UIParticle::swirlAxis);

@@ -89,12 +89,16 @@ ENGINE_REFLECT_PLAIN(VarFloat, "Orlith.UIParticle.VarFloat", "Orlith.UI") {
   r.Field("style", &VarFloat::style);
   r.Field("min", &VarFloat::min);
   r.Field("max", &VarFloat::max);
+  r.Field("minCurve", &VarFloat::minCurve);
+  r.Field("maxCurve", &VarFloat::maxCurve);
 }
 
 ENGINE_REFLECT_PLAIN(VarColor, "Orlith.UIParticle.VarColor", "Orlith.UI") {
   r.Field("style", &VarColor::style);
   r.Field("min", &VarColor::min);
   r.Field("max", &VarColor::max);
+  r.Field("minCurve", &VarColor::minCurve);
+  r.Field("maxCurve", &VarColor::maxCurve);
 }
 
 int32_t SortParticles(const Particle& x, const Particle& y) {

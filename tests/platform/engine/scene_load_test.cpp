@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/engine/behaviour.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/log.h"
+#include "platform/engine/math/animation_curve.h"
 #include "platform/engine/math/gradient.h"
 #include "platform/engine/player.h"
 #include "platform/engine/reflection.h"
@@ -101,6 +103,23 @@ class Ramp : public Behaviour {
 };
 ENGINE_DEFINE_TYPE(Ramp, "Test.SceneLoad.Ramp", "Test.SceneLoadModule")
 ENGINE_REFLECT(Ramp) { r.Field("gradient", &Ramp::gradient); }
+
+// Curves by their keys, and plain values that may be absent.
+class Curves : public Behaviour {
+  ENGINE_OBJECT(Curves, Behaviour)
+ public:
+  AnimationCurve curve;
+  std::optional<AnimationCurve> maybe;
+  std::optional<Gradient> ramp = Gradient();
+  std::optional<Inner> inner;
+};
+ENGINE_DEFINE_TYPE(Curves, "Test.SceneLoad.Curves", "Test.SceneLoadModule")
+ENGINE_REFLECT(Curves) {
+  r.Field("curve", &Curves::curve);
+  r.Field("maybe", &Curves::maybe);
+  r.Field("ramp", &Curves::ramp);
+  r.Field("inner", &Curves::inner);
+}
 
 class SceneLoadTest : public ::testing::Test {
  protected:
@@ -398,6 +417,32 @@ TEST_F(SceneLoadTest, GradientsByTheirKeysAndMode) {
   roots.clear();
   ASSERT_TRUE(LoadTemplateText(plain, "plain.prefab", roots));
   EXPECT_EQ(roots.at(0)->GetComponent<Ramp>()->gradient, Gradient());
+}
+
+TEST_F(SceneLoadTest, CurvesByTheirKeysAndOptionalValuesByNull) {
+  EnsureRegistered<Curves>();  // found by name
+  const char* text = R"({"objects": [{"name": "c", "components": [{"type": "Test.SceneLoad.Curves", "fields": {
+    "curve": [[1, 2, 0, 0], [0, 0, 2, 2]], "maybe": [[0, 5, 0, 0]], "ramp": null, "inner": {"tags": ["t"]}}}]},
+    {"name": "bad", "components": [{"type": "Test.SceneLoad.Curves", "fields": {"curve": [[0, 1, 0]]}}]}]})";
+  std::vector<Ref<GameObject>> roots;
+  LogCapture log;
+  ASSERT_TRUE(LoadTemplateText(text, "curves.prefab", roots));
+  ASSERT_EQ(roots.size(), 2u);
+  Ref<GameObject> copy = Instantiate(roots[0].Get());
+  auto* c = copy->GetComponent<Curves>().Get();
+  ASSERT_EQ(c->curve.length(), 2);
+  EXPECT_EQ(c->curve[0], Keyframe(0, 0, 2, 2)) << "keys in time order";
+  EXPECT_EQ(c->curve.Evaluate(1), 2);
+  ASSERT_TRUE(c->maybe.has_value());
+  EXPECT_EQ(c->maybe->Evaluate(0.5f), 5);
+  EXPECT_FALSE(c->ramp.has_value()) << "null empties it";
+  ASSERT_TRUE(c->inner.has_value());
+  EXPECT_EQ(c->inner->n, 7) << "made from the defaults, then filled";
+  EXPECT_EQ(c->inner->tags, (std::vector<std::string>{"t"}));
+  EXPECT_EQ(Value(c->ramp).code(), TypeCode::None);
+  EXPECT_EQ(roots[1]->GetComponent<Curves>()->curve.length(), 0) << "a key of 3 numbers does not fit";
+  EXPECT_TRUE(log.Contains(LogType::Error, "Curves.curve"));
+  DestroyImmediate(copy.Get());
 }
 
 }  // namespace

@@ -128,7 +128,11 @@ TEST_F(UIParticleTest, ATemplateCarriesSourcesBurstsAndShapeIntoItsCopies) {
       "mStartSpeed": {"style": "RandomTwoConstants", "min": 1, "max": 2},
       "mStartColor": {"min": [1, 0, 0, 1], "max": [0, 1, 0, 1]},
       "mBurstsTime": [0, 0.5], "mBurstsParticles": [3],
-      "mTilesX": 2, "mFlip": "Horizontally", "swirlRadius": 4}}]}]})";
+      "mTilesX": 2, "mFlip": "Horizontally", "swirlRadius": 4,
+      "mEmitRate": [[0, 10, 0, 0], [1, 0, 0, 0]],
+      "mSizeByLife": {"style": "Curve", "minCurve": [[0, 1, 0, 0], [1, 3, 0, 0]]},
+      "mColorByLife": null,
+      "mShape": {"style": "Box", "emitFrom": 4, "box": [2, 2, 2], "rotation": [0, 0, 90]}}}]}]})";
   std::vector<Ref<engine::GameObject>> roots;
   ASSERT_TRUE(engine::LoadTemplateText(text, "emitter.prefab", roots));
   Ref<engine::GameObject> copy = engine::Instantiate(roots[0].Get());
@@ -143,6 +147,16 @@ TEST_F(UIParticleTest, ATemplateCarriesSourcesBurstsAndShapeIntoItsCopies) {
   EXPECT_EQ(e->tilesX(), 2);
   EXPECT_EQ(e->flip(), UIFlip::Horizontally);
   EXPECT_EQ(e->swirlRadius, 4);
+  ASSERT_TRUE(e->emissionRate().has_value());
+  EXPECT_EQ(e->emissionRate()->Evaluate(0), 10);
+  ASSERT_TRUE(e->sizeByLife().has_value());
+  engine::Xorshift128 rng;
+  EXPECT_EQ(e->sizeByLife()->Evaluate(1, rng), 3);
+  EXPECT_FALSE(e->colorByLife().has_value());
+  ASSERT_TRUE(e->shape().has_value());
+  EXPECT_EQ(e->shape()->style, UIParticle::ShapeStyle::Box);
+  EXPECT_EQ(e->shape()->box, engine::Vector3(2, 2, 2));
+  EXPECT_EQ(e->shape()->mThickness, 1) << "left out: the default";
   EXPECT_TRUE(log_.empty()) << (log_.empty() ? "" : log_[0]);
   engine::DestroyImmediate(copy.Get());
   engine::DestroyImmediate(roots[0].Get());
