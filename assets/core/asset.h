@@ -57,20 +57,8 @@ struct LoaderRef {
 
 namespace zorv::collections {
 template <>
-struct WeakTraits<orlith::detail::LoaderRef> {
-  using Strong = orlith::detail::LoaderRef;
-  using Weak = orlith::detail::LoaderRef;  // pins the memory, not the life
-  static Weak MakeWeak(const Strong& s) { return s; }
-  static Strong Lock(const Weak& w) { return w.object.Live() ? w : Strong{}; }
-  static bool NotNull(const Strong& s) { return s.loader && s.object.Live(); }
-  static bool Exists(const Strong& s) { return s.loader != nullptr; }
-  static bool Same(const Strong& a, const Strong& b) { return a.loader == b.loader; }
-  static int32_t HashCode(const Strong& s) {
-    auto p = reinterpret_cast<uintptr_t>(s.loader);
-    return static_cast<int32_t>(p ^ (p >> 32));
-  }
-  static bool Equals(const Strong& key, const Strong& other) { return key.loader == other.loader; }
-};
+struct WeakTraits<orlith::detail::LoaderRef>
+    : PinningWeakTraits<orlith::detail::LoaderRef, &orlith::detail::LoaderRef::loader> {};
 }  // namespace zorv::collections
 
 namespace orlith {

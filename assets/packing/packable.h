@@ -45,18 +45,6 @@ struct PackableRef {
 
 namespace zorv::collections {
 template <>
-struct WeakTraits<orlith::PackableRef> {
-  using Strong = orlith::PackableRef;
-  using Weak = orlith::PackableRef;  // pins the memory, not the life
-  static Weak MakeWeak(const Strong& s) { return s; }
-  static Strong Lock(const Weak& w) { return w.Live() ? w : Strong{}; }
-  static bool NotNull(const Strong& s) { return s.Live(); }
-  static bool Exists(const Strong& s) { return s.holder != nullptr; }
-  static bool Same(const Strong& a, const Strong& b) { return a.holder == b.holder; }
-  static int32_t HashCode(const Strong& s) {
-    auto p = reinterpret_cast<uintptr_t>(s.holder);
-    return static_cast<int32_t>(p ^ (p >> 32));
-  }
-  static bool Equals(const Strong& key, const Strong& other) { return key.holder == other.holder; }
-};
+struct WeakTraits<orlith::PackableRef>
+    : PinningWeakTraits<orlith::PackableRef, &orlith::PackableRef::holder> {};
 }  // namespace zorv::collections

@@ -58,20 +58,8 @@ struct HolderRef {
 
 namespace zorv::collections {
 template <>
-struct WeakTraits<orlith::detail::HolderRef> {
-  using Strong = orlith::detail::HolderRef;
-  using Weak = orlith::detail::HolderRef;  // pins the memory, not the life
-  static Weak MakeWeak(const Strong& s) { return s; }
-  static Strong Lock(const Weak& w) { return w.object.Live() ? w : Strong{}; }
-  static bool NotNull(const Strong& s) { return s.holder && s.object.Live(); }
-  static bool Exists(const Strong& s) { return s.holder != nullptr; }
-  static bool Same(const Strong& a, const Strong& b) { return a.holder == b.holder; }
-  static int32_t HashCode(const Strong& s) {
-    auto p = reinterpret_cast<uintptr_t>(s.holder);
-    return static_cast<int32_t>(p ^ (p >> 32));
-  }
-  static bool Equals(const Strong& key, const Strong& other) { return key.holder == other.holder; }
-};
+struct WeakTraits<orlith::detail::HolderRef>
+    : PinningWeakTraits<orlith::detail::HolderRef, &orlith::detail::HolderRef::holder> {};
 }  // namespace zorv::collections
 
 namespace orlith {

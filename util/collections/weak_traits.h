@@ -51,4 +51,25 @@ struct WeakTraits<std::shared_ptr<U>> {
   }
 };
 
+// The form for a record that pins its target's memory but not its life: `object`, a
+// handle whose Live() turns false when the target ends, beside the target's pointer
+// (the member Target), which alone gives identity and hash. Layers above specialise
+// WeakTraits for such records by deriving from this.
+template <class R, auto Target>
+struct PinningWeakTraits {
+  using Strong = R;
+  using Weak = R;  // pins the memory, not the life
+
+  static Weak MakeWeak(const Strong& s) { return s; }
+  static Strong Lock(const Weak& w) { return NotNull(w) ? w : Strong{}; }
+  static bool NotNull(const Strong& s) { return s.*Target && s.object.Live(); }
+  static bool Exists(const Strong& s) { return s.*Target != nullptr; }
+  static bool Same(const Strong& a, const Strong& b) { return a.*Target == b.*Target; }
+  static int32_t HashCode(const Strong& s) {
+    auto p = reinterpret_cast<uintptr_t>(s.*Target);
+    return static_cast<int32_t>(p ^ (p >> 32));
+  }
+  static bool Equals(const Strong& key, const Strong& other) { return key.*Target == other.*Target; }
+};
+
 }  // namespace zorv::collections
