@@ -79,8 +79,7 @@ int Count(lua_State* L) {
 // A getter of a control's list: nil through anything but a live T.
 template <class T, toolkit::EventList T::*List>
 int ListOf(lua_State* L) {
-  engine::Object* o = script::ToObject(L, 1);
-  T* control = o && o->GetType().IsA(T::StaticType()) ? static_cast<T*>(o) : nullptr;
+  T* control = engine::Cast<T>(script::ToObject(L, 1));
   if (!control) {
     lua_pushnil(L);
   } else {

@@ -8,37 +8,26 @@
 #include <string>
 
 #include "delegates/lua_delegate_factory.h"
-#include "host/lua/lua_binder.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/player.h"
 #include "platform/script/objects.h"
 #include "platform/toolkit/controls/input_field.h"
-#include "tests/support/lua_state.h"
+#include "tests/host/bind_fixture.h"
 
 namespace orlith {
 namespace {
 
-class ToolkitEventLists : public test::LuaStateTest<> {
+class ToolkitEventLists : public test::BoundState {
  protected:
   void SetUp() override {
     InstallToolkitEventLists();
     LuaDelegateFactory::Init();
-    OpenState([](lua_State* fresh) { LuaBinder::Bind(fresh); });
+    BoundState::SetUp();
     go = engine::GameObject::Create("field");
     field = go->AddComponent<toolkit::InputField>().Get();
     script::PushObject(L, field);
     lua_setglobal(L, "field");
   }
-  void TearDown() override { CloseState(); }
-  std::string Text(const std::string& expr) {
-    Run("__result = tostring(" + expr + ")");
-    lua_getglobal(L, "__result");
-    std::string v = lua_tostring(L, -1);
-    lua_pop(L, 1);
-    return v;
-  }
 
-  engine::Player player;
   engine::Ref<engine::GameObject> go;
   toolkit::InputField* field = nullptr;
 };
