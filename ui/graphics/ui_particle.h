@@ -194,10 +194,7 @@ class UIParticle : public RichGraphic {
   engine::Vector3 mMove;
   engine::Matrix4x4 mL2R;  // all zero until first enabled
   engine::Matrix4x4 mR2L;
-  int32_t mLastSimulateFrame = 0;
   float mTime = 0;
-  float mEmitTime = 0;
-  int32_t mBurstIndex = 0;
   bool mPlay = false;
   bool mPause = false;
   std::vector<std::vector<engine::Vector2>> mUV;
