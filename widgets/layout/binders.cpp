@@ -237,46 +237,42 @@ void BindWidgetColor::OnEnable() {
 }
 
 void BindWidgetColor::OnDisable() {
-  StopOwn();
-  StopBind();
+  ownFill_.Stop();
+  bindFill_.Stop();
 }
 
 void BindWidgetColor::set_Bind(Ref<toolkit::Widget> value) {
   if (value.Raw() == bind_.Raw()) return;
-  StopBind();
+  bindFill_.Stop();
   bind_ = std::move(value);
   if (enabled() && mWidget.Live() && bind_.Live() && bind_.Raw() != mWidget.Raw()) ListenBind();
 }
 
+void BindWidgetColor::FillListener::Listen(const Ref<toolkit::Widget>& widget, toolkit::Widget::PostFill callback) {
+  Stop();
+  id = widget->AddPostFill(std::move(callback));
+  on = widget;
+}
+
+void BindWidgetColor::FillListener::Stop() {
+  if (on.Live() && id != 0) on->RemovePostFill(id);
+  on = {};
+  id = 0;
+}
+
 void BindWidgetColor::ListenOwn() {
-  if (ownId_ != 0 && ownListened_.Raw() == mWidget.Raw() && ownListened_.Live()) return;
-  StopOwn();
+  if (ownFill_.id != 0 && ownFill_.on.Raw() == mWidget.Raw() && ownFill_.on.Live()) return;
   Ref<BindWidgetColor> self(this);
-  ownId_ = mWidget->AddPostFill([self](toolkit::Widget* w, toolkit::UIGeometry* g, int32_t v, int32_t i) {
+  ownFill_.Listen(mWidget, [self](toolkit::Widget* w, toolkit::UIGeometry* g, int32_t v, int32_t i) {
     if (self.Live()) self->OnWidgetFill(w, g, v, i);
   });
-  ownListened_ = mWidget;
 }
 
 void BindWidgetColor::ListenBind() {
-  StopBind();
   Ref<BindWidgetColor> self(this);
-  bindId_ = bind_->AddPostFill([self](toolkit::Widget* w, toolkit::UIGeometry* g, int32_t v, int32_t i) {
+  bindFill_.Listen(bind_, [self](toolkit::Widget* w, toolkit::UIGeometry* g, int32_t v, int32_t i) {
     if (self.Live()) self->OnBindFill(w, g, v, i);
   });
-  bindListened_ = bind_;
-}
-
-void BindWidgetColor::StopOwn() {
-  if (ownListened_.Live() && ownId_ != 0) ownListened_->RemovePostFill(ownId_);
-  ownListened_ = {};
-  ownId_ = 0;
-}
-
-void BindWidgetColor::StopBind() {
-  if (bindListened_.Live() && bindId_ != 0) bindListened_->RemovePostFill(bindId_);
-  bindListened_ = {};
-  bindId_ = 0;
 }
 
 void BindWidgetColor::OnWidgetFill(toolkit::Widget*, toolkit::UIGeometry* geometry, int32_t firstVertex, int32_t) {
@@ -288,8 +284,8 @@ void BindWidgetColor::OnBindFill(toolkit::Widget*, toolkit::UIGeometry*, int32_t
 }
 
 void BindWidgetColor::ReleaseHeld() {
-  StopOwn();
-  StopBind();
+  ownFill_.Stop();
+  bindFill_.Stop();
   bind_ = {};
   mWidget = {};
   engine::ScriptBehaviour::ReleaseHeld();

@@ -174,15 +174,20 @@ class BindWidgetColor final : public engine::ScriptBehaviour {
   void ReleaseHeld() override;
 
  private:
+  // One post-fill subscription: the widget it was made on and its id.
+  struct FillListener {
+    engine::Ref<toolkit::Widget> on;
+    int id = 0;
+    void Listen(const engine::Ref<toolkit::Widget>& widget, toolkit::Widget::PostFill callback);
+    void Stop();
+  };
+
   void ListenOwn();
   void ListenBind();
-  void StopOwn();
-  void StopBind();
 
   engine::Ref<toolkit::Widget> bind_;
-  // One subscription each side: where it was made and its id.
-  engine::Ref<toolkit::Widget> ownListened_, bindListened_;
-  int ownId_ = 0, bindId_ = 0;
+  // One subscription each side.
+  FillListener ownFill_, bindFill_;
 };
 
 class BindWidgetDepth final : public FollowBinder {
