@@ -42,11 +42,6 @@ class DragRotationViewTest : public testing::WidgetsFixture {
     return view;
   }
   Vector3 At(int i) const { return widgets[static_cast<size_t>(i)]->transform()->localPosition(); }
-  static void Near(Vector3 a, Vector3 b) {
-    EXPECT_NEAR(a.x, b.x, 1e-3);
-    EXPECT_NEAR(a.y, b.y, 1e-3);
-    EXPECT_NEAR(a.z, b.z, 1e-3);
-  }
 
   toolkit::Panel* panel = nullptr;
   DragRotationView* view = nullptr;
@@ -55,10 +50,10 @@ class DragRotationViewTest : public testing::WidgetsFixture {
 
 TEST_F(DragRotationViewTest, ChildrenOnTheCircleDarkenTowardTheBack) {
   Make();
-  Near(At(0), {0, 0, -300});
-  Near(At(1), {300, 0, 0});
-  Near(At(2), {0, 0, 300});
-  Near(At(3), {-300, 0, 0});
+  ExpectNear(At(0), {0, 0, -300});
+  ExpectNear(At(1), {300, 0, 0});
+  ExpectNear(At(2), {0, 0, 300});
+  ExpectNear(At(3), {-300, 0, 0});
   EXPECT_EQ(widgets[0]->color(), engine::Color(1, 1, 1, 1));
   EXPECT_EQ(widgets[2]->color(), engine::Color(0.5f, 0.5f, 0.5f, 1));
   EXPECT_EQ(widgets[1]->color(), engine::Color(0.75f, 0.75f, 0.75f, 1));

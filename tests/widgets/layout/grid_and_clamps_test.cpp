@@ -242,9 +242,7 @@ TEST_F(ClampTest, Scale3DFollowsTheDistanceFromTheCamera) {
     engine::Ref<ClampScale3D> clamp = go->AddComponent<ClampScale3D>();
     player.Step(0.1f);
     const Vector3 s = go->transform()->localScale();
-    EXPECT_NEAR(s.x, c.want.x, 1e-3f);
-    EXPECT_NEAR(s.y, c.want.y, 1e-3f);
-    EXPECT_NEAR(s.z, c.want.z, 1e-3f);
+    ExpectNear(s, c.want);
     EXPECT_FALSE(clamp.Live());  // once: it removed itself
     engine::DestroyImmediate(ui);
   }

@@ -64,11 +64,6 @@ class RotationViewTest : public testing::WidgetsFixture {
     return view;
   }
   Vector3 Local(int i) const { return items[static_cast<size_t>(i)]->transform()->localPosition(); }
-  static void Near(Vector3 a, Vector3 b) {
-    EXPECT_NEAR(a.x, b.x, 1e-3);
-    EXPECT_NEAR(a.y, b.y, 1e-3);
-    EXPECT_NEAR(a.z, b.z, 1e-3);
-  }
 
   toolkit::Panel* panel = nullptr;
   NUIRotationView* view = nullptr;
@@ -84,7 +79,7 @@ TEST_F(RotationViewTest, SixItemsOnARingAssignedOnceEach) {
     SCOPED_TRACE(i);
     const float a = -60.0f * static_cast<float>(i) * engine::Mathf::Deg2Rad;
     // (0, 0, -100) turned by -60 i degrees about y.
-    Near(Local(i), {-100 * std::sin(a), 0, -100 * std::cos(a)});
+    ExpectNear(Local(i), {-100 * std::sin(a), 0, -100 * std::cos(a)});
   }
   std::vector<std::pair<std::string, int32_t>> want;
   for (int i = 0; i < 6; ++i) want.emplace_back("i" + std::to_string(i), i);
@@ -175,7 +170,7 @@ TEST_F(RotationViewTest, FrontPointAlongEachAxis) {
   for (const Case& c : cases) {
     view->set_axis(c.axis);
     SCOPED_TRACE(c.axis.z);
-    Near(view->orginPos(), c.front);
+    ExpectNear(view->orginPos(), c.front);
     EXPECT_TRUE(std::isfinite(view->orginPos().x));
   }
 }
