@@ -22,6 +22,7 @@
 namespace orlith {
 
 using detail::RoundSat;
+using engine::Mathf::Approximately;
 using engine::Quaternion;
 using engine::Ref;
 using engine::Transform;
@@ -85,16 +86,6 @@ constexpr float kTinyAxis = 9.9999994e-11f;
 int32_t Mod(int64_t a, int64_t m) {
   const int64_t r = a % m;
   return static_cast<int32_t>(r < 0 ? r + m : r);
-}
-
-bool Approximately(float a, float b) {
-  return std::fabs(a - b) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)),
-                                     8 * std::numeric_limits<float>::denorm_min());
-}
-
-Vector3 Normalized(Vector3 v) {
-  const float len = v.magnitude();
-  return len > 1e-5f ? v / len : Vector3::zero;
 }
 
 }  // namespace
@@ -231,7 +222,7 @@ void NUIRotationView::set_currentMomentum(float m) {
 }
 
 Vector3 NUIRotationView::orginPos() const {
-  const Vector3 a = Normalized(mAxis);
+  const Vector3 a = mAxis.normalized();
   if (Approximately(a.z, 0)) return {0, 0, -mRadius};
   // Straight toward or away from the viewer: every ring point is as near.
   if (Approximately(std::fabs(a.z), 1)) return {mRadius, 0, 0};
@@ -496,7 +487,7 @@ void NUIRotationView::Drag() {
   Vector2 q;
   if (!PointerOnPlane(q)) return;
   Transform* parent = transform()->parent();
-  const Vector3 n = Normalized(parent ? parent->rotation() * mAxis : mAxis);
+  const Vector3 n = (parent ? parent->rotation() * mAxis : mAxis).normalized();
   Vector2 u(-(n.y + n.z * (1 - std::fabs(n.y))), n.x + n.z * (1 - std::fabs(n.x)));
   const float ul = u.magnitude();
   u = ul > 1e-5f ? u / ul : Vector2(0, 0);
