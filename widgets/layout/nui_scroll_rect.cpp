@@ -1,7 +1,6 @@
 #include "widgets/layout/nui_scroll_rect.h"
 
-#include <algorithm>
-#include <cmath>
+#include <utility>
 
 #include "platform/engine/camera.h"
 #include "platform/engine/game_object.h"
@@ -169,10 +168,7 @@ void NUIScrollRect::OnPress(bool pressed) {
     ReleaseDrag();
     return;
   }
-  Vector3 normal = ViewportTransform()->rotation() * Vector3(0, 0, -1);
-  normal = normal.magnitude() > 1e-5f ? normal.normalized() : Vector3();
-  mPlane.normal = normal;
-  mPlane.distance = -Vector3::Dot(normal, toolkit::CurrentInput::lastHit.point);
+  mPlane.SetNormalAndPosition(ViewportTransform()->rotation() * Vector3(0, 0, -1), toolkit::CurrentInput::lastHit.point);
   mDragging = 1;
   PointerDown();
 }
@@ -183,12 +179,9 @@ void NUIScrollRect::Drag() {
   toolkit::Touch* touch = toolkit::CurrentInput::touch;
   if (!camera || !touch) return;
   const engine::Ray ray = camera->ScreenPointToRay({touch->pos.x, touch->pos.y, 0});
-  const float d = Vector3::Dot(mPlane.normal, ray.direction());
-  // Parallel to the plane (|d| within 8 times the smallest float): no hit.
-  if (std::fabs(d) < std::max(1e-6f * std::fabs(d), 8 * 1.401298e-45f)) return;
-  const float t = (-Vector3::Dot(ray.origin(), mPlane.normal) - mPlane.distance) / d;
-  if (!(t > 0)) return;
-  const Vector3 hit = ray.origin() + ray.direction() * t;
+  float t = 0;
+  if (!mPlane.Raycast(ray, t)) return;  // parallel to the plane, or behind the camera
+  const Vector3 hit = ray.GetPoint(t);
   UpdateRect();
   if (mDragging == 1) {
     mDragStartPos = hit;
