@@ -23,24 +23,19 @@ void UIPanelMoveLuaEvent::OnEnable() {
   toolkit::Panel* panel = mPanel.Get();
   if (!panel) return;
   engine::Ref<UIPanelMoveLuaEvent> self(this);
-  subscribed_ = mPanel;
-  subscription_ = panel->AddClipMove([self](toolkit::Panel* p) {
+  clipMove_.Listen(panel, [self](toolkit::Panel* p) {
     if (self.Live()) self->OnMove(p);
   });
 }
 
-void UIPanelMoveLuaEvent::OnDisable() {
-  // The panel subscribed to, whatever mPanel holds now; also one destroyed first.
-  if (toolkit::Panel* p = subscribed_.Raw(); p && subscription_ != 0) p->RemoveClipMove(subscription_);
-  subscribed_ = {};
-  subscription_ = 0;
-}
+// The panel subscribed to, whatever mPanel holds now; also one destroyed first.
+void UIPanelMoveLuaEvent::OnDisable() { clipMove_.Stop(); }
 
 void UIPanelMoveLuaEvent::OnMove(toolkit::Panel*) { CallFunction(0); }
 
 void UIPanelMoveLuaEvent::ReleaseHeld() {
   mPanel = {};
-  subscribed_ = {};
+  clipMove_.Stop();
   LuaFuncBridge::ReleaseHeld();
 }
 

@@ -17,6 +17,7 @@
 #include "components/windows/lua_ui_localize.h"
 #include "platform/toolkit/label.h"
 #include "platform/toolkit/panel.h"
+#include "widgets/layout/listen_slot.h"
 
 namespace orlith {
 
@@ -38,8 +39,7 @@ class UIPanelMoveLuaEvent : public LuaFuncBridge {
   void ReleaseHeld() override;
 
  private:
-  engine::Ref<toolkit::Panel> subscribed_;
-  int subscription_ = 0;
+  ClipMoveSlot clipMove_;
 };
 
 class LuaNUILabelLocalize : public LuaBaseUILocalize {

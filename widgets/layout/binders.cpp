@@ -248,29 +248,17 @@ void BindWidgetColor::set_Bind(Ref<toolkit::Widget> value) {
   if (enabled() && mWidget.Live() && bind_.Live() && bind_.Raw() != mWidget.Raw()) ListenBind();
 }
 
-void BindWidgetColor::FillListener::Listen(const Ref<toolkit::Widget>& widget, toolkit::Widget::PostFill callback) {
-  Stop();
-  id = widget->AddPostFill(std::move(callback));
-  on = widget;
-}
-
-void BindWidgetColor::FillListener::Stop() {
-  if (on.Live() && id != 0) on->RemovePostFill(id);
-  on = {};
-  id = 0;
-}
-
 void BindWidgetColor::ListenOwn() {
-  if (ownFill_.id != 0 && ownFill_.on.Raw() == mWidget.Raw() && ownFill_.on.Live()) return;
+  if (ownFill_.On(mWidget.Raw())) return;
   Ref<BindWidgetColor> self(this);
-  ownFill_.Listen(mWidget, [self](toolkit::Widget* w, toolkit::UIGeometry* g, int32_t v, int32_t i) {
+  ownFill_.Listen(mWidget.Get(), [self](toolkit::Widget* w, toolkit::UIGeometry* g, int32_t v, int32_t i) {
     if (self.Live()) self->OnWidgetFill(w, g, v, i);
   });
 }
 
 void BindWidgetColor::ListenBind() {
   Ref<BindWidgetColor> self(this);
-  bindFill_.Listen(bind_, [self](toolkit::Widget* w, toolkit::UIGeometry* g, int32_t v, int32_t i) {
+  bindFill_.Listen(bind_.Get(), [self](toolkit::Widget* w, toolkit::UIGeometry* g, int32_t v, int32_t i) {
     if (self.Live()) self->OnBindFill(w, g, v, i);
   });
 }

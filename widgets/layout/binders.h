@@ -29,6 +29,7 @@
 #include "platform/toolkit/panel.h"
 #include "platform/toolkit/rect_base.h"
 #include "platform/toolkit/widget.h"
+#include "widgets/layout/listen_slot.h"
 
 namespace orlith {
 
@@ -174,20 +175,12 @@ class BindWidgetColor final : public engine::ScriptBehaviour {
   void ReleaseHeld() override;
 
  private:
-  // One post-fill subscription: the widget it was made on and its id.
-  struct FillListener {
-    engine::Ref<toolkit::Widget> on;
-    int id = 0;
-    void Listen(const engine::Ref<toolkit::Widget>& widget, toolkit::Widget::PostFill callback);
-    void Stop();
-  };
-
   void ListenOwn();
   void ListenBind();
 
   engine::Ref<toolkit::Widget> bind_;
   // One subscription each side.
-  FillListener ownFill_, bindFill_;
+  PostFillSlot ownFill_, bindFill_;
 };
 
 class BindWidgetDepth final : public FollowBinder {

@@ -55,25 +55,20 @@ void ClampBackgroundView::OnEnable() {
   if (!scrollView.Live()) return;
   toolkit::Panel* panel = scrollView->panel();
   if (!panel) return;
-  listened_ = engine::Ref<toolkit::Panel>(panel);
   engine::Ref<ClampBackgroundView> self(this);
-  clipMoveId_ = panel->AddClipMove([self](toolkit::Panel* p) {
+  clipMove_.Listen(panel, [self](toolkit::Panel* p) {
     if (self.Live()) self->OnMove(p);
   });
   OnMove(panel);
 }
 
-void ClampBackgroundView::OnDisable() {
-  // Also from a panel destroyed first on the same object: its listener pins this.
-  if (toolkit::Panel* p = listened_.Raw(); p && clipMoveId_ != 0) p->RemoveClipMove(clipMoveId_);
-  listened_ = {};
-  clipMoveId_ = 0;
-}
+// Also from a panel destroyed first on the same object: its listener pins this.
+void ClampBackgroundView::OnDisable() { clipMove_.Stop(); }
 
 void ClampBackgroundView::ReleaseHeld() {
   scrollView = {};
   background = {};
-  listened_ = {};
+  clipMove_.Stop();
   engine::ScriptBehaviour::ReleaseHeld();
 }
 

@@ -19,6 +19,7 @@
 #include "platform/engine/transform.h"
 #include "platform/toolkit/panel.h"
 #include "platform/toolkit/scroll/scroll_view.h"
+#include "widgets/layout/listen_slot.h"
 
 namespace orlith {
 
@@ -41,8 +42,7 @@ class ClampBackgroundView : public engine::ScriptBehaviour {
   void ReleaseHeld() override;
 
  private:
-  engine::Ref<toolkit::Panel> listened_;
-  int clipMoveId_ = 0;
+  ClipMoveSlot clipMove_;
 };
 
 class ClampScale3D : public engine::ScriptBehaviour {
