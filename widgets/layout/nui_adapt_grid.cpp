@@ -80,7 +80,7 @@ float LineShare(float c, float max, float span) {
 }  // namespace
 
 void NUIAdaptGrid::set_cellFitSpace(Vector2 v) {
-  if ((v - mCellFitSpace).sqrMagnitude() < 9.9999994e-11f) return;
+  if (v == mCellFitSpace) return;  // the engine's near-equality
   mCellFitSpace = v;
   if (mFitCellWidth || mFitCellHeight) mReposition = true;
 }

@@ -113,7 +113,7 @@ void NUIRotationView::ReleaseHeld() {
 // Properties
 
 void NUIRotationView::set_axis(Vector3 axis) {
-  if ((axis - mAxis).sqrMagnitude() < kTinyAxis) return;
+  if (axis == mAxis) return;  // the engine's near-equality
   mAxis = axis;
   mNeedRePosition = true;
 }
