@@ -7,6 +7,7 @@
 #include <utility>
 #include <string>
 
+#include "platform/script/detail/boxes.h"
 #include "platform/script/detail/classes.h"
 #include "platform/script/guard.h"
 
@@ -218,12 +219,7 @@ void detail::PushArrayView(lua_State* L, ArrayBox box) {
 }
 
 ArrayBox* detail::ToArrayBox(lua_State* L, int index) {
-  if (lua_type(L, index) != LUA_TUSERDATA) return nullptr;
-  const void* meta = Data(L).arrayMetaPtr;
-  if (!meta || !lua_getmetatable(L, index)) return nullptr;
-  bool ours = lua_topointer(L, -1) == meta;
-  lua_pop(L, 1);
-  return ours ? static_cast<ArrayBox*>(lua_touserdata(L, index)) : nullptr;
+  return static_cast<ArrayBox*>(ToBoxWithMeta(L, index, Data(L).arrayMetaPtr));
 }
 
 size_t ArrayLength(lua_State* L, int index) {

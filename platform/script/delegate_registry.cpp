@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "platform/script/detail/state_data.h"
+#include "platform/script/detail/boxes.h"
 #include "platform/script/guard.h"
 #include "platform/script/script_error.h"
 #include "platform/script/state.h"
@@ -163,38 +163,17 @@ int CallbackToString(lua_State* L) {
   return 1;
 }
 
-void PushCallbackMeta(lua_State* L, detail::StateData& d) {
-  if (d.callbackMetaRef == LUA_NOREF) {
-    lua_createtable(L, 0, 3);
-    lua_pushcfunction(L, CallbackCollect);
-    lua_setfield(L, -2, "__gc");
-    lua_pushcfunction(L, Guarded<CallbackToString>);
-    lua_setfield(L, -2, "__tostring");
-    lua_pushliteral(L, "Delegate");
-    lua_setfield(L, -2, "__name");
-    d.callbackMetaPtr = lua_topointer(L, -1);
-    d.callbackMetaRef = luaL_ref(L, LUA_REGISTRYINDEX);
-  }
-  lua_rawgeti(L, LUA_REGISTRYINDEX, d.callbackMetaRef);
-}
-
 }  // namespace
 
 void detail::PushCallbackBox(lua_State* L, const DelegateType& type, std::any callback) {
-  StateData& d = Data(L);
   void* memory = lua_newuserdata(L, sizeof(CallbackBox));
   new (memory) CallbackBox{&type, std::move(callback)};
-  PushCallbackMeta(L, d);
+  PushBoxMeta(L, Data(L).callbackMeta, CallbackCollect, Guarded<CallbackToString>, "Delegate");
   lua_setmetatable(L, -2);
 }
 
 CallbackBox* detail::ToCallbackBox(lua_State* L, int index) {
-  if (lua_type(L, index) != LUA_TUSERDATA) return nullptr;
-  const void* meta = Data(L).callbackMetaPtr;
-  if (!meta || !lua_getmetatable(L, index)) return nullptr;
-  bool ours = lua_topointer(L, -1) == meta;
-  lua_pop(L, 1);
-  return ours ? static_cast<CallbackBox*>(lua_touserdata(L, index)) : nullptr;
+  return static_cast<CallbackBox*>(ToBoxWithMeta(L, index, Data(L).callbackMeta.ptr));
 }
 
 void UnlinkCallback(lua_State* L, int index) {

@@ -92,6 +92,13 @@ struct ValueTypeHook {
   engine::Value (*toValue)(lua_State*, int) = nullptr;  // the generic read; null: none
 };
 
+// The metatable of one kind of userdata box (detail/boxes.h): its registry reference
+// and its address.
+struct BoxMeta {
+  int ref = LUA_NOREF;
+  const void* ptr = nullptr;
+};
+
 struct StateData {
   lua_Alloc baseAlloc = nullptr;
   void* baseUd = nullptr;
@@ -140,8 +147,8 @@ struct StateData {
   // Delegate wrappers by (function ref, self ref, with self), held weakly, and the
   // metatable of callback boxes (delegate_registry.h).
   std::map<std::tuple<int, int, bool>, std::weak_ptr<ScriptDelegate>> delegateWrappers;
-  int callbackMetaRef = LUA_NOREF;
-  const void* callbackMetaPtr = nullptr;
+  BoxMeta callbackMeta;
+  BoxMeta nativeMeta;  // native objects that are not engine objects (native_object.h)
 
   std::exception_ptr lastError;
   // Entries from other threads (universe_lock.h): the lock, and whether runs may
