@@ -113,18 +113,21 @@ std::vector<NamedHook>& Hooks() {
   }();
   return hooks;
 }
-NamedHook* FindHook(std::string_view name, const char* caller) {
+NamedHook* FindHook(std::string_view name) {
   for (NamedHook& hook : Hooks()) {
     if (hook.name == name) return &hook;
   }
-  engine::Log::Error(std::string(caller) + ": no hook named [" + std::string(name) + "]");
   return nullptr;
 }
+// For the setters: a name with no hook is logged.
+NamedHook* HookToFill(std::string_view name, const char* caller) {
+  NamedHook* named = FindHook(name);
+  if (!named) engine::Log::Error(std::string(caller) + ": no hook named [" + std::string(name) + "]");
+  return named;
+}
 void RunHooks(std::string_view name, lua_State* L) {
-  for (const NamedHook& named : Hooks()) {
-    if (named.name != name) continue;
-    for (const LuaBinder::Hook& hook : named.hooks) hook(L);
-    return;
+  if (const NamedHook* named = FindHook(name)) {
+    for (const LuaBinder::Hook& hook : named->hooks) hook(L);
   }
 }
 
@@ -197,7 +200,7 @@ void LuaBinder::Bind(lua_State* L) {
 }
 
 bool LuaBinder::SetHook(std::string_view name, Hook hook) {
-  NamedHook* named = FindHook(name, "LuaBinder.SetHook");
+  NamedHook* named = HookToFill(name, "LuaBinder.SetHook");
   if (!named) return false;
   named->hooks.clear();
   if (hook) named->hooks.push_back(std::move(hook));
@@ -205,7 +208,7 @@ bool LuaBinder::SetHook(std::string_view name, Hook hook) {
 }
 
 bool LuaBinder::AddHook(std::string_view name, Hook hook) {
-  NamedHook* named = FindHook(name, "LuaBinder.AddHook");
+  NamedHook* named = HookToFill(name, "LuaBinder.AddHook");
   if (!named) return false;
   if (hook) named->hooks.push_back(std::move(hook));
   return true;
