@@ -397,8 +397,12 @@ TEST_F(Delegates, SlotCheckTakesNilADetachedBoxAndABoxOfExactlyItsType) {
     EXPECT_EQ(check(L, -1), c.accepted);
     lua_pop(L, 1);
   }
+  // A detached box reads as none to scripts too.
+  script::Push(L, ofBool);
+  script::UnlinkCallback(L, -1);
+  lua_setglobal(L, "detached");
+  EXPECT_EQ(Text("detached"), "null");
   script::Push(L, ofInt);
-  EXPECT_EQ(Text("nil"), "nil");
   EXPECT_TRUE(script::Check<dt::Action_int>(L, -1).SameAs(ofInt));
   EXPECT_TRUE(script::Convert<dt::Action_int>::Is(L, -1));
   EXPECT_FALSE(script::Convert<dt::Action_bool>::Is(L, -1));
