@@ -255,8 +255,8 @@ bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
     LaidItem item{mc, {}};
     if (!font.GetCharacterInfo(mc.c, item.info, size)) continue;
     const bool empty = items.size() == starts.back();
-    const float pen = (empty ? 0.0f : lastSum - sx) + (empty ? 0.0f : sx);
-    if (wrap && !empty && pen + static_cast<float>(item.info.advance) > maxWidth + 0.001f && mc.c != ' ') {
+    // The running sum is where this glyph would start (0 on an empty line).
+    if (wrap && !empty && lastSum + static_cast<float>(item.info.advance) > maxWidth + 0.001f && mc.c != ' ') {
       // Break after the last space of the line when there is one (not its first
       // glyph), dropping the space; else here.
       size_t space = items.size();
