@@ -133,6 +133,16 @@ void Atlas::SortAlphabetically() {
 
 void Atlas::MarkAsChanged() { ++version_; }
 
+namespace {
+
+// The live replacement of `at`, or null: one step along a chain.
+const Atlas* NextInChain(const Atlas& at) {
+  engine::Ref<Atlas> next = at.replacement();
+  return next.Live() ? next.Get() : nullptr;
+}
+
+}  // namespace
+
 bool Atlas::References(const Atlas* atlas) const {
   if (!atlas) return false;
   // Iterative and bounded: a chain is refused when it would close on itself, but
@@ -140,8 +150,7 @@ bool Atlas::References(const Atlas* atlas) const {
   const Atlas* at = this;
   for (int steps = 0; at && steps < kMaxChain; ++steps) {
     if (at == atlas) return true;
-    engine::Ref<Atlas> next = at->replacement();
-    at = next.Live() ? next.Get() : nullptr;
+    at = NextInChain(*at);
   }
   return false;
 }
@@ -156,8 +165,7 @@ uint64_t Atlas::version() const {
   const Atlas* at = this;
   for (int steps = 0; at && steps < kMaxChain; ++steps) {
     sum += at->version_;
-    engine::Ref<Atlas> next = at->replacement();
-    at = next.Live() ? next.Get() : nullptr;
+    at = NextInChain(*at);
     if (at == this) break;
   }
   return sum;

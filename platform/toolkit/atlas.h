@@ -88,8 +88,6 @@ class Atlas : public engine::Object {
  protected:
   Atlas() = default;
   void ReleaseHeld() override;
-  // The records as stored (no forwarding), for subclasses that keep them here.
-  std::vector<SpriteData>& records() { return sprites_; }
 
  public:
   // Longest replacement chain followed.
