@@ -72,11 +72,13 @@ TEST(AtlasChains, RelationAndChangeCountsFollowReplacements) {
   const uint64_t v = first->version();
   last->MarkAsChanged();
   EXPECT_EQ(first->version(), v + 1);
-  // A cycle made behind the slots' backs still ends.
+  // A cycle made behind the slots' backs still ends, and counts each atlas once.
+  const uint64_t lastCount = last->version();  // its own: it passes to none
   last = nullptr;
   second->next = first;
   EXPECT_FALSE(first->References(Atlas::Create("stranger").Get()));
-  (void)first->version();
+  first->MarkAsChanged();
+  EXPECT_EQ(first->version(), v + 2 - lastCount);
   second->next = nullptr;
 }
 
