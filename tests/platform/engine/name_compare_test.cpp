@@ -20,7 +20,7 @@ TEST(NameCompare, OrdersByLettersThenCaseAndAccents) {
   } cases[] = {
       {"a", "A", -1}, {"A", "b", -1}, {"a", "b", -1}, {"b", "a", 1},   {"e", "é", -1}, {"é", "f", -1},
       {"", "a", -1},  {"same", "same", 0}, {"item2", "item10", 1},  // digits compare as text
-      {"a\xff", "a\xff", 0},                                        // malformed bytes still compare
+      {"a\xff", "a\xEF\xBF\xBD", 0},                               // a malformed byte reads as U+FFFD
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
