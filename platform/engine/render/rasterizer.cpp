@@ -27,7 +27,8 @@ bool HasAvx2() {
   return false;
 #endif
 }
-SpanFn gSpanKernel = HasAvx2() ? DrawSpanAvx2 : DrawSpanSse2;
+SpanFn BestSpanKernel() { return HasAvx2() ? DrawSpanAvx2 : DrawSpanSse2; }
+SpanFn gSpanKernel = BestSpanKernel();
 }  // namespace
 
 bool SetSpanPath(SpanPath path) {
@@ -44,7 +45,7 @@ bool SetSpanPath(SpanPath path) {
       return true;
     case SpanPath::Best:
     default:
-      gSpanKernel = HasAvx2() ? DrawSpanAvx2 : DrawSpanSse2;
+      gSpanKernel = BestSpanKernel();
       return true;
   }
 }
