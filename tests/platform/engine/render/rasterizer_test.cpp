@@ -456,7 +456,8 @@ namespace {
 // mappings, every wrap mode and the three blends.
 TEST(RasterizerPaths, TableDrivenPathMatchesTheGeneralOne) {
   Player player;
-  ASSERT_TRUE(detail::SetSpanPath(detail::SpanPath::PerPixel));
+  const test::UsePath perPixel(detail::SpanPath::PerPixel);
+  ASSERT_TRUE(perPixel.ok);
   Ref<Texture2D> tex = Texture2D::Create(16, 8, TextureFormat::RGBA32, false);
   std::vector<Color32> px(16 * 8);
   for (int i = 0; i < 16 * 8; ++i) {
@@ -501,7 +502,6 @@ TEST(RasterizerPaths, TableDrivenPathMatchesTheGeneralOne) {
     EXPECT_EQ(differ, 0);
     EXPECT_NE(fast.color[40 * 128 + 60], Color32(40, 80, 120, 200));  // it drew
   }
-  detail::SetSpanPath(detail::SpanPath::Best);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // tests/platform/engine/render/render_fixtures.h
 #pragma once
 // Small scenes the rasteriser tests build: quads in pixels, textures from rows of
-// colours, and a target read back as rows of text-comparable pixels.
+// colours, a target read back as rows of text-comparable pixels, and a chosen span
+// path.
 
 #include <string>
 #include <vector>
@@ -9,9 +10,20 @@
 #include "platform/engine/assets/material.h"
 #include "platform/engine/assets/texture.h"
 #include "platform/engine/render/draw_item.h"
+#include "platform/engine/render/rasterizer.h"
 #include "platform/engine/render/render_target.h"
 
 namespace engine::test {
+
+// Draws through one span path while it lives, then the best path again (also when
+// an assertion leaves the test early). `ok` is false where the path is missing.
+struct UsePath {
+  explicit UsePath(detail::SpanPath path) : ok(detail::SetSpanPath(path)) {}
+  ~UsePath() { detail::SetSpanPath(detail::SpanPath::Best); }
+  UsePath(const UsePath&) = delete;
+  UsePath& operator=(const UsePath&) = delete;
+  bool ok;
+};
 
 // An axis-aligned quad from (x0, y0) to (x1, y1) in pixels, uv 0..1 across it (or
 // the given uv rectangle), one colour, two triangles sharing the diagonal.

@@ -14,11 +14,7 @@
 namespace engine {
 namespace {
 
-struct UsePath {
-  explicit UsePath(detail::SpanPath path) : ok(detail::SetSpanPath(path)) {}
-  ~UsePath() { detail::SetSpanPath(detail::SpanPath::Best); }
-  bool ok;
-};
+using test::UsePath;
 
 Ref<Texture2D> NoiseTexture(std::mt19937& rng, int32_t w, int32_t h, FilterMode filter, TextureWrapMode wrap) {
   Ref<Texture2D> t = Texture2D::Create(w, h, TextureFormat::RGBA32, false);
