@@ -345,7 +345,11 @@ class Loader {
         t.optional->reset(at);
         return true;
       }
-      return Fill(t.optional->emplace(at), *t.inner, n, path, owner);
+      // A value that does not fit leaves an empty one empty.
+      const bool had = t.optional->has(at);
+      if (Fill(t.optional->emplace(at), *t.inner, n, path, owner)) return true;
+      if (!had) t.optional->reset(at);
+      return false;
     }
     if (t.code == TypeCode::Struct && t.ClassType() == &AnimationCurve::StaticType() && n.IsArray()) {
       return FillCurve(*static_cast<AnimationCurve*>(at), n);

@@ -45,6 +45,7 @@ struct ListOps {
 
 // Operations on an optional plain class addressed by pointer.
 struct OptionalOps {
+  bool (*has)(const void* at);
   void* (*emplace)(void* at);  // the value, made from the class's defaults when empty
   void (*reset)(void* at);
 };
@@ -161,8 +162,9 @@ struct OptionalOpsFor {
     if (!o) o.emplace();
     return &*o;
   }
+  static bool Has(const void* at) { return static_cast<const std::optional<V>*>(at)->has_value(); }
   static void Reset(void* at) { static_cast<std::optional<V>*>(at)->reset(); }
-  static constexpr OptionalOps kOps{&Emplace, &Reset};
+  static constexpr OptionalOps kOps{&Has, &Emplace, &Reset};
 };
 
 // kHasRefs: storage of the type can hold object references; kFn remaps them.

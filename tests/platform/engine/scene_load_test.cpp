@@ -423,7 +423,7 @@ TEST_F(SceneLoadTest, CurvesByTheirKeysAndOptionalValuesByNull) {
   EnsureRegistered<Curves>();  // found by name
   const char* text = R"({"objects": [{"name": "c", "components": [{"type": "Test.SceneLoad.Curves", "fields": {
     "curve": [[1, 2, 0, 0], [0, 0, 2, 2]], "maybe": [[0, 5, 0, 0]], "ramp": null, "inner": {"tags": ["t"]}}}]},
-    {"name": "bad", "components": [{"type": "Test.SceneLoad.Curves", "fields": {"curve": [[0, 1, 0]]}}]}]})";
+    {"name": "bad", "components": [{"type": "Test.SceneLoad.Curves", "fields": {"curve": [[0, 1, 0]], "inner": 3}}]}]})";
   std::vector<Ref<GameObject>> roots;
   LogCapture log;
   ASSERT_TRUE(LoadTemplateText(text, "curves.prefab", roots));
@@ -442,6 +442,8 @@ TEST_F(SceneLoadTest, CurvesByTheirKeysAndOptionalValuesByNull) {
   EXPECT_EQ(Value(c->ramp).code(), TypeCode::None);
   EXPECT_EQ(roots[1]->GetComponent<Curves>()->curve.length(), 0) << "a key of 3 numbers does not fit";
   EXPECT_TRUE(log.Contains(LogType::Error, "Curves.curve"));
+  EXPECT_FALSE(roots[1]->GetComponent<Curves>()->inner.has_value()) << "a value that does not fit leaves it empty";
+  EXPECT_TRUE(log.Contains(LogType::Error, "Curves.inner"));
   DestroyImmediate(copy.Get());
 }
 
