@@ -41,14 +41,14 @@ class Animator final : public Behaviour {
   AnimatorStateInfo GetCurrentAnimatorStateInfo(int32_t layer) const;
   AnimatorStateInfo GetNextAnimatorStateInfo(int32_t layer) const;
   // Grows the layers up to layer. Tests and players.
-  void SetLayerStates(int32_t layer, AnimatorStateInfo current, AnimatorStateInfo next = {0, 1, false});
+  void SetLayerStates(int32_t layer, AnimatorStateInfo current, AnimatorStateInfo next = {});
 
  protected:
   void ReleaseHeld() override;
 
  private:
   struct Layer {
-    AnimatorStateInfo current, next{0, 1, false};
+    AnimatorStateInfo current, next;
   };
   Ref<AnimatorController> controller_;
   std::vector<std::string> triggers_;
