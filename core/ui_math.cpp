@@ -54,23 +54,20 @@ void UIMath::CalculateUIRect(const canvas::RectTransform* content, const engine:
   }
   const std::vector<engine::Transform*>& children = content->children();
   for (size_t i = children.size(); i-- > 0;) {
-    CalculateUIRect(children[i]->GetType().IsA(canvas::RectTransform::StaticType())
-                        ? static_cast<const canvas::RectTransform*>(children[i])
-                        : nullptr,
-                    mtx, min, max, isSet, considerInactive, true);
+    CalculateUIRect(engine::Cast<canvas::RectTransform>(children[i]), mtx, min, max, isSet, considerInactive, true);
   }
 }
 
 engine::Rect UIMath::CalculateUIRect(const engine::Transform* relativeTo, const engine::Transform* content,
                                      bool considerInactive, bool considerChildren) {
-  if (!relativeTo || !content || !content->GetType().IsA(canvas::RectTransform::StaticType())) return {};
+  const canvas::RectTransform* rt = engine::Cast<canvas::RectTransform>(content);
+  if (!relativeTo || !rt) return {};
   constexpr float kFar = 3.4028235e38f;
   Vector2 min{kFar, kFar}, max{-kFar, -kFar};
   bool isSet = false;
-  CalculateUIRect(static_cast<const canvas::RectTransform*>(content), relativeTo->worldToLocalMatrix(), min, max,
-                  isSet, considerInactive, considerChildren);
+  CalculateUIRect(rt, relativeTo->worldToLocalMatrix(), min, max, isSet, considerInactive, considerChildren);
   if (!isSet) return {};
-  return {min.x, min.y, max.x - min.x, max.y - min.y};
+  return engine::Rect::MinMaxRect(min.x, min.y, max.x, max.y);
 }
 
 engine::Rect UIMath::CalculateUIRect(const engine::Transform* content, bool considerInactive, bool considerChildren) {
@@ -86,11 +83,11 @@ engine::Rect UIMath::CalculateUIRect(const engine::Transform* content) { return 
 bool UIMath::RectEquals(const engine::Rect& a, const engine::Rect& b) { return engine::Rect::ApproximatelyEqual(a, b); }
 
 engine::Rect UIMath::MinMaxRect(engine::Vector4 minMax) {
-  return {minMax.x, minMax.y, minMax.z - minMax.x, minMax.w - minMax.y};
+  return engine::Rect::MinMaxRect(minMax.x, minMax.y, minMax.z, minMax.w);
 }
 
 engine::Vector4 UIMath::RectRegion(const engine::Rect& rect) {
-  return {rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
+  return {rect.xMin(), rect.yMin(), rect.xMax(), rect.yMax()};
 }
 
 engine::Color32 UIMath::Color32Multi(engine::Color32 c32, engine::Color c) { return engine::Color32Multi(c32, c); }

@@ -23,8 +23,7 @@ float ToFloat(lua_State* L, int index) { return static_cast<float>(lua_tonumber(
 // nil, or a transform (destroyed ones included: they read as none).
 bool IsTransform(lua_State* L, int index) {
   if (lua_isnil(L, index)) return true;
-  const engine::Object* raw = script::ToRawObject(L, index);
-  return raw && raw->GetType().IsA(engine::Transform::StaticType());
+  return engine::Cast<engine::Transform>(script::ToRawObject(L, index)) != nullptr;
 }
 const engine::Transform* ToTransform(lua_State* L, int index) {
   return script::CheckObject<engine::Transform>(L, index);
