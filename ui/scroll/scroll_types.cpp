@@ -39,13 +39,6 @@ bool ScrollMatrix::NotIdentity() const {
   return off >= 9.9999994e-11f;
 }
 
-bool ScrollMatrix::IsFinite() const {
-  for (float v : {m00, m01, m02, m03, m10, m11, m12, m13}) {
-    if (!std::isfinite(v)) return false;
-  }
-  return true;
-}
-
 engine::Rect ScrollMatrix::CornersToRect(const std::array<engine::Vector3, 4>& corners) const {
   engine::Vector2 lo = MultiplyPoint(corners[0]), hi = lo;
   for (size_t i = 1; i < corners.size(); ++i) {

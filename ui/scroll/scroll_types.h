@@ -32,7 +32,6 @@ struct ScrollMatrix {
   void SetMultiply(const engine::Matrix4x4& lhs, const engine::Matrix4x4& rhs);
   // Off the identity by at least the float just below 1e-10 (sum of squares).
   bool NotIdentity() const;
-  bool IsFinite() const;
   engine::Vector2 MultiplyPoint(engine::Vector2 p) const { return {m00 * p.x + m01 * p.y + m03, m10 * p.x + m11 * p.y + m13}; }
   engine::Vector2 MultiplyPoint(engine::Vector3 p) const {
     return {m00 * p.x + m01 * p.y + m02 * p.z + m03, m10 * p.x + m11 * p.y + m12 * p.z + m13};
