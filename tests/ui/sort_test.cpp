@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -95,6 +96,18 @@ TEST_F(SortTest, BinderFollowsAtRegistrationAndOnOffsetAtOnce) {
   // written to it.
   follower->set_overrideSorting(false);
   EXPECT_EQ(follower->sortingOrder(), 20);
+}
+
+TEST_F(SortTest, TheBoundOrderIsHeldToTheIntRange) {
+  auto* binder = Object("counting")->AddComponent<CountingBinder>().Get();
+  binder->set_offset(5);
+  binder->OnSortChange(std::numeric_limits<int32_t>::max() - 1);
+  EXPECT_EQ(binder->written, std::numeric_limits<int32_t>::max());
+  binder->set_offset(-10);
+  binder->OnSortChange(std::numeric_limits<int32_t>::min() + 3);
+  EXPECT_EQ(binder->written, std::numeric_limits<int32_t>::min());
+  binder->set_offset(1);
+  EXPECT_EQ(binder->written, std::numeric_limits<int32_t>::min() + 4);
 }
 
 TEST_F(SortTest, RegisteringTwiceNotifiesOnceAndDisablingLeaves) {

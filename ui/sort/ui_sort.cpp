@@ -1,7 +1,7 @@
 #include "ui/sort/ui_sort.h"
 
 #include "platform/engine/game_object.h"
-#include <limits>
+#include "platform/toolkit/rect_base.h"
 
 namespace orlith {
 
@@ -28,17 +28,6 @@ ENGINE_REFLECT(UISortBinder) {
 ENGINE_REFLECT(UISortCanvasBinder) {}
 ENGINE_REFLECT(UISortRendererBinder) {}
 ENGINE_REFLECT(UISortRendererGroupBinder) {}
-
-namespace {
-// a + b held to the int range (offsets and orders come from scripts and files).
-inline int32_t HeldSum(int32_t a, int32_t b) {
-  int32_t sum = 0;
-  if (__builtin_add_overflow(a, b, &sum)) {
-    return b > 0 ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min();
-  }
-  return sum;
-}
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // UISortMonitor
@@ -115,13 +104,13 @@ int32_t UISortRendererMonitor::sort() const { return mRenderer.Live() ? mRendere
 
 void UISortBinder::OnSortChange(int32_t s) {
   mSort = s;
-  set_sort(HeldSum(s, mOffset));
+  set_sort(toolkit::SaturatingAdd(s, mOffset));
 }
 
 void UISortBinder::set_offset(int32_t offset) {
   if (offset == mOffset) return;
   mOffset = offset;
-  set_sort(HeldSum(offset, mSort));
+  set_sort(toolkit::SaturatingAdd(offset, mSort));
 }
 
 void UISortBinder::set_monitor(UISortMonitor* monitor) {
