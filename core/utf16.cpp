@@ -10,8 +10,8 @@ namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
 
-// Decodes one character at text[i]; advances i past it (or past the longest
-// malformed prefix, which gives U+FFFD).
+}  // namespace
+
 uint32_t DecodeAt(std::string_view text, size_t& i) {
   auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
   uint8_t b0 = byte(i);
@@ -51,8 +51,6 @@ uint32_t DecodeAt(std::string_view text, size_t& i) {
   i = k;
   return cp;
 }
-
-}  // namespace
 
 std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string out;

@@ -5,6 +5,7 @@
 // sequence; a lone surrogate encodes as U+FFFD. Utf16Length and IsWhiteSpace serve
 // outside the core too (input filters). Stateless, any thread.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,10 @@ namespace detail {
 
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
+
+// Decodes one character at text[i] (i < size) and advances i past it; a malformed
+// sequence gives U+FFFD and i past its longest malformed prefix.
+uint32_t DecodeAt(std::string_view text, size_t& i);
 
 // Unicode category Nd (decimal digit) of one BMP code unit.
 bool IsDecimalDigit(char16_t c);

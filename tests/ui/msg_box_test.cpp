@@ -110,6 +110,8 @@ TEST_F(MsgBoxTest, ItemGrammar) {
       {"{s99999999999}A", {"A{s=0,}"}, "MsgBox invalid style : s99999999999"},
       {"{s-1}A", {"A{s-=1,}"}, nullptr},
       {"{s\xd9\xa1}A", {"A{s=0,}"}, "MsgBox invalid style : s\xd9\xa1"},  // an Arabic-Indic one
+      {"{\xc3\xa9\xe4\xb8\x80" "3}A", {"A{\xc3\xa9\xe4\xb8\x80=3,}"}, nullptr},  // letters of two and three bytes
+      {"{s\xff\xe0\x80\xb0" "4}A", {"A{s\xff\xe0\x80\xb0=4,}"}, nullptr},  // malformed bytes, an overlong "0", are key
       {"{s1 s2}A", {"A{s=2,}"}, nullptr},
       {"{s1}A|B", {"A{s=1,}", "B"}, nullptr},  // the style does not leak into the next item
       {"", {}, nullptr},
