@@ -69,7 +69,6 @@ constexpr float kTiny = 9.9999994e-11f;
 
 float SqrLength(Vector2 v) { return v.x * v.x + v.y * v.y; }
 float SqrLength(Vector4 v) { return v.x * v.x + v.y * v.y + v.z * v.z + v.w * v.w; }
-Vector4 RegionOf(const Rect& r) { return {r.x, r.y, r.x + r.width, r.y + r.height}; }
 
 // The images waiting for their sprite's texture: weak entries, so a destroyed
 // image is dropped where it is met.
@@ -297,7 +296,7 @@ Vector4 UIImage::GetDrawingDimensions(bool shouldPreserveAspect) const {
   const float w = std::nearbyint(size.x), h = std::nearbyint(size.y);
   if (shouldPreserveAspect && SqrLength(size) > 0) r = PreserveSpriteAspectRatio(r, size);
   // An axis the sprite has no whole pixel of keeps the rectangle's extent.
-  Vector4 out = RegionOf(r);
+  Vector4 out = UIMath::RectRegion(r);
   if (w != 0) {
     out.x = r.x + padding.x * r.width / w;
     out.z = r.x + (w - padding.z) * r.width / w;
@@ -430,7 +429,7 @@ void UIImage::OnPopulateMesh(RichVertexHelper& vh) {
       } else {
         const float tileW = (s->rect().width - border.x - border.z) / p;
         const float tileH = (s->rect().height - border.y - border.w) / p;
-        RichVertexDraw::DrawTiled(vh, RegionOf(r), outer, s->innerUV(), borders, tileW, tileH, c, mFillCenter);
+        RichVertexDraw::DrawTiled(vh, UIMath::RectRegion(r), outer, s->innerUV(), borders, tileW, tileH, c, mFillCenter);
       }
       return;
     }
