@@ -83,6 +83,9 @@ Waiting& Tracked() {
 
 bool SameSize(Vector2 a, Vector2 b) { return a.x == b.x && a.y == b.y; }
 
+// Held to 0..1, NaN read as 0.
+float FillAmountOf(float value) { return value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f; }
+
 }  // namespace
 
 // ---- properties
@@ -152,8 +155,7 @@ void UIImage::set_fillMethod(FillMethod value) {
   mFillOrigin = 0;
 }
 void UIImage::set_fillAmount(float value) {
-  value = value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
-  if (Store(mFillAmount, value)) SetVerticesDirty();
+  if (Store(mFillAmount, FillAmountOf(value))) SetVerticesDirty();
 }
 void UIImage::set_pixelsPerUnitMultiplier(float value) {
   if (!(value >= 0.01f)) value = 0.01f;
@@ -460,7 +462,7 @@ void UIImage::Awake() {
                          " is out of range; 0 is used");
     mFillOrigin = 0;
   }
-  mFillAmount = mFillAmount > 0.0f ? (mFillAmount < 1.0f ? mFillAmount : 1.0f) : 0.0f;
+  mFillAmount = FillAmountOf(mFillAmount);
 }
 
 void UIImage::OnEnable() {
