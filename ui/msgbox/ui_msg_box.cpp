@@ -77,6 +77,19 @@ std::string TypeName() {
 
 bool Live(const engine::Component* c) { return c && c->gameObject(); }
 
+// Room for slot `at` in a pool that grows to 4 slots, then doubles up to 64; false,
+// logged, past the last one.
+template <class T>
+bool MakeRoom(std::vector<engine::Ref<T>>& slots, size_t at, const std::string& what) {
+  if (at < slots.size()) return true;
+  if (at >= kMaxSlots) {
+    engine::Log::Error("UIMsgBox OverflowException : " + what);
+    return false;
+  }
+  slots.resize(at < 4 ? 4 : at < 32 ? 2 * at : kMaxSlots);
+  return true;
+}
+
 // The slot at index after the search: a live component named cname found at or
 // above index is swapped down to it; else the first free slot is. Null when the
 // slot holds none (also past 64 slots, logged).
@@ -84,13 +97,7 @@ template <class T>
 T* FindCmp(std::vector<engine::Ref<T>>& cmps, size_t index, std::string_view cname) {
   size_t a = index;
   while (a < cmps.size() && Live(cmps[a].Get()) && cmps[a]->gameObject()->name() != cname) ++a;
-  if (a >= cmps.size()) {
-    if (a >= kMaxSlots) {
-      engine::Log::Error("UIMsgBox OverflowException : " + TypeName<T>());
-      return nullptr;
-    }
-    cmps.resize(a < 4 ? 4 : a < 32 ? 2 * a : kMaxSlots);
-  }
+  if (!MakeRoom(cmps, a, TypeName<T>())) return nullptr;
   if (a != index) std::swap(cmps[a], cmps[index]);
   return Live(cmps[index].Get()) ? cmps[index].Get() : nullptr;
 }
@@ -208,13 +215,7 @@ engine::Transform* UIMsgBox::BuildToggleGroup(int32_t group) {
     if (Live(t) && t->gameObject()->name() == name) return t;
   }
   const size_t count = static_cast<size_t>(mTglGrpSize);
-  if (count >= mTglGroups.size()) {
-    if (count >= kMaxSlots) {
-      engine::Log::Error("UIMsgBox OverflowException : ToggleGroup");
-      return root;
-    }
-    mTglGroups.resize(count < 4 ? 4 : count < 32 ? 2 * count : kMaxSlots);
-  }
+  if (!MakeRoom(mTglGroups, count, "ToggleGroup")) return root;
   engine::Transform* t = mTglGroups[count].Get();
   if (Live(t)) {
     t->gameObject()->set_name(name);
