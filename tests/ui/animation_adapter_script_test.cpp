@@ -102,6 +102,9 @@ TEST_F(AnimationAdapterScript, FlagsAndTimeout) {
     assert(anima.reverseInactive and anima.canReverse and not anima.canForward)
   )");
   EXPECT_EQ(static_cast<uint32_t>(anima_->mPlayTag), 10u);
+  EXPECT_EQ(ErrorOf("anima.canReverse = 1"), "boolean expected, got number");
+  EXPECT_EQ(ErrorOf("anima.timeout = 'long'"), "number expected, got string");
+  EXPECT_EQ(ErrorOf("anima.isPlaying = true"), "property 'AnimationAdapter.isPlaying' is read-only");
 }
 
 TEST_F(AnimationAdapterScript, AWaitEndsWithThePlay) {

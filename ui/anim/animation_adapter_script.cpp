@@ -28,6 +28,7 @@ AnimationAdapter* Self(lua_State* L, std::string_view member) {
   return self;
 }
 
+// The receiver rule of the typed properties.
 struct Receiver {
   static AnimationAdapter* Get(lua_State* L) { return Self(L, "get"); }
   static AnimationAdapter* Set(lua_State* L) { return Self(L, "set"); }
@@ -159,34 +160,6 @@ int SetOnFinished(lua_State* L) {
   return 0;
 }
 
-int GetFlag(lua_State* L, bool (AnimationAdapter::*get)() const) {
-  lua_pushboolean(L, (Self(L, "get")->*get)());
-  return 1;
-}
-
-template <bool (AnimationAdapter::*Get)() const>
-int Flag(lua_State* L) {
-  return GetFlag(L, Get);
-}
-
-template <void (AnimationAdapter::*Set)(bool)>
-int SetFlag(lua_State* L) {
-  script::CheckCount(L, 2);
-  (Self(L, "set")->*Set)(script::CheckBoolean(L, 2));
-  return 0;
-}
-
-int GetTimeout(lua_State* L) {
-  lua_pushnumber(L, Self(L, "get_timeout")->timeout());
-  return 1;
-}
-
-int SetTimeout(lua_State* L) {
-  script::CheckCount(L, 2);
-  Self(L, "set_timeout")->set_timeout(static_cast<float>(script::CheckNumber(L, 2)));
-  return 0;
-}
-
 }  // namespace
 
 void AnimationAdapter::Register(lua_State* L) {
@@ -203,15 +176,15 @@ void AnimationAdapter::Register(lua_State* L) {
   r.Function("IsPause", &LuaIsPause);
   r.Function("WaitCoroutine", &LuaWaitCoroutine);
   r.Property("onFinished", &GetOnFinished, &SetOnFinished);
-  r.Property("timeout", &GetTimeout, &SetTimeout);
-  r.Property("canForward", &Flag<&AnimationAdapter::canForward>, &SetFlag<&AnimationAdapter::set_canForward>);
-  r.Property("canReverse", &Flag<&AnimationAdapter::canReverse>, &SetFlag<&AnimationAdapter::set_canReverse>);
-  r.Property("playActive", &Flag<&AnimationAdapter::playActive>, &SetFlag<&AnimationAdapter::set_playActive>);
-  r.Property("reverseInactive", &Flag<&AnimationAdapter::reverseInactive>,
-             &SetFlag<&AnimationAdapter::set_reverseInactive>);
-  r.Property("isForward", &Flag<&AnimationAdapter::isForward>);
-  r.Property("isPlaying", &Flag<&AnimationAdapter::isPlaying>);
-  r.Property("isPause", &Flag<&AnimationAdapter::isPause>);
+  using A = AnimationAdapter;
+  r.Property<Receiver, &A::timeout, &A::set_timeout>("timeout");
+  r.Property<Receiver, &A::canForward, &A::set_canForward>("canForward");
+  r.Property<Receiver, &A::canReverse, &A::set_canReverse>("canReverse");
+  r.Property<Receiver, &A::playActive, &A::set_playActive>("playActive");
+  r.Property<Receiver, &A::reverseInactive, &A::set_reverseInactive>("reverseInactive");
+  r.Property<Receiver, &A::isForward, nullptr>("isForward");
+  r.Property<Receiver, &A::isPlaying, nullptr>("isPlaying");
+  r.Property<Receiver, &A::isPause, nullptr>("isPause");
   r.EndClass();
 }
 
