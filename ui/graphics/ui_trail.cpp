@@ -50,11 +50,6 @@ void StepAll() {
   }
 }
 
-Vector3 Normalized(Vector3 v) {
-  const float m = v.magnitude();
-  return m > 0.00001f ? v / m : Vector3();
-}
-
 }  // namespace
 
 UITrail::UITrail() = default;
@@ -194,7 +189,7 @@ void UITrail::OnPopulateMesh(RichVertexHelper& vh) {
 
   auto add = [&](const Trail& p, float half, engine::Color32 col, engine::Vector2 uvLow, engine::Vector2 uvHigh) {
     const Vector3 at = m.MultiplyPoint3x4(p.position);
-    const Vector3 n = Normalized(m.MultiplyVector(p.vector));
+    const Vector3 n = m.MultiplyVector(p.vector).normalized();
     vh.AddRichVert(at - n * half, col, uvLow);
     vh.AddRichVert(at + n * half, col, uvHigh);
   };
