@@ -25,9 +25,7 @@ void UIRawImage::set_texture(engine::Ref<engine::Texture> texture) { StoreTextur
 namespace {
 // All four values equal: nothing to store.
 bool StoreRect(engine::Rect& field, engine::Rect value) {
-  if (field.x == value.x && field.y == value.y && field.width == value.width && field.height == value.height) {
-    return false;
-  }
+  if (field == value) return false;
   field = value;
   return true;
 }
