@@ -67,8 +67,6 @@ namespace {
 
 constexpr float kTiny = 9.9999994e-11f;
 
-float SqrLength(Vector2 v) { return v.x * v.x + v.y * v.y; }
-float SqrLength(Vector4 v) { return v.x * v.x + v.y * v.y + v.z * v.z + v.w * v.w; }
 
 // The images waiting for their sprite's texture: weak entries, so a destroyed
 // image is dropped where it is met.
@@ -106,7 +104,7 @@ void UIImage::set_sprite(Ref<engine::Sprite> value) {
     set_skipMaterialUpdate(now->texture().Get() == nextTexture);
   } else {
     if (!next) return;
-    set_skipLayoutUpdate(SqrLength(next->rect().size()) < kTiny);
+    set_skipLayoutUpdate(next->rect().size().sqrMagnitude() < kTiny);
     set_skipMaterialUpdate(!next->texture().Live());
   }
   mSprite = std::move(value);
@@ -196,7 +194,7 @@ float UIImage::pixelsPerUnit() const {
 
 bool UIImage::hasBorder() const {
   const Ref<engine::Sprite> s = activeSprite();
-  return s && SqrLength(s->border()) > 0;
+  return s && s->border().sqrMagnitude() > 0;
 }
 
 Ref<engine::Material> UIImage::defaultMaterial() const {
@@ -296,7 +294,7 @@ Vector4 UIImage::GetDrawingDimensions(bool shouldPreserveAspect) const {
   const Vector2 size = s ? s->rect().size() : Vector2();
   Rect r = GetPixelAdjustedRect();
   const float w = std::nearbyint(size.x), h = std::nearbyint(size.y);
-  if (shouldPreserveAspect && SqrLength(size) > 0) r = PreserveSpriteAspectRatio(r, size);
+  if (shouldPreserveAspect && size.sqrMagnitude() > 0) r = PreserveSpriteAspectRatio(r, size);
   // An axis the sprite has no whole pixel of keeps the rectangle's extent.
   Vector4 out = UIMath::RectRegion(r);
   if (w != 0) {
@@ -411,7 +409,7 @@ void UIImage::OnPopulateMesh(RichVertexHelper& vh) {
     case Type::Simple:
       if (mUseSpriteMesh) {
         Rect r = GetPixelAdjustedRect();
-        if (mPreserveAspect && SqrLength(s->rect().size()) > 0) r = PreserveSpriteAspectRatio(r, s->rect().size());
+        if (mPreserveAspect && s->rect().size().sqrMagnitude() > 0) r = PreserveSpriteAspectRatio(r, s->rect().size());
         const Vector2 pivot = rectTransform() ? rectTransform()->pivot() : Vector2(0.5f, 0.5f);
         RichVertexDraw::DrawSprite(vh, *s, r, c, pivot);
         return;
