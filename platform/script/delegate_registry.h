@@ -166,10 +166,10 @@ class Callback<Name, R(A...)> {
       if constexpr (std::is_void_v<R>) return;
       else return R{};
     }
-    // Keep the list while it runs: an entry may drop the last holder.
-    const std::vector<Entry>& entries = *entries_;
-    if (entries.size() == 1) [[likely]] return entries[0].Run(args...);
-    std::shared_ptr<const std::vector<Entry>> keep = entries_;
+    // Keep the list while it runs, also a list of one: an entry may drop the last
+    // holder (its own field), and its captures live in the list.
+    const std::shared_ptr<const std::vector<Entry>> keep = entries_;
+    const std::vector<Entry>& entries = *keep;
     for (size_t i = 0; i + 1 < entries.size(); ++i) entries[i].Run(args...);
     return entries.back().Run(args...);
   }

@@ -486,6 +486,37 @@ TEST_F(Delegates, AFunctionAddedTwiceAndRemovedOnceStillFiresOnce) {
   EXPECT_TRUE(handle.expired());
 }
 
+// The only entry removes itself while it runs: the list it ran from goes with the
+// native field, and the call must still finish on a live wrapper (the sanitizer
+// build sees a freed one).
+TEST_F(Delegates, AnEntryThatRemovesItselfWhileItRunsFinishesItsCall) {
+  Run(R"(
+    count = 0
+    function once(v) Hub.Remove(once) collectgarbage() count = count + v end
+    Hub.Add(once)
+  )");
+  std::weak_ptr<script::ScriptDelegate> wrapper = gEvent.listeners.WrapperAt(0);
+  gEvent.listeners(1);
+  EXPECT_EQ(Number("count"), 1);
+  EXPECT_FALSE(gEvent.listeners);
+  EXPECT_TRUE(wrapper.expired()) << "the removed entry's wrapper goes once the call is done";
+  gEvent.listeners(1);
+  EXPECT_EQ(Number("count"), 1);
+}
+
+// So must a native entry, whose captures live in the list.
+TEST_F(Delegates, ANativeEntryThatClearsItsListWhileItRunsKeepsItsCaptures) {
+  std::string seen;
+  std::string name(64, 'n');  // on the heap
+  gEvent.listeners = dt::Action_int([&seen, name](int) {
+    gEvent.listeners = {};
+    seen = name;
+  });
+  gEvent.listeners(1);
+  EXPECT_EQ(seen, std::string(64, 'n'));
+  EXPECT_FALSE(gEvent.listeners);
+}
+
 TEST_F(Delegates, RemovalByCallbackMatchesTheWrapperNotTheWithSelfFlag) {
   Run("count = 0 function f(self, v) count = count + 1 end obj = {}");
   LuaFunctionPtr f = Fn("f");
