@@ -16,6 +16,7 @@
 #include "session/lua_server.h"
 #include "game/battle/bu_map.h"
 #include "game/battle/bu_map_back.h"
+#include "game/battle/bu_map_strategy.h"
 #include "game/battle/bu_map_view.h"
 #include "game/effects/ef_show_skill.h"
 #include "game/game_main.h"
@@ -47,6 +48,7 @@ void InstallGame() {
                            EFShowSkill>();
   engine::EnsureRegistered<MapPathBuild, MapNatData, BU_MapViewDrag, DragMapEffect, BU_MapBack, BU_BindBackPos,
                            AdvisorTagDrag>();
+  engine::EnsureRegistered<BU_MapStrategy>();
   RegisterUIAtlasKind();
   LuaServerLua::Install();
   InstallComponents();

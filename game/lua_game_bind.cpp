@@ -6,6 +6,7 @@
 
 #include "game/battle/bu_map.h"
 #include "game/battle/bu_map_back.h"
+#include "game/battle/bu_map_strategy.h"
 #include "game/battle/bu_map_view.h"
 #include "game/lua_game_effect.h"
 #include "game/lua_game_util.h"
@@ -39,6 +40,9 @@ void LuaGameBind::Bind(lua_State* L) {
     BeginReflectedClass(r, *type, &toolkit::Widget::StaticType());
     r.EndClass();
   }
+  BeginReflectedClass(r, BU_MapStrategy::StaticType(), &toolkit::Widget::StaticType());
+  BU_MapStrategy::AddScriptMembers(r);
+  r.EndClass();
   r.EndModule();
   lua_settop(L, top);
 }

@@ -16,15 +16,10 @@ ENGINE_DEFINE_TYPE(BU_MapBack, "BU_MapBack", "Game")
 
 ENGINE_REFLECT(BU_MapBack) {
   using B = BU_MapBack;
-  r.Field("mAtlas", &B::mAtlas, engine::Visibility::Private);
-  r.Field("mSpriteName", &B::mSpriteName, engine::Visibility::Private);
   r.Field("countX", &B::countX, engine::Visibility::Private);
   r.Field("countY", &B::countY, engine::Visibility::Private);
   r.Property("CountX", &B::CountX, &B::set_CountX);
   r.Property("CountY", &B::CountY, &B::set_CountY);
-  r.Property("atlas", &B::atlas, &B::set_atlas);
-  r.Property("spriteName", &B::spriteName, &B::set_spriteName);
-  r.Property("material", &B::material);
   r.Property("isValid", &B::isValid);
   r.Property("border", &B::border);
   r.Property("pixelSize", &B::pixelSize);
@@ -45,36 +40,6 @@ void BU_MapBack::SetCount(bool x, float v) {
 void BU_MapBack::set_CountX(float v) { SetCount(true, v); }
 void BU_MapBack::set_CountY(float v) { SetCount(false, v); }
 
-void BU_MapBack::set_atlas(engine::Ref<toolkit::Atlas> a) {
-  if (a.Get() == mAtlas.Get()) return;
-  RemoveFromPanel();
-  mAtlas = std::move(a);
-  mSprite.reset();
-  mSpriteSet = false;
-  if (mSpriteName.empty() && mAtlas.Live() && !mAtlas->spriteList().empty()) {
-    mSpriteName = mAtlas->spriteList().front().name;
-  }
-  if (!mSpriteName.empty()) {
-    // Blanked first, so the same name counts as a change.
-    std::string name = std::move(mSpriteName);
-    mSpriteName.clear();
-    set_spriteName(std::move(name));
-    MarkAsChanged();
-  }
-}
-
-void BU_MapBack::set_spriteName(std::string name) {
-  if (name == mSpriteName) return;
-  mSpriteName = std::move(name);
-  mSprite.reset();
-  mSpriteSet = false;
-  MarkAsChanged();
-}
-
-engine::Ref<engine::Material> BU_MapBack::material() const {
-  return mAtlas.Live() ? mAtlas->spriteMaterial() : engine::Ref<engine::Material>();
-}
-
 engine::Vector4 BU_MapBack::border() const {
   if (!mSprite) return Widget::border();
   return {static_cast<float>(mSprite->borderLeft), static_cast<float>(mSprite->borderBottom),
@@ -82,15 +47,8 @@ engine::Vector4 BU_MapBack::border() const {
 }
 
 void BU_MapBack::SetAtlasSprite(const toolkit::SpriteData* sprite) {
-  MarkAsChanged();
   mSpriteSet = true;
-  if (sprite) {
-    mSprite = *sprite;
-    mSpriteName = sprite->name;
-  } else {
-    mSpriteName = mSprite ? mSprite->name : std::string();
-    mSprite.reset();
-  }
+  BU_AtlasWidget::SetAtlasSprite(sprite);
 }
 
 const toolkit::SpriteData* BU_MapBack::GetAtlasSprite() {
@@ -145,7 +103,7 @@ void BU_MapBack::OnFill(toolkit::UIGeometry& g) {
     engine::Log::Error(fmt::format("BU_MapBack [{}]: {} x {} tiles are too many to draw", name(), countX, countY));
     return;
   }
-  const toolkit::SpriteData* s = mSprite ? &*mSprite : (mAtlas.Live() ? mAtlas->GetSprite(mSpriteName) : nullptr);
+  const toolkit::SpriteData* s = NamedSprite();
   if (!s) return;
   const FillStart start = BeginFill(g);
   engine::Color c = color();

@@ -15,15 +15,14 @@
 #include <optional>
 #include <string>
 
+#include "game/battle/bu_atlas_widget.h"
 #include "platform/engine/behaviour.h"
 #include "platform/engine/transform.h"
-#include "platform/toolkit/atlas.h"
-#include "platform/toolkit/widget.h"
 
 namespace orlith {
 
-class BU_MapBack : public toolkit::Widget {
-  ENGINE_OBJECT(BU_MapBack, toolkit::Widget)
+class BU_MapBack : public BU_AtlasWidget {
+  ENGINE_OBJECT(BU_MapBack, BU_AtlasWidget)
 
  public:
   // Four vertices a quad; the cap of one widget's geometry.
@@ -36,18 +35,13 @@ class BU_MapBack : public toolkit::Widget {
   // A negative count is stored as 0.
   void set_CountX(float v);
   void set_CountY(float v);
-  const engine::Ref<toolkit::Atlas>& atlas() const { return mAtlas; }
-  void set_atlas(engine::Ref<toolkit::Atlas> a);
-  const std::string& spriteName() const { return mSpriteName; }
-  void set_spriteName(std::string name);
   bool isValid() { return GetAtlasSprite() != nullptr; }
   float pixelSize() const { return mAtlas.Live() ? mAtlas->pixelSize() : 1.0f; }
 
-  engine::Ref<engine::Material> material() const override;
   engine::Vector4 border() const override;
   // The cached sprite record; by name, else the atlas's first one.
   const toolkit::SpriteData* GetAtlasSprite();
-  // Caches the record (taking its name), or clears the cache keeping the name.
+  // The base's step, and the cache counts as filled by an explicit lookup.
   void SetAtlasSprite(const toolkit::SpriteData* sprite);
   // The widget's own step, then: counts x pixel size x the sprite's padded size,
   // rounded half to even and made even.
@@ -56,16 +50,14 @@ class BU_MapBack : public toolkit::Widget {
 
  protected:
   void Update() override;
+  void OnSpriteCleared() override { mSpriteSet = false; }
 
  private:
   float& Count(bool x) { return x ? countX : countY; }
   void SetCount(bool x, float v);
 
-  engine::Ref<toolkit::Atlas> mAtlas;
-  std::string mSpriteName;
   float countX = 1;
   float countY = 1;
-  std::optional<toolkit::SpriteData> mSprite;
   bool mSpriteSet = false;
 
 };

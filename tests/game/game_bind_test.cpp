@@ -13,6 +13,7 @@
 
 #include "game/effects/ef_show_skill.h"
 #include "game/battle/bu_map_back.h"
+#include "game/battle/bu_map_strategy.h"
 #include "game/battle/bu_map_view.h"
 #include "game/old_user_rec.h"
 #include "game/ui/advisor_tag_drag.h"
@@ -265,6 +266,43 @@ TEST_F(GameBind, TheAdvisorMarkIsReadAndSetFromScripts) {
   slot->set_tag("Untagged");
   Run("tag:CheckBelong()");
   EXPECT_EQ(Eval("tag.CurSelect"), "-1");
+}
+
+TEST_F(GameBind, TheOverviewStripIsSetUpFromScripts) {
+  engine::Ref<BU_Map> map = engine::GameObject::Create("Battle")->AddComponent<BU_Map>();
+  engine::Ref<BU_MapStrategy> strip = engine::GameObject::Create("Strip")->AddComponent<BU_MapStrategy>();
+  engine::Ref<BU_MapBack> frame = engine::GameObject::Create("Frame")->AddComponent<BU_MapBack>();
+  engine::Ref<toolkit::Atlas> atlas = toolkit::Atlas::Create("battle");
+  toolkit::SpriteData cell;
+  cell.name = "cell";
+  atlas->set_spriteList({cell});
+  SetGlobal("strip", strip.Get());
+  SetGlobal("map", map.Get());
+  SetGlobal("frame", frame.Get());
+  SetGlobal("atlas", atlas.Get());
+  Run(R"(
+    strip.map = map
+    strip.frame = frame
+    strip.space = 0.8
+    strip.colors = {Color(1, 0, 0, 1), Color(0, 1, 0, 0.5)}
+    strip.atlas = atlas
+  )");
+  EXPECT_EQ(strip->map.Get(), map.Get());
+  EXPECT_EQ(strip->frame.Get(), frame.Get());
+  EXPECT_FLOAT_EQ(strip->space, 0.8f);
+  EXPECT_EQ(strip->colors, (std::vector<engine::Color>{{1, 0, 0, 1}, {0, 1, 0, 0.5f}}));
+  EXPECT_EQ(Eval("strip.spriteName .. ',' .. tostring(strip.material) .. ',' .. #strip.colors"), "cell,nil,2");
+  Run("strip.spriteName = 'other'");
+  EXPECT_EQ(strip->spriteName(), "other");
+  EXPECT_NE(ErrorOf("strip.material = nil"), "");  // read only
+  // An array read back is taken as it is; a wrong element, or a colour alone, is refused.
+  Run("strip.colors = strip.colors");
+  EXPECT_EQ(strip->colors.size(), 2u);
+  EXPECT_EQ(ErrorOf("strip.colors = {Color(1, 0, 0, 1), 3}"), "Color expected, got number");
+  EXPECT_EQ(ErrorOf("strip.colors = Color(1, 0, 0, 1)"), "Color[] expected, got Color");
+  EXPECT_EQ(strip->colors.size(), 2u);
+  Run("strip.colors = nil");
+  EXPECT_TRUE(strip->colors.empty());
 }
 
 }  // namespace
