@@ -765,6 +765,26 @@ TEST_F(ClientTest, DrawsTheCarouselsFromScripts) {
   }
 }
 
+// The battle's overview strip, set up by the demo's script filling a battle map: the
+// frame the client draws is the one the game's own strip test draws, pixel for pixel.
+TEST_F(ClientTest, DrawsTheBattleStripFromScripts) {
+  orlith::test::WriteFile(dir_ / "src" / "game" / "battle_strip.lua",
+                          orlith::test::ReadFile(fs::path(ORLITH_DEMO_DIR) / "game" / "battle_strip.lua"));
+  PackEntry("require('game.battle_strip').Start()\n");
+  const fs::path out = dir_ / "frames";
+  Outcome run = RunClient("--data " + Data() + " --allow-unsigned-scripts --dt 0.02 --fast --frames 4" +
+                          " --png-every 2 --png-dir " + out.string() + " --screen 64x40");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(run.Has("demo: battle strip    18    2")) << run.output;
+  EXPECT_FALSE(run.Has("[Error]")) << run.output;
+  EXPECT_FALSE(run.Has("[Exception]")) << run.output;
+  const fs::path fixture = fs::path(ORLITH_APPS_FIXTURES).parent_path().parent_path() / "game" / "fixtures" /
+                           "map_strategy.png";
+  const std::vector<engine::Color32> drawn = PngPixels(out / "frame-000004.png");
+  ASSERT_FALSE(drawn.empty()) << run.output;
+  EXPECT_TRUE(drawn == PngPixels(fixture)) << "compare " << (out / "frame-000004.png") << " with " << fixture;
+}
+
 TEST_F(ClientTest, DebugConsoleAnswersOnStandardInput) {
   // The client's own console object, with idle scripts: open it, then list it.
   PackEntry("");
