@@ -14,6 +14,7 @@
 #include "session/lua/lua_server_lua.h"
 #include "ui/graphics/graphics_links.h"
 #include "session/lua_server.h"
+#include "game/battle/bind_skill_depth.h"
 #include "game/battle/bu_map.h"
 #include "game/battle/bu_map_back.h"
 #include "game/battle/bu_map_strategy.h"
@@ -49,6 +50,8 @@ void InstallGame() {
   engine::EnsureRegistered<MapPathBuild, MapNatData, BU_MapViewDrag, DragMapEffect, BU_MapBack, BU_BindBackPos,
                            AdvisorTagDrag>();
   engine::EnsureRegistered<BU_MapStrategy>();
+  engine::EnsureRegistered<BindSkillDepth, BindUIEffectRelativeToMap>();
+  engine::EnsureReflected<BindSkillDepth::BindType>();
   RegisterUIAtlasKind();
   LuaServerLua::Install();
   InstallComponents();

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "game/battle/bind_skill_depth.h"
 #include "game/battle/bu_map.h"
 #include "game/battle/bu_map_back.h"
 #include "game/battle/bu_map_strategy.h"
@@ -32,7 +33,8 @@ void LuaGameBind::Bind(lua_State* L) {
   // The game's components scripts reach, from their reflection declarations.
   for (const engine::Type* type :
        {&BU_MapView::StaticType(), &BU_MapViewDrag::StaticType(), &MapPathBuild::StaticType(),
-        &DragMapEffect::StaticType(), &AdvisorTagDrag::StaticType()}) {
+        &DragMapEffect::StaticType(), &AdvisorTagDrag::StaticType(), &BindSkillDepth::StaticType(),
+        &BindUIEffectRelativeToMap::StaticType()}) {
     BeginReflectedClass(r, *type, &engine::Behaviour::StaticType());
     r.EndClass();
   }
@@ -40,6 +42,7 @@ void LuaGameBind::Bind(lua_State* L) {
     BeginReflectedClass(r, *type, &toolkit::Widget::StaticType());
     r.EndClass();
   }
+  BindEnum(r, *engine::EnumInfoOf(engine::TypeOf<BindSkillDepth::BindType>()));
   BeginReflectedClass(r, BU_MapStrategy::StaticType(), &toolkit::Widget::StaticType());
   BU_MapStrategy::AddScriptMembers(r);
   r.EndClass();
