@@ -12,13 +12,11 @@
 
 #include "game/battle/bu_map.h"
 #include "game/battle/bu_map_strategy.h"
-#include "platform/engine/assets/material.h"
-#include "platform/engine/assets/texture.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/player.h"
-#include "platform/toolkit/atlas.h"
 #include "platform/toolkit/toolkit_types.h"
 #include "platform/toolkit/ui_geometry.h"
+#include "tests/game/battle_atlas.h"
 
 namespace orlith {
 namespace {
@@ -35,16 +33,7 @@ struct Scene {
   Scene() {
     toolkit::EnsureToolkitTypes();
     engine::EnsureRegistered<BU_Map, BU_MapStrategy>();
-    texture = engine::Texture2D::Create(4, 4);
-    auto material = engine::Material::Create();
-    material->set_mainTexture(engine::Ref<engine::Texture>(texture.Get()));
-    atlas = toolkit::Atlas::Create("battle");
-    atlas->set_spriteMaterial(material);
-    toolkit::SpriteData cell;
-    cell.name = "cell";
-    cell.width = 4;
-    cell.height = 4;
-    atlas->set_spriteList({cell});
+    made = test::MakeBattleAtlas(4, 4, [](int, int) { return engine::Color::white; }, {test::AtlasSprite("cell", 0, 4, 4)});
     map = engine::GameObject::Create("map")->AddComponent<BU_Map>();
     cells = std::make_shared<std::vector<int32_t>>(kCells);
     for (int i = 0; i < kCells; ++i) (*cells)[static_cast<size_t>(i)] = 1 + i % 2;
@@ -52,14 +41,13 @@ struct Scene {
     strip = engine::GameObject::Create("strip")->AddComponent<BU_MapStrategy>();
     strip->set_width(570);
     strip->set_height(130);
-    strip->set_atlas(atlas);
+    strip->set_atlas(made.atlas);
     strip->map = map;
     strip->space = 0.8f;
     strip->colors = {engine::Color::red, engine::Color::green};
   }
   engine::Player player;  // the list pools
-  engine::Ref<engine::Texture2D> texture;
-  engine::Ref<toolkit::Atlas> atlas;
+  test::BattleAtlas made;
   engine::Ref<BU_Map> map;
   std::shared_ptr<std::vector<int32_t>> cells;
   engine::Ref<BU_MapStrategy> strip;

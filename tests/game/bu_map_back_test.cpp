@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/assets/material.h"
 #include "platform/engine/assets/texture.h"
 #include "platform/engine/log.h"
 #include "platform/engine/main_thread.h"
+#include "tests/game/battle_atlas.h"
 #include "tests/platform/toolkit/toolkit_fixture.h"
 #include "tests/support/png_frame.h"
 #include "tests/support/temp_dir.h"
@@ -30,26 +30,11 @@ class BU_MapBackTest : public toolkit::testing::ToolkitFixture {
     ToolkitFixture::SetUp();
     engine::SetMainThread();
     // Left half red, right half blue, drawn pixel for pixel.
-    texture_ = engine::Texture2D::Create(4, 2);
-    for (int y = 0; y < 2; ++y) {
-      for (int x = 0; x < 4; ++x) texture_->SetPixel(x, y, x < 2 ? Color::red : Color::blue);
-    }
-    texture_->set_filterMode(engine::FilterMode::Point);
-    texture_->Apply();
-    auto material = engine::Material::Create();
-    material->set_mainTexture(engine::Ref<engine::Texture>(texture_.Get()));
-    atlas_ = toolkit::Atlas::Create("battle");
-    atlas_->set_spriteMaterial(material);
-    toolkit::SpriteData halves;
-    halves.name = "halves";
-    halves.width = 4;
-    halves.height = 2;
-    toolkit::SpriteData wide;
-    wide.name = "wide";
-    wide.width = 33;
-    wide.height = 5;
+    toolkit::SpriteData wide = test::AtlasSprite("wide", 0, 33, 5);
     wide.paddingTop = 1;
-    atlas_->set_spriteList({halves, wide});
+    test::BattleAtlas made = test::MakeBattleAtlas(
+        4, 2, [](int x, int) { return x < 2 ? Color::red : Color::blue; }, {test::AtlasSprite("halves", 0, 4, 2), wide});
+    atlas_ = made.atlas;
     panel_ = MakePanel();
     logId_ = engine::Log::AddMainThreadHandler([this](std::string_view m, std::string_view, engine::LogType t) {
       if (t == engine::LogType::Error) errors_.emplace_back(m);
@@ -83,7 +68,6 @@ class BU_MapBackTest : public toolkit::testing::ToolkitFixture {
     return out;
   }
 
-  engine::Ref<engine::Texture2D> texture_;
   engine::Ref<toolkit::Atlas> atlas_;
   toolkit::Panel* panel_ = nullptr;
   int logId_ = 0;

@@ -14,10 +14,10 @@
 
 #include "game/battle/bu_map.h"
 #include "game/battle/bu_map_view.h"
-#include "platform/engine/assets/material.h"
 #include "platform/engine/assets/texture.h"
 #include "platform/engine/collider.h"
 #include "platform/engine/main_thread.h"
+#include "tests/game/battle_atlas.h"
 #include "platform/toolkit/current_input.h"
 #include "tests/platform/toolkit/toolkit_fixture.h"
 #include "tests/support/png_frame.h"
@@ -36,22 +36,9 @@ class BU_MapStrategyTest : public toolkit::testing::ToolkitFixture {
   void SetUp() override {
     ToolkitFixture::SetUp();
     engine::SetMainThread();
-    texture_ = engine::Texture2D::Create(4, 4);
-    for (int y = 0; y < 4; ++y) {
-      for (int x = 0; x < 4; ++x) texture_->SetPixel(x, y, Color::white);
-    }
-    texture_->set_filterMode(engine::FilterMode::Point);
-    texture_->Apply();
-    auto material = engine::Material::Create();
-    material->set_mainTexture(engine::Ref<engine::Texture>(texture_.Get()));
-    atlas_ = toolkit::Atlas::Create("battle");
-    atlas_->set_spriteMaterial(material);
-    toolkit::SpriteData cell;
-    cell.name = "cell";
-    cell.x = 2;
-    cell.width = 2;
-    cell.height = 4;
-    atlas_->set_spriteList({cell});
+    test::BattleAtlas made =
+        test::MakeBattleAtlas(4, 4, [](int, int) { return Color::white; }, {test::AtlasSprite("cell", 2, 2, 4)});
+    atlas_ = made.atlas;
     panel_ = MakePanel();
     map_ = engine::GameObject::Create("map")->AddComponent<BU_Map>();
   }
@@ -101,7 +88,6 @@ class BU_MapStrategyTest : public toolkit::testing::ToolkitFixture {
     return view.Get();
   }
 
-  engine::Ref<engine::Texture2D> texture_;
   engine::Ref<toolkit::Atlas> atlas_;
   toolkit::Panel* panel_ = nullptr;
   engine::Ref<BU_Map> map_;
