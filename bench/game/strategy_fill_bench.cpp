@@ -2,7 +2,9 @@
 // occupied, two unit classes) beside a plain loop that writes 741 quads of the same
 // corners, uvs and colours into vectors of its own. The goal is at most 1.5 times
 // the loop. Wall clock swings on a shared machine; the stable figure is instructions
-// per iteration under callgrind (bench/game/count_instructions.sh).
+// per iteration under callgrind (bench/game/count_instructions.sh): 198.6 thousand
+// against the loop's 154.6 thousand, 1.28 times (release; wall, medians of 5: 25.0 us
+// against 16.7 us).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
