@@ -82,7 +82,7 @@ void BindSkillDepth::Start() {
 bool BindSkillDepth::FindUnit() {
   engine::Transform* battleUnit = EngineExtend::FindInParentByTag(transform(), "BattleUnit", true);
   engine::Transform* body = battleUnit ? battleUnit->Find("body") : nullptr;
-  if (body && body->parent() == battleUnit) unit = body->gameObject()->GetComponent<toolkit::Widget>();
+  if (body) unit = body->gameObject()->GetComponent<toolkit::Widget>();
   return unit.Live();
 }
 
