@@ -173,6 +173,9 @@ void UIAtlas::OnAssetComplete(Asset* asset) {
 }
 
 bool UIAtlas::Contains(const Asset* asset) const {
+  // The load of its own name that creation asks for is wanted until it is done:
+  // answered by the rule below, it would never be kept, and the replacement never come.
+  if (asset && !asset->isDone() && asset->name() == name()) return true;
   if (!Candidate(asset) || mHolder.Count() == 0) return false;
   TrimHolders();
   return mHolder.Count() > 0;

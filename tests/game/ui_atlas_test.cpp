@@ -13,6 +13,8 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/engine/main_thread.h"
+#include "platform/engine/player.h"
+#include "platform/engine/transform.h"
 #include "platform/engine/reflection.h"
 
 namespace orlith {
@@ -151,6 +153,24 @@ TEST_F(UIAtlasTest, AReplacementTellsTheValidLiveHoldersOnce) {
   atlas->set_replacement(nullptr);
   EXPECT_EQ(mine->updates, 1);
   EXPECT_EQ(atlas->holderCount(), 0);
+}
+
+TEST_F(UIAtlasTest, AHolderGoneWithItsSceneDropsOutWithoutUnRegister) {
+  engine::Player player;
+  engine::Ref<UIAtlas> atlas = Atlas({"x"});
+  engine::Ref<UIAtlas> other = Atlas({"y"});
+  engine::Ref<engine::GameObject> window = engine::GameObject::Create("window");
+  CountingHolder* inWindow = Holder(atlas.Get());
+  inWindow->transform()->SetParent(window->transform(), false);
+  CountingHolder* kept = Holder(atlas.Get());
+  atlas->Register(inWindow);
+  atlas->Register(kept);
+  // Nothing refers to the holder but its scene: the window goes at the end of the frame.
+  engine::Destroy(window);
+  player.Step(0.02f);
+  atlas->set_replacement(other.Get());
+  EXPECT_EQ(kept->updates, 1);
+  EXPECT_EQ(atlas->holderCount(), 1);
 }
 
 TEST_F(UIAtlasTest, TheSeventeenthHolderPurgesAndRaisesTheTrimCount) {
