@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/player.h"
 #include "platform/toolkit/scroll/springs.h"
 #include "platform/toolkit/toolkit_types.h"
+#include "tests/platform/toolkit/toolkit_fixture.h"
+#include "tests/support/png_frame.h"
+#include "tests/support/temp_dir.h"
 
 namespace orlith {
 namespace {
@@ -147,6 +151,45 @@ TEST(AdvisorTagDragAlone, WithoutSlotsTheMarkerStaysWhereItIs) {
   tag->HasAdvisor = true;
   EXPECT_EQ(tag->CurSelect(), -1);
   EXPECT_EQ(go->transform()->localPosition(), (Vector3{7, 8, 0}));
+}
+
+// The line-up drawn: two slots whose widgets lie above the marker's within the
+// line-up's panel, and the marker dragged over the first one, drawn above it.
+class AdvisorTagDragFrameTest : public toolkit::testing::ToolkitFixture {};
+
+TEST_F(AdvisorTagDragFrameTest, TheDraggedMarkerIsDrawnAboveTheLineUp) {
+  toolkit::Panel* lineup = MakePanel("lineup");
+  lineup->set_depth(5);
+  std::vector<engine::Ref<engine::GameObject>> slots;
+  for (int i = 0; i < 2; ++i) {
+    toolkit::testing::QuadWidget* slot = MakeWidget(lineup->transform(), {8.0f + 30.0f * static_cast<float>(i), 8}, 16, 16, 50, "slot");
+    slot->set_color(i == 0 ? engine::Color::red : engine::Color::green);
+    slot->gameObject()->set_tag(AdvisorTagDrag::kSelectedTag);
+    slots.emplace_back(slot->gameObject());
+  }
+  toolkit::testing::QuadWidget* look = MakeWidget(lineup->transform(), {0, 0}, 10, 10, 0, "marker");
+  look->set_color(engine::Color::blue);
+  engine::Ref<AdvisorTagDrag> tag = look->gameObject()->AddComponent<AdvisorTagDrag>();
+  tag->panel = engine::Ref<toolkit::Panel>(lineup);
+  tag->offect = {4, 4, 0};
+  tag->itemSize = {16, 16};
+  for (auto& s : slots) tag->heros.emplace_back(s->transform());
+  tag->HasAdvisor = true;
+  tag->set_CurSelect(0);
+  for (int i = 0; i < 40; ++i) Frame();
+  const auto rest = Frame(true);
+  ASSERT_TRUE(rest);
+  EXPECT_EQ(rest->At(16, 16), engine::Color32(255, 0, 0, 255));  // at rest the slot lies above it
+
+  tag->drag->onDragStatus().Raise(tag->drag.Get(), toolkit::kDragBegan);
+  look->transform()->set_localPosition({36, 12, 0});  // over the second slot's left side
+  const auto dragged = Frame(true);
+  ASSERT_TRUE(dragged);
+  test::TempDir temp{"advisor-png"};
+  test::SaveFramePng(*dragged, "advisor_dragged.png", temp.Path(""));
+  EXPECT_EQ(dragged->At(40, 16), engine::Color32(0, 0, 255, 255));
+  EXPECT_EQ(dragged->At(50, 16), engine::Color32(0, 255, 0, 255));
+  test::ExpectFrameMatchesPng(*dragged, std::filesystem::path(ORLITH_GAME_TEST_DATA) / "advisor_dragged.png");
 }
 
 }  // namespace
