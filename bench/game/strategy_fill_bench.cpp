@@ -35,7 +35,8 @@ struct Scene {
   Scene() {
     toolkit::EnsureToolkitTypes();
     engine::EnsureRegistered<BU_Map, BU_MapStrategy>();
-    made = test::MakeBattleAtlas(4, 4, [](int, int) { return engine::Color::white; }, {test::AtlasSprite("cell", 0, 4, 4)});
+    made = test::MakeBattleAtlas(4, 4, [](int, int) { return engine::Color::white; },
+                                 {test::AtlasSprite("cell", 0, 4, 4)});
     map = engine::GameObject::Create("map")->AddComponent<BU_Map>();
     cells = std::make_shared<std::vector<int32_t>>(kCells);
     for (int i = 0; i < kCells; ++i) (*cells)[static_cast<size_t>(i)] = 1 + i % 2;

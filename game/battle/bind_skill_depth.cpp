@@ -93,7 +93,9 @@ void BindSkillDepth::Update() {
 namespace {
 
 // -v held to the int range.
-int32_t Negated(int32_t v) { return v == std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::max() : -v; }
+int32_t Negated(int32_t v) {
+  return v == std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::max() : -v;
+}
 
 }  // namespace
 

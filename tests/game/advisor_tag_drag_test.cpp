@@ -162,7 +162,8 @@ TEST_F(AdvisorTagDragFrameTest, TheDraggedMarkerIsDrawnAboveTheLineUp) {
   lineup->set_depth(5);
   std::vector<engine::Ref<engine::GameObject>> slots;
   for (int i = 0; i < 2; ++i) {
-    toolkit::testing::QuadWidget* slot = MakeWidget(lineup->transform(), {8.0f + 30.0f * static_cast<float>(i), 8}, 16, 16, 50, "slot");
+    const engine::Vector2 at{8.0f + 30.0f * static_cast<float>(i), 8};
+    toolkit::testing::QuadWidget* slot = MakeWidget(lineup->transform(), at, 16, 16, 50, "slot");
     slot->set_color(i == 0 ? engine::Color::red : engine::Color::green);
     slot->gameObject()->set_tag(AdvisorTagDrag::kSelectedTag);
     slots.emplace_back(slot->gameObject());

@@ -32,8 +32,8 @@ class BU_MapBackTest : public toolkit::testing::ToolkitFixture {
     // Left half red, right half blue, drawn pixel for pixel.
     toolkit::SpriteData wide = test::AtlasSprite("wide", 0, 33, 5);
     wide.paddingTop = 1;
-    test::BattleAtlas made = test::MakeBattleAtlas(
-        4, 2, [](int x, int) { return x < 2 ? Color::red : Color::blue; }, {test::AtlasSprite("halves", 0, 4, 2), wide});
+    test::BattleAtlas made = test::MakeBattleAtlas(4, 2, [](int x, int) { return x < 2 ? Color::red : Color::blue; },
+                                                   {test::AtlasSprite("halves", 0, 4, 2), wide});
     atlas_ = made.atlas;
     panel_ = MakePanel();
     logId_ = engine::Log::AddMainThreadHandler([this](std::string_view m, std::string_view, engine::LogType t) {
