@@ -113,6 +113,8 @@ Value ClampedInteger(double n) {
 
 bool IsNumber(lua_State* L, int index) { return lua_isnumber(L, index) != 0; }
 
+bool ReadList(lua_State* L, int index, const TypeRef& element, Value& out);
+
 // The value at index as the slot type wants it; false when it does not fit.
 bool ReadArg(lua_State* L, int index, const TypeRef& t, Value& out) {
   int lt = lua_type(L, index);
@@ -197,10 +199,35 @@ bool ReadArg(lua_State* L, int index, const TypeRef& t, Value& out) {
       if (script::ValueTypeOf(L, index) != script::ValueTypeCode::Color) return false;
       out = Value(engine::Color32(script::CheckColor(L, index)));
       return true;
+    case TypeCode::List:
+      if (lt == LUA_TTABLE && t.element) {
+        script::Any any = script::ToAny(L, index);
+        if (any.table) return ReadList(L, index, *t.element, out);
+        out = std::move(any.value);
+        return engine::FitOf(out, t) != engine::Fit::No;
+      }
+      [[fallthrough]];
     default:
       out = script::ToAny(L, index).value;
       return engine::FitOf(out, t) != engine::Fit::No;
   }
+}
+
+// A plain table's array part as a list, each element read by the element type;
+// false when one does not fit (before, such a table stored an empty list).
+bool ReadList(lua_State* L, int index, const TypeRef& element, Value& out) {
+  if (index < 0) index = lua_gettop(L) + index + 1;
+  const size_t n = lua_objlen(L, index);
+  std::vector<Value> items(n);
+  luaL_checkstack(L, 2, "list element");
+  for (size_t i = 0; i < n; ++i) {
+    lua_rawgeti(L, index, static_cast<int>(i + 1));
+    const bool fits = ReadArg(L, -1, element, items[i]);
+    lua_pop(L, 1);
+    if (!fits) return false;
+  }
+  out = Value::List(std::move(items));
+  return true;
 }
 
 // The expected kind in the binding layer's type errors.

@@ -16,7 +16,8 @@
 // reflected types such as Engine.Time) become static tables. Lua arguments are
 // read by each parameter's declared type: numbers truncate toward zero into
 // integers (clamped), enums take numbers, texts take numbers too, objects take nil
-// (a destroyed object reads as nil), value types their tables. Wrong counts and
+// (a destroyed object reads as nil), value types their tables, lists plain tables
+// (element by element). Wrong counts and
 // kinds raise the binding layer's messages; an exception inside a member becomes a
 // Lua error with its message. Main thread only.
 

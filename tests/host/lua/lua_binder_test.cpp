@@ -1,4 +1,5 @@
 #include "host/lua/lua_binder.h"
+#include "host/lua/engine_reflect_bind.h"
 
 #include <gtest/gtest.h>
 
@@ -255,6 +256,51 @@ TEST(EngineBindingByName, TheHostFindsBindThroughTheUtilityRegistry) {
   ReflectHelper::CallStatic("LuaBinder", "Bind", {std::any(42)});
   other->DoString("assert(Engine == nil)", "test");
   other->Dispose();
+  state->Dispose();
+}
+
+
+// Lists take plain tables element by element; one element of the wrong kind is the
+// binding layer's type error and leaves the list as it was.
+class HostLists : public engine::ScriptBehaviour {
+  ENGINE_OBJECT(HostLists, engine::ScriptBehaviour)
+
+ public:
+  std::vector<int32_t> counts{7};
+  std::vector<std::string> names;
+};
+ENGINE_DEFINE_TYPE(HostLists, "Test.Bind.HostLists", "Test.BindModule")
+ENGINE_REFLECT(HostLists) {
+  r.Field("counts", &HostLists::counts);
+  r.Field("names", &HostLists::names);
+}
+
+TEST(EngineBindingLists, PlainTablesFillListsOrRaise) {
+  engine::Player player;
+  auto state = script::LuaState::Create();
+  lua_State* L = state->L();
+  LuaBinder::Bind(L);
+  script::Registrar r(L);
+  r.BeginModule();
+  BeginReflectedClass(r, HostLists::StaticType(), &engine::Behaviour::StaticType());
+  r.EndClass();
+  r.EndModule();
+  state->Start();
+  Ref<GameObject> go = GameObject::Create("lists");
+  auto host = go->AddComponent<HostLists>();
+  script::PushObject(L, host.Get());
+  lua_setglobal(L, "host");
+  state->DoString("host.counts = {1, 2.9, -3}  host.names = {'a', 5}", "test");
+  EXPECT_EQ(host->counts, (std::vector<int32_t>{1, 2, -3}));
+  EXPECT_EQ(host->names, (std::vector<std::string>{"a", "5"}));
+  state->DoString("ok, err = pcall(function() host.counts = {1, 'x'} end)", "test");
+  lua_getglobal(L, "err");
+  const std::string err = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+  lua_pop(L, 1);
+  EXPECT_NE(err.find("expected, got"), std::string::npos) << err;
+  EXPECT_EQ(host->counts, (std::vector<int32_t>{1, 2, -3})) << "a refused table changes nothing";
+  state->DoString("host.counts = {}  n = #host.counts", "test");
+  EXPECT_TRUE(host->counts.empty());
   state->Dispose();
 }
 
