@@ -17,6 +17,7 @@
 #include "ui/localize/base_ui_localize.h"
 #include "ui/localize/ui_text_localize.h"
 #include "ui/scroll/ui_scroll_rect.h"
+#include "ui/wrap/ui_wrap_grid.h"
 #include "ui/wrap/ui_wrap_item_tween.h"
 #include "ui/wrap/ui_wrap_view.h"
 #include "ui/sort/ui_sort.h"
@@ -43,6 +44,7 @@ void EnsureUiTypes() {
   LuaBinder::AddClasses("Orlith.UI", [](lua_State* L) { AnimationAdapter::Register(L); });
   engine::EnsureReflected<BaseUIAdapt::Style, BaseUIAdapt::Fit, BaseUIAdapt::SafeArea>();
   engine::EnsureRegistered<UIScrollRect, WrapItemTween, UIWrapItemTween, UIWrapView, UIWrapTable>();
+  engine::EnsureRegistered<UIWrapGrid, UIWrapGridTag>();
   engine::EnsureReflected<ScrollEvent>();
 }
 

@@ -19,7 +19,9 @@
 #include "widgets/layout/nui_rotation_view.h"
 #include "widgets/layout/nui_scroll_rect.h"
 #include "widgets/layout/nui_scroll_rect_lua.h"
+#include "widgets/layout/nui_wrap_grid.h"
 #include "widgets/layout/nui_wrap_item_tween.h"
+#include "widgets/layout/nui_wrap_layouts_lua.h"
 #include "widgets/layout/nui_wrap_view.h"
 #include "widgets/layout/self_anchor.h"
 #include "widgets/layout/view_clamps.h"
@@ -46,6 +48,8 @@ void EnsureWidgetTypes() {
   });
   engine::EnsureRegistered<NUIScrollRect, NUIDragScrollRect, NUIWrapItemTween, NUIWrapView>();
   AddScrollRectClasses();
+  engine::EnsureRegistered<NUIWrapGrid, NUIWrapGridTag>();
+  AddWrapLayoutClasses();
 }
 
 }  // namespace orlith

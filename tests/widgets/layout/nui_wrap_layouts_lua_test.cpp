@@ -1,0 +1,81 @@
+// The script classes of the widget wrap layouts, from real Lua: their own members,
+// those of "NUIWrapView" they stand over, and the binding layer's errors.
+
+#include <gtest/gtest.h>
+
+#include "layout_rig.h"
+#include "platform/script/objects.h"
+#include "tests/host/bind_fixture.h"
+#include "ui/wrap/ui_wrap_grid.h"
+#include "widgets/layout/nui_wrap_grid.h"
+
+namespace orlith::test {
+namespace {
+
+class WrapLayoutsLua : public BoundState {
+ protected:
+  void SetUp() override {
+    EnsureWidgetTypes();
+    BoundState::SetUp();
+  }
+  void TearDown() override {
+    grid.reset();
+    BoundState::TearDown();
+  }
+  // A vertical widget grid in a 640 x 1000 view, as the global `g`.
+  NUIWrapGrid& MakeGrid() {
+    grid = std::make_unique<LayoutRig<UIWrapGrid, NUIWrapGrid>>(Face::Widget, Vector2(640, 1000), false);
+    grid->Start(10);
+    NUIWrapGrid* found = nullptr;
+    grid->With([&](auto& v) {
+      if constexpr (std::is_same_v<std::decay_t<decltype(v)>, NUIWrapGrid>) found = &v;
+    });
+    script::PushObject(L, found);
+    lua_setglobal(L, "g");
+    return *found;
+  }
+  std::unique_ptr<LayoutRig<UIWrapGrid, NUIWrapGrid>> grid;
+};
+
+TEST_F(WrapLayoutsLua, GridPropertiesDriveTheLayout) {
+  NUIWrapGrid& g = MakeGrid();
+  Run(R"(
+    g.cellWidth = 150; g.cellHeight = 130; g.gridCountPerLine = -3; g.layoutPivot = 0
+    g.cellMaxWidth = -1; g.cellMaxHeight = 140; g.cellFitSpace = Vector2(4, 6)
+  )");
+  EXPECT_EQ(g.cellWidth(), 150);
+  EXPECT_EQ(g.cellHeight(), 130);
+  EXPECT_EQ(g.gridCountPerLine(), -3);
+  EXPECT_EQ(g.layoutPivot(), 0);
+  EXPECT_EQ(g.cellMaxWidth(), -1);
+  EXPECT_EQ(g.cellMaxHeight(), 140);
+  EXPECT_EQ(g.cellFitSpace(), Vector2(4, 6));
+  EXPECT_EQ(g.changeFlag(), WrapCore::ChangeFlag::Layout);
+  grid->Frames(2);
+  // 3 per line (at most 3 of the 4 that fit), stretched across to 640 / 3, along to 140 (below 1000 / 7).
+  EXPECT_NEAR(Number("g:GetItemPosition(1).x"), 640.0 / 3 * 1.5, 1e-3);
+  EXPECT_NEAR(Number("g:GetItemPosition(3).y"), -210, 1e-3);
+  EXPECT_EQ(Number("g.cellFitSpace.y"), 6);
+  EXPECT_EQ(Number("g.viewEnd"), 10);  // a member of NUIWrapView
+  EXPECT_EQ(Text("g.holder == nil"), "true");
+}
+
+TEST_F(WrapLayoutsLua, ArgumentErrors) {
+  MakeGrid();
+  struct Refused {
+    const char* code;
+    const char* error;
+  };
+  const Refused refused[] = {
+      {"g.cellWidth = 'wide'", "number expected, got string"},
+      {"g.cellFitSpace = 3", "Vector2"},
+      {"g:GetItemPosition()", "argument"},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.code);
+    EXPECT_NE(ErrorOf(r.code).find(r.error), std::string::npos) << ErrorOf(r.code);
+  }
+}
+
+}  // namespace
+}  // namespace orlith::test
