@@ -20,6 +20,7 @@ class WrapLayoutsLua : public BoundState {
   }
   void TearDown() override {
     grid.reset();
+    tagged.reset();
     BoundState::TearDown();
   }
   // A vertical widget grid in a 640 x 1000 view, as the global `g`.
@@ -34,7 +35,28 @@ class WrapLayoutsLua : public BoundState {
     lua_setglobal(L, "g");
     return *found;
   }
+  // A vertical widget tagged grid, as the global `t`, and two tag widgets `a`, `b`.
+  NUIWrapGridTag& MakeTagGrid() {
+    tagged = std::make_unique<LayoutRig<UIWrapGridTag, NUIWrapGridTag>>(Face::Widget, Vector2(640, 1000), false);
+    tagged->Start(10);
+    NUIWrapGridTag* found = nullptr;
+    tagged->With([&](auto& v) {
+      if constexpr (std::is_same_v<std::decay_t<decltype(v)>, NUIWrapGridTag>) found = &v;
+    });
+    script::PushObject(L, found);
+    lua_setglobal(L, "t");
+    for (const char* name : {"a", "b"}) {
+      Ref<engine::GameObject> go = engine::GameObject::Create(name);
+      auto* w = go->AddComponent<toolkit::testing::QuadWidget>().Get();
+      w->set_width(640);
+      w->set_height(50);
+      script::PushObject(L, w);
+      lua_setglobal(L, name);
+    }
+    return *found;
+  }
   std::unique_ptr<LayoutRig<UIWrapGrid, NUIWrapGrid>> grid;
+  std::unique_ptr<LayoutRig<UIWrapGridTag, NUIWrapGridTag>> tagged;
 };
 
 TEST_F(WrapLayoutsLua, GridPropertiesDriveTheLayout) {
@@ -58,6 +80,25 @@ TEST_F(WrapLayoutsLua, GridPropertiesDriveTheLayout) {
   EXPECT_EQ(Number("g.cellFitSpace.y"), 6);
   EXPECT_EQ(Number("g.viewEnd"), 10);  // a member of NUIWrapView
   EXPECT_EQ(Text("g.holder == nil"), "true");
+}
+
+TEST_F(WrapLayoutsLua, TagsFromScripts) {
+  NUIWrapGridTag& t = MakeTagGrid();
+  Run("t:SetTag(a, 4); t:SetTag(b, 8)");
+  EXPECT_EQ(t.tagCount(), 2);
+  tagged->Frames(2);
+  EXPECT_EQ(t.contentSize(), 5 * 200 + 2 * 50);
+  EXPECT_EQ(Number("t:GetTagIndex(1)"), 8);
+  EXPECT_EQ(Number("t:GetTagIndex(2)"), -1);
+  EXPECT_EQ(Number("t.cellWidth"), 200);  // a member of NUIWrapGrid
+  Run("t:RemoveTag(8)");
+  EXPECT_EQ(Number("t.tagCount"), 1);
+  Run("t:RemoveTag(a)");
+  EXPECT_EQ(Number("t.tagCount"), 0);
+  Run("t:SetTag(a, 1); t:ClearTag()");
+  EXPECT_EQ(Number("t.tagCount"), 0);
+  EXPECT_EQ(Text("a.gameObject.activeSelf"), "false");
+  EXPECT_NE(ErrorOf("t:SetTag('a', 1)").find("expected"), std::string::npos);
 }
 
 TEST_F(WrapLayoutsLua, ArgumentErrors) {
