@@ -19,6 +19,7 @@
 #include "ui/scroll/ui_scroll_rect.h"
 #include "ui/wrap/ui_wrap_grid.h"
 #include "ui/wrap/ui_wrap_item_tween.h"
+#include "ui/wrap/ui_wrap_list.h"
 #include "ui/wrap/ui_wrap_view.h"
 #include "ui/sort/ui_sort.h"
 #include "ui/status/status_bar.h"
@@ -44,7 +45,7 @@ void EnsureUiTypes() {
   LuaBinder::AddClasses("Orlith.UI", [](lua_State* L) { AnimationAdapter::Register(L); });
   engine::EnsureReflected<BaseUIAdapt::Style, BaseUIAdapt::Fit, BaseUIAdapt::SafeArea>();
   engine::EnsureRegistered<UIScrollRect, WrapItemTween, UIWrapItemTween, UIWrapView, UIWrapTable>();
-  engine::EnsureRegistered<UIWrapGrid, UIWrapGridTag>();
+  engine::EnsureRegistered<UIWrapGrid, UIWrapGridTag, UIWrapList>();
   engine::EnsureReflected<ScrollEvent>();
 }
 

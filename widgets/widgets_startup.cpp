@@ -22,6 +22,7 @@
 #include "widgets/layout/nui_wrap_grid.h"
 #include "widgets/layout/nui_wrap_item_tween.h"
 #include "widgets/layout/nui_wrap_layouts_lua.h"
+#include "widgets/layout/nui_wrap_list.h"
 #include "widgets/layout/nui_wrap_view.h"
 #include "widgets/layout/self_anchor.h"
 #include "widgets/layout/view_clamps.h"
@@ -48,7 +49,7 @@ void EnsureWidgetTypes() {
   });
   engine::EnsureRegistered<NUIScrollRect, NUIDragScrollRect, NUIWrapItemTween, NUIWrapView>();
   AddScrollRectClasses();
-  engine::EnsureRegistered<NUIWrapGrid, NUIWrapGridTag>();
+  engine::EnsureRegistered<NUIWrapGrid, NUIWrapGridTag, NUIWrapList>();
   AddWrapLayoutClasses();
 }
 

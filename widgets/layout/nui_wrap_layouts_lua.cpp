@@ -4,6 +4,7 @@
 #include "host/lua/lua_binder.h"
 #include "platform/script/registrar.h"
 #include "widgets/layout/nui_wrap_grid.h"
+#include "widgets/layout/nui_wrap_list.h"
 
 namespace orlith {
 
@@ -13,6 +14,8 @@ void AddWrapLayoutClasses() {
     BeginReflectedClass(r, NUIWrapGrid::StaticType(), &NUIWrapView::StaticType());
     r.EndClass();
     BeginReflectedClass(r, NUIWrapGridTag::StaticType(), &NUIWrapGrid::StaticType());
+    r.EndClass();
+    BeginReflectedClass(r, NUIWrapList::StaticType(), &NUIWrapView::StaticType());
     r.EndClass();
   });
 }

@@ -7,7 +7,9 @@
 #include "platform/script/objects.h"
 #include "tests/host/bind_fixture.h"
 #include "ui/wrap/ui_wrap_grid.h"
+#include "ui/wrap/ui_wrap_list.h"
 #include "widgets/layout/nui_wrap_grid.h"
+#include "widgets/layout/nui_wrap_list.h"
 
 namespace orlith::test {
 namespace {
@@ -99,6 +101,27 @@ TEST_F(WrapLayoutsLua, TagsFromScripts) {
   EXPECT_EQ(Number("t.tagCount"), 0);
   EXPECT_EQ(Text("a.gameObject.activeSelf"), "false");
   EXPECT_NE(ErrorOf("t:SetTag('a', 1)").find("expected"), std::string::npos);
+}
+
+TEST_F(WrapLayoutsLua, ListMembers) {
+  LayoutRig<UIWrapList, NUIWrapList> rig(Face::Widget, {100, 500}, false);
+  rig.Start(5);
+  NUIWrapList* list = nullptr;
+  rig.With([&](auto& v) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(v)>, NUIWrapList>) list = &v;
+  });
+  list->set_alphaCurve(engine::AnimationCurve::Linear(0, 0, 1, 1));
+  script::PushObject(L, list);
+  lua_setglobal(L, "l");
+  Run("l.space = 50; l.depthSpace = 3; l.scaleCurve = l.alphaCurve");
+  EXPECT_EQ(list->space(), 50);
+  EXPECT_EQ(list->depthSpace(), 3);
+  EXPECT_EQ(list->scaleCurve(), list->alphaCurve());
+  EXPECT_TRUE(list->needUpdateFocus());
+  Run("l:UpdateFocus()");
+  EXPECT_FALSE(list->needUpdateFocus());
+  EXPECT_EQ(Number("l.viewEnd"), 5);  // a member of NUIWrapView
+  EXPECT_NE(ErrorOf("l.depthSpace = 'deep'").find("number expected"), std::string::npos);
 }
 
 TEST_F(WrapLayoutsLua, ArgumentErrors) {
