@@ -6,11 +6,8 @@
 // holder. With(f) calls f on the concrete view, so one generic lambda configures
 // either face.
 
-#include <gtest/gtest.h>
-
 #include <limits>
 #include <memory>
-#include <string>
 
 #include "platform/canvas/rect_transform.h"
 #include "platform/toolkit/rect_base.h"
@@ -18,10 +15,6 @@
 #include "step_list.h"
 
 namespace orlith::test {
-
-inline std::string FaceName(const ::testing::TestParamInfo<Face>& p) {
-  return p.param == Face::Canvas ? "Canvas" : "Widget";
-}
 
 template <class CanvasView, class WidgetView>
 class LayoutRig {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "face_name.h"
 #include "layout_rig.h"
 #include "ui/wrap/ui_wrap_grid.h"
 #include "widgets/layout/nui_wrap_grid.h"

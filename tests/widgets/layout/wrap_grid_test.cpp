@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "face_name.h"
 #include "layout_rig.h"
 #include "ui/wrap/ui_wrap_grid.h"
 #include "widgets/layout/nui_wrap_grid.h"

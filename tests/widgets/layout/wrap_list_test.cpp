@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 
+#include "face_name.h"
 #include "layout_rig.h"
 #include "platform/canvas/canvas_group.h"
 #include "ui/wrap/ui_wrap_list.h"
