@@ -178,6 +178,11 @@ TEST(WrapGeometry, CountsAndTargetsHoldToTheIntRange) {
   cells.cellSize = {1, 1e-30f, 1, 1};
   cells.countPerLine = 1000;
   EXPECT_EQ(wrap::GridWrapTarget(cells, config, false, {10, 10}, -1e30f), std::numeric_limits<int32_t>::max());
+  // A zero step divides nothing.
+  cells.cellSize = {0, 0, 0, 0};
+  EXPECT_EQ(wrap::GridAlignIndex(cells, false, 50), 0);
+  const wrap::TagPlace tag{4, 100, 2};
+  EXPECT_EQ(wrap::TagAlignIndex(cells, true, 50, &tag), 0);
 }
 
 }  // namespace

@@ -170,6 +170,17 @@ TEST(WrapListFaces, FocusSettingsRefocusTheWidgetListNextFrame) {
   w.Frame();
   EXPECT_EQ(item->GetComponent<toolkit::Widget>()->depth(), 3 * 3);  // keys 0 1 2 3 4: item 1 is 4th
 
+  // An item without a rect is given a widget to fade.
+  Ref<engine::GameObject> plain = engine::GameObject::CreateTemplate("plain");
+  list->set_itemPrefab(plain.Get());
+  w.Frames(3);
+  list->set_depthSpace(4);  // a focus pass next frame
+  w.Frame();
+  engine::GameObject* bare = w.view().GetItem(1);
+  ASSERT_NE(bare, nullptr);
+  ASSERT_TRUE(bare->GetComponent<toolkit::Widget>().Live());
+  EXPECT_NEAR(bare->GetComponent<toolkit::Widget>()->alpha(), 0.7f, 1e-5);
+
   ListRig c(Face::Canvas, {100, 500}, false);
   c.Start(5);
   c.With([&](auto& v) {
