@@ -111,8 +111,6 @@ void UIParticle::set_limitVelocityDampen(float value) {
   mLimitVelocityDampen = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
 }
 
-void UIParticle::set_Relative(engine::Transform* value) { mRelative = Ref<engine::Transform>(value); }
-
 void UIParticle::set_texture(Ref<engine::Texture> texture) { StoreTexture(mTex, std::move(texture)); }
 
 void UIParticle::set_mesh(Ref<engine::Mesh> value) {

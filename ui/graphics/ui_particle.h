@@ -16,6 +16,7 @@
 #include "ui/graphics/rich_graphic.h"
 #include "ui/graphics/ui_particle_data.h"
 #include "ui/graphics/ui_particle_shape.h"
+#include "ui/graphics/ui_particle_sim.h"
 
 namespace orlith {
 
@@ -121,6 +122,37 @@ class UIParticle : public RichGraphic {
   // Marks the vertices dirty and asks for a new UV table.
   void MarkVerticesDirty();
 
+  // The controls; with children each then reaches the emitter of every direct
+  // child object that has one (EachChild), and so on down.
+  void Play(bool withChildren);
+  void Pause(bool withChildren);
+  // Living particles are kept and die off.
+  void Stop(bool withChildren);
+  void Replay(bool withChildren);
+  void Clear(bool withChildren);
+  // At most the room left; count <= 0 adds nothing. The children are asked for
+  // the count as limited here.
+  void Emit(int32_t count, bool withChildren);
+  // `action` on the emitter of each direct child object, in child order, the child
+  // count read again after each.
+  template <class F>
+  void EachChild(F&& action) {
+    engine::Transform* t = transform();
+    for (int i = 0; i < t->childCount(); ++i) {
+      if (UIParticle* e = t->GetChild(i)->gameObject()->GetComponent<UIParticle>().Get()) action(*e);
+    }
+  }
+  // One step of t seconds, at most once per frame (none outside a frame).
+  void Simulate(float t, bool withChildren);
+  // A new particle in relative space, drawn from the engine's shared generator.
+  Particle GenParticle(float t);
+  // Refreshes the space matrices and measures the emitter's movement.
+  void CheckMove();
+  // The late-frame step of every enabled emitter: Start on the first one, then
+  // CheckMove and, unless paused, Simulate of the frame's delta (unscaled with
+  // ignoreTimeScale).
+  void LateUpdate();
+
   // Stored only.
   bool facing = true;
   bool isStretched = false;
@@ -149,8 +181,16 @@ class UIParticle : public RichGraphic {
  protected:
   using RichGraphic::OnPopulateMesh;
   void OnPopulateMesh(RichVertexHelper& vh) override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void ReleaseHeld() override;
 
  private:
+  void Start();
+  Particle GenParticle(float t, engine::Xorshift128& rng);
+  // The step's own part, drawing from the shared generator as `rng`.
+  void Step(float t, engine::Xorshift128& rng);
+
   static std::vector<VarFloat>& ThreeOf(std::vector<VarFloat>& array);
   void SetTiles(int32_t& field, int32_t value);
 
@@ -194,11 +234,15 @@ class UIParticle : public RichGraphic {
   engine::Vector3 mMove;
   engine::Matrix4x4 mL2R;  // all zero until first enabled
   engine::Matrix4x4 mR2L;
+  int32_t mLastSimulateFrame = 0;
   float mTime = 0;
+  float mEmitTime = 0;
+  int32_t mBurstIndex = 0;
   bool mPlay = false;
   bool mPause = false;
   std::vector<std::vector<engine::Vector2>> mUV;
   int32_t mUVLength = 0;
+  bool started_ = false;
 };
 
 }  // namespace orlith

@@ -41,7 +41,7 @@ TEST_F(UIParticleTest, AFreshEmitterHasTheDocumentedDefaults) {
   EXPECT_EQ(e->tilesX(), 1);
   EXPECT_EQ(e->cycles(), 1);
   EXPECT_EQ(e->flip(), UIFlip::Nothing);
-  EXPECT_EQ(e->localToRelative(), engine::Matrix4x4::zero) << "zero until first enabled";
+  EXPECT_EQ(e->localToRelative(), e->transform()->localToWorldMatrix()) << "enabled: the world is the space";
   EXPECT_EQ(e->particleCount(), 0);
   EXPECT_TRUE(e->isStopped());
   EXPECT_FALSE(e->colorByLife().has_value());
