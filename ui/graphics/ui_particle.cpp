@@ -111,25 +111,5 @@ void UIParticle::set_limitVelocityDampen(float value) {
   mLimitVelocityDampen = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
 }
 
-void UIParticle::set_texture(Ref<engine::Texture> texture) { StoreTexture(mTex, std::move(texture)); }
-
-void UIParticle::set_mesh(Ref<engine::Mesh> value) {
-  if (mMesh.Raw() == value.Raw()) return;
-  mMesh = std::move(value);
-  MarkVerticesDirty();
-}
-
-void UIParticle::set_flip(UIFlip value) {
-  if (mFlip == value) return;
-  mFlip = value;
-  MarkVerticesDirty();
-}
-
-void UIParticle::MarkVerticesDirty() {
-  mUVLength = -1;
-  SetVerticesDirty();
-}
-
-void UIParticle::OnPopulateMesh(RichVertexHelper& vh) { vh.Clear(); }
 
 }  // namespace orlith

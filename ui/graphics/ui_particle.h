@@ -5,6 +5,7 @@
 // clip like any other canvas widget. Its value sources, particle record and shapes
 // are the shared ones of orlith::particle. Main thread only.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -114,10 +115,19 @@ class UIParticle : public RichGraphic {
 
   engine::Texture* texture() const override { return mTex.Live() ? mTex.Get() : nullptr; }
   void set_texture(engine::Ref<engine::Texture> texture) override;
+  // Drawn as copies of this mesh when set; writing only stores.
   engine::Mesh* mesh() const { return mMesh.Live() ? mMesh.Get() : nullptr; }
-  void set_mesh(engine::Ref<engine::Mesh> value);
+  void set_mesh(engine::Ref<engine::Mesh> value) { mMesh = std::move(value); }
   UIFlip flip() const { return mFlip; }
   void set_flip(UIFlip value);
+  // Mirrors the flip left to right without marking anything; with children also
+  // each child's emitter, and so on down.
+  void FlipHorizontal(bool withChild);
+  // Rebuilds the UV table: one row of four corners per frame (the tiles, top-left
+  // first, or the whole texture), laid by the flip, in page coordinates when packed;
+  // every particle's frame is clamped into it.
+  void GenUV();
+  void OnPackTexture(int32_t texId, const Matrix2D& m2d) override;
 
   // Marks the vertices dirty and asks for a new UV table.
   void MarkVerticesDirty();
@@ -240,9 +250,10 @@ class UIParticle : public RichGraphic {
   int32_t mBurstIndex = 0;
   bool mPlay = false;
   bool mPause = false;
-  std::vector<std::vector<engine::Vector2>> mUV;
+  std::vector<std::array<engine::Vector2, 4>> mUV;
   int32_t mUVLength = 0;
   bool started_ = false;
+  bool vertexLimitLogged_ = false;
 };
 
 }  // namespace orlith

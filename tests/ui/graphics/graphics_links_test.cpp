@@ -7,6 +7,7 @@
 #include "tests/ui/graphics/graphics_fixture.h"
 #include "ui/graphics/ui_image.h"
 #include "ui/graphics/ui_mesh_lite.h"
+#include "ui/graphics/ui_particle.h"
 #include "ui/graphics/ui_raw_image.h"
 #include "ui/graphics/ui_text.h"
 #include "ui/graphics/ui_trail.h"
@@ -38,7 +39,7 @@ TEST_F(GraphicsLinksTest, FieldNamesOfTheRichKinds) {
       {&UIText::StaticType(), "m_FontData"}, {&RichGraphic::StaticType(), "m_Material"},
       {&UIImage::StaticType(), "mSprite"},
       {&UIRawImage::StaticType(), "mTex"},   {&UITrail::StaticType(), "mTex"},
-      {&UIMeshLite::StaticType(), "mTex"},
+      {&UIMeshLite::StaticType(), "mTex"},  {&UIParticle::StaticType(), "mTex"},
   };
   for (const Case& c : cases) EXPECT_EQ(AssetLink::GetLinkFieldName(c.type).value_or("<none>"), c.field) << c.field;
 }
@@ -58,7 +59,12 @@ TEST_F(GraphicsLinksTest, EachRowWritesItsResourceAndEndsInTheMaterial) {
   const Ref<engine::Mesh> mesh = engine::Mesh::Create("m");
   Apply(lite, "mMesh", mesh);
   EXPECT_EQ(lite->mesh(), mesh);
-  for (canvas::Graphic* g : std::initializer_list<canvas::Graphic*>{raw, trail, lite}) {
+  UIParticle* emitter = Make<UIParticle>({0, 0}, {2, 2}, "emitter");
+  Apply(emitter, "mTex", tex);
+  Apply(emitter, "mMesh", mesh);
+  EXPECT_EQ(emitter->texture(), tex.Get());
+  EXPECT_EQ(emitter->mesh(), mesh.Get());
+  for (canvas::Graphic* g : std::initializer_list<canvas::Graphic*>{raw, trail, lite, emitter}) {
     Apply(g, "m_Material", mat);
     EXPECT_EQ(g->material(), mat) << g->name();
   }

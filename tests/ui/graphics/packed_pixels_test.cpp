@@ -1,9 +1,10 @@
-// A raw image and a trail draw the same pixels from their own texture, from an
-// upright page entry and from one the packer turned a quarter.
+// A raw image, a trail and a particle draw the same pixels from their own texture,
+// from an upright page entry and from one the packer turned a quarter.
 
 #include "assets/packing/pack_texture.h"
 #include "tests/support/png_frame.h"
 #include "tests/ui/graphics/graphics_fixture.h"
+#include "ui/graphics/ui_particle.h"
 #include "ui/graphics/ui_raw_image.h"
 #include "ui/graphics/ui_trail.h"
 
@@ -16,7 +17,9 @@ enum class Packing { None, Upright, Turned };
 
 class PackedPixelsTest : public GraphicsFixture, public ::testing::WithParamInterface<Packing> {
  protected:
-  engine::RenderTarget Draw(Packing packing) {
+  // The packer's settings for `packing`, with fillers that leave room only for a
+  // turned entry when asked.
+  void SetUpPacking(Packing packing) {
     if (packing != Packing::None) {
       PackTexture::SetPackTextureSize(1024);
       PackTexture::SetTextureMaxSize(512);
@@ -33,6 +36,10 @@ class PackedPixelsTest : public GraphicsFixture, public ::testing::WithParamInte
         f->set_texture(Pattern(492, 511));
       }
     }
+  }
+
+  engine::RenderTarget Draw(Packing packing) {
+    SetUpPacking(packing);
     // One texel per pixel, so every sample lands on a texel's centre, wherever the
     // texel sits.
     const Ref<engine::Texture2D> texture = Pattern(40, 6);
@@ -61,6 +68,22 @@ class PackedPixelsTest : public GraphicsFixture, public ::testing::WithParamInte
 TEST_P(PackedPixelsTest, TheSamePixelsPackedOrNot) {
   const engine::RenderTarget frame = Draw(GetParam());
   ExpectFrameMatchesPng(frame, Fixture("raw_and_trail.png"));
+}
+
+// One still particle of the same texture, a quad of its rectangle's size centred on
+// the rectangle's pivot.
+TEST_P(PackedPixelsTest, AParticleDrawsTheSamePixelsPackedOrNot) {
+  SetUpPacking(GetParam());
+  UIParticle* e = Make<UIParticle>({22, 14}, {40, 6}, "emitter");
+  e->set_packable(GetParam() != Packing::None);
+  e->set_texture(Pattern(40, 6));
+  EXPECT_EQ(e->hasPacked(), GetParam() != Packing::None);
+  e->set_emissionRateConst(0);
+  e->startSpeed() = UIParticle::VarFloat(0);
+  player.Step(0.1f);
+  player.Step(0.1f);
+  e->Emit(1, false);
+  ExpectFrameMatchesPng(Frame(), Fixture("particle_packed.png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Packings, PackedPixelsTest,
