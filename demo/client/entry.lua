@@ -18,6 +18,7 @@ local screen = require "game.screen"
 local widgets = require "game.widgets"
 local atlas = require "game.atlas"
 local carousel = require "game.carousel"
+local particle = require "game.particle"
 
 ULog("demo: entry", format("E2022=%s EN_SKIP=%d ADR=%s DEBUG=%s", tostring(E2022), EN_SKIP, tostring(ADR),
   tostring(DEBUG)))
@@ -59,6 +60,7 @@ screen.Start()
 widgets.Start()
 atlas.Start()
 carousel.Start()
+particle.Start()
 
 coroutine.start(function()
   for step = 1, 3 do

@@ -716,6 +716,35 @@ TEST_F(ClientTest, DrawsTheRichGraphicsTemplateOfAPackage) {
       << "compare " << (out / "frame-000016.png") << " with the fixture";
 }
 
+// The demo's particle package: the entry script copies its emitter template (one
+// still particle that spins, its texture through the template's asset hub) into
+// the scene; with constant sources and no shape every frame is the same whatever
+// the clock seeds, so the drawn frame equals the stored one pixel for pixel.
+TEST_F(ClientTest, DrawsTheParticleEmitterTemplateOfAPackage) {
+  fs::create_directories(Builtin());
+  for (const char* package : {"particle_demo", "rich_tex"}) {
+    Outcome packed = Execute(std::string(ORLITH_PACK_PATH) + " package " + ORLITH_DEMO_ASSETS_DIR + "/" + package +
+                             " " + Builtin() + "/" + package + ".respk --version 1");
+    ASSERT_EQ(packed.exitCode, 0) << packed.output;
+  }
+  orlith::test::WriteFile(dir_ / "src" / "game" / "particle.lua",
+                          orlith::test::ReadFile(fs::path(ORLITH_DEMO_DIR) / "game" / "particle.lua"));
+  PackEntry("require('game.particle').Start()\n");
+  const fs::path out = dir_ / "frames";
+  Outcome run = RunClient("--data " + Data() + " --builtin " + Builtin() +
+                          " --allow-unsigned-scripts --dt 0.03125 --fast --frames 16 --png-every 1 --png-dir " +
+                          out.string() + " --screen 64x64");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(run.Has("demo: particle emitter    emitter")) << run.output;
+  EXPECT_FALSE(run.Has("[Error]")) << run.output;
+  for (const char* frame : {"frame-000004.png", "frame-000016.png"}) {
+    const std::vector<engine::Color32> drawn = PngPixels(out / frame);
+    ASSERT_FALSE(drawn.empty()) << run.output;
+    EXPECT_TRUE(drawn == PngPixels(fs::path(ORLITH_APPS_FIXTURES) / (std::string("particle_demo_") + frame)))
+        << "compare " << (out / frame) << " with the fixture";
+  }
+}
+
 // The demo's carousels, set up by its script on a toolkit panel: the ring's nearest
 // square on top of its neighbours and largest, the drag view's back child at half
 // brightness and lower; then both turned. Each frame equals its stored one.
