@@ -1,5 +1,7 @@
 #include "ui/graphics/rich_vertex_helper.h"
 
+#include <iterator>
+
 #include <vector>
 
 #include "platform/engine/render/rich_encoding.h"
@@ -16,6 +18,21 @@ void RichVertexHelper::AddTriangles(std::span<const int32_t> triangles, int32_t 
     return;
   }
   for (int32_t i : triangles) indices.push_back(i + offset);
+}
+
+void RichVertexHelper::AddRichQuad(const std::array<engine::Vector3, 4>& positions, engine::Color32 color,
+                                   const std::array<engine::Vector2, 4>& uvs) {
+  if ((extras_ & kUv1) == 0) StoreExtras(kUv1);
+  const int32_t first = currentVertCount();
+  positions_.insert(positions_.end(), positions.begin(), positions.end());
+  colors_.insert(colors_.end(), 4, color);
+  for (const engine::Vector2& uv : uvs) uvs_[0].push_back({uv.x, uv.y, mSliceAndGray, mRound});
+  uvs_[1].insert(uvs_[1].end(), 4, mUVRegion);
+  if (extras_ != kUv1) {
+    for (int i = 0; i < 4; ++i) PushDefaultExtras(kUv1);
+  }
+  const int32_t quad[] = {first, first + 1, first + 2, first + 2, first + 3, first};
+  indices_.insert(indices_.end(), std::begin(quad), std::end(quad));
 }
 
 void RichVertexHelper::SetRichParam(int32_t texID, float gray, float round, engine::Rect uvRect,

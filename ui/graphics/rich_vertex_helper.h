@@ -6,6 +6,7 @@
 // routine may change them between the parts of one mesh. The drawing routines
 // write into it through IRichVerrtex. Main thread only.
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -39,6 +40,9 @@ class RichVertexHelper : public canvas::VertexHelper, public engine::IRichVerrte
   }
   // Every entry plus offset; nothing for an empty list.
   void AddTriangles(std::span<const int32_t> triangles, int32_t offset);
+  // Four vertices of one colour and the triangles (0, 1, 2) and (2, 3, 0) over
+  // them: the same list as four AddRichVert and two AddTriangle, in one go.
+  void AddRichQuad(const std::array<engine::Vector3, 4>& positions, engine::Color32 color, const std::array<engine::Vector2, 4>& uvs);
 
   // Throws std::invalid_argument("texID must < 9") for a slot of 10 or more, with
   // nothing changed; a negative slot counts as 0.

@@ -34,12 +34,6 @@ void LayRow(std::array<Vector2, 4>& row, UIFlip flip, float uMin, float vMin, fl
   for (int c = 0; c < 4; ++c) row[c] = pack ? pack->MultiplyPoint2x3(corners[c]) : corners[c];
 }
 
-// Quad corners 0..3 of the p-th particle: (0, 1, 2) and (2, 3, 0).
-void AddQuadTriangles(RichVertexHelper& vh, int32_t first) {
-  vh.AddTriangle(first, first + 1, first + 2);
-  vh.AddTriangle(first + 2, first + 3, first);
-}
-
 }  // namespace
 
 void UIParticle::set_texture(engine::Ref<engine::Texture> texture) {
@@ -111,6 +105,11 @@ void UIParticle::OnPopulateMesh(RichVertexHelper& vh) {
   const int32_t perParticle = shape ? shape->vertexCount() : 4;
   const engine::Color g = color();
   const Vector3 e = transform()->eulerAngles();
+  // The facing turn Euler(-e.x, -e.y, -rotation - e.z) is Euler(-e.x, -e.y, -e.z)
+  // after a turn about z by -rotation (z turns first): the emitter's part once, the
+  // particle's own half-angle per particle.
+  const Quaternion facing = Quaternion::Euler(-e.x, -e.y, -e.z);
+  constexpr float kHalfDeg = engine::Mathf::Deg2Rad * 0.5f;
   const engine::Rect rect = GetPixelAdjustedRect();
   const float w = rect.width, h = rect.height;
   const std::vector<Vector2>* meshUV = shape ? &shape->uv() : nullptr;
@@ -125,13 +124,15 @@ void UIParticle::OnPopulateMesh(RichVertexHelper& vh) {
       }
       break;
     }
-    const Vector3 at = Quaternion::Euler(p.animatedOrbital) * mR2L.MultiplyPoint3x4(p.position);
+    const Vector3 local = mR2L.MultiplyPoint3x4(p.position);
+    const Vector3& orbit = p.animatedOrbital;
+    const bool orbits = orbit.x != 0 || orbit.y != 0 || orbit.z != 0;
+    const Vector3 at = orbits ? Quaternion::Euler(orbit) * local : local;
     const float size = p.mSize * p.mAnimatedSize;
     const Vector3 scale(size, size, size);
     if (!Finite(at) || !std::isfinite(size) || !std::isfinite(p.mRotation)) continue;
     const engine::Color32 c(g * (p.color * p.animatedColor));
     const std::array<Vector2, 4>& uv = mUV[static_cast<size_t>(std::clamp(p.mAnimatedFrame, 0, mUVLength - 1))];
-    const int32_t first = vh.currentVertCount();
 
     if (isStretched) {
       const Vector3 v = p.velocity + p.animatedVelocity;
@@ -143,15 +144,14 @@ void UIParticle::OnPopulateMesh(RichVertexHelper& vh) {
       const Vector3 reach = dir * (w * lengthScale) + v * speedScale;
       if (!Finite(reach)) continue;
       auto place = [&](Vector3 corner) { return at + Vector3::Scale(corner, scale); };
-      vh.AddRichVert(place(-half), c, uv[0]);
-      vh.AddRichVert(place(half), c, uv[1]);
-      vh.AddRichVert(place(reach + half), c, uv[2]);
-      vh.AddRichVert(place(reach - half), c, uv[3]);
-      AddQuadTriangles(vh, first);
+      vh.AddRichQuad({place(-half), place(half), place(reach + half), place(reach - half)}, c, uv);
       continue;
     }
-    const Matrix4x4 t = Matrix4x4::TRS(at, Quaternion::Euler(-e.x, -e.y, -p.mRotation - e.z), scale);
+    const float turn = -p.mRotation * kHalfDeg;
+    const Quaternion r = facing * Quaternion(0, 0, std::sin(turn), std::cos(turn));
     if (shape) {
+      const Matrix4x4 t = Matrix4x4::TRS(at, r, scale);
+      const int32_t first = vh.currentVertCount();
       Matrix2D u;
       u.SetTS(uv[0], uv[2] - uv[0]);
       const std::vector<Vector3>& vertices = shape->vertices();
@@ -163,11 +163,14 @@ void UIParticle::OnPopulateMesh(RichVertexHelper& vh) {
       vh.AddTriangles(std::span<const int32_t>(shape->triangles()), first);
       continue;
     }
-    vh.AddRichVert(t.MultiplyPoint3x4({-w / 2, -h / 2, 0}), c, uv[0]);
-    vh.AddRichVert(t.MultiplyPoint3x4({-w / 2, h / 2, 0}), c, uv[1]);
-    vh.AddRichVert(t.MultiplyPoint3x4({w / 2, h / 2, 0}), c, uv[2]);
-    vh.AddRichVert(t.MultiplyPoint3x4({w / 2, -h / 2, 0}), c, uv[3]);
-    AddQuadTriangles(vh, first);
+    // The quad's half axes, turned and scaled: the first two columns of r's matrix.
+    const float hx = w / 2 * size, hy = h / 2 * size;
+    const float x2 = r.x * 2, y2 = r.y * 2, z2 = r.z * 2;
+    const float xx = r.x * x2, yy = r.y * y2, zz = r.z * z2, xy = r.x * y2, xz = r.x * z2, yz = r.y * z2;
+    const float wx = r.w * x2, wy = r.w * y2, wz = r.w * z2;
+    const Vector3 ax(hx * (1 - (yy + zz)), hx * (xy + wz), hx * (xz - wy));
+    const Vector3 ay(hy * (xy - wz), hy * (1 - (xx + zz)), hy * (yz + wx));
+    vh.AddRichQuad({at - ax - ay, at - ax + ay, at + ax + ay, at + ax - ay}, c, uv);
   }
 }
 

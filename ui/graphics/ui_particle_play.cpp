@@ -243,11 +243,12 @@ void UIParticle::Step(float t, engine::Xorshift128& rng) {
     s.r2l = &mR2L;
     engine::SystemRandom& own = particle::OwnRandom();
     // Removal keeps the order: the next particle takes the place of one that goes.
+    // An update leaves a particle that goes untouched, so it works in place.
     size_t kept = 0;
     for (size_t i = 0; i < mParticles.size(); ++i) {
-      Particle p = mParticles[i];
-      if (!particle::UpdateParticle(p, s, t, rng, own)) continue;
-      mParticles[kept++] = p;
+      if (!particle::UpdateParticle(mParticles[i], s, t, rng, own)) continue;
+      if (kept != i) mParticles[kept] = mParticles[i];
+      ++kept;
     }
     mParticles.resize(kept);
   }

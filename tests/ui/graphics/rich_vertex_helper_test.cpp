@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -164,6 +165,43 @@ TEST(RichVertexHelperTest, TrianglesAndRestamping) {
   RichVertexHelper empty;
   empty.WriteRichParam();
   EXPECT_EQ(empty.currentVertCount(), 0);
+}
+
+// A quad in one go is the same list as its four vertices and two triangles one by
+// one, whether or not other extra channels are stored already.
+TEST(RichVertexHelperTest, AQuadInOneGoEqualsItsVerticesAndTrianglesOneByOne) {
+  const std::array<engine::Vector3, 4> at = {{{0, 0, 0}, {0, 2, 0}, {3, 2, 0}, {3, 0, 1}}};
+  const std::array<engine::Vector2, 4> uv = {{{0, 0}, {0, 1}, {1, 1}, {1, 0.5f}}};
+  const Color32 colour{10, 20, 30, 40};
+  for (bool otherChannels : {false, true}) {
+    SCOPED_TRACE(otherChannels ? "with uv2 stored" : "uv1 only");
+    RichVertexHelper whole, single;
+    for (RichVertexHelper* vh : {&whole, &single}) {
+      vh->SetRichParam(3, 0.5f, 2.0f, Rect(0.25f, 0, 0.5f, 1), 1);
+      canvas::UIVertex first;
+      first.uv2 = Vector4(1, 2, 3, 4);
+      if (otherChannels) vh->AddVert(first);
+    }
+    whole.AddRichQuad(at, colour, uv);
+    const int32_t base = single.currentVertCount();
+    for (int i = 0; i < 4; ++i) single.AddRichVert(at[i], colour, uv[i]);
+    single.AddTriangle(base, base + 1, base + 2);
+    single.AddTriangle(base + 2, base + 3, base);
+    std::vector<canvas::UIVertex> a, b;
+    whole.GetUIVertexStream(a);
+    single.GetUIVertexStream(b);
+    ASSERT_EQ(a.size(), 6u);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+      EXPECT_EQ(a[i].position, b[i].position) << i;
+      EXPECT_EQ(a[i].color, b[i].color) << i;
+      EXPECT_EQ(a[i].uv0, b[i].uv0) << i;
+      EXPECT_EQ(a[i].uv1, b[i].uv1) << i;
+      EXPECT_EQ(a[i].uv2, b[i].uv2) << i;
+      EXPECT_EQ(a[i].normal, b[i].normal) << i;
+      EXPECT_EQ(a[i].tangent, b[i].tangent) << i;
+    }
+  }
 }
 
 }  // namespace
