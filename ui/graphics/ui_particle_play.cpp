@@ -166,11 +166,8 @@ UIParticle::Particle UIParticle::GenParticle(float t) {
 }
 
 UIParticle::Particle UIParticle::GenParticle(float t, engine::Xorshift128& rng) {
-  particle::BirthSources src{mStartLifeTime, mStartSpeed, mStartSize, mStartRotation, mStartColor};
-  src.shape = hasShape && mShape ? &*mShape : nullptr;
-  src.move = mMove;
-  src.inheritVelocity = mInheritVelocity;
-  src.l2r = &mL2R;
+  particle::BirthSources src{mStartLifeTime, mStartSpeed, mStartSize, mStartRotation, mStartColor,
+                             hasShape && mShape ? &*mShape : nullptr, mMove, mInheritVelocity, &mL2R};
   const float s = MathEx::FlotPart(std::max(mTime - mStartDelay, 0.0f));
   return particle::Birth(src, s, t, rng);
 }
