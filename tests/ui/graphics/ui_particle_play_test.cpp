@@ -327,6 +327,17 @@ TEST_F(UIParticlePlayTest, ANonLoopingEmitterEndsAfterItsLastParticleAndMayDestr
   }
 }
 
+TEST_F(UIParticlePlayTest, IgnoringTheTimeScaleStepsByTheUnscaledDelta) {
+  engine::Time::set_timeScale(0.5f);
+  for (bool unscaled : {false, true}) {
+    UIParticle* e = MakeEmitter(unscaled ? "unscaled" : "scaled");
+    e->ignoreTimeScale = unscaled;
+    player.Step(0.25f);
+    EXPECT_EQ(e->time(), unscaled ? 0.25f : 0.125f) << e->name();
+    e->set_enabled(false);
+  }
+}
+
 TEST_F(UIParticlePlayTest, AZeroStepKeepsEveryValueFinite) {
   UIParticle* e = MakeEmitter();
   e->set_inheritVelocity(1);
