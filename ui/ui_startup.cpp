@@ -26,6 +26,9 @@
 #include "ui/status/ui_status_bar.h"
 #include "ui/msgbox/msg_box.h"
 #include "ui/msgbox/ui_msg_box.h"
+#include "ui/win/page.h"
+#include "ui/win/win.h"
+#include "ui/win/win_root.h"
 
 namespace orlith {
 
@@ -47,6 +50,8 @@ void EnsureUiTypes() {
   engine::EnsureRegistered<UIScrollRect, WrapItemTween, UIWrapItemTween, UIWrapView, UIWrapTable>();
   engine::EnsureRegistered<UIWrapGrid, UIWrapGridTag, UIWrapList>();
   engine::EnsureReflected<ScrollEvent>();
+  engine::EnsureRegistered<Win, Win::WinLoader, WinRoot, Page>();
+  engine::EnsureReflected<Win::WinLevel, Win::WinState, Page::PageState>();
 }
 
 }  // namespace orlith

@@ -135,6 +135,8 @@ class RoutineHandle {
   RoutineHandle() = default;
   // True while the routine has neither ended nor been stopped.
   bool running() const;
+  // True once the routine has ended by a throw (logged where it was thrown).
+  bool failed() const;
   explicit operator bool() const { return running(); }
   friend bool operator==(const RoutineHandle& a, const RoutineHandle& b) { return a.state_ == b.state_; }
 
@@ -225,5 +227,7 @@ inline void Routine::Reset() {
 inline bool RoutineHandle::running() const {
   return state_ && !state_->done && !state_->stopRequested;
 }
+
+inline bool RoutineHandle::failed() const { return state_ && state_->failed; }
 
 }  // namespace engine

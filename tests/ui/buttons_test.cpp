@@ -16,7 +16,8 @@
 #include "ui/buttons/anno_button.h"
 #include "ui/buttons/win_button.h"
 #include "ui/ui_startup.h"
-#include "ui/win/win_open.h"
+#include "platform/engine/ticks.h"
+#include "tests/ui/win_support.h"
 
 namespace orlith {
 
@@ -71,7 +72,6 @@ class ButtonsTest : public ::testing::Test {
     engine::Application::ClearOpenedURLs();
   }
   void TearDown() override {
-    WinOpen::hook() = nullptr;
     engine::Application::ClearOpenedURLs();
     engine::Time::set_timeScale(1);
   }
@@ -85,7 +85,10 @@ class ButtonsTest : public ::testing::Test {
     canvas::ExecuteEvents::Execute<canvas::IPointerClickHandler>(button->gameObject(), e,
                                                                  &canvas::IPointerClickHandler::OnPointerClick);
   }
-  engine::Player player_;
+  engine::ManualTicks ticks_;
+  engine::ScopedTickSource scope_{ticks_};
+  testing::WinEnv env_;
+  engine::Player& player_ = env_.player;
   std::vector<std::string> notes_;
 };
 
@@ -146,10 +149,10 @@ TEST_F(ButtonsTest, RefreshClicksWaitOutTheCooldownInRealTime) {
 }
 
 TEST_F(ButtonsTest, AnAnnoButtonPerformsItsAction) {
+  // The window action opens a registered window; its OnInit sees the argument.
+  env_.MakeRoot();
+  testing::RecWin* shop = env_.OpenNew("Shop");
   std::vector<std::string> opened;
-  WinOpen::hook() = [&](std::string_view name, const engine::Value& arg) {
-    opened.push_back(std::string(name) + ":" + (arg.IsNone() ? "none" : arg.ToString()));
-  };
   AnnoButton* button = Make<AnnoButton>("anno");
   struct Case {
     AnnoButton::Option option;
@@ -172,11 +175,18 @@ TEST_F(ButtonsTest, AnAnnoButtonPerformsItsAction) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.function) + " " + c.param);
     opened.clear();
+    env_.TakeNotes();
     engine::Application::ClearOpenedURLs();
     button->option = c.option;
     button->function = c.function;
     button->param = c.param;
     Click(button);
+    for (const std::string& note : env_.TakeNotes()) {
+      if (note.rfind("Shop init ", 0) == 0) opened.push_back("Shop:" + note.substr(10));
+    }
+    if (!c.opened.empty() && c.param == std::string("12")) {
+      EXPECT_EQ(shop->lastArg.code(), engine::TypeCode::Int32);
+    }
     EXPECT_EQ(engine::Application::openedURLs(), c.urls);
     EXPECT_EQ(opened, c.opened);
   }

@@ -4,7 +4,7 @@
 
 #include "platform/engine/application.h"
 #include "platform/engine/reflection.h"
-#include "ui/win/win_open.h"
+#include "ui/win/win.h"
 
 namespace orlith {
 
@@ -18,6 +18,7 @@ ENGINE_REFLECT(AnnoButton) {
   r.Field("option", &AnnoButton::option);
   r.Field("function", &AnnoButton::function);
   r.Field("param", &AnnoButton::param);
+  r.Method("OnClick", &AnnoButton::OnClick);
 }
 
 void AnnoButton::OnPointerClick(canvas::PointerEventData&) { OnClick(); }
@@ -50,6 +51,6 @@ engine::Value AnnoButton::WinArgument(const std::string& param) {
   return engine::Value(param);
 }
 
-void AnnoButton::OnOpenWin() { WinOpen::Open(function, WinArgument(param)); }
+void AnnoButton::OnOpenWin() { Win::Open(function, WinArgument(param)); }
 
 }  // namespace orlith

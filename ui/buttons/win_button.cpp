@@ -19,6 +19,7 @@ ENGINE_REFLECT(WinButton) {
           engine::FieldOptions{.visibility = engine::Visibility::Protected, .serialized = false});
   r.Property("action", &WinButton::action, &WinButton::set_action);
   r.Property("refreshCD", &WinButton::refreshCD, &WinButton::set_refreshCD);
+  r.Method("OnClick", &WinButton::OnClick);
 }
 
 IWin* WinButton::win() const { return dynamic_cast<IWin*>(mWin.Get()); }

@@ -211,9 +211,21 @@ TEST_F(RoutineTest, FailuresAreLoggedAndRefused) {
     throw std::runtime_error("routine broke");
   };
   RoutineHandle h = host->StartCoroutine(throws());
+  EXPECT_FALSE(h.failed());
   Run(2);
   EXPECT_FALSE(h.running());
+  EXPECT_TRUE(h.failed());
   EXPECT_TRUE(log.Contains(LogType::Exception, "routine broke"));
+
+  // Ending normally or by a stop is no failure.
+  RoutineHandle ends = host->StartCoroutine(Mark(NextFrame{}, "ends"));
+  RoutineHandle stopped = host->StartCoroutine(Mark(NextFrame{}, "stopped"));
+  host->StopCoroutine(stopped);
+  Run(1);
+  EXPECT_FALSE(ends.running());
+  EXPECT_FALSE(ends.failed());
+  EXPECT_FALSE(stopped.failed());
+  seen.clear();
 
   // A nested routine that throws ends the whole chain.
   auto inner = []() -> Routine {

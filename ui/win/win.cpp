@@ -1,0 +1,293 @@
+// Win's state machine: opening, the opening and closing routines, closing,
+// disposal, destruction and the instance properties. The class-wide registry is in
+// win_registry.cpp, stacking and visibility in win_stack.cpp.
+
+#include "ui/win/win.h"
+
+#include <exception>
+#include <string>
+
+#include "assets/core/asset_manager.h"
+#include "core/timer.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/reflection.h"
+#include "platform/engine/time.h"
+#include "ui/anim/animation_adapter.h"
+#include "ui/win/page_manager.h"
+#include "ui/win/win_root.h"
+
+namespace orlith {
+
+ENGINE_DEFINE_ENUM(Win::WinLevel, "Orlith.Win+WinLevel", "Orlith.UI", {"Float", Win::WinLevel::Float},
+                   {"Pop", Win::WinLevel::Pop}, {"General", Win::WinLevel::General},
+                   {"FullScreen", Win::WinLevel::FullScreen})
+ENGINE_DEFINE_ENUM(Win::WinState, "Orlith.Win+WinState", "Orlith.UI", {"Closed", Win::WinState::Closed},
+                   {"Closing", Win::WinState::Closing}, {"Init", Win::WinState::Init},
+                   {"Opening", Win::WinState::Opening}, {"Opened", Win::WinState::Opened})
+
+ENGINE_DEFINE_TYPE(Win, "Orlith.Win", "Orlith.UI")
+
+ENGINE_REFLECT(Win) {
+  r.Field("mLevel", &Win::mLevel, engine::Visibility::Protected);
+  r.Field("mOpaque", &Win::mOpaque, engine::Visibility::Protected);
+  r.Field("mSortOrder", &Win::mSortOrder, engine::Visibility::Protected);
+  r.Field("mCacheTime", &Win::mCacheTime, engine::Visibility::Protected);
+  r.Field("group", &Win::group);
+  r.Field("mPageRoot", &Win::mPageRoot, engine::Visibility::Protected);
+}
+
+namespace {
+
+// Frames at or above this unscaled length count as a hitch that opening waits out.
+constexpr float kHitch = 0.034f;
+constexpr int kHitchFrames = 10;
+
+bool IsLive(Win::WinState s) {
+  return s == Win::WinState::Init || s == Win::WinState::Opening || s == Win::WinState::Opened;
+}
+
+// Stops a routine when the frame holding it goes, so that stopping an opening or
+// closing routine also stops the hook's routine it waits on.
+struct StopOnExit {
+  engine::RoutineHandle handle;
+  ~StopOnExit() { Timer::StopCoroutine(handle); }
+};
+
+}  // namespace
+
+void LogWithContext(const std::exception& e, const engine::Object* where) {
+  engine::Log::Exception(e, where ? "  at " + where->ToString() : std::string());
+}
+
+Win::Win() = default;
+Win::~Win() = default;
+
+bool Win::IsAlive() const { return !destroyed() && IsLive(mState); }
+
+void Win::QueueVisible() const { Timer::CallLater(CheckVisible()); }
+
+void Win::Open(engine::Value arg) {
+  if (!Root()) {
+    engine::Log::Warning("win root invalid");
+    return;
+  }
+  if (destroyed() || !gameObject() || gameObject()->destroyed()) {
+    Win::Open(name(), engine::Value());
+    return;
+  }
+  if (mState == WinState::Init) {
+    engine::Log::Warning("can not ope win recursion");
+    return;
+  }
+  const WinState was = mState;
+  if (was == WinState::Closed) {
+    mState = WinState::Init;
+  } else {
+    OnDispose();  // ends the previous initialisation; a throw reaches the caller
+    if (mState != was) return;
+    if (was == WinState::Closing) mState = WinState::Init;
+  }
+  const WinState recorded = mState;
+  AddToRoot();
+  try {
+    OnInit(arg);
+  } catch (const std::exception& e) {
+    LogWithContext(e, this);
+    Dispose();
+    return;
+  }
+  if (mState != recorded) return;
+  Timer::Clear(DestroyCall());
+  if (was == WinState::Opened) return;
+  // A window still opening keeps its routine, unless that routine no longer runs.
+  if (was == WinState::Opening && mCoroutine.running()) return;
+  Timer::StopCoroutine(mCoroutine);
+  mState = WinState::Opening;
+  mCoroutine = Timer::StartCoroutine(OnOpening());
+}
+
+engine::Routine Win::RunHookRoutine(engine::Routine routine, bool* failed) {
+  StopOnExit inner{Timer::StartCoroutine(std::move(routine))};
+  co_await inner.handle;
+  *failed = inner.handle.failed();
+}
+
+engine::Routine Win::OnOpening() {
+  engine::Ref<Win> self(this);
+  if (mState != WinState::Opening) co_return;
+  co_await engine::NextFrame{};
+  if (engine::Time::unscaledDeltaTime() > kHitch) {
+    engine::Log::Warning(name() + " hight delay " + engine::Value(engine::Time::unscaledDeltaTime()).ToString());
+    for (int i = 0; i < kHitchFrames && engine::Time::unscaledDeltaTime() >= kHitch; ++i) {
+      co_await engine::NextFrame{};
+    }
+  }
+  if (!self.Live() || mState != WinState::Opening) co_return;
+  gameObject()->SetActive(true);
+  engine::Routine hook;
+  try {
+    hook = OnOpen();
+  } catch (const std::exception& e) {
+    LogWithContext(e, this);
+    Dispose();
+    co_return;
+  }
+  if (!self.Live() || mState != WinState::Opening) co_return;  // the hook closed it
+  if (hook.valid()) {
+    bool failed = false;
+    co_await RunHookRoutine(std::move(hook), &failed);
+    if (!self.Live()) co_return;
+    if (failed) {
+      engine::Log::Error("win open routine failed : " + ToString());
+      Dispose();
+      co_return;
+    }
+  }
+  if (mState == WinState::Opening) {
+    mCoroutine = {};
+    mState = WinState::Opened;
+    QueueVisible();
+  }
+}
+
+engine::Routine Win::OnClosing() {
+  engine::Ref<Win> self(this);
+  if (mState != WinState::Closing) co_return;
+  engine::Routine hook;
+  try {
+    hook = OnClose();
+  } catch (const std::exception& e) {
+    LogWithContext(e, this);
+    Dispose();
+    co_return;
+  }
+  if (hook.valid()) {
+    bool failed = false;
+    co_await RunHookRoutine(std::move(hook), &failed);
+    if (!self.Live()) co_return;
+    if (failed) {
+      engine::Log::Error("win close routine failed : " + ToString());
+      Dispose();
+      co_return;
+    }
+  }
+  if (mState == WinState::Closing) Dispose();
+}
+
+engine::Routine Win::OnOpen() {
+  AnimationAdapter* anim = gameObject()->GetComponent<AnimationAdapter>().Get();
+  if (!anim) return {};
+  anim->Play();
+  if (anim->isPlaying()) return anim->WaitCoroutine();
+  return {};
+}
+
+engine::Routine Win::OnClose() {
+  AnimationAdapter* anim = gameObject()->GetComponent<AnimationAdapter>().Get();
+  if (!anim) return {};
+  anim->PlayReverse();
+  if (anim->isPlaying()) return anim->WaitCoroutine();
+  return {};
+}
+
+void Win::Close() {
+  switch (mState) {
+    case WinState::Closed:
+      return;
+    case WinState::Closing:
+      if (mCoroutine.running()) return;
+      break;
+    case WinState::Init:
+      Dispose();
+      return;
+    default:
+      Timer::StopCoroutine(mCoroutine);
+      break;
+  }
+  mState = WinState::Closing;
+  mCoroutine = Timer::StartCoroutine(OnClosing());
+  if (mState == WinState::Closing) QueueVisible();
+}
+
+void Win::Dispose() {
+  if (mState == WinState::Closed) return;
+  mState = WinState::Closed;
+  try {
+    if (mPageMgr) mPageMgr->Dispose();
+  } catch (const std::exception& e) {
+    LogWithContext(e, this);
+  }
+  if (gameObject()) gameObject()->SetActive(false);
+  QueueVisible();
+  Timer::StopCoroutine(mCoroutine);
+  mCoroutine = {};
+  try {
+    OnDispose();
+  } catch (const std::exception& e) {
+    LogWithContext(e, this);
+  }
+  if (mState != WinState::Closed) return;  // OnDispose opened it again
+  if (mCacheTime > 0) {
+    Timer::Once(DestroyCall(), mCacheTime, true);
+  } else if (mCacheTime == 0) {
+    Destroy();
+  }
+}
+
+void Win::Destroy() {
+  if (!destroyed() && gameObject()) engine::Destroy(gameObject());
+}
+
+void Win::OnDestroy() {
+  try {
+    if (mPageMgr) mPageMgr->Destroy();
+  } catch (const std::exception& e) {
+    LogWithContext(e, this);
+  }
+  if (mState != WinState::Closed) {
+    QueueVisible();
+    Timer::StopCoroutine(mCoroutine);
+    mCoroutine = {};
+    try {
+      OnDispose();
+    } catch (const std::exception& e) {
+      LogWithContext(e, this);
+    }
+  }
+  Unregister(this);
+  if (mLevel == WinLevel::General || mLevel == WinLevel::FullScreen) AssetManager::ReleaseAsset(0);
+  OnDestroyed();
+}
+
+void Win::set_Level(WinLevel level) {
+  if (level == mLevel) return;
+  mLevel = level;
+  if (IsOpen()) QueueVisible();
+}
+
+void Win::set_Opaque(bool opaque) {
+  if (opaque == mOpaque) return;
+  mOpaque = opaque;
+  if (IsOpen()) QueueVisible();
+}
+
+void Win::set_SortOrder(int32_t order) {
+  if (order == mSortOrder) return;
+  mSortOrder = order;
+  AddToRoot();
+}
+
+engine::Transform* Win::PageRoot() const { return mPageRoot ? mPageRoot.Get() : transform(); }
+
+void Win::set_PageRoot(engine::Transform* root) {
+  if (root == PageRoot()) return;
+  if (root && !root->destroyed() && (root == transform() || root->IsChildOf(transform()))) {
+    mPageRoot = engine::Ref<engine::Transform>(root);
+    return;
+  }
+  engine::Log::Warning("win's page root must be it's child [" + name() + "][" + (root ? root->name() : "null") +
+                       "]");
+}
+
+}  // namespace orlith
