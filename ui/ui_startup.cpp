@@ -7,6 +7,7 @@
 #include "ui/anim/animation_adapter.h"
 #include "ui/input/ui_input_logic.h"
 #include "ui/buttons/anno_button.h"
+#include "ui/buttons/ui_button_soe.h"
 #include "ui/buttons/win_button.h"
 #include "ui/graphics/ui_image.h"
 #include "ui/graphics/ui_mesh_lite.h"
@@ -50,7 +51,7 @@ void EnsureUiTypes() {
   engine::EnsureRegistered<UIScrollRect, WrapItemTween, UIWrapItemTween, UIWrapView, UIWrapTable>();
   engine::EnsureRegistered<UIWrapGrid, UIWrapGridTag, UIWrapList>();
   engine::EnsureReflected<ScrollEvent>();
-  engine::EnsureRegistered<Win, Win::WinLoader, WinRoot, Page>();
+  engine::EnsureRegistered<Win, Win::WinLoader, WinRoot, Page, UIButtonSoe>();
   engine::EnsureReflected<Win::WinLevel, Win::WinState, Page::PageState>();
 }
 

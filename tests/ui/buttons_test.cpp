@@ -113,7 +113,9 @@ TEST_F(ButtonsTest, AWinButtonSendsItsCommandToALiveWindow) {
     notes_.clear();
     button->set_action(c.action);
     Click(button);
-    EXPECT_EQ(notes_, c.note ? std::vector<std::string>{c.note} : std::vector<std::string>{});
+    // The toolkit's clicks arrive as the message "OnClick".
+    button->gameObject()->SendMessage("OnClick");
+    EXPECT_EQ(notes_, c.note ? (std::vector<std::string>{c.note, c.note}) : std::vector<std::string>{});
   }
   button->set_win(nullptr);
   EXPECT_EQ(button->win(), nullptr);
@@ -181,14 +183,21 @@ TEST_F(ButtonsTest, AnAnnoButtonPerformsItsAction) {
     button->function = c.function;
     button->param = c.param;
     Click(button);
+    button->gameObject()->SendMessage("OnClick");  // as the toolkit delivers a click
     for (const std::string& note : env_.TakeNotes()) {
       if (note.rfind("Shop init ", 0) == 0) opened.push_back("Shop:" + note.substr(10));
     }
     if (!c.opened.empty() && c.param == std::string("12")) {
       EXPECT_EQ(shop->lastArg.code(), engine::TypeCode::Int32);
     }
-    EXPECT_EQ(engine::Application::openedURLs(), c.urls);
-    EXPECT_EQ(opened, c.opened);
+    // Each action once per delivery.
+    auto twice = [](const std::vector<std::string>& v) {
+      std::vector<std::string> out = v;
+      out.insert(out.end(), v.begin(), v.end());
+      return out;
+    };
+    EXPECT_EQ(engine::Application::openedURLs(), twice(c.urls));
+    EXPECT_EQ(opened, twice(c.opened));
   }
   EXPECT_EQ(AnnoButton::WinArgument("12").code(), engine::TypeCode::Int32);
   EXPECT_EQ(AnnoButton::WinArgument("-7").ToString(), "-7");
