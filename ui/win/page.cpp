@@ -207,13 +207,7 @@ void Page::OnShow() {
   if (AnimationAdapter* anim = gameObject()->GetComponent<AnimationAdapter>().Get()) anim->Play();
 }
 
-engine::Routine Page::OnHide() {
-  AnimationAdapter* anim = gameObject()->GetComponent<AnimationAdapter>().Get();
-  if (!anim) return {};
-  anim->PlayReverse();
-  if (anim->isPlaying()) return anim->WaitCoroutine();
-  return {};
-}
+engine::Routine Page::OnHide() { return PlayAdapter(gameObject(), false); }
 
 void Page::Awake() {
   if (!mWin.Live()) FindWin();

@@ -107,10 +107,30 @@ void Win::Open(engine::Value arg) {
   mCoroutine = Timer::StartCoroutine(OnOpening());
 }
 
-engine::Routine Win::RunHookRoutine(engine::Routine routine, bool* failed) {
-  StopOnExit inner{Timer::StartCoroutine(std::move(routine))};
-  co_await inner.handle;
-  *failed = inner.handle.failed();
+engine::Routine Win::RunHook(engine::Routine (Win::*hook)(), const char* what, bool* ok) {
+  engine::Ref<Win> self(this);
+  const WinState state = mState;
+  engine::Routine routine;
+  try {
+    routine = (this->*hook)();
+  } catch (const std::exception& e) {
+    LogWithContext(e, this);
+    Dispose();
+    co_return;
+  }
+  if (!self.Live() || mState != state) co_return;  // the hook opened, closed or destroyed it
+  if (routine.valid()) {
+    // Under its own handle: a throw in it ends it alone, and we see that it failed.
+    StopOnExit inner{Timer::StartCoroutine(std::move(routine))};
+    co_await inner.handle;
+    if (!self.Live()) co_return;
+    if (inner.handle.failed()) {
+      engine::Log::Error(std::string("win ") + what + " routine failed : " + ToString());
+      Dispose();
+      co_return;
+    }
+  }
+  *ok = true;
 }
 
 engine::Routine Win::OnOpening() {
@@ -125,26 +145,9 @@ engine::Routine Win::OnOpening() {
   }
   if (!self.Live() || mState != WinState::Opening) co_return;
   gameObject()->SetActive(true);
-  engine::Routine hook;
-  try {
-    hook = OnOpen();
-  } catch (const std::exception& e) {
-    LogWithContext(e, this);
-    Dispose();
-    co_return;
-  }
-  if (!self.Live() || mState != WinState::Opening) co_return;  // the hook closed it
-  if (hook.valid()) {
-    bool failed = false;
-    co_await RunHookRoutine(std::move(hook), &failed);
-    if (!self.Live()) co_return;
-    if (failed) {
-      engine::Log::Error("win open routine failed : " + ToString());
-      Dispose();
-      co_return;
-    }
-  }
-  if (mState == WinState::Opening) {
+  bool ok = false;
+  co_await RunHook(&Win::OnOpen, "open", &ok);
+  if (ok && mState == WinState::Opening) {
     mCoroutine = {};
     mState = WinState::Opened;
     QueueVisible();
@@ -152,44 +155,27 @@ engine::Routine Win::OnOpening() {
 }
 
 engine::Routine Win::OnClosing() {
-  engine::Ref<Win> self(this);
   if (mState != WinState::Closing) co_return;
-  engine::Routine hook;
-  try {
-    hook = OnClose();
-  } catch (const std::exception& e) {
-    LogWithContext(e, this);
-    Dispose();
-    co_return;
-  }
-  if (hook.valid()) {
-    bool failed = false;
-    co_await RunHookRoutine(std::move(hook), &failed);
-    if (!self.Live()) co_return;
-    if (failed) {
-      engine::Log::Error("win close routine failed : " + ToString());
-      Dispose();
-      co_return;
-    }
-  }
-  if (mState == WinState::Closing) Dispose();
+  bool ok = false;
+  co_await RunHook(&Win::OnClose, "close", &ok);
+  if (ok && mState == WinState::Closing) Dispose();
 }
 
-engine::Routine Win::OnOpen() {
-  AnimationAdapter* anim = gameObject()->GetComponent<AnimationAdapter>().Get();
+engine::Routine PlayAdapter(engine::GameObject* go, bool forward) {
+  AnimationAdapter* anim = go ? go->GetComponent<AnimationAdapter>().Get() : nullptr;
   if (!anim) return {};
-  anim->Play();
+  if (forward) {
+    anim->Play();
+  } else {
+    anim->PlayReverse();
+  }
   if (anim->isPlaying()) return anim->WaitCoroutine();
   return {};
 }
 
-engine::Routine Win::OnClose() {
-  AnimationAdapter* anim = gameObject()->GetComponent<AnimationAdapter>().Get();
-  if (!anim) return {};
-  anim->PlayReverse();
-  if (anim->isPlaying()) return anim->WaitCoroutine();
-  return {};
-}
+engine::Routine Win::OnOpen() { return PlayAdapter(gameObject(), true); }
+
+engine::Routine Win::OnClose() { return PlayAdapter(gameObject(), false); }
 
 void Win::Close() {
   switch (mState) {

@@ -158,10 +158,10 @@ class Win : public engine::ScriptBehaviour, public IWin {
   T* HidePage(const std::string& pageName);
 
  protected:
-  virtual void OnInit(const engine::Value& arg) {}
+  virtual void OnInit(const engine::Value& /*arg*/) {}
   virtual engine::Routine OnOpen();
   virtual engine::Routine OnClose();
-  virtual void OnFocus(bool focus) {}
+  virtual void OnFocus(bool /*focus*/) {}
   virtual void OnDispose() {}
   virtual void OnDestroyed() {}
 
@@ -171,9 +171,10 @@ class Win : public engine::ScriptBehaviour, public IWin {
   friend class WinRoot;
   engine::Routine OnOpening();
   engine::Routine OnClosing();
-  // Runs a routine a hook returned under its own handle and waits for it; false
-  // when it failed (then the window is disposed).
-  engine::Routine RunHookRoutine(engine::Routine routine, bool* failed);
+  // Calls OnOpen or OnClose and waits for the routine it returned. *ok stays false
+  // when the hook or its routine threw (the window is then disposed) or when the
+  // hook changed the window's state.
+  engine::Routine RunHook(engine::Routine (Win::*hook)(), const char* what, bool* ok);
   void QueueVisible() const;
   static void Unregister(Win* win);
   // The key of the delayed destruction. Made on each use, never stored: a callback
@@ -183,6 +184,10 @@ class Win : public engine::ScriptBehaviour, public IWin {
 
 ENGINE_DECLARE_ENUM(Win::WinLevel);
 ENGINE_DECLARE_ENUM(Win::WinState);
+
+// Plays the object's animation adapter forwards or in reverse and gives the
+// adapter's wait while it plays; none without an adapter or once it stopped.
+engine::Routine PlayAdapter(engine::GameObject* go, bool forward);
 
 // Logs a hook's failure with the window (or page) as context.
 void LogWithContext(const std::exception& e, const engine::Object* where);
