@@ -1,8 +1,11 @@
 // The window visibility pass over 100 opened windows under the root, beside a
 // plain loop that reads the same windows' rectangles and positions and sets their
 // active flags (the anchor: the work of the pass without its rules, the focus and
-// the backdrop). The goal is at most 2 times the loop's time; the measured ratio is
-// in docs/ui.md.
+// the backdrop). The goal is at most 2 times the loop's time. Measured (release,
+// shared machine, CPU time): 6.0 to 6.6 us against 2.4 to 2.9 us, 2.3 to 2.5 times.
+// Above the goal: the pass holds a handle to each child while hooks may run (two
+// atomic counts per window) and finds each child's Win among its components, where
+// the loop reads windows it already holds.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

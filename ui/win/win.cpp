@@ -205,6 +205,16 @@ void Win::Dispose() {
     LogWithContext(e, this);
   }
   if (gameObject()) gameObject()->SetActive(false);
+  EndRun();
+  if (mState != WinState::Closed) return;  // OnDispose opened it again
+  if (mCacheTime > 0) {
+    Timer::Once(DestroyCall(), mCacheTime, true);
+  } else if (mCacheTime == 0) {
+    Destroy();
+  }
+}
+
+void Win::EndRun() {
   QueueVisible();
   Timer::StopCoroutine(mCoroutine);
   mCoroutine = {};
@@ -212,12 +222,6 @@ void Win::Dispose() {
     OnDispose();
   } catch (const std::exception& e) {
     LogWithContext(e, this);
-  }
-  if (mState != WinState::Closed) return;  // OnDispose opened it again
-  if (mCacheTime > 0) {
-    Timer::Once(DestroyCall(), mCacheTime, true);
-  } else if (mCacheTime == 0) {
-    Destroy();
   }
 }
 
@@ -231,16 +235,7 @@ void Win::OnDestroy() {
   } catch (const std::exception& e) {
     LogWithContext(e, this);
   }
-  if (mState != WinState::Closed) {
-    QueueVisible();
-    Timer::StopCoroutine(mCoroutine);
-    mCoroutine = {};
-    try {
-      OnDispose();
-    } catch (const std::exception& e) {
-      LogWithContext(e, this);
-    }
-  }
+  if (mState != WinState::Closed) EndRun();
   Unregister(this);
   if (mLevel == WinLevel::General || mLevel == WinLevel::FullScreen) AssetManager::ReleaseAsset(0);
   OnDestroyed();

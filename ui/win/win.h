@@ -176,6 +176,9 @@ class Win : public engine::ScriptBehaviour, public IWin {
   // hook changed the window's state.
   engine::Routine RunHook(engine::Routine (Win::*hook)(), const char* what, bool* ok);
   void QueueVisible() const;
+  // The end of an open or close: the visibility pass queued, the routine stopped,
+  // OnDispose (a throw logged).
+  void EndRun();
   static void Unregister(Win* win);
   // The key of the delayed destruction. Made on each use, never stored: a callback
   // on this window pins it, and the window holding its own would never be freed.

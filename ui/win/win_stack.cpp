@@ -33,7 +33,11 @@ detail::WinClass& S() { return detail::TheWinClass(); }
 // The live window on a root child, if any.
 Win* WinOf(engine::Transform* child) {
   if (!child || child->destroyed() || !child->gameObject()) return nullptr;
-  return child->gameObject()->GetComponent<Win>().Get();
+  // The component list read in place: no handle is made for each child.
+  for (const engine::Ref<engine::Component>& c : child->gameObject()->components()) {
+    if (Win* w = engine::Cast<Win>(c.Get())) return w;
+  }
+  return nullptr;
 }
 
 bool IsShowing(Win::WinState s) {
@@ -51,6 +55,7 @@ const UIGlobalEvent::GlobalPointerDown& PressListener() {
   return listener;
 }
 
+// A snapshot of t's children, held so that hooks run meanwhile cannot free them.
 std::vector<engine::Ref<engine::Transform>> Children(engine::Transform* t) {
   std::vector<engine::Ref<engine::Transform>> out;
   out.reserve(t->children().size());
@@ -133,7 +138,11 @@ const Callback<void()>& Win::CheckVisible() {
     bool noFloat = true;
     Win* focus = nullptr;
     // A snapshot: moving the backdrop must not make the walk meet a window twice.
-    const std::vector<engine::Ref<engine::Transform>> children = Children(rootT);
+    // One buffer serves every pass: hooks only queue the pass, it never runs inside
+    // itself.
+    static std::vector<engine::Ref<engine::Transform>> children;
+    children.clear();
+    for (engine::Transform* c : rootT->children()) children.emplace_back(c);
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
       Win* w = WinOf(it->Get());
       if (!w) continue;
@@ -177,6 +186,7 @@ const Callback<void()>& Win::CheckVisible() {
         noFloat = false;
       }
     }
+    children.clear();
     if (maskPending) mask->gameObject()->SetActive(false);
     detail::WinClass& s = S();
     if (noFloat != s.noFloat) {
