@@ -12,6 +12,7 @@
 #include "platform/engine/ticks.h"
 #include "platform/engine/time.h"
 #include "tests/ui/win_support.h"
+#include "ui/anim/animation_adapter.h"
 #include "ui/win/win.h"
 #include "ui/win/win_root.h"
 
@@ -30,6 +31,38 @@ class SlowWake : public engine::ScriptBehaviour {
   }
 };
 engine::ManualTicks* SlowWake::ticks = nullptr;
+
+// An adapter that plays for three frames in either direction.
+class FrameAnim : public AnimationAdapter {
+  ENGINE_SCRIPT(FrameAnim, AnimationAdapter)
+
+ public:
+  int left = 0;
+  bool forward = true;
+  std::vector<std::string> plays;
+  bool isForward() const override { return forward; }
+  void Reset() override { left = 0; }
+  void Play() override { Start(true); }
+  void PlayReverse() override { Start(false); }
+  void Pause() override {}
+  void Stop() override { left = 0; }
+  bool isPlaying() const override { return left > 0; }
+  bool isPause() const override { return false; }
+
+ protected:
+  void Update() override {
+    if (left > 0) --left;
+  }
+
+ private:
+  void Start(bool f) {
+    forward = f;
+    left = 3;
+    plays.push_back(f ? "forward" : "reverse");
+  }
+};
+ENGINE_DEFINE_TYPE(FrameAnim, "Test.FrameAnim", "Test.UI")
+ENGINE_REFLECT(FrameAnim) {}
 ENGINE_DEFINE_TYPE(SlowWake, "Test.SlowWake", "Test.UI")
 ENGINE_REFLECT(SlowWake) {}
 
@@ -43,7 +76,7 @@ using Level = Win::WinLevel;
 class WinTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::EnsureRegistered<SlowWake>();
+    engine::EnsureRegistered<SlowWake, FrameAnim>();
     root_ = env_.MakeRoot();
   }
   // A window brought into `state` ("Closed", "Opening", "Opened", "Closing").
@@ -89,6 +122,27 @@ TEST_F(WinTest, OpeningTakesAFrameBeforeTheWindowShows) {
   EXPECT_EQ(env_.TakeNotes(), (std::vector<std::string>{"bag dispose", "bag init again"}));
   env_.Step(3);
   EXPECT_TRUE(env_.TakeNotes().empty());
+}
+
+TEST_F(WinTest, TheAdapterPlaysTheOpeningAndTheClosing) {
+  auto tpl = engine::GameObject::CreateTemplate("animated");
+  tpl->AddComponent<canvas::RectTransform>()->set_sizeDelta({100, 100});
+  tpl->AddComponent<Win>()->mCacheTime = -1;
+  tpl->AddComponent<FrameAnim>();
+  Win::CreateWin("animated", engine::Value(), tpl.Get());
+  Win* w = Win::Get("animated", true);
+  FrameAnim* anim = w->gameObject()->GetComponent<FrameAnim>().Get();
+  env_.Step();
+  EXPECT_EQ(anim->plays, (std::vector<std::string>{"forward"}));
+  EXPECT_EQ(w->State(), State::Opening) << "waits while the adapter plays";
+  env_.Step(4);
+  EXPECT_EQ(w->State(), State::Opened);
+  w->Close();
+  EXPECT_EQ(anim->plays.back(), "reverse");
+  EXPECT_EQ(w->State(), State::Closing);
+  env_.Step(4);
+  EXPECT_EQ(w->State(), State::Closed);
+  EXPECT_FALSE(w->gameObject()->activeSelf());
 }
 
 TEST_F(WinTest, EveryEventInEveryState) {
