@@ -392,6 +392,16 @@ TEST_F(WinTest, GroupAndTypeWalksCloseWhatTheyFind) {
   Win::Close<RecWin>();  // no window is registered under the type's name: every one closes
   EXPECT_FALSE(a->IsOpen());
   EXPECT_FALSE(b->IsOpen());
+  // One registered under the type's name is the one meant, while it is open.
+  RecWin* named = env_.OpenNew("RecWin");
+  a->Open(engine::Value());
+  EXPECT_EQ(Win::Get<RecWin>(false), named);
+  Win::Close<RecWin>();
+  EXPECT_FALSE(named->IsOpen());
+  EXPECT_TRUE(a->IsOpen());
+  EXPECT_EQ(Win::Get<RecWin>(false), nullptr) << "the named one answers, closed or not";
+  Win::Close<RecWin>();  // the named one is closed: every open one goes
+  EXPECT_FALSE(a->IsOpen());
 }
 
 TEST_F(WinTest, AHeavyTemplateOpensTwoFramesLater) {

@@ -197,9 +197,9 @@ void LogWithContext(const std::exception& e, const engine::Object* where);
 
 template <class T>
 void Win::Close() {
-  Win* named = Get(T::StaticType().Name(), true);
+  Win* named = Get(T::StaticType().Name(), false);
   if (named && named->template IsA<T>()) {
-    if (named->IsOpen()) named->Close();
+    named->Close();
     return;
   }
   for (const engine::Ref<Win>& w : Wins()) {
