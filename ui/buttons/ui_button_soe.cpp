@@ -46,4 +46,10 @@ void UIButtonSoe::OnDestroy() {
   if (Asset* a = mAsset.Get()) a->RemoveLoader(this);
 }
 
+void UIButtonSoe::ReleaseHeld() {
+  mAsset = nullptr;
+  mClip = nullptr;
+  engine::ScriptBehaviour::ReleaseHeld();
+}
+
 }  // namespace orlith

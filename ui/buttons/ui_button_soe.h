@@ -36,6 +36,7 @@ class UIButtonSoe final : public engine::ScriptBehaviour, public IAssetLoader, p
  protected:
   void Start() override;
   void OnDestroy() override;
+  void ReleaseHeld() override;
 
  private:
   void Load();

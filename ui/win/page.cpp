@@ -209,6 +209,12 @@ void Page::OnShow() {
 
 engine::Routine Page::OnHide() { return PlayAdapter(gameObject(), false); }
 
+void Page::ReleaseHeld() {
+  mWin = nullptr;
+  mArg = engine::Value();
+  engine::ScriptBehaviour::ReleaseHeld();
+}
+
 void Page::Awake() {
   if (!mWin.Live()) FindWin();
 }

@@ -72,6 +72,7 @@ class Page : public engine::ScriptBehaviour {
   void Awake() override;
   void OnDisable() override;
   void OnDestroy() override;
+  void ReleaseHeld() override;
 
  private:
   engine::Routine DoHideAfter(engine::RoutineHandle hide);

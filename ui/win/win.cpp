@@ -235,12 +235,17 @@ void Win::OnDestroy() {
   } catch (const std::exception& e) {
     LogWithContext(e, this);
   }
-  // The manager holds this window: letting it go ends the cycle.
-  mPageMgr.reset();
   if (mState != WinState::Closed) EndRun();
   Unregister(this);
   if (mLevel == WinLevel::General || mLevel == WinLevel::FullScreen) AssetManager::ReleaseAsset(0);
   OnDestroyed();
+}
+
+void Win::ReleaseHeld() {
+  mPageMgr.reset();  // it holds this window
+  mPageRoot = nullptr;
+  mCoroutine = {};
+  engine::ScriptBehaviour::ReleaseHeld();
 }
 
 void Win::set_Level(WinLevel level) {

@@ -66,6 +66,9 @@ class Win : public engine::ScriptBehaviour, public IWin {
     };
     std::vector<Pending> mWinAssets;
 
+   protected:
+    void ReleaseHeld() override;
+
    private:
     void Forget(Asset* asset);
   };
@@ -166,6 +169,7 @@ class Win : public engine::ScriptBehaviour, public IWin {
   virtual void OnDestroyed() {}
 
   void OnDestroy() override;
+  void ReleaseHeld() override;
 
  private:
   friend class WinRoot;

@@ -92,6 +92,11 @@ bool Win::WinLoader::Contains(const Asset* asset) const {
   return false;
 }
 
+void Win::WinLoader::ReleaseHeld() {
+  mWinAssets.clear();  // an asset holds its loaders: the pair would keep each other
+  engine::ScriptBehaviour::ReleaseHeld();
+}
+
 void Win::WinLoader::Forget(Asset* asset) {
   std::erase_if(mWinAssets, [asset](const Pending& p) { return p.asset.Raw() == asset; });
   asset->RemoveLoader(this);

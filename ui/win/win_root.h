@@ -22,6 +22,7 @@ class WinRoot final : public engine::ScriptBehaviour {
  protected:
   void Start() override;
   void OnDestroy() override;
+  void ReleaseHeld() override;
 };
 
 }  // namespace orlith

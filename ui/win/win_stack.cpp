@@ -260,4 +260,10 @@ void WinRoot::Start() {
 
 void WinRoot::OnDestroy() { Win::SetRoot(nullptr); }
 
+void WinRoot::ReleaseHeld() {
+  maskLayer = nullptr;
+  mCanvas = nullptr;
+  engine::ScriptBehaviour::ReleaseHeld();
+}
+
 }  // namespace orlith
