@@ -7,6 +7,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
+#include "platform/engine/reflection.h"
 #include "platform/engine/render/render_frame.h"
 #include "platform/engine/screen.h"
 #include "platform/toolkit/widget.h"
@@ -20,6 +21,15 @@ using engine::Vector3;
 using engine::Vector4;
 
 ENGINE_DEFINE_TYPE(Panel, "Toolkit.Panel", "Toolkit")
+
+ENGINE_DEFINE_ENUM(Clipping, "Toolkit.Clipping", "Toolkit", {"None", Clipping::None}, {"HardClip", Clipping::HardClip},
+                   {"SoftClip", Clipping::SoftClip})
+
+// What scripts set to make a clipping panel.
+ENGINE_REFLECT(Panel) {
+  r.Property("clipping", &Panel::clipping, &Panel::set_clipping);
+  r.Property("baseClipRegion", &Panel::baseClipRegion, &Panel::set_baseClipRegion);
+}
 
 namespace {
 

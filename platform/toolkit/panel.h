@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/engine/camera.h"
+#include "platform/engine/enum_info.h"
 #include "platform/toolkit/draw_call.h"
 #include "platform/toolkit/rect_base.h"
 
@@ -32,6 +33,7 @@ namespace toolkit {
 class Widget;
 
 enum class Clipping : int32_t { None = 0, HardClip = 1, SoftClip = 2 };
+ENGINE_DECLARE_ENUM(Clipping);
 
 class Panel : public RectBase {
   ENGINE_SCRIPT(Panel, RectBase)

@@ -13,6 +13,7 @@
 #include "platform/script/objects.h"
 #include "platform/script/registrar.h"
 #include "platform/toolkit/label.h"
+#include "platform/toolkit/panel.h"
 #include "platform/toolkit/scroll/progress_bar.h"
 #include "platform/toolkit/sprites.h"
 #include "platform/toolkit/tweeners/tween_kinds.h"
@@ -42,6 +43,7 @@ TEST_F(ToolkitClasses, ReflectedPropertiesReadAndWrite) {
   toolkit::Sprite* sprite = Add<toolkit::Sprite>("sprite");
   toolkit::Label* label = Add<toolkit::Label>("label");
   toolkit::TextureWidget* texture = Add<toolkit::TextureWidget>("texture");
+  toolkit::Panel* panel = Add<toolkit::Panel>("panel");
   struct Case {
     const char* write;
     const char* read;  // read back as Lua text
@@ -75,6 +77,11 @@ TEST_F(ToolkitClasses, ReflectedPropertiesReadAndWrite) {
       {"label.applyGradient = true", "label.applyGradient", "true", [&] { return label->applyGradient(); }},
       {"label.depth = 4", "label.depth", "4", [&] { return label->depth() == 4; }},          // a widget's
       {"label.enabled = false", "label.enabled", "false", [&] { return !label->enabled(); }},  // an engine one
+      {"panel.clipping = 2", "panel.clipping", "2", [&] { return panel->clipping() == toolkit::Clipping::SoftClip; }},
+      // With clipping on, the region is the panel's view.
+      {"panel.baseClipRegion = Vector4.New(10, 20, 64, 32)", "panel.baseClipRegion.z", "64",
+       [&] { return panel->viewSize() == engine::Vector2(64, 32) && panel->finalClipRegion().y == 20; }},
+      {"panel.clipping = 0", "panel.clipping", "0", [&] { return panel->viewSize() != engine::Vector2(64, 32); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.write);
@@ -91,6 +98,8 @@ TEST_F(ToolkitClasses, ReflectedPropertiesReadAndWrite) {
       {"label.text = {}", "string expected, got table"},
       {"sprite.depth = 'deep'", "number expected, got string"},
       {"sprite.pivot = 'Center'", "enum expected, got string"},
+      {"panel.clipping = 'HardClip'", "enum expected, got string"},
+      {"panel.baseClipRegion = Rect.New(0, 0, 1, 1)", "Vector4 expected, got Rect"},
       {"label.isActiveAndEnabled = true", "property 'Toolkit.Label.isActiveAndEnabled' is read-only"},
       {"label.noSuchThing = 1", "field or property 'noSuchThing' does not exist in Toolkit.Label"},
       {"return Engine.Behaviour.depth(sprite)", "attempt to call field 'depth'"},  // not on the engine base
