@@ -814,6 +814,110 @@ TEST_F(ClientTest, DrawsTheBattleStripFromScripts) {
   EXPECT_TRUE(drawn == PngPixels(fixture)) << "compare " << (out / "frame-000004.png") << " with " << fixture;
 }
 
+// Four coloured cells, 16 units wide, in a hard-clipping panel that shows two of
+// them; a scroll rect on the panel moves the strip along x from the script.
+constexpr const char* kScrollCells = R"(
+local root = Engine.GameObject.Create("Scroll")
+local panel = root:AddComponent("Toolkit.Panel")
+panel.clipping = 1
+panel.baseClipRegion = Vector4.New(32, 16, 32, 16)
+local content = Engine.GameObject.Create("content")
+content.transform:SetParent(root.transform, false)
+local strip = content:AddComponent("Toolkit.Widget")
+strip.width = 64
+strip.height = 16
+strip.pivot = 6
+-- A pivot change keeps the corners and moves the transform: place it after.
+content.transform.localPosition = Vector3.New(16, 8, 0)
+local colors = { Color.New(1, 0, 0, 1), Color.New(0, 1, 0, 1), Color.New(0, 0, 1, 1), Color.New(1, 1, 0, 1) }
+for i, color in ipairs(colors) do
+  local cell = Engine.GameObject.Create("cell" .. i)
+  cell.transform:SetParent(content.transform, false)
+  cell.transform.localPosition = Vector3.New(16 * i - 8, 8, 0)
+  local widget = cell:AddComponent("Toolkit.TextureWidget")
+  widget.width = 16
+  widget.height = 16
+  widget.color = color
+end
+local sr = root:AddComponent("NUIScrollRect")
+sr.vertical = false
+sr.Content = strip
+sr:UpdateRect()
+ULog("scroll: view", tostring(sr.ViewRect), "content", tostring(sr.ContentRect))
+for _, call in ipairs({ function() sr:ScrollNormalized("half", 0 / 0, 0) end,
+                        function() sr:ScrollTo(Vector3.New(1, 2, 3), 0) end,
+                        function() sr.velocity = 5 end }) do
+  ULog("scroll: refused", select(2, pcall(call)))
+end
+local function Report(what)
+  ULog("scroll: " .. what, Engine.Time.frameCount, string.format("%.3f", sr.HorizontalNormalizedPosition))
+end
+local function Frames(n) for _ = 1, n do coroutine.step() end end
+coroutine.start(function()
+  Frames(1)
+  Report("at rest")
+  sr:ScrollNormalized(0.5, 0 / 0, 0)
+  Report("half")
+  Frames(1)
+  sr:ScrollNormalized(1, 0 / 0, 0.25)
+  Frames(3)
+  Report("moving")
+  Frames(30)
+  Report("at the end")
+  sr.velocity = Vector2.New(-400, 0)
+  for _ = 1, 12 do Frames(1) Report("flung") end
+end)
+)";
+
+TEST_F(ClientTest, ScrollsClippedCellsFromScripts) {
+  orlith::test::WriteFile(dir_ / "src" / "Rect.lua", orlith::test::ReadFile(fs::path(ORLITH_DEMO_DIR) / "Rect.lua"));
+  PackEntry(kScrollCells);
+  const fs::path out = dir_ / "frames";
+  Outcome run = RunClient("--data " + Data() + " --allow-unsigned-scripts --dt 0.03125 --fast --frames 50" +
+                          " --png-every 1 --png-dir " + out.string() + " --screen 64x32");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_FALSE(run.Has("[Error]")) << run.output;
+  EXPECT_FALSE(run.Has("[Exception]")) << run.output;
+  // The frame number in a line is the frame after the one drawn in that state.
+  for (const char* line : {
+           "scroll: view    (x:16.00, y:8.00, width:32.00, height:16.00)    content    (x:16.00, y:8.00, width:64.00",
+           "scroll: refused    number expected, got string", "scroll: refused    Vector2 expected, got Vector3",
+           "scroll: refused    Vector2 expected, got number",
+           "scroll: at rest    3    0.000",  // the refused calls moved nothing
+           "scroll: half    3    0.500",     // smooth time 0: at once, NaN leaves y
+           "scroll: moving    7    0.585", "scroll: at the end    37    0.996",
+           "scroll: flung    39    1.512",  // past the end by half a cell, then back
+           "scroll: flung    49    1.007"}) {
+    EXPECT_TRUE(run.Has(line)) << line << "\n" << run.output;
+  }
+  using engine::Color32;
+  const Color32 red(255, 0, 0, 255), green(0, 255, 0, 255), blue(0, 0, 255, 255), yellow(255, 255, 0, 255),
+      black(0, 0, 0, 255);
+  struct Case {
+    const char* frame;
+    const char* fixture;
+    // Pixels (x, y up from the bottom) that show the point of the frame.
+    std::vector<std::pair<std::pair<int, int>, Color32>> points;
+  };
+  const Case cases[] = {
+      {"frame-000002.png", "scroll_rest.png",
+       {{{20, 16}, red}, {{40, 16}, green}, {{56, 16}, black}}},  // blue lies outside the clip
+      {"frame-000003.png", "scroll_half.png", {{{20, 16}, green}, {{40, 16}, blue}, {{8, 16}, black}}},
+      {"frame-000006.png", "scroll_moving.png", {{{20, 16}, green}, {{36, 16}, blue}, {{46, 16}, yellow}}},
+      {"frame-000038.png", "scroll_flung.png", {{{20, 16}, yellow}, {{40, 16}, black}}},  // the view past the end
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frame);
+    const std::vector<Color32> drawn = PngPixels(out / c.frame);
+    ASSERT_EQ(drawn.size(), 64u * 32u) << run.output;
+    for (const auto& [at, color] : c.points) {
+      EXPECT_EQ(drawn[static_cast<size_t>(at.second * 64 + at.first)], color) << at.first << "," << at.second;
+    }
+    EXPECT_TRUE(drawn == PngPixels(fs::path(ORLITH_APPS_FIXTURES) / c.fixture))
+        << "compare " << (out / c.frame) << " with the fixture";
+  }
+}
+
 TEST_F(ClientTest, DebugConsoleAnswersOnStandardInput) {
   // The client's own console object, with idle scripts: open it, then list it.
   PackEntry("");
