@@ -8,6 +8,8 @@
 #include <functional>
 #include <limits>
 
+#include "platform/canvas/layout_element.h"
+#include "platform/canvas/layout_size_fitter.h"
 #include "scroll_rig.h"
 
 namespace orlith::test {
@@ -262,6 +264,42 @@ TEST_P(ScrollScenarios, EachRowHolds) {
 
 INSTANTIATE_TEST_SUITE_P(BothFaces, ScrollScenarios, ::testing::Values(Face::Canvas, Face::Widget),
                          [](const auto& p) { return p.param == Face::Canvas ? "Canvas" : "Widget"; });
+
+// A jump first runs the layout still pending, once after enabling: the forced canvas
+// update runs the scroll rect's own rebuild, so later jumps of the frame take the
+// content as it is. Here a size fitter gives the content the height a layout
+// element asks for (its bottom stays; the view is 100 high).
+TEST(CanvasScrollRect, AJumpForcesOneCanvasUpdateAfterEnabling) {
+  CanvasRig rig({});
+  auto* asked = rig.content()->gameObject()->AddComponent<canvas::LayoutElement>().Get();
+  auto* fitter = rig.content()->gameObject()->AddComponent<canvas::ContentSizeFitter>().Get();
+  fitter->set_verticalFit(canvas::ContentSizeFitter::FitMode::PreferredSize);
+  asked->set_preferredHeight(300);
+  rig.Frame();
+  struct Step {
+    const char* name;
+    bool reenable;
+    float height;  // asked before the jump
+    float yMin;    // after the jump to the middle
+  };
+  const Step steps[] = {
+      {"laid out since enabling: the pending 500 waits, the middle of 300", false, 500, -100},
+      {"re-enabled: the pending 700 is laid out first", true, 700, -300},
+      {"the same frame again: the pending 900 waits", false, 900, -300},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    if (s.reenable) {
+      rig.SetEnabled(false);
+      rig.SetEnabled(true);
+    }
+    asked->set_preferredHeight(s.height);
+    rig.model().set_verticalNormalizedPosition(0.5f);
+    EXPECT_NEAR(rig.Content().yMin(), s.yMin, 1e-3f);
+  }
+  rig.Frame();
+  EXPECT_NEAR(rig.Content().height, 900, 1e-3f);
+}
 
 }  // namespace
 }  // namespace orlith::test

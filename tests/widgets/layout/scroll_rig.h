@@ -64,6 +64,8 @@ class Rig {
   // Up by `amount` on the vertical axis.
   virtual void Wheel(float amount) = 0;
   virtual void SetEnabled(bool on) = 0;
+  // The viewport's new size; its bottom-left corner stays.
+  virtual void ResizeView(Vector2 size) = 0;
   // A vertical bar hooked to the scroll rect.
   virtual BarProbe& AddVerticalBar() = 0;
   // The content's stored position.
@@ -145,6 +147,7 @@ class CanvasRig : public Rig {
     scroll_->OnScroll(e);
   }
   void SetEnabled(bool on) override { scroll_->set_enabled(on); }
+  void ResizeView(Vector2 size) override { view_->set_sizeDelta(size); }
   BarProbe& AddVerticalBar() override {
     canvas::RectTransform* rt = Place(Make("bar", canvas_->transform()), {120, 0}, {10, 100});
     auto* bar = rt->gameObject()->AddComponent<canvas::Scrollbar>().Get();
@@ -156,6 +159,7 @@ class CanvasRig : public Rig {
   Vector3 ContentPosition() const override { return content_->localPosition(); }
 
   UIScrollRect* scroll() { return scroll_; }
+  canvas::RectTransform* content() { return content_; }
   canvas::Scrollbar* bar() { return probe_ ? probe_->bar : nullptr; }
 
  private:
@@ -254,6 +258,10 @@ class WidgetRig : public Rig {
   void Release() override { scroll_->OnPress(false); }
   void Wheel(float amount) override { scroll_->OnScroll(amount); }
   void SetEnabled(bool on) override { scroll_->set_enabled(on); }
+  void ResizeView(Vector2 size) override {
+    view_->set_width(static_cast<int>(size.x));
+    view_->set_height(static_cast<int>(size.y));
+  }
   BarProbe& AddVerticalBar() override {
     Ref<engine::GameObject> go = engine::GameObject::Create("bar");
     auto* bar = go->AddComponent<toolkit::Scrollbar>().Get();

@@ -345,6 +345,45 @@ TEST_P(WrapView, InsertingAtTheEndOfAWindowThatEndsThereFillsAtTheNextWrap) {
   ExpectShowsWindow(w);
 }
 
+// A view at rest at an end that grows stays at that end at once (no spring back from
+// past it); one resized mid-way keeps the position the scroll rect has after the
+// resize. The window then covers the new view. The resize moves the canvas content
+// with the view's top and leaves the widget content, so the bottom end is the one
+// that the resize alone would leave on the canvas face, the top on the widget face.
+TEST_P(WrapView, AResizedViewStaysAtItsEndOrKeepsItsNewPosition) {
+  enum class At { Top, Bottom, Middle };
+  struct Case {
+    const char* name;
+    At at;
+    float height;
+  };
+  const Case cases[] = {
+      {"at the top, taller", At::Top, 140},
+      {"at the bottom, taller", At::Bottom, 140},
+      {"mid-way, taller", At::Middle, 140},
+      {"mid-way, shorter", At::Middle, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WrapRig w(GetParam(), 40);
+    w.Settle();
+    if (c.at != At::Top) w.scroll().ScrollNormalized(kNaN, c.at == At::Bottom ? 0.0f : 0.5f, 0);
+    w.Settle();
+    w.rig().ResizeView({100, c.height});
+    const float resized = w.scroll().verticalNormalizedPosition();
+    const float expected = c.at == At::Top ? 1.0f : c.at == At::Bottom ? 0.0f : resized;
+    w.Frame();
+    EXPECT_NEAR(w.scroll().verticalNormalizedPosition(), expected, 1e-4f);
+    w.Settle();
+    EXPECT_NEAR(w.scroll().verticalNormalizedPosition(), expected, 1e-4f);
+    EXPECT_NEAR(w.rig().Content().height, 40 * 40, 1e-3f);
+    ExpectShowsWindow(w);
+    // The window reaches the view's far edge.
+    const float shownTo = (1 - expected) * (40 * 40 - c.height) + c.height;
+    EXPECT_GE(static_cast<float>(w.view().viewEnd()) * 40, shownTo);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothFaces, WrapView, ::testing::Values(Face::Canvas, Face::Widget),
                          [](const auto& p) { return p.param == Face::Canvas ? "Canvas" : "Widget"; });
 
