@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,26 @@ std::vector<engine::Color32> PngPixels(const fs::path& png) {
   std::vector<engine::Color32> px = loaded ? t->GetPixels32() : std::vector<engine::Color32>();
   t->DestroyImmediate();
   return px;
+}
+
+// A drawn frame of a run against its fixture: first the pixels (x, y up from the
+// bottom) that show the point of the frame, then the whole picture.
+struct FrameCase {
+  const char* frame;
+  const char* fixture;
+  std::vector<std::pair<std::pair<int, int>, engine::Color32>> points;
+};
+void ExpectFrames(const fs::path& dir, int width, int height, std::span<const FrameCase> cases) {
+  for (const FrameCase& c : cases) {
+    SCOPED_TRACE(c.frame);
+    const std::vector<engine::Color32> drawn = PngPixels(dir / c.frame);
+    ASSERT_EQ(drawn.size(), static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (const auto& [at, color] : c.points) {
+      EXPECT_EQ(drawn[static_cast<size_t>(at.second * width + at.first)], color) << at.first << "," << at.second;
+    }
+    EXPECT_TRUE(drawn == PngPixels(fs::path(ORLITH_APPS_FIXTURES) / c.fixture))
+        << "compare " << (dir / c.frame) << " with the fixture";
+  }
 }
 
 // An Ed25519 key pair as PEM files in `dir`.
@@ -201,6 +222,18 @@ class ClientTest : public ::testing::Test {
     ASSERT_EQ(packed.exitCode, 0) << packed.output;
   }
   std::string Data() const { return (dir_ / "data").string(); }
+  // A run of the packed scripts that draws every frame to Frames(), at frame time
+  // `dt` on a screen of `screen` (WIDTHxHEIGHT); it ends well and logs no error.
+  Outcome RunDrawing(const std::string& dt, int frames, const std::string& screen) {
+    Outcome run = RunClient("--data " + Data() + " --allow-unsigned-scripts --dt " + dt + " --fast --frames " +
+                            std::to_string(frames) + " --png-every 1 --png-dir " + Frames().string() + " --screen " +
+                            screen);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(run.Has("[Error]")) << run.output;
+    EXPECT_FALSE(run.Has("[Exception]")) << run.output;
+    return run;
+  }
+  fs::path Frames() const { return dir_ / "frames"; }
   std::string Builtin() const { return (dir_ / "builtin").string(); }
   std::string Key() const { return " --script-key " + (dir_ / "demo.pub").string(); }
 
@@ -752,22 +785,11 @@ TEST_F(ClientTest, DrawsTheCarouselsFromScripts) {
   orlith::test::WriteFile(dir_ / "src" / "game" / "carousel.lua",
                           orlith::test::ReadFile(fs::path(ORLITH_DEMO_DIR) / "game" / "carousel.lua"));
   PackEntry("require('game.carousel').Start()\n");
-  const fs::path out = dir_ / "frames";
-  Outcome run = RunClient("--data " + Data() + " --allow-unsigned-scripts --dt 0.03125 --fast --frames 8" +
-                          " --png-every 1 --png-dir " + out.string() + " --screen 128x64");
-  EXPECT_EQ(run.exitCode, 0) << run.output;
+  Outcome run = RunDrawing("0.03125", 8, "128x64");
   EXPECT_TRUE(run.Has("demo: carousels    6    4")) << run.output;
   EXPECT_TRUE(run.Has("demo: carousels turned    1    45")) << run.output;
-  EXPECT_FALSE(run.Has("[Error]")) << run.output;
-  EXPECT_FALSE(run.Has("[Exception]")) << run.output;
   using engine::Color32;
-  struct Case {
-    const char* frame;
-    const char* fixture;
-    // Pixels (x, y up from the bottom) that show the point of the frame.
-    std::vector<std::pair<std::pair<int, int>, Color32>> points;
-  };
-  const Case cases[] = {
+  const FrameCase cases[] = {
       {"frame-000004.png", "carousels_front.png",
        {{{32, 23}, Color32(255, 0, 0, 255)},        // the front square, red, drawn over its neighbours
         {{22, 27}, Color32(255, 0, 0, 255)},        // where it overlaps magenta
@@ -782,16 +804,7 @@ TEST_F(ClientTest, DrawsTheCarouselsFromScripts) {
         {{82, 25}, Color32(223, 223, 223, 255)},    // 45 degrees: two children at 7/8 brightness
         {{82, 23}, Color32(159, 159, 159, 255)}}},  // and two behind at 5/8
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.frame);
-    const std::vector<Color32> drawn = PngPixels(out / c.frame);
-    ASSERT_EQ(drawn.size(), 128u * 64u) << run.output;
-    for (const auto& [at, color] : c.points) {
-      EXPECT_EQ(drawn[static_cast<size_t>(at.second * 128 + at.first)], color) << at.first << "," << at.second;
-    }
-    EXPECT_TRUE(drawn == PngPixels(fs::path(ORLITH_APPS_FIXTURES) / c.fixture))
-        << "compare " << (out / c.frame) << " with the fixture";
-  }
+  ExpectFrames(Frames(), 128, 64, cases);
 }
 
 // The battle's overview strip, set up by the demo's script filling a battle map: the
@@ -872,12 +885,7 @@ end)
 TEST_F(ClientTest, ScrollsClippedCellsFromScripts) {
   orlith::test::WriteFile(dir_ / "src" / "Rect.lua", orlith::test::ReadFile(fs::path(ORLITH_DEMO_DIR) / "Rect.lua"));
   PackEntry(kScrollCells);
-  const fs::path out = dir_ / "frames";
-  Outcome run = RunClient("--data " + Data() + " --allow-unsigned-scripts --dt 0.03125 --fast --frames 50" +
-                          " --png-every 1 --png-dir " + out.string() + " --screen 64x32");
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_FALSE(run.Has("[Error]")) << run.output;
-  EXPECT_FALSE(run.Has("[Exception]")) << run.output;
+  Outcome run = RunDrawing("0.03125", 50, "64x32");
   // The frame number in a line is the frame after the one drawn in that state.
   for (const char* line : {
            "scroll: view    (x:16.00, y:8.00, width:32.00, height:16.00)    content    (x:16.00, y:8.00, width:64.00",
@@ -893,29 +901,14 @@ TEST_F(ClientTest, ScrollsClippedCellsFromScripts) {
   using engine::Color32;
   const Color32 red(255, 0, 0, 255), green(0, 255, 0, 255), blue(0, 0, 255, 255), yellow(255, 255, 0, 255),
       black(0, 0, 0, 255);
-  struct Case {
-    const char* frame;
-    const char* fixture;
-    // Pixels (x, y up from the bottom) that show the point of the frame.
-    std::vector<std::pair<std::pair<int, int>, Color32>> points;
-  };
-  const Case cases[] = {
+  const FrameCase cases[] = {
       {"frame-000002.png", "scroll_rest.png",
        {{{20, 16}, red}, {{40, 16}, green}, {{56, 16}, black}}},  // blue lies outside the clip
       {"frame-000003.png", "scroll_half.png", {{{20, 16}, green}, {{40, 16}, blue}, {{8, 16}, black}}},
       {"frame-000006.png", "scroll_moving.png", {{{20, 16}, green}, {{36, 16}, blue}, {{46, 16}, yellow}}},
       {"frame-000038.png", "scroll_flung.png", {{{20, 16}, yellow}, {{40, 16}, black}}},  // the view past the end
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.frame);
-    const std::vector<Color32> drawn = PngPixels(out / c.frame);
-    ASSERT_EQ(drawn.size(), 64u * 32u) << run.output;
-    for (const auto& [at, color] : c.points) {
-      EXPECT_EQ(drawn[static_cast<size_t>(at.second * 64 + at.first)], color) << at.first << "," << at.second;
-    }
-    EXPECT_TRUE(drawn == PngPixels(fs::path(ORLITH_APPS_FIXTURES) / c.fixture))
-        << "compare " << (out / c.frame) << " with the fixture";
-  }
+  ExpectFrames(Frames(), 64, 32, cases);
 }
 
 TEST_F(ClientTest, DebugConsoleAnswersOnStandardInput) {
