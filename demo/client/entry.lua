@@ -5,6 +5,7 @@
 -- short sound from the bundled package, shows the rich graphics of another, fills a
 -- battle map, replaces a component atlas, then walks the hero over a few frames in a
 -- coroutine and asks the application to quit once the session is done.
+-- Beside the carousels a wrap view of 10,000 rows scrolls.
 local format = string.format
 local cjson = require "cjson"
 local world = require "game.world"
@@ -18,6 +19,7 @@ local screen = require "game.screen"
 local widgets = require "game.widgets"
 local atlas = require "game.atlas"
 local carousel = require "game.carousel"
+local rows = require "game.rows"
 local particle = require "game.particle"
 
 ULog("demo: entry", format("E2022=%s EN_SKIP=%d ADR=%s DEBUG=%s", tostring(E2022), EN_SKIP, tostring(ADR),
@@ -60,6 +62,7 @@ screen.Start()
 widgets.Start()
 atlas.Start()
 carousel.Start()
+rows.Start()
 particle.Start()
 
 coroutine.start(function()

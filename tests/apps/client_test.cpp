@@ -827,6 +827,31 @@ TEST_F(ClientTest, DrawsTheBattleStripFromScripts) {
   EXPECT_TRUE(drawn == PngPixels(fixture)) << "compare " << (out / "frame-000004.png") << " with " << fixture;
 }
 
+// The demo's wrap view of 10,000 rows, five in view, filled from its script by the
+// colour of each data row: at the top, after a jump half-way down, and after a glide
+// from a written velocity, the pool's eight objects showing other rows each time.
+TEST_F(ClientTest, RecyclesTheRowsOfAWrapViewFromScripts) {
+  orlith::test::WriteFile(dir_ / "src" / "Rect.lua", orlith::test::ReadFile(fs::path(ORLITH_DEMO_DIR) / "Rect.lua"));
+  orlith::test::WriteFile(dir_ / "src" / "game" / "rows.lua",
+                          orlith::test::ReadFile(fs::path(ORLITH_DEMO_DIR) / "game" / "rows.lua"));
+  PackEntry("require('game.rows').Start()\n");
+  // The demo's frame time: the same line is checked in the demo's log.
+  Outcome run = RunDrawing("0.02", 18, "192x64");
+  EXPECT_TRUE(run.Has("demo: 10000 rows in a pool of 8: row 0 in item 0, after the jump row 4997 in item 5, after "
+                      "the glide row 5001 in item 1"))
+      << run.output;
+  using engine::Color32;
+  const Color32 red(255, 0, 0, 255), orange(255, 128, 0, 255), green(0, 255, 0, 255), cyan(0, 255, 255, 255),
+      magenta(255, 0, 255, 255), black(0, 0, 0, 255);
+  // The top row in view, the next, and a gap between rows or a point outside the clip.
+  const FrameCase cases[] = {
+      {"frame-000003.png", "rows_filled.png", {{{160, 56}, red}, {{160, 44}, orange}, {{160, 50}, black}}},
+      {"frame-000006.png", "rows_jumped.png", {{{160, 59}, magenta}, {{160, 50}, red}, {{160, 63}, black}}},
+      {"frame-000017.png", "rows_glided.png", {{{160, 59}, green}, {{160, 50}, cyan}, {{135, 50}, black}}},
+  };
+  ExpectFrames(Frames(), 192, 64, cases);
+}
+
 // Four coloured cells, 16 units wide, in a hard-clipping panel that shows two of
 // them; a scroll rect on the panel moves the strip along x from the script.
 constexpr const char* kScrollCells = R"(
