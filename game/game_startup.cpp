@@ -32,6 +32,7 @@
 #include "host/lua_manager.h"
 #include "platform/canvas/canvas_types.h"
 #include "platform/engine/type.h"
+#include "widgets/assets/asset_link_toolkit.h"
 
 namespace orlith {
 
@@ -44,6 +45,7 @@ void InstallGame() {
   InstallAssetPacking();
   InstallAssetUi();
   InstallGraphicsLinks();
+  AssetLinkToolkit::AssetLinkReg();
   InstallAudio();
   engine::EnsureRegistered<LuaManager, GameMain, LuaServer, LuaGameUtil, LuaGameEffect, BU_Map, BU_MapView,
                            EFShowSkill>();

@@ -46,6 +46,8 @@ ENGINE_REFLECT(Label) {
   r.Property("applyGradient", &Label::applyGradient, &Label::set_applyGradient);
   r.Property("gradientTop", &Label::gradientTop, &Label::set_gradientTop);
   r.Property("gradientBottom", &Label::gradientBottom, &Label::set_gradientBottom);
+  r.Field("mTrueTypeFont", &Label::mTrueTypeFont, kLinkField);
+  r.Field("mFont", &Label::mFont, kLinkField);
 }
 
 namespace {

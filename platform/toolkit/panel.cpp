@@ -369,8 +369,11 @@ void Panel::FillWidgets() {
 
 void Panel::BuildDrawCalls() {
   std::erase_if(widgets_, [this](const Ref<Widget>& w) { return !w.Live() || w->panel_.Raw() != this; });
-  // Stable and strict: equal depths keep the order they joined in.
-  auto byDepth = [](const Ref<Widget>& a, const Ref<Widget>& b) { return a->depth_ < b->depth_; };
+  // Stable and strict: equal depths go by secondDepth, then keep the order they joined in.
+  auto byDepth = [](const Ref<Widget>& a, const Ref<Widget>& b) {
+    if (a->depth_ != b->depth_) return a->depth_ < b->depth_;
+    return a->secondDepth_ < b->secondDepth_;
+  };
   if (!std::is_sorted(widgets_.begin(), widgets_.end(), byDepth)) {
     std::stable_sort(widgets_.begin(), widgets_.end(), byDepth);
   }

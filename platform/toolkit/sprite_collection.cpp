@@ -25,6 +25,7 @@ ENGINE_REFLECT(SpriteCollection) {
   r.Method("OnClick", &SpriteCollection::OnClick);
   r.Method("OnDrag", &SpriteCollection::OnDrag);
   r.Method("OnTooltip", &SpriteCollection::OnTooltip);
+  r.Field("mAtlas", &SpriteCollection::mAtlas, kLinkField);
 }
 
 // ---- keys

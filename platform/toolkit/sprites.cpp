@@ -17,12 +17,16 @@ ENGINE_DEFINE_TYPE(TextureWidget, "Toolkit.TextureWidget", "Toolkit")
 ENGINE_REFLECT(Sprite) {
   r.Property("atlas", &Sprite::atlas, &Sprite::set_atlas);
   r.Property("spriteName", &Sprite::spriteName, &Sprite::set_spriteName);
+  r.Field("mAtlas", &Sprite::mAtlas, kLinkField);
 }
+
+ENGINE_REFLECT(Sprite2D) { r.Field("mSprite", &Sprite2D::mSprite, kLinkField); }
 
 ENGINE_REFLECT(TextureWidget) {
   r.Property("texture", &TextureWidget::texture, &TextureWidget::set_texture);
   r.Property("uvRect", &TextureWidget::uvRect, &TextureWidget::set_uvRect);
   r.Property("border", &TextureWidget::border, &TextureWidget::set_border);
+  r.Field("mTexture", &TextureWidget::mTexture, kLinkField);
 }
 
 namespace {

@@ -31,12 +31,15 @@ ENGINE_REFLECT(Widget) {
   r.Property("height", &Widget::height, &Widget::set_height);
   r.Property("pivot", &Widget::pivot, &Widget::set_pivot);
   r.Property("depth", &Widget::depth, &Widget::set_depth);
+  r.Property("secondDepth", &Widget::secondDepth, &Widget::set_secondDepth);
   r.Property("color", &Widget::color, &Widget::set_color);
   r.Property("alpha", &Widget::alpha, &Widget::set_alpha);
   r.Property("drawRegion", &Widget::drawRegion, &Widget::set_drawRegion);
   r.Property("material", &Widget::material, &Widget::set_material);
   r.Property("mainTexture", &Widget::mainTexture, &Widget::set_mainTexture);
   r.Property("shader", &Widget::shader, &Widget::set_shader);
+  // Asset links find the field by name; the property above stays the copied form.
+  r.Field("mMat", &Widget::mMat, kLinkField);
 }
 
 Widget::Widget() = default;
@@ -73,6 +76,12 @@ void Widget::set_pivot(Pivot p) {
 void Widget::set_depth(int32_t d) {
   if (d == depth_) return;
   depth_ = d;
+  if (Panel* p = panel()) p->RebuildAllDrawCalls();
+}
+
+void Widget::set_secondDepth(int32_t d) {
+  if (d == secondDepth_) return;
+  secondDepth_ = d;
   if (Panel* p = panel()) p->RebuildAllDrawCalls();
 }
 

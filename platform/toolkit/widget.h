@@ -27,6 +27,7 @@
 #include "platform/engine/enum_info.h"
 #include "platform/engine/math/bounds.h"
 #include "platform/engine/math/color.h"
+#include "platform/engine/reflection.h"
 #include "platform/toolkit/rect_base.h"
 #include "platform/toolkit/ui_geometry.h"
 
@@ -34,6 +35,10 @@ namespace toolkit {
 
 class DrawCall;
 class Panel;
+
+// How the widgets declare the fields that asset links write by name ("mMat",
+// "mTexture", ...): private, and not copied with the widget (its properties are).
+inline constexpr engine::FieldOptions kLinkField{.visibility = engine::Visibility::Private, .serialized = false};
 
 enum class Pivot : int32_t {
   TopLeft = 0, Top = 1, TopRight = 2,
@@ -73,6 +78,9 @@ class Widget : public RectBase {
   int32_t depth() const { return depth_; }
   // Equal values do nothing; else the panel re-sorts its draw calls.
   void set_depth(int32_t d);
+  // The tie-break after depth when a panel sorts its widgets (default 0).
+  int32_t secondDepth() const { return secondDepth_; }
+  void set_secondDepth(int32_t d);
   // One above the largest widget depth under `go` (itself included); 0 without any.
   static int32_t GetNextDepth(const engine::GameObject* go);
 
@@ -201,6 +209,7 @@ class Widget : public RectBase {
 
   Pivot pivot_ = Pivot::Center;
   int32_t depth_ = 0;
+  int32_t secondDepth_ = 0;
   engine::Color color_ = engine::Color::white;
   // The last colour turned into bytes by drawingColor and its bytes: most fills ask
   // for the same colour again.

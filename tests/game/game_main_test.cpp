@@ -20,6 +20,7 @@
 #include "platform/canvas/text.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
+#include "platform/toolkit/label.h"
 #include "tests/game/game_fixture.h"
 #include "tests/support/ports.h"
 #include "tests/support/rect_module.h"
@@ -51,6 +52,8 @@ TEST_F(GameStart, StartUpRegistersTheCanvasLinkTargetsAndLoaderTypes) {
   EXPECT_EQ(AssetLink::GetLinkFieldName(&canvas::RawImage::StaticType()).value_or(""), "m_Texture");
   EXPECT_EQ(AssetLink::GetLinkFieldName(&canvas::Text::StaticType()).value_or(""), "m_FontData");
   EXPECT_EQ(AssetLink::GetLinkFieldName(&canvas::Graphic::StaticType()).value_or(""), "m_Material");
+  EXPECT_EQ(AssetLink::GetLinkFieldName(&toolkit::Label::StaticType()).value_or(""), "mTrueTypeFont");
+  EXPECT_EQ(AssetLink::GetLinkFieldName(&toolkit::Widget::StaticType()).value_or(""), "mMat");
   for (const char* name : {"UIGraphicLoader", "UIGraphicSetting", "UIAssetLoadAnim"}) {
     SCOPED_TRACE(name);
     EXPECT_NE(engine::TypeRegistry::FindByName(name), nullptr);

@@ -314,6 +314,17 @@ TEST_F(PanelTest, DepthOrdersWidgetsStablyAndPanelsContinueQueues) {
   Frame();
   EXPECT_EQ(low->widgets()[0].Get(), b);
   EXPECT_EQ(low->drawCallCount(), 2);  // b (m2), then c and a (m1)
+
+  // At equal depth the second depth breaks the tie, whatever the join order.
+  a->set_depth(-1);
+  a->set_secondDepth(-1);
+  Frame();
+  EXPECT_EQ(low->widgets()[1].Get(), a);
+  EXPECT_EQ(low->widgets()[2].Get(), c);
+  c->set_secondDepth(-2);
+  Frame();
+  EXPECT_EQ(low->widgets()[1].Get(), c);
+  EXPECT_EQ(low->widgets()[2].Get(), a);
 }
 
 TEST_F(PanelTest, QueuesAndDepthsNearTheIntLimitSaturate) {
