@@ -7,6 +7,7 @@
 #include "platform/script/registrar.h"
 #include "platform/toolkit/toolkit_types.h"
 #include "ui/ui_startup.h"
+#include "widgets/assets/nui_asset_load_anim.h"
 #include "widgets/assets/nui_atlas.h"
 #include "widgets/layout/binders.h"
 #include "widgets/layout/drag_rotation_view.h"
@@ -38,6 +39,7 @@ void EnsureWidgetTypes() {
   engine::EnsureRegistered<BindLabelMaxWidth, BindPanel, BindRectCorner, BindRenderAlpha, BindRenderQueue,
                            BindWidgetColor, BindWidgetDepth, BindMinDis, BindLocalPosition, BindPosition>();
   engine::EnsureRegistered<MouseEventForward, NUIAtlas>();
+  engine::EnsureRegistered<NUIAssetLoadAnim>();
   LuaBinder::AddClasses("NUIAtlas", &NUIAtlas::Register);
   engine::EnsureRegistered<NUIRotationView, NUIRotationDrag>();
   LuaBinder::AddClasses("NUIRotationView", [](lua_State* L) { NUIRotationView::Register(L); });

@@ -158,6 +158,17 @@ void UIAssetLoadAnim::Tick() {
   if (canvas::CanvasRenderer* renderer = Renderer()) renderer->SetAlpha(mAplha);
 }
 
+float UIAssetLoadAnim::Phase(float realtime, int32_t n) {
+  const auto dots = static_cast<float>(n);
+  return std::fmod(realtime * dots, dots);
+}
+
+engine::Color UIAssetLoadAnim::DotColor(engine::Color from, engine::Color to, float phase, int32_t n, int32_t i) {
+  const auto dots = static_cast<float>(n);
+  const float t = std::clamp(std::fmod(phase + static_cast<float>(n - i), dots) / dots, 0.0f, 1.0f);
+  return from + (to - from) * t;
+}
+
 void UIAssetLoadAnim::UpdateShared() {
   const int32_t frame = engine::Time::frameCount();
   if (_LastFrame == frame) return;
@@ -169,7 +180,7 @@ void UIAssetLoadAnim::UpdateShared() {
     _Cols.clear();
     return;
   }
-  const float phase = static_cast<float>(std::fmod(engine::Time::realtimeSinceStartup() * n, static_cast<double>(n)));
+  const float phase = Phase(static_cast<float>(engine::Time::realtimeSinceStartup()), n);
   if (_Cols.size() != corners) _Cols.resize(corners);
   if (_Verts.size() != corners) {
     _Verts.resize(corners);
@@ -182,9 +193,7 @@ void UIAssetLoadAnim::UpdateShared() {
     }
   }
   for (int32_t i = 0; i < n; ++i) {
-    float t = std::fmod(phase + static_cast<float>(n - i), static_cast<float>(n)) / static_cast<float>(n);
-    t = std::clamp(t, 0.0f, 1.0f);
-    const engine::Color c = colorFrom + (colorTo - colorFrom) * t;
+    const engine::Color c = DotColor(colorFrom, colorTo, phase, n, i);
     for (int k = 0; k < 4; ++k) _Cols[static_cast<size_t>(i) * 4 + k] = c;
   }
 }

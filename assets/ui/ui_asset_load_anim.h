@@ -50,6 +50,12 @@ class UIAssetLoadAnim : public canvas::MaskableGraphic {
   // Back to the initial values, buffers emptied (between players in tests).
   static void ResetShared();
 
+  // The ring's numbers, shared with the toolkit's spinner: the phase (T x n) mod n
+  // at real time T (a 32-bit float) for n dots, and dot i's colour at that phase,
+  // from -> to by ((phase + n - i) mod n) / n clamped to 0..1.
+  static float Phase(float realtime, int32_t n);
+  static engine::Color DotColor(engine::Color from, engine::Color to, float phase, int32_t n, int32_t i);
+
   UIAssetLoadAnim() = default;
 
   // ---- instance fields

@@ -1,0 +1,63 @@
+// tests/widgets/assets/widget_asset_fixture.h
+#pragma once
+// The canvas asset fixture (packages "tex_red", "tex_blue", "mat_a", "plain", the
+// held-back download "slow", frames of 1/32 s) with the toolkit side: the widget
+// types, the toolkit's link targets, the spinner's shared buffers reset, a panel
+// to put widgets under, and a progress source set by hand.
+
+#include <string>
+
+#include "platform/engine/game_object.h"
+#include "platform/toolkit/panel.h"
+#include "platform/toolkit/sprites.h"
+#include "tests/assets/ui/ui_fixture.h"
+#include "widgets/assets/asset_link_toolkit.h"
+#include "widgets/assets/nui_asset_load_anim.h"
+#include "widgets/widgets_startup.h"
+
+namespace orlith::test {
+
+class HandWork final : public engine::Object, public IProgress {
+  ENGINE_OBJECT(HandWork, engine::Object)
+ public:
+  bool done = false;
+  float process() const override { return done ? 1.0f : 0.0f; }
+  bool isDone() const override { return done; }
+  bool isTimeOut() const override { return false; }
+  std::string processMsg() const override { return {}; }
+  void set_processMsg(std::string) override {}
+};
+
+class WidgetAssetTest : public UiAssetTest {
+ protected:
+  void SetUp() override {
+    UiAssetTest::SetUp();
+    EnsureWidgetTypes();
+    engine::EnsureRegistered<HandWork>();
+    AssetLinkToolkit::AssetLinkReg();
+    NUIAssetLoadAnim::ResetShared();
+    panel_ = engine::GameObject::Create("panel")->AddComponent<toolkit::Panel>().Get();
+    work_ = engine::New<HandWork>();
+  }
+  void TearDown() override {
+    if (work_.Live()) engine::DestroyImmediate(work_.Get());
+    NUIAssetLoadAnim::ResetShared();
+    UiAssetTest::TearDown();
+  }
+
+  // A widget of kind W under the panel.
+  template <class W = toolkit::TextureWidget>
+  W* MakeWidget(const std::string& name, int32_t w = 64, int32_t h = 64) {
+    engine::Ref<engine::GameObject> go = engine::GameObject::Create(name);
+    go->transform()->SetParent(panel_->transform(), false);
+    W* widget = go->template AddComponent<W>().Get();
+    widget->set_width(w);
+    widget->set_height(h);
+    return widget;
+  }
+
+  toolkit::Panel* panel_ = nullptr;
+  engine::Ref<HandWork> work_;
+};
+
+}  // namespace orlith::test
