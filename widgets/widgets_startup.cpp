@@ -9,6 +9,7 @@
 #include "ui/ui_startup.h"
 #include "widgets/assets/nui_asset_load_anim.h"
 #include "widgets/assets/nui_atlas.h"
+#include "widgets/assets/nui_widget_loader.h"
 #include "widgets/layout/binders.h"
 #include "widgets/layout/drag_rotation_view.h"
 #include "widgets/layout/mouse_event_forward.h"
@@ -39,7 +40,11 @@ void EnsureWidgetTypes() {
   engine::EnsureRegistered<BindLabelMaxWidth, BindPanel, BindRectCorner, BindRenderAlpha, BindRenderQueue,
                            BindWidgetColor, BindWidgetDepth, BindMinDis, BindLocalPosition, BindPosition>();
   engine::EnsureRegistered<MouseEventForward, NUIAtlas>();
-  engine::EnsureRegistered<NUIAssetLoadAnim>();
+  engine::EnsureRegistered<NUIAssetLoadAnim, NUIWidgetLoader>();
+  LuaBinder::AddClasses("NUIWidgetLoader", &NUIWidgetLoader::Register);
+  // Every widget's script class gains the loading functions (once: a hook appends).
+  static const bool hooked = LuaBinder::AddHook("Toolkit.Widget", &WidgetAssetExtend::RegisterWidgetFunctions);
+  (void)hooked;
   LuaBinder::AddClasses("NUIAtlas", &NUIAtlas::Register);
   engine::EnsureRegistered<NUIRotationView, NUIRotationDrag>();
   LuaBinder::AddClasses("NUIRotationView", [](lua_State* L) { NUIRotationView::Register(L); });

@@ -63,56 +63,15 @@ bool UIGraphicLoader::CheckTarget() {
   return false;
 }
 
-void UIGraphicLoader::Load(std::string name) {
-  if (!CheckTarget()) return;
-  if (!mAsset.Live() || mAsset->mName != name) DisposeAsset();
-  if (name.empty()) return;
-  mAssetName = std::move(name);
-  mRes = AssetLink::FORCE_APPLY_FROM();
-  if (async) {
-    AssetManager::LoadAssetAsync(mAssetName, this);
-  } else {
-    AssetManager::LoadAsset(mAssetName, this);
-  }
-}
+using Steps = LoaderSteps<UIGraphicLoader>;
 
-void UIGraphicLoader::LoadMaterial(std::string name) {
-  if (!CheckTarget()) return;
-  if (!mMatAsset.Live() || mMatAsset->mName != name) DisposeMaterial();
-  if (name.empty()) return;
-  mMatName = std::move(name);
-  if (async) {
-    AssetManager::LoadAssetAsync(mMatName, this);
-  } else {
-    AssetManager::LoadAsset(mMatName, this);
-  }
-}
-
-void UIGraphicLoader::OnAssetAdd(Asset* asset) {
-  if (!asset) return;
-  if (!mAssetName.empty() && asset->mName == mAssetName) {
-    mAsset = Ref<Asset>(asset);
-    if (showLoading && !asset->isDone()) {
-      CancelInvoke("AddLoadingAnim");
-      if (mTarget.Live()) Invoke("AddLoadingAnim", ANIM_WAIT_TIME);
-    }
-  }
-  if (!mMatName.empty() && asset->mName == mMatName) mMatAsset = Ref<Asset>(asset);
-}
-
-void UIGraphicLoader::AddLoadingAnim() {
-  if (showLoading && mAsset.Live() && !mAsset->isDone()) UIAssetLoadAnim::Creat(mTarget.Get(), mAsset.Get(), true);
-}
-
-void UIGraphicLoader::OnAssetComplete(Asset* asset) {
-  if (asset && asset == mAsset.Raw()) {
-    CancelInvoke("AddLoadingAnim");
-    if (smoothly && mTarget.Live()) set_enabled(true);  // fade in
-    SetAsset();
-  }
-  if (asset && asset == mMatAsset.Raw()) SetMaterial();
-  AssetLoader::OnAssetComplete(asset);
-}
+void UIGraphicLoader::Load(std::string name) { Steps::Load(*this, std::move(name)); }
+void UIGraphicLoader::LoadMaterial(std::string name) { Steps::LoadMaterial(*this, std::move(name)); }
+void UIGraphicLoader::OnAssetAdd(Asset* asset) { Steps::OnAssetAdd(*this, asset); }
+void UIGraphicLoader::AddLoadingAnim() { Steps::AddLoadingAnim(*this); }
+void UIGraphicLoader::AddAnim() { UIAssetLoadAnim::Creat(mTarget.Get(), mAsset.Get(), true); }
+void UIGraphicLoader::DeleteAnim() { UIAssetLoadAnim::Delete(gameObject()); }
+void UIGraphicLoader::OnAssetComplete(Asset* asset) { Steps::OnAssetComplete(*this, asset); }
 
 bool UIGraphicLoader::Contains(const Asset* asset) const {
   return asset && (asset == mAsset.Raw() || asset == mMatAsset.Raw());
@@ -123,74 +82,12 @@ void UIGraphicLoader::Dispose() {
   DisposeMaterial();
 }
 
-void UIGraphicLoader::DisposeAsset() {
-  Ref<Asset> held = std::move(mAsset);
-  mAsset = nullptr;
-  RemoveAsset(held.Raw(), false);
-  if (mTarget.Live()) {
-    if (!smoothly) {
-      SetAsset();
-    } else if (gameObject()->activeInHierarchy() && mTarget->mainTexture().Live()) {
-      if (mFadeValue <= 0) mFadeValue = 1;
-      set_enabled(true);  // fade out
-    } else {
-      mFadeValue = 0;
-    }
-  }
-  mAssetName.clear();
-  // A pending start of the animation is left: it finds the current asset.
-  UIAssetLoadAnim::Delete(gameObject());
-}
-
-void UIGraphicLoader::DisposeMaterial() {
-  Ref<Asset> held = std::move(mMatAsset);
-  mMatAsset = nullptr;
-  RemoveAsset(held.Raw(), false);
-  SetMaterial();
-  mMatName.clear();
-}
-
-void UIGraphicLoader::SetAsset() {
-  canvas::Graphic* graphic = mTarget.Get();
-  if (!graphic) return;
-  std::optional<std::string> field = AssetLink::GetLinkFieldName(&graphic->GetType());
-  if (!field || field->empty()) {
-    engine::Log::Warning(graphic->ToString() + " link field name is null or empty");
-    return;
-  }
-  AssetLink::ApplyAsset(graphic, *field, mRes, ResWrap(mAsset, showDefault));
-}
-
-void UIGraphicLoader::SetMaterial() {
-  canvas::Graphic* graphic = mTarget.Get();
-  if (!graphic) return;
-  try {
-    Ref<engine::Material> m = material();
-    if (m.Live()) {
-      graphic->set_material(m);
-    } else if (!mMatName.empty()) {
-      // Only the material this loader put there, by name; another one stays.
-      Ref<engine::Material> current = graphic->material();
-      if (current.Live() && current->name() == mMatName) graphic->set_material(nullptr);
-    }
-  } catch (const engine::NotImplementedError&) {
-    // A kind without materials of its own keeps what it has.
-  }
-}
-
-Ref<engine::Texture> UIGraphicLoader::texture() const {
-  Asset* a = mAsset.Get();
-  if (!a || !a->isDone()) return {};
-  Ref<engine::Texture> t = a->GetAsset<engine::Texture>();
-  if (!t.Live() && showDefault) t = AssetManager::defaultTexture();
-  return t;
-}
-
-Ref<engine::Material> UIGraphicLoader::material() const {
-  Asset* a = mMatAsset.Get();
-  if (!a || !a->isDone()) return {};
-  return a->material();
-}
+void UIGraphicLoader::DisposeAsset() { Steps::DisposeAsset(*this); }
+void UIGraphicLoader::DisposeMaterial() { Steps::DisposeMaterial(*this); }
+void UIGraphicLoader::SetAsset() { Steps::SetAsset(*this); }
+void UIGraphicLoader::SetMaterial() { Steps::SetMaterial(*this); }
+Ref<engine::Texture> UIGraphicLoader::texture() const { return Steps::Texture(*this); }
+Ref<engine::Material> UIGraphicLoader::material() const { return Steps::Material(*this); }
 
 Ref<engine::Object> UIGraphicLoader::GetAsset(const engine::Type& type) const {
   Asset* a = mAsset.Get();
@@ -213,31 +110,7 @@ bool UIGraphicLoader::isSuccess() const {
   return a && a->isDone() && a->GetAsset<engine::Texture>().Live();
 }
 
-void UIGraphicLoader::Update() {
-  canvas::Graphic* graphic = mTarget.Get();
-  if (!graphic) {
-    set_enabled(false);
-    return;
-  }
-  const float dt = engine::Time::unscaledDeltaTime();
-  if (texture().Live()) {
-    if (mFadeValue < 1) {
-      mFadeValue += FADE_IN_SPEED * dt;
-    } else {
-      mFadeValue = 1;
-      set_enabled(false);
-    }
-  } else {
-    if (mFadeValue > 0) {
-      mFadeValue -= FADE_OUT_SPEED * dt;
-    } else {
-      mFadeValue = 0;
-      set_enabled(false);
-      SetAsset();  // the old picture goes only now
-    }
-  }
-  graphic->SetVerticesDirty();
-}
+void UIGraphicLoader::Update() { Steps::Fade(*this); }
 
 uint8_t UIGraphicLoader::Faded(uint8_t alpha, float fade) {
   // A step may take the fade just past 0; the byte never wraps.

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "assets/core/asset_loader.h"
+#include "assets/ui/loader_steps.h"
 #include "platform/canvas/graphic.h"
 #include "platform/canvas/vertex_helper.h"
 
@@ -29,8 +30,8 @@ class UIGraphicLoader : public AssetLoader, public canvas::IMeshModifier {
   ENGINE_SCRIPT(UIGraphicLoader, AssetLoader)
 
  public:
-  static constexpr float FADE_IN_SPEED = 3.33f;
-  static constexpr float FADE_OUT_SPEED = 5.0f;
+  static constexpr float FADE_IN_SPEED = LoaderSteps<UIGraphicLoader>::FADE_IN_SPEED;
+  static constexpr float FADE_OUT_SPEED = LoaderSteps<UIGraphicLoader>::FADE_OUT_SPEED;
   // Scratch vertex of the mesh modification, shared by every loader.
   static inline canvas::UIVertex _VERTEX{};
 
@@ -98,8 +99,19 @@ class UIGraphicLoader : public AssetLoader, public canvas::IMeshModifier {
   void Update() override;
 
  private:
+  friend struct LoaderSteps<UIGraphicLoader>;
+  // The graphic's side of the shared steps (loader_steps.h): the fade step stops
+  // only without a graphic, and a dispose with smoothly set applies only by fading.
+  static constexpr bool kFadesOnlySmoothly = false;
+  static constexpr bool kDisposeAppliesAtOnce = false;
   // mTarget, taken from the object when unset; false (warned) without a graphic.
   bool CheckTarget();
+  void AddAnim();
+  void DeleteAnim();
+  bool TargetShowsTexture() const { return mTarget->mainTexture().Live(); }
+  bool FadeReady() const { return texture().Live(); }
+  float TargetFinalAlpha() const { return 1; }
+  void MarkTargetChanged() { mTarget->SetVerticesDirty(); }
   bool Fading() const { return enabled() && mFadeValue < 1; }
   static uint8_t Faded(uint8_t alpha, float fade);
 };

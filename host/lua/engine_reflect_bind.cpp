@@ -372,8 +372,12 @@ void AddMembers(script::Registrar& r, const Plan& plan) {
 }  // namespace
 
 void BeginReflectedClass(script::Registrar& r, const engine::Type& type, const engine::Type* boundBase) {
-  std::string base = boundBase ? std::string(boundBase->FullName()) : std::string();
-  r.BeginClass(type.FullName(), &type, base);
+  BeginReflectedClass(r, type, boundBase, type.FullName(), boundBase ? boundBase->FullName() : std::string_view());
+}
+
+void BeginReflectedClass(script::Registrar& r, const engine::Type& type, const engine::Type* boundBase,
+                         std::string_view name, std::string_view baseName) {
+  r.BeginClass(name, &type, baseName);
   AddMembers(r, PlanFor(type, boundBase));
 }
 

@@ -21,6 +21,8 @@
 // kinds raise the binding layer's messages; an exception inside a member becomes a
 // Lua error with its message. Main thread only.
 
+#include <string_view>
+
 #include "platform/engine/enum_info.h"
 #include "platform/engine/type.h"
 #include "platform/script/registrar.h"
@@ -31,6 +33,9 @@ namespace orlith {
 // reflected members of `type` and of its bases below `boundBase` (the nearest base
 // that has a Lua class of its own; null: every base). The class stays open.
 void BeginReflectedClass(script::Registrar& r, const engine::Type& type, const engine::Type* boundBase);
+// The same under a script name of its own and that base's script name.
+void BeginReflectedClass(script::Registrar& r, const engine::Type& type, const engine::Type* boundBase,
+                         std::string_view name, std::string_view baseName);
 
 // A static table for a plain reflected type (its static members), left open.
 void BeginReflectedStatics(script::Registrar& r, const engine::Type& type);
