@@ -223,6 +223,9 @@ class NUIWidgetLoaderLua : public LuaStateTest<WidgetAssetTest> {
   }
   void TearDown() override {
     CloseState();
+    state_.reset();
+    // Gone before the player: the state may still have held them when it stopped.
+    engine::DestroyImmediate(w_->gameObject());
     LuaStateTest<WidgetAssetTest>::TearDown();
   }
   std::string Text(const std::string& expr) {
