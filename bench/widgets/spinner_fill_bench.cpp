@@ -3,6 +3,9 @@
 // the same 36 vertices (nine quads) through the same fill pass. Report the ratio
 // (the goal: at most 1.3 times); the allocations counter is per frame after the
 // first (the goal is none; the widgets tests count it too).
+// Measured when it landed (release, a shared machine, three runs): 92.5 to 103 us
+// against 61.9 to 72.2 us CPU, 1.43 to 1.51 times the plain widgets (above the
+// goal); no allocation per frame on either side.
 #include <benchmark/benchmark.h>
 
 #include <string>
