@@ -38,7 +38,7 @@ ENGINE_REFLECT(Widget) {
   r.Property("material", &Widget::material, &Widget::set_material);
   r.Property("mainTexture", &Widget::mainTexture, &Widget::set_mainTexture);
   r.Property("shader", &Widget::shader, &Widget::set_shader);
-  // Asset links find the field by name; the property above stays the copied form.
+  // Asset links find the field by name.
   r.Field("mMat", &Widget::mMat, kLinkField);
 }
 

@@ -37,7 +37,8 @@ class DrawCall;
 class Panel;
 
 // How the widgets declare the fields that asset links write by name ("mMat",
-// "mTexture", ...): private, and not copied with the widget (its properties are).
+// "mTexture", ...): private and not serialised, so scene files and copies leave them
+// alone.
 inline constexpr engine::FieldOptions kLinkField{.visibility = engine::Visibility::Private, .serialized = false};
 
 enum class Pivot : int32_t {
