@@ -59,12 +59,32 @@ std::vector<Transform*>& SiblingsOf(Transform& t) {
 
 float SafeDiv(float a, float b) { return b == 0.0f ? 0.0f : a / b; }
 
+// The current round of subtree marks. A transform holding the current round has
+// every ancestor holding it too, so a change stops walking up at the first one that
+// does: a frame of many changes under one parent walks to the root once. A read of
+// a mark of the current round starts a new one, so a later change is never hidden
+// behind a mark already read.
+std::uint64_t gTreeRound = 1;
+
 }  // namespace
+
+void Transform::MarkTree() {
+  treeMark_ = gTreeRound;
+  // From the parent even when this one holds the round already: after a move to
+  // another parent the new ancestors may not hold it yet.
+  for (Transform* t = parent_; t && t->treeMark_ != gTreeRound; t = t->parent_) t->treeMark_ = gTreeRound;
+}
+
+std::uint64_t Transform::treeChangeCount() const {
+  if (treeMark_ == gTreeRound) ++gTreeRound;
+  return treeMark_;
+}
 
 void Transform::Changed() {
   hasChanged_ = true;
   ++changeCount_;
   dirty_ = true;
+  MarkTree();
   for (Transform* child : children_) child->Changed();
 }
 
@@ -105,6 +125,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     worldScale = lossyScale();
   }
   Scene* oldScene = GameObjectAccess::RawScene(*go);
+  // Leaving is a change of the old parent's subtree too.
+  if (parent_) parent_->MarkTree();
   auto& oldList = SiblingsOf(*this);
   oldList.erase(std::remove(oldList.begin(), oldList.end(), this), oldList.end());
   Scene* newScene = oldScene;

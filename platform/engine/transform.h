@@ -104,11 +104,18 @@ class Transform : public Component {
   // Setting it true counts as a change for the change count too.
   void set_hasChanged(bool changed) {
     hasChanged_ = changed;
-    if (changed) ++changeCount_;
+    if (changed) {
+      ++changeCount_;
+      MarkTree();
+    }
   }
   // Bumped wherever hasChanged is set. Several consumers share one transform, so each
   // keeps the count it last saw instead of clearing hasChanged for the others.
   std::uint64_t changeCount() const { return changeCount_; }
+  // Moves whenever the change count of this transform or of any below it moves, so a
+  // consumer of a whole subtree (a panel and its widgets) sees in one read whether
+  // anything in it changed. A read makes the next change anywhere move it again.
+  std::uint64_t treeChangeCount() const;
 
  protected:
   void OnDestroyObject() override;
@@ -117,6 +124,7 @@ class Transform : public Component {
  private:
   friend struct detail::TransformAccess;
   void Changed();
+  void MarkTree();
   void Recompute() const;
 
   Transform* parent_ = nullptr;
@@ -129,6 +137,8 @@ class Transform : public Component {
   mutable bool dirty_ = true;
   bool hasChanged_ = true;
   std::uint64_t changeCount_ = 1;
+  // The mark round of the last change in this subtree (see MarkTree).
+  std::uint64_t treeMark_ = 0;
 };
 
 namespace detail {

@@ -326,6 +326,12 @@ void Panel::ReleaseWidgets() {
 }
 
 void Panel::FillWidgets() {
+  const uint64_t treeCount = transform()->treeChangeCount();
+  if (!marked_ && membersBelow_ && treeCount == seenTreeCount_) return;
+  // Cleared first: a flag set while the widgets are looked at (a fill setting
+  // another's) brings them back next pass.
+  marked_ = false;
+  seenTreeCount_ = treeCount;
   const engine::Matrix4x4 worldToPanel = transform()->worldToLocalMatrix();
   const uint64_t panelCount = transform()->changeCount();
   for (size_t i = 0; i < widgets_.size(); ++i) {
@@ -336,9 +342,11 @@ void Panel::FillWidgets() {
     const uint64_t count = w->transform()->changeCount();
     const bool moved = count != w->seenChangeCount_ || panelCount != w->seenPanelChangeCount_;
     if (!moved && !w->mChanged) continue;
-    if (!w->isActiveAndEnabled()) continue;
     UIGeometry& g = w->mGeom;
-    if (g.disposed()) continue;
+    if (!w->isActiveAndEnabled() || g.disposed()) {
+      marked_ = true;  // still waiting: looked at again next pass
+      continue;
+    }
     const bool refill = w->mChanged && w->fillGeometry;
     // Kept per widget: a refill without a move reuses it.
     if (moved) w->toPanel_ = AffineProduct(worldToPanel, w->transform()->localToWorldMatrix());
@@ -369,6 +377,9 @@ void Panel::FillWidgets() {
 
 void Panel::BuildDrawCalls() {
   std::erase_if(widgets_, [this](const Ref<Widget>& w) { return !w.Live() || w->panel_.Raw() != this; });
+  const engine::Transform* here = transform();
+  membersBelow_ = std::all_of(widgets_.begin(), widgets_.end(),
+                              [here](const Ref<Widget>& w) { return w->transform()->IsChildOf(here); });
   // Stable and strict: equal depths go by secondDepth, then keep the order they joined in.
   auto byDepth = [](const Ref<Widget>& a, const Ref<Widget>& b) {
     if (a->depth_ != b->depth_) return a->depth_ < b->depth_;

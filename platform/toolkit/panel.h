@@ -111,6 +111,7 @@ class Panel : public RectBase {
 
  private:
   friend class Widget;
+  friend class ChangedFlag;
   void FillWidgets();
   void BuildDrawCalls();
   void ReleaseWidgets();
@@ -135,6 +136,13 @@ class Panel : public RectBase {
   std::vector<std::unique_ptr<DrawCall>> drawCalls_;  // first drawCallCount_ in use
   int32_t drawCallCount_ = 0;
   bool rebuild_ = true;
+  // What lets the fill pass skip every member: none marked since the last pass
+  // (ChangedFlag), no transform in the panel's subtree changed (the tree change
+  // count as read then), and every member below the panel, where its moves reach
+  // that count (checked at each rebuild).
+  bool marked_ = true;
+  uint64_t seenTreeCount_ = ~0ull;
+  bool membersBelow_ = false;
   uint64_t enableOrder_ = 0;
   mutable Corners localCorners_{};
 };

@@ -267,6 +267,10 @@ void Widget::InvokePostFill(UIGeometry& g, int32_t firstVertex, int32_t firstInd
 
 Panel* Widget::panel() const { return panel_.Get(); }
 
+void ChangedFlag::TellPanel() const {
+  if (Panel* p = owner_->panel_.Get()) p->marked_ = true;
+}
+
 Panel* Widget::CreatePanel() {
   if (Panel* p = panel()) return p;
   if (!isActiveAndEnabled()) return nullptr;

@@ -48,6 +48,29 @@ enum class Pivot : int32_t {
 };
 ENGINE_DECLARE_ENUM(Pivot);
 
+class Widget;
+
+// A widget's changed flag: reads and assigns as a bool. Setting it also tells the
+// widget's panel, so a panel with no marked or moved widget passes over them all
+// without looking at each, whoever set the flag.
+class ChangedFlag {
+ public:
+  explicit ChangedFlag(Widget* owner) : owner_(owner) {}
+  ChangedFlag(const ChangedFlag&) = delete;
+  ChangedFlag& operator=(const ChangedFlag&) = delete;
+  ChangedFlag& operator=(bool on) {
+    on_ = on;
+    if (on) TellPanel();
+    return *this;
+  }
+  operator bool() const { return on_; }
+
+ private:
+  void TellPanel() const;
+  Widget* owner_;
+  bool on_ = true;
+};
+
 class Widget : public RectBase {
   ENGINE_SCRIPT(Widget, RectBase)
 
@@ -121,7 +144,7 @@ class Widget : public RectBase {
   void SetRect(float x, float y, float width, float height) override;
 
   // ---- rebuilds
-  bool mChanged = true;
+  ChangedFlag mChanged{this};
   // Refilled at the next fill pass (marks made during a pass wait for the next).
   virtual void MarkAsChanged();
   // When false the fill pass only re-transforms the geometry already there.
@@ -202,6 +225,7 @@ class Widget : public RectBase {
 
  private:
   friend class Panel;
+  friend class ChangedFlag;
   static engine::Vector4 NarrowToRegion(engine::Vector4 d, engine::Vector4 r);
   struct PostFillEntry {
     int id;

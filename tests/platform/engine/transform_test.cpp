@@ -187,5 +187,56 @@ TEST_F(TransformTest, EveryChangeBumpsTheCountAndSetsTheFlag) {
   EXPECT_EQ(b->transform()->parent(), parent->transform());
 }
 
+// A subtree's count is what lets a consumer of many transforms (a panel over its
+// widgets) skip them all in one read; a change it misses is a widget left where it
+// was. The cases run in order on one hierarchy, each read by every reader first.
+TEST_F(TransformTest, TheTreeCountMovesForEveryChangeInOrAboveTheSubtree) {
+  Ref<GameObject> a = GameObject::Create("a");
+  Ref<GameObject> b = GameObject::Create("b");
+  Ref<GameObject> leaf = GameObject::Create("leaf");
+  Ref<GameObject> other = GameObject::Create("other");
+  a->transform()->SetParent(parent->transform(), false);
+  b->transform()->SetParent(parent->transform(), false);
+  leaf->transform()->SetParent(a->transform(), false);
+  Transform* readers[] = {parent->transform(), a->transform(), b->transform(), leaf->transform(),
+                          other->transform()};
+  const std::string_view names = "PABLO";
+  Transform* l = leaf->transform();
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    std::string_view moved;  // readers whose count moves
+  };
+  const Case cases[] = {
+      {"a leaf moves", [&] { l->set_localPosition({1, 0, 0}); }, "PAL"},
+      {"the same leaf again, after the reads", [&] { l->set_localPosition({2, 0, 0}); }, "PAL"},
+      {"twice before a read", [&] {
+         l->set_localPosition({3, 0, 0});
+         l->set_localPosition({4, 0, 0});
+       }, "PAL"},
+      {"a middle one scales", [&] { a->transform()->set_localScale({2, 2, 2}); }, "PAL"},
+      {"the root moves", [&] { parent->transform()->set_localPosition({0, 1, 0}); }, "PABL"},
+      {"flag set by a user", [&] { b->transform()->set_hasChanged(true); }, "PB"},
+      // The leaf holds the current round when it moves: its new parent must still see it.
+      {"a change, then a move to another parent", [&] {
+         l->set_localPosition({5, 0, 0});
+         l->SetParent(b->transform(), false);
+       }, "PABL"},
+      {"a move out to another root", [&] { l->SetParent(other->transform(), true); }, "PBLO"},
+      {"a change under the other root", [&] { l->set_localRotation(Quaternion::Euler({0, 0, 30})); }, "LO"},
+      {"a new place among siblings", [&] { a->transform()->SetAsLastSibling(); }, "PA"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::uint64_t before[5];
+    for (size_t i = 0; i < 5; ++i) before[i] = readers[i]->treeChangeCount();
+    c.change();
+    for (size_t i = 0; i < 5; ++i) {
+      SCOPED_TRACE(names[i]);
+      EXPECT_EQ(readers[i]->treeChangeCount() != before[i], c.moved.find(names[i]) != std::string_view::npos);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace engine

@@ -64,6 +64,50 @@ TEST_F(PanelTest, ChangedWidgetsRefillMovedOnesOnlyReTransform) {
   EXPECT_EQ(panel->drawCalls()[0]->ToDrawItem().vertices[0], Vector3(11, 1, 0));
 }
 
+// A panel none of whose widgets is marked or moved passes over them all in one test;
+// each case is a change that must still reach its widget. The cases run in order.
+TEST_F(PanelTest, AnUntouchedPanelSkipsItsWidgetsYetEveryChangeReachesThem) {
+  Panel* panel = MakePanel();
+  QuadWidget* direct = MakeWidget(panel->transform(), {0, 0}, 10, 10, 0);
+  Ref<engine::GameObject> holder = engine::GameObject::Create("holder");
+  holder->transform()->SetParent(panel->transform(), false);
+  QuadWidget* held = MakeWidget(holder->transform(), {20, 0}, 10, 10, 1);
+  QuadWidget* leaving = MakeWidget(panel->transform(), {40, 0}, 10, 10, 2);
+  Ref<engine::GameObject> outside = engine::GameObject::Create("outside");
+  outside->transform()->set_localPosition({100, 0, 0});
+  QuadWidget* added = MakeWidget(outside->transform(), {0, 5}, 10, 10, 3);
+  panel->AddWidget(added);  // a member from outside the panel's tree
+  Frame();
+  auto corner = [](const QuadWidget* w) { return (*w->geometry().mRtpVerts)[0]; };
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    const QuadWidget* widget;
+    int fills;
+    Vector3 corner;
+  };
+  const Case cases[] = {
+      {"nothing changed", [] {}, direct, 1, {0, 0, 0}},
+      {"the flag set straight", [&] { direct->mChanged = true; }, direct, 2, {0, 0, 0}},
+      {"an object between moves", [&] { holder->transform()->set_localPosition({0, 7, 0}); }, held, 1, {20, 7, 0}},
+      {"a member moved out of the tree", [&] { leaving->transform()->SetParent(outside->transform(), false); },
+       leaving, 1, {140, 0, 0}},
+      {"it moves out there", [&] { leaving->transform()->set_localPosition({50, 0, 0}); }, leaving, 1,
+       {150, 0, 0}},
+      {"the added member's root moves", [&] { outside->transform()->set_localPosition({200, 0, 0}); }, added, 1,
+       {200, 5, 0}},
+      {"the flag of the added member", [&] { added->mChanged = true; }, added, 2, {200, 5, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    Frame();
+    EXPECT_EQ(c.widget->fills, c.fills);
+    EXPECT_EQ(corner(c.widget), c.corner);
+    EXPECT_EQ(panel->drawCallCount(), 1);
+  }
+}
+
 TEST_F(PanelTest, PostFillRunsOncePerFillInAddOrderAndSurvivesThrows) {
   Panel* panel = MakePanel();
   QuadWidget* w = MakeWidget(panel->transform(), {0, 0}, 10, 10);
