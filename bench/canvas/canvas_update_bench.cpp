@@ -5,7 +5,7 @@
 // time and twice the loop's instructions), 10 of 1000 changed against the same
 // ImGui frame (goal: a tenth of it; a retained UI pays for what changed). The
 // "allocs" counter is per frame (goal: none). Figures: docs/canvas.md, and
-// bench/canvas/count_instructions.sh for instructions.
+// bench/util/count_ui_instructions.sh for instructions.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 
 #include "bench/util/alloc_counter.h"
 #include "bench/util/imgui_anchor.h"
+#include "bench/util/measured_frame.h"
 
 #include "platform/canvas/canvas.h"
 #include "platform/canvas/canvas_types.h"
@@ -56,15 +57,13 @@ struct Scene {
 void BM_CanvasUpdate_Ours(benchmark::State& state) {
   Scene scene;
   const size_t step = kImages / static_cast<size_t>(state.range(0));
-  for (int warm = 0; warm < 3; ++warm) {
+  auto frame = [&] {
     for (size_t i = 0; i < scene.images.size(); i += step) scene.images[i]->SetVerticesDirty();
     Canvas::ForceUpdateCanvases();
-  }
+  };
+  for (int warm = 0; warm < 3; ++warm) frame();
   const int64_t before = orlith::test::Allocations();
-  for (auto _ : state) {
-    for (size_t i = 0; i < scene.images.size(); i += step) scene.images[i]->SetVerticesDirty();
-    Canvas::ForceUpdateCanvases();
-  }
+  for (auto _ : state) orlith::bench::MeasuredFrame(frame);
   orlith::bench::ReportAllocations(state, before);
   state.SetItemsProcessed(state.iterations() * kImages);
 }
@@ -79,13 +78,15 @@ void BM_CanvasUpdate_ImGui(benchmark::State& state) {
     const engine::Vector2 at = image->rectTransform()->anchoredPosition();
     rects.push_back(engine::Rect(r.x + at.x, r.y + at.y, r.width, r.height));
   }
-  for (auto _ : state) {
+  auto frame = [&] {
     ImDrawList& list = imgui.BeginFrame();
     for (const engine::Rect& r : rects) {
       list.AddImage(imgui.kTexture, ImVec2(r.xMin(), r.yMin()), ImVec2(r.xMax(), r.yMax()));
     }
     benchmark::DoNotOptimize(list.VtxBuffer.Data);
-  }
+  };
+  frame();  // the list's storage grows once
+  for (auto _ : state) orlith::bench::MeasuredFrame(frame);
   state.SetItemsProcessed(state.iterations() * kImages);
 }
 
@@ -102,7 +103,7 @@ void BM_CanvasUpdate_PlainLoop(benchmark::State& state) {
   std::vector<Arrays> out(kImages);
   std::vector<engine::Rect> rects;
   for (Image* image : scene.images) rects.push_back(image->rectTransform()->rect());
-  for (auto _ : state) {
+  auto frame = [&] {
     for (int i = 0; i < kImages; ++i) {
       const engine::Rect& r = rects[static_cast<size_t>(i)];
       Arrays& a = out[static_cast<size_t>(i)];
@@ -113,7 +114,9 @@ void BM_CanvasUpdate_PlainLoop(benchmark::State& state) {
       a.indices.assign({0, 1, 2, 2, 3, 0});
     }
     benchmark::DoNotOptimize(out.data());
-  }
+  };
+  frame();
+  for (auto _ : state) orlith::bench::MeasuredFrame(frame);
   state.SetItemsProcessed(state.iterations() * kImages);
 }
 

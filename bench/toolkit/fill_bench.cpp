@@ -6,7 +6,8 @@
 // most the anchor's wall time and 1.5 times the loop's instructions); the same
 // panel with nothing changed (goal: a twentieth of the anchor's frame); 200 labels
 // of 20 glyphs laid out and filled (goal: at most 1.5 times `AddText`). The
-// "allocs" counter is per frame (goal: none). Figures: docs/toolkit.md.
+// "allocs" counter is per frame (goal: none). Figures: docs/toolkit.md, and
+// bench/util/count_ui_instructions.sh for instructions.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 
 #include "bench/util/alloc_counter.h"
 #include "bench/util/imgui_anchor.h"
+#include "bench/util/measured_frame.h"
 
 #include "platform/engine/assets/material.h"
 #include "platform/engine/assets/texture.h"
@@ -71,14 +73,16 @@ void BM_ToolkitFill_Ours(benchmark::State& state) {
     for (Sprite* s : scene.sprites) s->MarkAsChanged();
     Panel::UpdateAll(false);
   }
-  const int64_t before = orlith::test::Allocations();
-  for (auto _ : state) {
+  auto frame = [&] {
     if (change) {
       for (Sprite* s : scene.sprites) s->MarkAsChanged();
     }
     Panel::UpdateAll(false);
     benchmark::DoNotOptimize(scene.panel->drawCalls()[0]->verts.data());
-  }
+  };
+  frame();
+  const int64_t before = orlith::test::Allocations();
+  for (auto _ : state) orlith::bench::MeasuredFrame(frame);
   orlith::bench::ReportAllocations(state, before);
   state.SetItemsProcessed(state.iterations() * kSprites);
 }
@@ -104,14 +108,16 @@ void BM_ToolkitFill_ImGui(benchmark::State& state) {
   }
   const engine::Rect uv = scene.sprites[0]->outerUV();
   const ImVec2 uv0(uv.x, uv.y), uv1(uv.xMax(), uv.y), uv2(uv.xMax(), uv.yMax()), uv3(uv.x, uv.yMax());
-  for (auto _ : state) {
+  auto frame = [&] {
     ImDrawList& list = imgui.BeginFrame();
     for (const Quad& q : quads) {
       list.AddImageQuad(imgui.kTexture, q.p[0], q.p[1], q.p[2], q.p[3], uv0, uv1, uv2, uv3,
                         IM_COL32(255, 255, 255, 255));
     }
     benchmark::DoNotOptimize(list.VtxBuffer.Data);
-  }
+  };
+  frame();  // the list's storage grows once
+  for (auto _ : state) orlith::bench::MeasuredFrame(frame);
   state.SetItemsProcessed(state.iterations() * kSprites);
 }
 
@@ -137,17 +143,16 @@ void BM_ToolkitText_Ours(benchmark::State& state) {
     labels.push_back(l);
   }
   int frame = 0;
-  for (int warm = 0; warm < 3; ++warm, ++frame) {
-    for (Label* l : labels) l->set_text(kTexts[frame % 2]);
-    Panel::UpdateAll(false);
-  }
-  const int64_t before = orlith::test::Allocations();
-  for (auto _ : state) {
+  auto step = [&] {
     ++frame;
     for (Label* l : labels) l->set_text(kTexts[frame % 2]);
     Panel::UpdateAll(false);
     benchmark::DoNotOptimize(panel->drawCalls()[0]->verts.data());
-  }
+  };
+  // Each frame swaps the text, the measured ones too.
+  for (int warm = 0; warm < 3; ++warm) step();
+  const int64_t before = orlith::test::Allocations();
+  for (auto _ : state) orlith::bench::MeasuredFrame(step);
   orlith::bench::ReportAllocations(state, before);
   state.SetItemsProcessed(state.iterations() * kLabels);
 }
@@ -155,7 +160,7 @@ void BM_ToolkitText_Ours(benchmark::State& state) {
 void BM_ToolkitText_ImGui(benchmark::State& state) {
   orlith::bench::ImGuiAnchor imgui;
   int frame = 0;
-  for (auto _ : state) {
+  auto step = [&] {
     ++frame;
     ImDrawList& list = imgui.BeginFrame();
     for (int i = 0; i < kLabels; ++i) {
@@ -163,7 +168,9 @@ void BM_ToolkitText_ImGui(benchmark::State& state) {
                    IM_COL32(255, 255, 255, 255), kTexts[frame % 2]);
     }
     benchmark::DoNotOptimize(list.VtxBuffer.Data);
-  }
+  };
+  step();  // the list's storage grows once
+  for (auto _ : state) orlith::bench::MeasuredFrame(step);
   state.SetItemsProcessed(state.iterations() * kLabels);
 }
 
@@ -187,7 +194,7 @@ void BM_ToolkitFill_PlainLoop(benchmark::State& state) {
   std::vector<engine::Color32> c;
   std::vector<int32_t> ids;
   const engine::Rect uv = scene.sprites[0]->outerUV();
-  for (auto _ : state) {
+  auto frame = [&] {
     for (int i = 0; i < kSprites; ++i) {
       Buffer& b = buffers[static_cast<size_t>(i)];
       const engine::Vector4 d = dims[static_cast<size_t>(i)];
@@ -211,7 +218,9 @@ void BM_ToolkitFill_PlainLoop(benchmark::State& state) {
       c.insert(c.end(), b.colors.begin(), b.colors.end());
     }
     benchmark::DoNotOptimize(v.data());
-  }
+  };
+  frame();  // every list grows once
+  for (auto _ : state) orlith::bench::MeasuredFrame(frame);
   state.SetItemsProcessed(state.iterations() * kSprites);
 }
 
