@@ -13,19 +13,11 @@ bench=${1:?usage: count_instructions.sh path/to/engine_bench_scene or engine_ben
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
+source "$(dirname "$0")/../util/callgrind_count.sh"
+
 # One iteration of each run of the named benchmark (the Player's is registered
-# twice) under callgrind, collecting only inside `fn`; prints the instructions per
-# run.
-count() {
-  local filter=$1 fn=$2 file=${1//\//_}
-  valgrind --tool=callgrind --dump-instr=no --callgrind-out-file="$out/$file.cg" \
-    --toggle-collect="*::$fn(*" "$bench" --benchmark_filter="^$filter\$" \
-    --benchmark_min_time=0 >"$out/$file.log" 2>&1
-  local total runs
-  total=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$out/$file.log")
-  runs=$(grep -c "^$filter " "$out/$file.log")
-  echo $((total / runs))
-}
+# twice), collecting only inside `fn`; prints the instructions per run.
+count() { callgrind_count "$bench" "$1" "*::$2(*" "$out"; }
 
 if [[ $(basename "$bench") == engine_bench_render ]]; then
   for row in BM_Frame500Quads_Rasterizer/bilinear:0/path:0 BM_Frame500Quads_Rasterizer/bilinear:0/path:2 \

@@ -12,17 +12,10 @@ bench=${1:?usage: count_ui_instructions.sh path/to/canvas_bench_update or toolki
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-# One frame of the named row under callgrind; prints its instructions.
-count() {
-  local filter=$1 file=${1//\//_}
-  valgrind --tool=callgrind --dump-instr=no --callgrind-out-file="$out/$file.cg" \
-    --toggle-collect='*MeasuredFrame*' "$bench" --benchmark_filter="^$filter\$" \
-    --benchmark_min_time=0 >"$out/$file.log" 2>&1
-  local total runs
-  total=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$out/$file.log")
-  runs=$(grep -c "^$filter " "$out/$file.log")
-  echo $((total / runs))
-}
+source "$(dirname "$0")/callgrind_count.sh"
+
+# One frame of the named row; prints its instructions.
+count() { callgrind_count "$bench" "$1" '*MeasuredFrame*' "$out"; }
 
 # row, ours, anchor, goal: both counts and their ratio.
 row() {
