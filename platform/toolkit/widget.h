@@ -57,7 +57,8 @@ class ChangedFlag {
  public:
   explicit ChangedFlag(Widget* owner) : owner_(owner) {}
   ChangedFlag(const ChangedFlag&) = delete;
-  ChangedFlag& operator=(const ChangedFlag&) = delete;
+  // Another widget's flag assigns its value, as a bool would.
+  ChangedFlag& operator=(const ChangedFlag& other) { return *this = static_cast<bool>(other); }
   ChangedFlag& operator=(bool on) {
     on_ = on;
     if (on) TellPanel();
