@@ -49,30 +49,14 @@ bool WrapCore::HasFlag(ChangeFlag bit) const {
   return (static_cast<int32_t>(mChangeFlag) & static_cast<int32_t>(bit)) != 0;
 }
 
-IWrapViewHolder* WrapCore::LiveHolder() const {
-  if (!holder_) return nullptr;
-  if (!holderIsObject_) return holder_;
-  engine::Object* o = holderRef_.Get();
-  return o ? dynamic_cast<IWrapViewHolder*>(o) : nullptr;
-}
+IWrapViewHolder* WrapCore::LiveHolder() const { return holder_.Get(); }
 
 void WrapCore::set_holder(IWrapViewHolder* holder) {
-  if (holder == holder_ && (holder == nullptr || !holderIsObject_ || holderRef_.Live())) return;
-  holder_ = holder;
-  auto* object = dynamic_cast<engine::Object*>(holder);
-  holderIsObject_ = object != nullptr;
-  holderRef_ = Ref<engine::Object>(object);
-  MarkReset();
+  if (holder_.Set(holder)) MarkReset();
 }
 
 void WrapCore::TakeHolderObject() {
-  if (engine::Object* o = mHolderObject.Get()) {
-    if (auto* h = dynamic_cast<IWrapViewHolder*>(o)) {
-      holder_ = h;
-      holderIsObject_ = true;
-      holderRef_ = Ref<engine::Object>(o);
-    }
-  }
+  holder_.Take(mHolderObject.Get());
   if (!LiveHolder()) MarkReset();
 }
 
@@ -89,8 +73,7 @@ void WrapCore::Unsubscribe() {
 void WrapCore::DropRefs() {
   Unsubscribe();
   scroll_ = {};
-  holderRef_ = {};
-  holder_ = nullptr;
+  holder_.Clear();
   mItemPrefab = {};
   mHolderObject = {};
   mItems.clear();
@@ -217,8 +200,7 @@ void WrapCore::CheckItemCache(bool reset) {
     }
     // Every object, not only slots below n: a shrunk pool's spares were on screen.
     for (size_t k = 0; k < mItems.size(); ++k) Deactivate(static_cast<int32_t>(k));
-    mInitItemStart = mInitItemEnd = 0;
-    if (mInitItem.empty()) mInitItem.resize(std::max(n, 1));
+    mInitItem.Restart(n);
   } else if (old != n && mIndex > old && old > 0 && n > 0) {
     for (int32_t index = mIndex - 1; index >= mIndex - old; --index) {
       if (index % old != index % n) Swap(index % old, index % n);
@@ -373,18 +355,8 @@ void WrapCore::LateStep() {
   const uint32_t generation = generation_;
   for (;;) {
     if (generation != generation_ || mItemCount <= 0 || !mContent.Live()) return;
-    bool queued = false;
     int32_t index = 0;
-    while (mInitItemStart < mInitItemEnd) {
-      const int32_t i = mInitItem[mInitItemStart % mInitItem.size()];
-      ++mInitItemStart;
-      if (InWindow(i)) {
-        index = i;
-        queued = true;
-        break;
-      }
-    }
-    if (queued) {
+    if (mInitItem.Take(index, [this](int32_t i) { return InWindow(i); })) {
       if (!FillItem(index)) return;
       continue;
     }
@@ -614,32 +586,10 @@ void WrapCore::RecoveryScrollMovement() {
 // ---- the init queue
 
 void WrapCore::AddInitItem(int32_t index) {
-  if (!InWindow(index)) return;
-  const int32_t size = static_cast<int32_t>(mInitItem.size());
-  for (int32_t p = mInitItemStart; p < mInitItemEnd; ++p) {
-    if (mInitItem[p % size] == index) return;
-  }
-  if (mInitItemEnd - mInitItemStart >= size) {
-    std::vector<int32_t> grown(static_cast<size_t>(std::max(2 * size, 1)));
-    for (int32_t p = 0; p < size; ++p) grown[p] = mInitItem[(mInitItemStart + p) % size];
-    mInitItem = std::move(grown);
-    mInitItemStart = 0;
-    mInitItemEnd = size;
-  }
-  mInitItem[mInitItemEnd % mInitItem.size()] = index;
-  ++mInitItemEnd;
+  if (InWindow(index)) mInitItem.Push(index);
 }
 
-void WrapCore::RemoveInitItem(int32_t index) {
-  if (index < 0 || mInitItem.empty()) return;
-  for (int32_t p = mInitItemStart; p < mInitItemEnd; ++p) {
-    int32_t& entry = mInitItem[p % mInitItem.size()];
-    if (entry == index) {
-      entry = -1;
-      return;
-    }
-  }
-}
+void WrapCore::RemoveInitItem(int32_t index) { mInitItem.Cancel(index); }
 
 void WrapCore::InitAllItem() {
   for (int32_t i = std::max(0, mIndex - mItemCount); i < std::min(mIndex, mRealCount); ++i) AddInitItem(i);
@@ -650,11 +600,10 @@ void WrapCore::Dispose() {
   RecoveryScrollMovement();
   ClearItems();
   mItemCount = mRealCount = mIndex = mIndexTarget = 0;
-  mInitItemStart = mInitItemEnd = 0;
   mWaitTime = 0;
   mChangeFlag = ChangeFlag::None;
   mItems.clear();
-  mInitItem.clear();
+  mInitItem.Drop();
 }
 
 // ---- data edits

@@ -35,6 +35,8 @@
 #include "ui/scroll/scroll_model.h"
 #include "ui/wrap/iwrap_view.h"
 #include "ui/wrap/iwrap_view_holder.h"
+#include "ui/wrap/wrap_holder_ref.h"
+#include "ui/wrap/wrap_init_queue.h"
 
 namespace orlith {
 
@@ -171,9 +173,7 @@ class WrapCore : public IWrapView {
   int32_t mIndex = 0;
   int32_t mIndexTarget = 0;
   int32_t mAlignItemIndex = -1;
-  std::vector<int32_t> mInitItem;
-  int32_t mInitItemStart = 0;
-  int32_t mInitItemEnd = 0;
+  WrapInitQueue mInitItem;
   double mWaitTime = 0;
   ChangeFlag mChangeFlag = ChangeFlag::Reset;
   WrapStyle mWrapStyle = WrapStyle::None;
@@ -211,11 +211,7 @@ class WrapCore : public IWrapView {
   void OnScrollEvent(ScrollEventType type);
   int32_t Slot(int32_t index) const { return ((index % mItemCount) + mItemCount) % mItemCount; }
 
-  // The holder: an engine object is held weakly and cast per call; any other
-  // holder is taken as it is.
-  IWrapViewHolder* holder_ = nullptr;
-  bool holderIsObject_ = false;
-  engine::Ref<engine::Object> holderRef_;
+  WrapHolderRef holder_;
   // The attached scroll rect and the listeners on its events.
   engine::Ref<engine::Component> scroll_;
   engine::AuthoredEventBase::ListenerId valueListener_ = 0;
