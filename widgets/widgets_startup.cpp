@@ -25,6 +25,7 @@
 #include "widgets/layout/nui_wrap_item_tween.h"
 #include "widgets/layout/nui_wrap_layouts_lua.h"
 #include "widgets/layout/nui_wrap_list.h"
+#include "widgets/layout/nui_wrap_table.h"
 #include "widgets/layout/nui_wrap_view.h"
 #include "widgets/layout/self_anchor.h"
 #include "widgets/layout/view_clamps.h"
@@ -58,6 +59,8 @@ void EnsureWidgetTypes() {
   AddScrollRectClasses();
   engine::EnsureRegistered<NUIWrapGrid, NUIWrapGridTag, NUIWrapList>();
   AddWrapLayoutClasses();
+  engine::EnsureRegistered<NUIWrapTable>();
+  LuaBinder::AddClasses("NUIWrapTable", [](lua_State* L) { NUIWrapTable::Register(L); });
 }
 
 }  // namespace orlith

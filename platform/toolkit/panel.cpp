@@ -209,6 +209,12 @@ void Panel::RemoveClipMove(int id) {
   }
 }
 
+int32_t Panel::clipMoveListeners() const {
+  return static_cast<int32_t>(std::count_if(clipMove_.begin(), clipMove_.end(), [](const ClipMoveEntry& e) {
+    return static_cast<bool>(e.fn);
+  }));
+}
+
 void Panel::set_sortingOrder(int32_t s) {
   if (s == sortingOrder_) return;
   sortingOrder_ = s;

@@ -68,6 +68,8 @@ class Panel : public RectBase {
   // Called on each effective change of the clip offset or the base region.
   int AddClipMove(ClipMove fn);
   void RemoveClipMove(int id);
+  // Handlers still registered.
+  int32_t clipMoveListeners() const;
 
   int32_t startingRenderQueue = 3000;
   int32_t sortingOrder() const { return sortingOrder_; }

@@ -107,6 +107,7 @@ class ScrollView : public engine::ScriptBehaviour {
   void RemoveDragStarted(int id);
   int AddDragFinished(Handler fn);
   void RemoveDragFinished(int id);
+  int32_t dragFinishedListeners() const { return static_cast<int32_t>(onDragFinished_.size()); }
 
   // The offset that brings content spanning min..max (this object's space) within
   // the clip region; zero without a clipping panel.
