@@ -10,6 +10,7 @@
 #include "components/extend/go_cmp_reg.h"
 #include "components/extend/lua_base_extend.h"
 #include "components/extend/lua_cmp_extend.h"
+#include "components/extend/lua_wrap_view_extend.h"
 #include "components/extend/view_holders.h"
 #include "components/float/lua_cmp_float.h"
 #include "components/float/lua_float_event.h"
@@ -28,6 +29,7 @@
 #include "ui/buttons/win_button.h"
 #include "ui/effects/active_anima.h"
 #include "ui/ui_startup.h"
+#include "widgets/layout/nui_wrap_layouts_lua.h"
 #include "widgets/layout/self_anchor.h"
 #include "widgets/layout/view_clamps.h"
 #include "widgets/widgets_startup.h"
@@ -80,6 +82,8 @@ void InstallComponents() {
       r.EndClass();
     }
   });
+  // The widget wrap grid and table gain the script holder's properties.
+  SetWrapViewClassBlock(&LuaWrapViewExtend::Register);
   // The host's own loader ("LUA_M.assetLoader"): the one on its object, else a new one.
   LuaManager::MakeAssetLoader() = [](engine::GameObject& go) -> engine::Ref<engine::Component> {
     engine::Ref<LuaAssetLoader> loader = go.GetComponent<LuaAssetLoader>();

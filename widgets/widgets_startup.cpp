@@ -60,7 +60,6 @@ void EnsureWidgetTypes() {
   engine::EnsureRegistered<NUIWrapGrid, NUIWrapGridTag, NUIWrapList>();
   AddWrapLayoutClasses();
   engine::EnsureRegistered<NUIWrapTable>();
-  LuaBinder::AddClasses("NUIWrapTable", [](lua_State* L) { NUIWrapTable::Register(L); });
 }
 
 }  // namespace orlith

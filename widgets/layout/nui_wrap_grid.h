@@ -8,6 +8,9 @@
 // NUIWrapGridTag ("NUIWrapGridTag"): the grid with toolkit rects as section tags,
 // read by their local region and placed by their local position. Main thread only.
 
+#include <functional>
+
+#include "platform/script/lua.h"
 #include "platform/toolkit/rect_base.h"
 #include "ui/wrap/wrap_grid.h"
 #include "widgets/layout/nui_wrap_view.h"
@@ -19,6 +22,9 @@ class NUIWrapGrid : public WrapGridOf<NUIWrapView> {
 
  public:
   NUIWrapGrid() = default;
+
+  // The script class "NUIWrapGrid" over "NUIWrapView"; classBlock runs while it is open.
+  static void Register(lua_State* L, const std::function<void(lua_State*)>& classBlock = {});
 
  protected:
   void OnFitSpaceChanged() override { MarkLayoutChanged(); }

@@ -11,6 +11,8 @@
 #include "platform/engine/math/mathf.h"
 #include "platform/engine/reflection.h"
 #include "platform/engine/time.h"
+#include "platform/script/checks.h"
+#include "platform/script/objects.h"
 #include "platform/script/registrar.h"
 #include "platform/toolkit/scroll/springs.h"
 #include "platform/toolkit/widget.h"
@@ -74,9 +76,6 @@ ENGINE_REFLECT(NUIWrapTable) {
   r.Method("GetItem", &C::GetItemRef);
   r.Method("InitItem", &C::InitItem);
   r.Method("InitAllItem", &C::InitAllItem);
-  r.Method("Remove", static_cast<void (C::*)(int32_t)>(&C::Remove));
-  r.Method("Remove", static_cast<void (C::*)(int32_t, int32_t)>(&C::Remove));
-  r.Method("Remove", &C::RemoveItemRef);
   r.Method("Insert", static_cast<void (C::*)(int32_t)>(&C::Insert));
   r.Method("Insert", static_cast<void (C::*)(int32_t, int32_t)>(&C::Insert));
   r.Method("AlignItem", &C::AlignItem);
@@ -99,9 +98,36 @@ ENGINE_REFLECT(NUIWrapTable) {
   r.Property("viewEnd", &C::viewEnd);
 }
 
+namespace {
+
+// Remove(index), Remove(index, count) or Remove(item object) -> bool; any other
+// arguments are refused as one method.
+int ScriptRemove(lua_State* L) {
+  const int n = lua_gettop(L);
+  auto* self = n >= 1 ? script::CheckObject<NUIWrapTable>(L, 1) : nullptr;
+  if (self && n == 2 && lua_type(L, 2) == LUA_TNUMBER) {
+    self->Remove(script::CheckInteger(L, 2));
+    return 0;
+  }
+  if (self && n == 3 && lua_type(L, 2) == LUA_TNUMBER && lua_type(L, 3) == LUA_TNUMBER) {
+    self->Remove(script::CheckInteger(L, 2), script::CheckInteger(L, 3));
+    return 0;
+  }
+  if (self && n == 2 && script::IsObjectUserdata(L, 2)) {
+    if (auto* go = dynamic_cast<GameObject*>(script::ToRawObject(L, 2))) {
+      lua_pushboolean(L, self->Remove(go->destroyed() ? nullptr : go));
+      return 1;
+    }
+  }
+  script::InvalidArguments(L, "NUIWrapTable", "Remove");
+}
+
+}  // namespace
+
 void NUIWrapTable::Register(lua_State* L, const std::function<void(lua_State*)>& classBlock) {
   script::Registrar r(L);
   BeginReflectedClass(r, StaticType(), &engine::Behaviour::StaticType());
+  r.Function("Remove", &ScriptRemove);
   if (classBlock) classBlock(L);
   r.EndClass();
 }

@@ -136,7 +136,6 @@ class NUIWrapTable : public engine::ScriptBehaviour, public IWrapView {
   engine::Ref<engine::GameObject> ItemPrefabRef() const { return mItemPrefab; }
   void SetItemPrefabRef(engine::Ref<engine::GameObject> prefab) { set_itemPrefab(prefab.Get()); }
   engine::Ref<engine::GameObject> GetItemRef(int32_t index) const { return engine::Ref<engine::GameObject>(GetItem(index)); }
-  bool RemoveItemRef(engine::Ref<engine::GameObject> item) { return Remove(item.Get()); }
 
   // The script class "NUIWrapTable"; classBlock runs while it is open.
   static void Register(lua_State* L, const std::function<void(lua_State*)>& classBlock = {});
