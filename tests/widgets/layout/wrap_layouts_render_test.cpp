@@ -1,17 +1,20 @@
 // Frames of the widget wrap layouts in a hard-clipped panel, compared pixel for
 // pixel with stored fixtures: a grid of cells coloured by their index, 3 a line,
 // scrolled 1.5 rows (rows cut at the clip edges, equal margins, nothing stale or
-// doubled), and a focus list whose centre item is the largest and drawn on top.
+// doubled), a focus list whose centre item is the largest and drawn on top, and a
+// table of rows 20, 40 and 30 high, 4 apart, in a 100 x 60 panel, then scrolled 50.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "platform/engine/math/animation_curve.h"
+#include "platform/toolkit/scroll/scroll_view.h"
 #include "tests/support/png_frame.h"
 #include "widgets/layout/nui_scroll_rect.h"
 #include "widgets/layout/nui_wrap_grid.h"
 #include "widgets/layout/nui_wrap_list.h"
+#include "widgets/layout/nui_wrap_table.h"
 #include "widgets_fixture.h"
 
 namespace orlith {
@@ -114,6 +117,54 @@ TEST_F(WrapLayoutsRender, AFocusListDrawsItsCentreItemLargestAndOnTop) {
   auto frame = Frame(true);
   ASSERT_TRUE(frame);
   orlith::test::ExpectFrameMatchesPng(*frame, kFixtures / "wrap_list_focus.png");
+}
+
+// Rows of the table: 80 wide, 20, 40, 30, 20, ... high.
+struct RowsHolder final : IWrapViewHolder {
+  virtual ~RowsHolder() = default;
+  ColourHolder colour;
+  bool OnWrapViewInitItem(IWrapView* view, engine::GameObject* item, int32_t index) override {
+    colour.width = 80;
+    colour.height = index == 1 ? 40 : index == 2 ? 30 : 20;
+    return colour.OnWrapViewInitItem(view, item, index);
+  }
+  void OnWrapViewAlignItem(IWrapView*, int32_t) override {}
+  bool OnWrapViewRequestCount(IWrapView*) override { return false; }
+};
+
+TEST_F(WrapLayoutsRender, ATableOfRowsOfThreeHeightsThenScrolled) {
+  engine::Screen::SetSize(104, 64);
+  toolkit::Panel* root = MakePanel("root");
+  toolkit::Panel* view = MakePanel("view", root->transform());
+  view->set_clipping(toolkit::Clipping::HardClip);
+  // Centred on the table's origin, at (2, 2) on the screen.
+  view->transform()->set_localPosition({52, 32, 0});
+  view->set_baseClipRegion({0, 0, 100, 60});
+  view->set_depth(1);
+  auto* scroll = view->gameObject()->AddComponent<toolkit::ScrollView>().Get();
+  scroll->movement = toolkit::ScrollView::Movement::Vertical;
+  Ref<engine::GameObject> go = engine::GameObject::Create("table");
+  go->transform()->SetParent(view->transform(), false);
+  auto* table = go->AddComponent<NUIWrapTable>().Get();
+  RowsHolder rows;
+  Ref<engine::GameObject> row = MakeTemplate(80, 20);
+  table->set_itemPrefab(row.Get());
+  table->set_holder(&rows);
+  table->set_padding({0, 4});
+  Frame();
+  table->set_realCount(10);
+  for (int i = 0; i < 4; ++i) Frame();
+  EXPECT_EQ(table->viewEnd(), 2);
+  auto first = Frame(true);
+  ASSERT_TRUE(first);
+  orlith::test::ExpectFrameMatchesPng(*first, kFixtures / "wrap_table_rows.png");
+
+  scroll->MoveRelative({0, 50, 0});
+  for (int i = 0; i < 4; ++i) Frame();
+  EXPECT_EQ(table->viewEnd(), 4);
+  auto scrolled = Frame(true);
+  ASSERT_TRUE(scrolled);
+  orlith::test::ExpectFrameMatchesPng(*scrolled, kFixtures / "wrap_table_scrolled.png");
 }
 
 }  // namespace
