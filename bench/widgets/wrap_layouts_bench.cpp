@@ -12,6 +12,12 @@
 //                    a wrap, a re-fill), against GridPlainLoop: the visible cells'
 //                    positions written by a bare loop, with the frame's fixed cost
 //                    (an empty Player step)
+//   Table/<items>    the widget table, rows of 20 four apart in a 100 x 60 clipping
+//                    panel with a scroll view, scrolled a row a frame (turning at
+//                    either end): a clip move, a wrap decision, a fill, a placing
+//   TableInsert0/<items>, TableRemove0/<items>
+//                    Insert(0) or Remove(0) a frame with the window 10 to 30 rows
+//                    down: the window's records turn by one and are re-stacked
 // The per-frame cost should not grow with the item count. Instructions per frame:
 // the difference of callgrind runs at WRAP_BENCH_ITERATIONS=400 and 200, over 200
 // (as bench/widgets/count_instructions.sh does for the wrap views).
@@ -27,6 +33,7 @@
 #include "ui/wrap/ui_wrap_list.h"
 #include "widgets/layout/nui_wrap_grid.h"
 #include "widgets/layout/nui_wrap_list.h"
+#include "widgets/layout/nui_wrap_table.h"
 
 namespace orlith::test {
 namespace {
@@ -134,6 +141,91 @@ void BM_GridPlainLoop(benchmark::State& state) {
   }
 }
 
+// Rows of 80 x 20 for the table.
+struct RowHolder final : IWrapViewHolder {
+  virtual ~RowHolder() = default;
+  bool OnWrapViewInitItem(IWrapView*, engine::GameObject* item, int32_t) override {
+    auto* w = item->GetComponent<toolkit::testing::QuadWidget>().Get();
+    w->set_width(80);
+    w->set_height(20);
+    return true;
+  }
+  void OnWrapViewAlignItem(IWrapView*, int32_t) override {}
+  bool OnWrapViewRequestCount(IWrapView*) override { return false; }
+};
+
+// The table scene, settled 20 rows down.
+struct TableScene {
+  explicit TableScene(int32_t items) {
+    EnsureWidgetTypes();
+    engine::Screen::SetSize(200, 200);
+    Ref<engine::GameObject> pg = engine::GameObject::Create("panel");
+    panel = pg->AddComponent<toolkit::Panel>().Get();
+    panel->set_clipping(toolkit::Clipping::SoftClip);
+    panel->set_baseClipRegion({0, 0, 100, 60});
+    scroll = pg->AddComponent<toolkit::ScrollView>().Get();
+    scroll->movement = toolkit::ScrollView::Movement::Vertical;
+    Ref<engine::GameObject> tg = engine::GameObject::Create("table");
+    tg->transform()->SetParent(pg->transform(), false);
+    table = tg->AddComponent<NUIWrapTable>().Get();
+    row = engine::GameObject::CreateTemplate("Row");
+    row->AddComponent<toolkit::testing::QuadWidget>();
+    table->set_itemPrefab(row.Get());
+    table->set_holder(&holder);
+    table->set_padding({0, 4});
+    Frame();
+    table->set_realCount(items);
+    for (int i = 0; i < 20; ++i) ScrollRow();
+    for (int i = 0; i < 10; ++i) Frame();
+  }
+  void Frame() { player->Step(1.0f / 60); }
+  // A row down (up while turned), then the frame.
+  void ScrollRow() {
+    const int32_t e = table->viewEnd();
+    if (e > table->realCount() - 10) down = false;
+    if (e < 20) down = true;
+    scroll->MoveRelative({0, down ? 24.0f : -24.0f, 0});
+    Frame();
+  }
+
+  std::unique_ptr<engine::Player> own = engine::Player::Current() ? nullptr : std::make_unique<engine::Player>();
+  engine::Player* player = engine::Player::Current();
+  toolkit::Panel* panel = nullptr;
+  toolkit::ScrollView* scroll = nullptr;
+  NUIWrapTable* table = nullptr;
+  Ref<engine::GameObject> row;
+  RowHolder holder;
+  bool down = true;
+};
+
+void BM_Table(benchmark::State& state) {
+  TableScene t(static_cast<int32_t>(state.range(0)));
+  for (auto _ : state) t.ScrollRow();
+}
+
+void BM_TableInsert0(benchmark::State& state) {
+  TableScene t(static_cast<int32_t>(state.range(0)));
+  for (auto _ : state) {
+    t.table->Insert(0);
+    t.Frame();
+  }
+}
+
+void BM_TableRemove0(benchmark::State& state) {
+  TableScene t(static_cast<int32_t>(state.range(0)));
+  for (auto _ : state) {
+    // Keep the window clear of the removed row: 20 rows back in before it, which
+    // moves only its end.
+    if (t.table->viewEnd() - t.table->itemCount() < 10) {
+      state.PauseTiming();
+      t.table->Insert(0, 20);
+      state.ResumeTiming();
+    }
+    t.table->Remove(0);
+    t.Frame();
+  }
+}
+
 // A fixed iteration count when asked for (instruction counting), else the default.
 void Configure(benchmark::internal::Benchmark* b) {
   if (const char* n = std::getenv("WRAP_BENCH_ITERATIONS")) b->Iterations(std::atoll(n));
@@ -150,6 +242,9 @@ BENCHMARK_CAPTURE(BM_List, Widget, Face::Widget)->Arg(1000)->Arg(100000)->Apply(
 BENCHMARK_CAPTURE(BM_GridFling, Canvas, Face::Canvas)->Apply(Configure);
 BENCHMARK_CAPTURE(BM_GridFling, Widget, Face::Widget)->Apply(Configure);
 BENCHMARK(BM_GridPlainLoop)->Apply(Configure);
+BENCHMARK(BM_Table)->Arg(1000)->Arg(100000)->Apply(Configure);
+BENCHMARK(BM_TableInsert0)->Arg(1000)->Arg(100000)->Apply(Configure);
+BENCHMARK(BM_TableRemove0)->Arg(1000)->Arg(100000)->Apply(Configure);
 
 }  // namespace
 }  // namespace orlith::test

@@ -5,6 +5,7 @@
 #include "platform/engine/behaviour.h"
 #include "platform/script/objects.h"
 #include "platform/script/registrar.h"
+#include "widgets/layout/detail/wrap_holder_lua.h"
 #include "widgets/layout/nui_scroll_rect.h"
 #include "widgets/layout/nui_wrap_view.h"
 
@@ -24,25 +25,6 @@ int ChangeListener(lua_State* L) {
   } else {
     listeners.Remove(fn);
   }
-  return 0;
-}
-
-// The holder is an engine object that is an IWrapViewHolder (a Lua wrap-view holder).
-int GetHolder(lua_State* L) {
-  NUIWrapView* view = script::detail::CheckSelf<NUIWrapView>(L);
-  script::PushObject(L, dynamic_cast<engine::Object*>(view->holder()));
-  return 1;
-}
-
-int SetHolder(lua_State* L) {
-  NUIWrapView* view = script::detail::CheckSelf<NUIWrapView>(L);
-  if (lua_isnoneornil(L, 2)) {
-    view->set_holder(nullptr);
-    return 0;
-  }
-  auto* holder = dynamic_cast<IWrapViewHolder*>(script::CheckObject<engine::Object>(L, 2));
-  if (!holder) return luaL_error(L, "NUIWrapView.holder: IWrapViewHolder expected, got %s", luaL_typename(L, 2));
-  view->set_holder(holder);
   return 0;
 }
 
@@ -66,7 +48,7 @@ void BindClasses(lua_State* L) {
   BeginReflectedClass(r, NUIDragScrollRect::StaticType(), base);
   r.EndClass();
   BeginReflectedClass(r, NUIWrapView::StaticType(), base);
-  r.Property("holder", GetHolder, SetHolder);
+  r.Property("holder", &detail::GetWrapHolder<NUIWrapView>, &detail::SetWrapHolder<NUIWrapView>);
   r.Function("EachItem", EachItem);
   r.EndClass();
 }

@@ -16,6 +16,7 @@
 #include "platform/script/registrar.h"
 #include "platform/toolkit/scroll/springs.h"
 #include "platform/toolkit/widget.h"
+#include "widgets/layout/detail/wrap_holder_lua.h"
 #include "widgets/layout/nui_wrap_item_tween.h"
 
 namespace orlith {
@@ -128,6 +129,7 @@ void NUIWrapTable::Register(lua_State* L, const std::function<void(lua_State*)>&
   script::Registrar r(L);
   BeginReflectedClass(r, StaticType(), &engine::Behaviour::StaticType());
   r.Function("Remove", &ScriptRemove);
+  r.Property("holder", &detail::GetWrapHolder<NUIWrapTable>, &detail::SetWrapHolder<NUIWrapTable>);
   if (classBlock) classBlock(L);
   r.EndClass();
 }

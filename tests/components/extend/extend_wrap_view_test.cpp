@@ -164,6 +164,13 @@ TEST_F(ExtendWrapView, ItemsMapTheLiveWindowAndTheTableTakesItsScriptMembers) {
   }
   EXPECT_NE(ErrorOf("tbl:Remove('r1')").find("invalid arguments to method: NUIWrapTable.Remove"), std::string::npos)
       << ErrorOf("tbl:Remove('r1')");
+  // The holder property: a holder object or nil, nothing else.
+  EXPECT_NE(ErrorOf("tbl.holder = cmp").find("NUIWrapTable.holder: IWrapViewHolder expected"), std::string::npos)
+      << ErrorOf("tbl.holder = cmp");
+  Run("tbl.onItemInit = 'Fill'");
+  EXPECT_EQ(Text("tbl.holder == tableGo:GetComponent('LuaWrapViewHolder')"), "true");
+  Run("tbl.holder = nil");
+  EXPECT_EQ(table->holder(), nullptr);
   Run("tbl.padding = Vector2(3, 4) tbl.cellAlign = 3 tbl.upDirection = true");
   EXPECT_EQ(table->padding(), engine::Vector2(3, 4));
   EXPECT_EQ(table->cellAlign(), NUIWrapTable::Align::Tail);
