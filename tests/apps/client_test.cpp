@@ -852,6 +852,64 @@ TEST_F(ClientTest, RecyclesTheRowsOfAWrapViewFromScripts) {
   ExpectFrames(Frames(), 192, 64, cases);
 }
 
+// A widget wrap table connected to a script through its holder properties: rows 20,
+// 40 and 30 high, 4 apart, in a 100 x 60 hard-clipping panel, then scrolled 50.
+constexpr const char* kWrapTable = R"(
+local root = Engine.GameObject.Create("Table")
+root.transform.localPosition = Vector3.New(52, 32, 0)
+local panel = root:AddComponent("Toolkit.Panel")
+panel.clipping = 1
+panel.baseClipRegion = Vector4.New(0, 0, 100, 60)
+local scroll = root:AddComponent("Toolkit.ScrollView")
+local rows = Engine.GameObject.Create("rows")
+rows.transform:SetParent(root.transform, false)
+local tbl = rows:AddComponent("NUIWrapTable")
+local row = Engine.GameObject.Create("row")
+row:SetActive(false)
+row:AddComponent("Toolkit.TextureWidget")
+local heights = { [0] = 20, 40, 30 }
+local hues = { Color.New(1, 0, 0, 1), Color.New(0, 1, 0, 1), Color.New(0, 0, 1, 1), Color.New(1, 1, 0, 1) }
+local owner = rows:AddComponent("LuaCmp")
+owner.luaTable = { OnWrapGridInitItem = function(_, item, index)
+  local widget = item:GetComponent("Toolkit.TextureWidget")
+  widget.width = 80
+  widget.height = heights[index] or 20
+  widget.color = hues[index % #hues + 1]
+  return true
+end }
+tbl.itemPrefab = row
+tbl.padding = Vector2.New(0, 4)
+tbl.luaCmp = owner
+local function Frames(n) for _ = 1, n do coroutine.step() end end
+coroutine.start(function()
+  Frames(1)
+  tbl.realCount = 10
+  Frames(4)
+  ULog("demo: table shows " .. tbl.viewEnd .. " rows, items " .. #tbl.items + 1)
+  scroll:MoveRelative(Vector3.New(0, 50, 0))
+  Frames(4)
+  ULog("demo: scrolled, the window ends at " .. tbl.viewEnd)
+end)
+)";
+
+TEST_F(ClientTest, AWrapTableOfRowsFilledFromAScript) {
+  orlith::test::WriteFile(dir_ / "src" / "Rect.lua", orlith::test::ReadFile(fs::path(ORLITH_DEMO_DIR) / "Rect.lua"));
+  PackEntry(kWrapTable);
+  Outcome run = RunDrawing("0.02", 12, "104x64");
+  EXPECT_TRUE(run.Has("demo: table shows 2 rows, items 2")) << run.output;
+  EXPECT_TRUE(run.Has("demo: scrolled, the window ends at 4")) << run.output;
+  EXPECT_FALSE(run.Has("[Error]")) << run.output;
+  using engine::Color32;
+  const Color32 red(255, 0, 0, 255), green(0, 255, 0, 255), blue(0, 0, 255, 255), yellow(255, 255, 0, 255),
+      black(0, 0, 0, 255);
+  // Rows 0 and 1 under the top (62 down to 42, then from 38), then rows 1, 2 and 3.
+  const FrameCase cases[] = {
+      {"frame-000005.png", "table_rows.png", {{{52, 52}, red}, {{52, 40}, black}, {{52, 30}, green}}},
+      {"frame-000010.png", "table_scrolled.png", {{{52, 55}, green}, {{52, 30}, blue}, {{52, 5}, yellow}}},
+  };
+  ExpectFrames(Frames(), 104, 64, cases);
+}
+
 // Four coloured cells, 16 units wide, in a hard-clipping panel that shows two of
 // them; a scroll rect on the panel moves the strip along x from the script.
 constexpr const char* kScrollCells = R"(

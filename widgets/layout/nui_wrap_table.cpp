@@ -293,15 +293,20 @@ void NUIWrapTable::AlignItem(int32_t index, bool instant) {
   (void)instant;
 }
 
+namespace {
+
+// Taken from under the table first: nothing later in the frame adopts an object about to go.
+void Discard(GameObject* go) {
+  go->SetActive(false);
+  go->transform()->SetParent(nullptr, false);
+  engine::Destroy(go);
+}
+
+}  // namespace
+
 void NUIWrapTable::DestroyAllChild() {
   engine::Transform* t = transform();
-  // Taken from under the table first: nothing later in the frame adopts an object about to go.
-  for (int k = t->childCount() - 1; k >= 0; --k) {
-    GameObject* child = t->GetChild(k)->gameObject();
-    child->SetActive(false);
-    child->transform()->SetParent(nullptr, false);
-    engine::Destroy(child);
-  }
+  for (int k = t->childCount() - 1; k >= 0; --k) Discard(t->GetChild(k)->gameObject());
 }
 
 // ---- reset and dispose
@@ -353,7 +358,7 @@ void NUIWrapTable::Reset() {
   } else {
     if (static_cast<int32_t>(mItems.size()) > 2 * length) {
       for (size_t k = static_cast<size_t>(2 * length); k < mItems.size(); ++k) {
-        if (mItems[k] && mItems[k]->go.Live()) engine::Destroy(mItems[k]->go.Get());
+        if (mItems[k] && mItems[k]->go.Live()) Discard(mItems[k]->go.Get());
       }
       mItems.resize(static_cast<size_t>(2 * length));
     }
