@@ -7,6 +7,7 @@
 #include "platform/script/registrar.h"
 #include "platform/toolkit/toolkit_types.h"
 #include "ui/ui_startup.h"
+#include "widgets/assets/avatar_loader.h"
 #include "widgets/assets/nui_asset_load_anim.h"
 #include "widgets/assets/nui_atlas.h"
 #include "widgets/assets/nui_widget_loader.h"
@@ -47,6 +48,11 @@ void EnsureWidgetTypes() {
   static const bool hooked = LuaBinder::AddHook("Toolkit.Widget", &WidgetAssetExtend::RegisterWidgetFunctions);
   (void)hooked;
   LuaBinder::AddClasses("NUIAtlas", &NUIAtlas::Register);
+  engine::EnsureRegistered<AvatarLoader>();
+  LuaBinder::AddClasses("AvatarLoader", &AvatarLoader::Register);
+  static const bool avatarHooked =
+      LuaBinder::AddHook("Toolkit.TextureWidget", &AvatarLoader::RegisterTextureWidgetFunctions);
+  (void)avatarHooked;
   engine::EnsureRegistered<NUIRotationView, NUIRotationDrag>();
   LuaBinder::AddClasses("NUIRotationView", [](lua_State* L) { NUIRotationView::Register(L); });
   engine::EnsureRegistered<DragRotationView, DragRotationContents>();

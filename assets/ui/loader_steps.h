@@ -34,10 +34,33 @@
 
 namespace orlith {
 
+// One frame of a loader's cross-fade, dt the unscaled frame time: up by 3.33·dt
+// while what it rises to is ready (Shown once at 1), else down by 5·dt while the
+// target is still drawn (Cleared once at 0, when the old picture may go).
+enum class FadeStep { Running, Shown, Cleared };
+inline constexpr float kLoaderFadeIn = 3.33f;
+inline constexpr float kLoaderFadeOut = 5.0f;
+inline FadeStep StepFade(float& value, bool ready, float finalAlpha, float dt) {
+  if (ready) {
+    if (value < 1) {
+      value += kLoaderFadeIn * dt;
+      return FadeStep::Running;
+    }
+    value = 1;
+    return FadeStep::Shown;
+  }
+  if (value > 0 && finalAlpha > 0) {
+    value -= kLoaderFadeOut * dt;
+    return FadeStep::Running;
+  }
+  value = 0;
+  return FadeStep::Cleared;
+}
+
 template <class L>
 struct LoaderSteps {
-  static constexpr float FADE_IN_SPEED = 3.33f;
-  static constexpr float FADE_OUT_SPEED = 5.0f;
+  static constexpr float FADE_IN_SPEED = kLoaderFadeIn;
+  static constexpr float FADE_OUT_SPEED = kLoaderFadeOut;
 
   static void Load(L& l, std::string name) {
     if (!l.CheckTarget()) return;
@@ -158,21 +181,9 @@ struct LoaderSteps {
       l.set_enabled(false);
       return;
     }
-    const float dt = engine::Time::unscaledDeltaTime();
-    if (l.FadeReady()) {
-      if (l.mFadeValue < 1) {
-        l.mFadeValue += FADE_IN_SPEED * dt;
-      } else {
-        l.mFadeValue = 1;
-        l.set_enabled(false);
-      }
-    } else if (l.mFadeValue > 0 && l.TargetFinalAlpha() > 0) {
-      l.mFadeValue -= FADE_OUT_SPEED * dt;
-    } else {
-      l.mFadeValue = 0;
-      l.set_enabled(false);
-      SetAsset(l);  // the old picture goes only now
-    }
+    const FadeStep step = StepFade(l.mFadeValue, l.FadeReady(), l.TargetFinalAlpha(), engine::Time::unscaledDeltaTime());
+    if (step != FadeStep::Running) l.set_enabled(false);
+    if (step == FadeStep::Cleared) SetAsset(l);  // the old picture goes only now
     l.MarkTargetChanged();
   }
 

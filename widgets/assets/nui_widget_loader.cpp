@@ -11,6 +11,7 @@
 #include "platform/script/objects.h"
 #include "platform/script/registrar.h"
 #include "widgets/assets/nui_asset_load_anim.h"
+#include "widgets/assets/widget_fade.h"
 
 namespace orlith {
 
@@ -113,11 +114,7 @@ void NUIWidgetLoader::OnEnable() {
   AssetLoader::OnEnable();
   toolkit::Widget* w = mTarget.Get();
   if (!w || !smoothly || mOnFade != 0) return;
-  // Held weakly: the widget may outlive this loader.
-  mOnFade = w->AddPostFill([self = Ref<NUIWidgetLoader>(this)](toolkit::Widget*, toolkit::UIGeometry* g,
-                                                               int32_t firstVertex, int32_t) {
-    if (NUIWidgetLoader* l = self.Get(); l && g) g->MultiAlpha(l->mFadeValue, firstVertex);
-  });
+  mOnFade = AddFadeCallback(*w, this);
 }
 
 void NUIWidgetLoader::OnDisable() {
@@ -125,14 +122,7 @@ void NUIWidgetLoader::OnDisable() {
   AssetLoader::OnDisable();
 }
 
-void NUIWidgetLoader::RemoveFade() {
-  if (mOnFade == 0) return;
-  if (toolkit::Widget* w = mTarget.Get()) {
-    w->RemovePostFill(mOnFade);
-    w->MarkAsChanged();
-  }
-  mOnFade = 0;
-}
+void NUIWidgetLoader::RemoveFade() { RemoveFadeCallback(mTarget.Get(), mOnFade); }
 
 void NUIWidgetLoader::Register(lua_State* L) {
   script::Registrar r(L);

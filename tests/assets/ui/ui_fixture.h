@@ -2,7 +2,7 @@
 #pragma once
 // The asset core's fixture with the canvas side installed: an overlay canvas on a
 // 128 x 96 screen, texture packages "tex_red" and "tex_blue" (8 x 8 PNGs), a
-// white loading texture, a default texture, a material package "mat_a", a package "plain" without a texture, and "slow", an
+// white loading texture, a default texture, a default avatar, a material package "mat_a", a package "plain" without a texture, and "slow", an
 // external asset whose download step waits until the test lets it finish (or
 // forever, for time-outs). Frames are stepped at 1/32 s.
 
@@ -52,9 +52,12 @@ class UiAssetTest : public AssetTest {
     TextPackage("builtin/plain.respk", "plain", "no picture here");
     Write("builtin/Texture/tex_default.png", PngOf({128, 128, 128, 255}));
     Write("builtin/Texture/tex_loading.png", PngOf({255, 255, 255, 255}));
+    Write("builtin/Texture/tex_avatar.png", PngOf({0, 128, 0, 255}));
     Tree(R"({"name":"tex_red"},{"name":"tex_blue"},{"name":"mat_a"},{"name":"plain"},)"
          R"({"name":"slow","path":-1,"ver":3,"crc":77,"tag":4096})",
-         R"([""])", R"(,"defaultTexture":"Texture/tex_default","loadingTexture":"Texture/tex_loading")");
+         R"([""])",
+         R"(,"defaultTexture":"Texture/tex_default","loadingTexture":"Texture/tex_loading")"
+         R"(,"defaultAvatar":"Texture/tex_avatar")");
     InitManager();
     AssetManager::ApplyUrl("http://127.0.0.1:1/", "", "", "");
     AssetManager::DownloadHook() = [this](LoadContext& ctx) -> LoadRoutine {
