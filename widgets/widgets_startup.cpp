@@ -11,6 +11,7 @@
 #include "widgets/assets/nui_asset_load_anim.h"
 #include "widgets/assets/nui_atlas.h"
 #include "widgets/assets/nui_widget_loader.h"
+#include "widgets/assets/ui_tweener_adapter.h"
 #include "widgets/layout/binders.h"
 #include "widgets/layout/drag_rotation_view.h"
 #include "widgets/layout/mouse_event_forward.h"
@@ -53,6 +54,7 @@ void EnsureWidgetTypes() {
   static const bool avatarHooked =
       LuaBinder::AddHook("Toolkit.TextureWidget", &AvatarLoader::RegisterTextureWidgetFunctions);
   (void)avatarHooked;
+  engine::EnsureRegistered<UITweenerAdapter, NUIPopupListAnim>();
   engine::EnsureRegistered<NUIRotationView, NUIRotationDrag>();
   LuaBinder::AddClasses("NUIRotationView", [](lua_State* L) { NUIRotationView::Register(L); });
   engine::EnsureRegistered<DragRotationView, DragRotationContents>();
