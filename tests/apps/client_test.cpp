@@ -27,6 +27,7 @@
 #include "tests/support/command.h"
 #include "tests/support/devserver_process.h"
 #include "tests/support/poll.h"
+#include "tests/support/raw_http_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -1008,6 +1009,74 @@ TEST_F(ClientTest, DebugConsoleAnswersOnStandardInput) {
   EXPECT_LT(run.At("clicked button"), run.At("tab \"控制台\"")) << run.output;
 
   EXPECT_NE(RunClient("--data " + Data() + " --frames 1 --debug-console nowhere").exitCode, 0);
+}
+
+// The widget loaders from an entry script through the client: the widget functions
+// in each argument form on a bundled texture, the loader's members, and an avatar
+// downloaded from a loopback server, read over stepped frames.
+constexpr const char* kLoaders = R"(
+local root = Engine.GameObject.Create("root")
+root:AddComponent("Toolkit.Panel")
+local function Widget(name)
+  local go = Engine.GameObject.Create(name)
+  go.transform:SetParent(root.transform, false)
+  local w = go:AddComponent("Toolkit.TextureWidget")
+  w.width = 16
+  w.height = 16
+  return w
+end
+local w = Widget("pic")
+local function Flags(l)
+  return table.concat({tostring(l.async), tostring(l.showDefault), tostring(l.showLoading), tostring(l.smoothly)}, " ")
+end
+for _, call in ipairs({
+  function() return w:LoadAsync("rich_tex") end,
+  function() return w:LoadAsync("rich_tex", true) end,
+  function() return w:LoadAsync("rich_tex", true, false) end,
+  function() return w:LoadAsync("rich_tex", false, false, false) end,
+  function() return w:LoadSync("rich_tex") end,
+  function() return w:LoadSync("rich_tex", true) end}) do
+  ULog("loader: flags", Flags(call()))
+end
+local l = w:LoadSync("rich_tex")
+ULog("loader: members", l.assetName, tostring(l.isDone), l.process, tostring(l.target == w), w.texture.name)
+w:UnLoad()
+ULog("loader: unloaded", tostring(l.asset), tostring(w:LoadAsync("")))
+local av = Widget("avatar")
+local a = av:LoadAvatar(URL)
+ULog("avatar: start", tostring(a.isDone), a.process, tostring(a.isAlive), tostring(a.uiTexture == av))
+coroutine.start(function()
+  while not a.isDone do coroutine.step() end
+  ULog("avatar: done", a.process, tostring(a.texture ~= nil), tostring(av.mainTexture == a.texture), tostring(a.isAlive))
+  av:UnLoadAvatar()
+  ULog("avatar: unloaded", tostring(av.mainTexture), tostring(a.isAlive))
+end)
+)";
+
+TEST_F(ClientTest, WidgetLoadersFromTheEntryScript) {
+  fs::create_directories(Builtin());
+  Outcome packed = Execute(std::string(ORLITH_PACK_PATH) + " package " + ORLITH_DEMO_ASSETS_DIR + "/rich_tex " +
+                           Builtin() + "/rich_tex.respk --version 1");
+  ASSERT_EQ(packed.exitCode, 0) << packed.output;
+  engine::Ref<engine::Texture2D> picture = engine::Texture2D::Create(3, 2);
+  const std::vector<uint8_t> png = picture->EncodeToPNG();
+  picture->DestroyImmediate();
+  engine::test::RawHttpServer server("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(png.size()) +
+                                     "\r\nConnection: close\r\n\r\n" + std::string(png.begin(), png.end()));
+  PackEntry("URL = '" + server.Url("/me.png") + "'\n" + kLoaders);
+  Outcome run = RunClient("--data " + Data() + " --builtin " + Builtin() +
+                          " --allow-unsigned-scripts --dt 0.03125 --fast --frames 4000");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  for (const char* line : {
+           "loader: flags    true false true true", "loader: flags    true true true true",
+           "loader: flags    true true false true", "loader: flags    true false false false",
+           "loader: flags    false false false false", "loader: flags    false true false false",
+           "loader: members    rich_tex    true    1    true    rich_tex", "loader: unloaded    nil    nil",
+           "avatar: start    false    0    true    true", "avatar: done    1    true    true    true",
+           "avatar: unloaded    nil    false"}) {
+    EXPECT_TRUE(run.Has(line)) << line << "\n" << run.output;
+  }
+  EXPECT_FALSE(run.Has("[Error]")) << run.output;
 }
 
 }  // namespace
