@@ -1,7 +1,7 @@
 // A picture fading in under the spinner, drawn by the rasteriser frame by frame
 // (1/32 s): the centre of the widget brightens by the loader's fade step under the
-// mask, the spinner's leading dot stays its colour; one frame is compared with a
-// stored PNG pixel for pixel.
+// mask, the dots dim behind the leading one; one frame is compared with a stored
+// PNG pixel for pixel.
 
 #include <gtest/gtest.h>
 
