@@ -259,6 +259,17 @@ TEST_F(AvatarLoaderTest, HeldDownloadShowsTheSpinnerAfterHalfASecondAndDisposeRe
   AvatarLoader* quiet = AvatarLoader::LoadAvatar(MakeWidget("q"), server_.Url("/held"), true, false);
   Step(0.6f);
   EXPECT_FALSE(quiet->gameObject()->GetComponentInChildren<NUIAssetLoadAnim>(true).Live());
+
+  // A download done within the half second (of scaled time, slowed here so the
+  // socket work surely fits) never shows one.
+  server_.Open();  // the server answers one request at a time
+  engine::Time::set_timeScale(0.01f);
+  AvatarLoader* quick = Load("quick", "/a.png");
+  ASSERT_TRUE(FramesUntil([&] { return quick->mLoadTex; }));
+  engine::Time::set_timeScale(1);
+  Step(0.6f);
+  EXPECT_FALSE(quick->gameObject()->GetComponentInChildren<NUIAssetLoadAnim>(true).Live());
+  EXPECT_FALSE(quick->IsInvoking("AddLoadingAnim"));
 }
 
 // A forced release while the download runs drops its request; the entry must
