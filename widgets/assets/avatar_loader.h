@@ -6,7 +6,8 @@
 // loader showing that address. A download still running after half a second of
 // scaled time shows the spinner (nui_asset_load_anim.h); the picture fades in
 // (3.33 per unscaled second) and out (5 per second) through a post-fill callback
-// registered while the component is enabled, which is only while it waits or fades.
+// registered while the component is enabled (Load enables it; it turns itself off
+// once the fade has ended).
 //
 // The cache never shrinks: an entry keeps its address for the whole run, and its
 // texture goes only with Release (force, or after 180 real seconds without a
