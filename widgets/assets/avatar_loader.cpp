@@ -209,6 +209,11 @@ void AvatarLoader::Start() {
 
 void AvatarLoader::OnDestroy() { Dispose(); }
 
+void AvatarLoader::ReleaseHeld() {
+  mUITexture = nullptr;
+  engine::ScriptBehaviour::ReleaseHeld();
+}
+
 void AvatarLoader::Load(std::string avaUrl) {
   if (!mUITexture.Live()) return;
   if (mAvatar && mAvatar->url() == avaUrl &&

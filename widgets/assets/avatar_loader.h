@@ -136,6 +136,9 @@ class AvatarLoader : public engine::ScriptBehaviour, public IProgress {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
+  // The widget's fade callback holds this loader: drop the widget, or the two would
+  // keep each other's memory.
+  void ReleaseHeld() override;
 
  private:
   void ApplyTexture(engine::Ref<engine::Texture> texture);

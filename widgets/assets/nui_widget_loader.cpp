@@ -122,6 +122,11 @@ void NUIWidgetLoader::OnDisable() {
   AssetLoader::OnDisable();
 }
 
+void NUIWidgetLoader::ReleaseHeld() {
+  mTarget = nullptr;
+  AssetLoader::ReleaseHeld();
+}
+
 void NUIWidgetLoader::RemoveFade() { RemoveFadeCallback(mTarget.Get(), mOnFade); }
 
 void NUIWidgetLoader::Register(lua_State* L) {

@@ -89,6 +89,9 @@ class NUIWidgetLoader : public AssetLoader {
   void Update() override;
   void OnEnable() override;
   void OnDisable() override;
+  // The widget's fade callback holds this loader: drop the widget, or the two would
+  // keep each other's memory.
+  void ReleaseHeld() override;
 
  private:
   friend struct LoaderSteps<NUIWidgetLoader>;
