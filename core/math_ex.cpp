@@ -20,7 +20,8 @@ float MathEx::Sum(std::span<const float> values) {
 }
 
 float MathEx::FlotPart(float f) {
-  return f - static_cast<float>(engine::Mathf::FloatToInt(f));
+  // trunc, not an int cast: beyond the int range the cast's -2^31 gave parts above 1.
+  return f - std::trunc(f);
 }
 
 int32_t MathEx::InVectorDre(Vector2 a, Vector2 b) {

@@ -19,7 +19,8 @@ struct MathEx {
   // Single-precision, in array order.
   static float Sum(std::span<const float> values);
 
-  // f minus f truncated toward zero to a 32-bit integer; keeps the sign of f.
+  // f minus f truncated toward zero; keeps the sign of f, and is 0 for floats
+  // beyond the int range (all whole). NaN for NaN and infinities.
   static float FlotPart(float f);
 
   // The sign of the cross product a.x*b.y - a.y*b.x: 1, -1 or 0.

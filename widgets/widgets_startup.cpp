@@ -12,6 +12,9 @@
 #include "widgets/assets/nui_atlas.h"
 #include "widgets/assets/nui_widget_loader.h"
 #include "widgets/assets/ui_tweener_adapter.h"
+#include "widgets/effects/effect_widgets.h"
+#include "widgets/effects/lua/effect_widgets_lua.h"
+#include "widgets/effects/rich_services.h"
 #include "widgets/layout/binders.h"
 #include "widgets/layout/drag_rotation_view.h"
 #include "widgets/layout/mouse_event_forward.h"
@@ -68,6 +71,14 @@ void EnsureWidgetTypes() {
   engine::EnsureRegistered<NUIWrapGrid, NUIWrapGridTag, NUIWrapList>();
   AddWrapLayoutClasses();
   engine::EnsureRegistered<NUIWrapTable>();
+}
+
+void InstallWidgets() {
+  EnsureWidgetTypes();
+  RichWidgetServices::Install();
+  EnsureEffectWidgetTypes();
+  LuaBinder::AddClasses("EffectWidgets", &RegisterEffectWidgets);
+  AddEffectWidgetLinks();
 }
 
 }  // namespace orlith

@@ -7,4 +7,9 @@ namespace orlith {
 
 void EnsureWidgetTypes();
 
+// The effect widgets: their types, the toolkit's rich services, their script
+// classes ("EffectWidgets") and their asset-link rows, ending in the widget
+// target. Repeating it does nothing new. Main thread, at start-up.
+void InstallWidgets();
+
 }  // namespace orlith

@@ -1,14 +1,34 @@
 #include "platform/toolkit/rich_widget.h"
 
-#include <stdexcept>
+#include <cmath>
+
+#include "platform/engine/not_implemented.h"
 
 #include "platform/toolkit/panel.h"
+
+namespace engine::rich {
+ENGINE_DEFINE_ENUM(UVWrap, "Toolkit.UVWrapMode", "Toolkit", {"None", UVWrap::None}, {"Repeat", UVWrap::Repeat},
+                   {"Clamp", UVWrap::Clamp}, {"Mirror", UVWrap::Mirror}, {"MirrorOnce", UVWrap::MirrorOnce})
+}  // namespace engine::rich
 
 namespace toolkit {
 
 using engine::Ref;
 
 ENGINE_DEFINE_ABSTRACT_TYPE(RichWidget, "Toolkit.RichWidget", "Toolkit")
+
+// What scripts reach on every rich widget (uvRepeat stays native). The material
+// and main texture are the widget's own properties, which these classes override.
+ENGINE_REFLECT(RichWidget) {
+  r.Property("addtive", &RichWidget::addtive, &RichWidget::set_addtive);
+  r.Property("uvWrapMode", &RichWidget::uvWrapMode, &RichWidget::set_uvWrapMode);
+  r.Property("gray", &RichWidget::gray, &RichWidget::set_gray);
+  r.Property("round", &RichWidget::round, &RichWidget::set_round);
+  r.Property("packable", &RichWidget::packable, &RichWidget::set_packable);
+  r.Property("texture", &RichWidget::texture, &RichWidget::set_texture);
+  r.Property("hasPacked", &RichWidget::hasPacked);
+  r.Property("isDefaultMaterial", &RichWidget::isDefaultMaterial);
+}
 
 namespace {
 RichServices*& Services() {
@@ -58,12 +78,20 @@ void RichWidget::set_packable(bool on) {
   }
 }
 
-void RichWidget::set_texture(Ref<engine::Texture>) {
-  throw std::logic_error("not implemented: " + std::string(GetType().Name()) + ".texture");
+void RichWidget::set_texture(Ref<engine::Texture>) { throw engine::NotImplementedError(); }
+
+namespace {
+// Element by element, NaN equal to NaN: a packer repeating a NaN matrix is no change.
+bool SameMatrix(const PackMatrix& a, const PackMatrix& b) {
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i] && !(std::isnan(a[i]) && std::isnan(b[i]))) return false;
+  }
+  return true;
 }
+}  // namespace
 
 void RichWidget::OnPackTexture(int32_t texId, const PackMatrix& m2d) {
-  if (texId == mPackTexID && m2d == mPackMatrix) return;
+  if (texId == mPackTexID && SameMatrix(m2d, mPackMatrix)) return;
   mPackTexID = texId;
   mPackMatrix = m2d;
   OnPackChanged();

@@ -12,10 +12,16 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
+#include "platform/engine/enum_info.h"
 #include "platform/engine/math/rect.h"
 #include "platform/engine/render/rich_encoding.h"
 #include "platform/toolkit/widget.h"
+
+namespace engine::rich {
+ENGINE_DECLARE_ENUM(UVWrap);
+}  // namespace engine::rich
 
 namespace toolkit {
 
@@ -50,6 +56,19 @@ class RichWidget : public Widget {
   ENGINE_OBJECT(RichWidget, Widget)
 
  public:
+  // Pack pages with a shader slot (slots 1..4); a widget on a later page draws its
+  // own texture from slot 0.
+  static constexpr int32_t kPackSlots = 4;
+
+  // What the services keep per widget for the packer; the widget owns it for life,
+  // so the packer's Remove meets the holder its Add registered.
+  class PackHolder {
+   public:
+    virtual ~PackHolder() = default;
+  };
+  PackHolder* packHolder() const { return packHolder_.get(); }
+  void set_packHolder(std::unique_ptr<PackHolder> holder) { packHolder_ = std::move(holder); }
+
   bool mAddtive = false;
   UVWrapMode mUVWrapMode = UVWrapMode::None;
   float mGray = 0;
@@ -68,15 +87,16 @@ class RichWidget : public Widget {
   void set_gray(float g);
   float round() const { return mRound; }
   void set_round(float r);
-  bool hasPacked() const { return mPackTexID >= 0 && isDefaultMaterial(); }
+  bool hasPacked() const { return mPackTexID >= 0 && mPackTexID < kPackSlots && isDefaultMaterial(); }
   bool isDefaultMaterial() const;
 
   virtual bool packable() const { return mPackable; }
   virtual void set_packable(bool on);
   // The texture this widget draws (none in the base).
   virtual engine::Ref<engine::Texture> texture() const { return {}; }
-  // Throws std::logic_error unless a subclass supports it.
+  // Throws engine::NotImplementedError unless a subclass supports it.
   virtual void set_texture(engine::Ref<engine::Texture> t);
+  // The same page and matrix (NaN elements counting equal) change nothing.
   virtual void OnPackTexture(int32_t texId, const PackMatrix& m2d);
   // Re-batches the widget under its new main texture and refills it.
   virtual void OnPackChanged();
@@ -90,6 +110,9 @@ class RichWidget : public Widget {
   RichWidget() = default;
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  std::unique_ptr<PackHolder> packHolder_;
 };
 
 }  // namespace toolkit

@@ -32,9 +32,10 @@ TEST(MathEx, FractionalPart) {
     SCOPED_TRACE(c.f);
     EXPECT_EQ(MathEx::FlotPart(c.f), c.part);
   }
-  // Beyond the int range the truncation gives the smallest int.
-  EXPECT_EQ(MathEx::FlotPart(std::numeric_limits<float>::infinity()), std::numeric_limits<float>::infinity());
-  EXPECT_EQ(MathEx::FlotPart(3e9f), 3e9f + 2147483648.0f);
+  // Beyond the int range a float is whole: its part is 0, never above 1.
+  EXPECT_EQ(MathEx::FlotPart(3e9f), 0.0f);
+  EXPECT_EQ(MathEx::FlotPart(-3e9f), 0.0f);
+  EXPECT_TRUE(std::isnan(MathEx::FlotPart(std::numeric_limits<float>::infinity())));
 }
 
 TEST(MathEx, SideAndTriangle) {

@@ -1,0 +1,103 @@
+// The effect widgets' script classes from real Lua: the rich parameters on
+// "NUIRichWidget" and on the toolkit's own sprites, and a script driving a
+// "UIRepeat" row over stepped frames.
+
+#include <gtest/gtest.h>
+
+#include "effects_fixture.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/screen.h"
+#include "platform/script/objects.h"
+#include "platform/toolkit/panel.h"
+#include "platform/toolkit/sprites.h"
+#include "tests/host/bind_fixture.h"
+#include "widgets/effects/repeat.h"
+#include "widgets/widgets_startup.h"
+
+namespace orlith::test {
+namespace {
+
+using engine::Ref;
+
+class EffectWidgetsLua : public BoundState {
+ protected:
+  void SetUp() override {
+    toolkit::EnsureToolkitTypes();
+    engine::Screen::SetSize(64, 64);
+    InstallWidgets();
+    BoundState::SetUp();
+    texture = testing::Quadrants();
+    atlas = testing::QuadrantAtlas(texture);
+    atlas->set_spriteList({testing::Record("full", 0, 0, 8, 8), testing::Record("empty", 0, 0, 4, 4)});
+    panel = engine::GameObject::Create("panel")->AddComponent<toolkit::Panel>().Get();
+  }
+  void TearDown() override {
+    toolkit::InstallRichServices(nullptr);
+    BoundState::TearDown();
+    engine::Screen::Reset();
+  }
+  template <class W>
+  W* Add(const char* global) {
+    Ref<engine::GameObject> go = engine::GameObject::Create(global);
+    go->transform()->SetParent(panel->transform(), false);
+    W* w = go->AddComponent<W>().Get();
+    w->set_pivot(toolkit::Pivot::BottomLeft);
+    script::PushObject(L, w);
+    lua_setglobal(L, global);
+    return w;
+  }
+
+  Ref<engine::Texture2D> texture;
+  Ref<toolkit::Atlas> atlas;
+  toolkit::Panel* panel = nullptr;
+};
+
+TEST_F(EffectWidgetsLua, RichParametersOnTheToolkitsSprites) {
+  toolkit::Sprite* s = Add<toolkit::Sprite>("sprite");
+  Run(R"(
+    sprite.gray = 2
+    sprite.round = 4
+    sprite.uvWrapMode = Toolkit.UVWrapMode.Mirror
+    sprite.addtive = true
+  )");
+  EXPECT_EQ(s->gray(), 1);
+  EXPECT_EQ(s->round(), 4);
+  EXPECT_EQ(s->uvWrapMode(), toolkit::UVWrapMode::Mirror);
+  EXPECT_TRUE(s->addtive());
+  EXPECT_EQ(Text("sprite.hasPacked"), "false");
+  EXPECT_EQ(Text("sprite.isDefaultMaterial"), "true");  // the shared additive material
+  EXPECT_EQ(Text("sprite.uvRepeat"), "nil");            // native only
+  EXPECT_NE(ErrorOf("sprite.hasPacked = true").find("read-only"), std::string::npos);
+  EXPECT_NE(ErrorOf("sprite.texture = nil").find("The method or operation is not implemented."), std::string::npos);
+  EXPECT_EQ(Text("NUIRichWidget ~= nil"), "true");
+}
+
+TEST_F(EffectWidgetsLua, AScriptDrivesARepeatRow) {
+  NUIRepeat* r = Add<NUIRepeat>("row");
+  r->set_atlas(atlas);
+  Run(R"(
+    row.frontSpriteName = "full"
+    row.backSpriteName = "empty"
+    row.TotalCount = 4
+    row.height = 10
+    frames = 0
+  )");
+  EXPECT_EQ(Text("getmetatable(row).__name"), "UIRepeat");
+  // Each frame the script fills one more pip.
+  for (int frame = 1; frame <= 3; ++frame) {
+    Run("row.Count = row.Count + 1");
+    player.Step(0.1f);
+    EXPECT_EQ(r->Count(), frame);
+    EXPECT_EQ(r->geometry().verts().size(), 16u);
+    // Front pips are 10 x 10, back ones 5 x 5.
+    EXPECT_EQ(r->geometry().verts()[4 * static_cast<size_t>(frame - 1) + 2], engine::Vector3(10.0f * frame, 10, 0));
+  }
+  EXPECT_EQ(Number("row.width"), 40);
+  Run("row.Count = 9");
+  EXPECT_EQ(r->Count(), 4);
+  Run("row.arrangement = Orlith.NUIRepeat.Arrangement.Vertical");
+  EXPECT_EQ(r->arrangement(), NUIRepeat::Arrangement::Vertical);
+}
+
+}  // namespace
+}  // namespace orlith::test

@@ -1,0 +1,32 @@
+#include "widgets/effects/effect_widgets.h"
+
+#include "assets/links/asset_link.h"
+#include "assets/links/asset_link_target.h"
+#include "platform/engine/reflection.h"
+#include "platform/engine/type.h"
+#include "widgets/assets/asset_link_toolkit.h"
+#include "widgets/effects/repeat.h"
+#include "widgets/effects/sprite_widgets.h"
+
+namespace orlith {
+
+void EnsureEffectWidgetTypes() {
+  engine::EnsureRegistered<NUISpriteUV, NUISymmetricalSprite, NUIArrow, NUIChart, NUIRepeat>();
+  engine::EnsureReflected<NUIRepeat::Arrangement>();
+}
+
+void AddEffectWidgetLinks() {
+  const std::shared_ptr<IAssetLinkTarget>& w = AssetLinkToolkit::WidgetTarget();
+  AssetLink::SetLinkTarget(std::make_shared<AssetLinkTarget<NUIRepeat>>(
+      std::string(AssetLinkToolkit::FIELD_ATLAS),
+      [](NUIRepeat* r, const ResWrap& to) { r->set_atlas(AssetLinkToolkit::AsAtlas(to)); }, w));
+  const auto sprite = std::make_shared<AssetLinkTarget<NUISpriteWidget>>(
+      std::string(AssetLinkToolkit::FIELD_ATLAS),
+      [](NUISpriteWidget* s, const ResWrap& to) { s->set_atlas(AssetLinkToolkit::AsAtlas(to)); }, w);
+  for (const engine::Type* type : {&NUIArrow::StaticType(), &NUIChart::StaticType(), &NUISpriteUV::StaticType(),
+                                   &NUISymmetricalSprite::StaticType(), &NUISpriteWidget::StaticType()}) {
+    AssetLink::SetLinkTarget(sprite, type);
+  }
+}
+
+}  // namespace orlith

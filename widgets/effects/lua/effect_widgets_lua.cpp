@@ -1,0 +1,20 @@
+#include "widgets/effects/lua/effect_widgets_lua.h"
+
+#include "host/lua/engine_reflect_bind.h"
+#include "platform/script/registrar.h"
+#include "platform/toolkit/rich_widget.h"
+#include "widgets/effects/repeat.h"
+
+namespace orlith {
+
+void RegisterEffectWidgets(lua_State* L) {
+  script::Registrar r(L);
+  BindEnum(r, *engine::EnumInfoOf(engine::TypeOf<toolkit::UVWrapMode>()));
+  BeginReflectedClass(r, toolkit::RichWidget::StaticType(), &toolkit::Widget::StaticType(), "NUIRichWidget",
+                      "Toolkit.Widget");
+  r.EndClass();
+  BindEnum(r, *engine::EnumInfoOf(engine::TypeOf<NUIRepeat::Arrangement>()));
+  NUIRepeat::Register(L);
+}
+
+}  // namespace orlith

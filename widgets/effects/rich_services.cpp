@@ -1,0 +1,73 @@
+#include "widgets/effects/rich_services.h"
+
+#include "assets/packing/pack_texture.h"
+#include "ui/graphics/rich_graphic.h"
+
+namespace orlith {
+
+using engine::Ref;
+
+namespace {
+
+class Holder final : public toolkit::RichWidget::PackHolder, public IPackable {
+ public:
+  explicit Holder(toolkit::RichWidget* w) : widget_(w) {}
+  bool packable() const override { return widget_->packable(); }
+  engine::Texture* texture() const override { return widget_->texture().Get(); }
+  void OnPackTexture(int32_t texId, const Matrix2D& m2d) override {
+    widget_->OnPackTexture(texId, RichWidgetServices::ToPackMatrix(m2d));
+  }
+  engine::Object* PackableObject() override { return widget_; }
+
+ private:
+  toolkit::RichWidget* widget_;  // owns this holder
+};
+
+// The widget's holder, made on first need.
+IPackable* HolderOf(toolkit::RichWidget& w) {
+  if (!w.packHolder()) w.set_packHolder(std::make_unique<Holder>(&w));
+  return static_cast<Holder*>(w.packHolder());
+}
+
+}  // namespace
+
+void RichWidgetServices::Install() {
+  static RichWidgetServices services;
+  toolkit::InstallRichServices(&services);
+}
+
+void RichWidgetServices::AddToPacker(toolkit::RichWidget& w) { PackTexture::Add(HolderOf(w)); }
+
+void RichWidgetServices::RemoveFromPacker(toolkit::RichWidget& w) {
+  // A widget never added has no holder and nothing registered.
+  if (w.packHolder()) PackTexture::Remove(HolderOf(w));
+}
+
+Ref<engine::Texture> RichWidgetServices::firstPackTexture() { return Ref<engine::Texture>(PackTexture::FirstTexture()); }
+
+Ref<engine::Material> RichWidgetServices::additiveMaterial() { return RichGraphic::addtiveGraphicMaterial(); }
+
+bool RichWidgetServices::IsDefaultMaterial(const engine::Material* m) { return RichGraphic::IsDefaultMaterial(m); }
+
+Ref<engine::Shader> RichWidgetServices::defaultShader() {
+  Ref<engine::Material> m = RichGraphic::defaultGraphicMaterial();
+  return m ? m->shader() : Ref<engine::Shader>();
+}
+
+engine::Rect RichWidgetServices::MultiplyRect(const toolkit::PackMatrix& m, engine::Rect r) {
+  return ToMatrix2D(m).MultiplyRect(r);
+}
+
+Matrix2D RichWidgetServices::ToMatrix2D(const toolkit::PackMatrix& m) {
+  Matrix2D out;
+  out.m00 = m[0], out.m01 = m[1], out.m02 = m[2];
+  out.m10 = m[3], out.m11 = m[4], out.m12 = m[5];
+  out.m20 = m[6], out.m21 = m[7], out.m22 = m[8];
+  return out;
+}
+
+toolkit::PackMatrix RichWidgetServices::ToPackMatrix(const Matrix2D& m) {
+  return {m.m00, m.m01, m.m02, m.m10, m.m11, m.m12, m.m20, m.m21, m.m22};
+}
+
+}  // namespace orlith
