@@ -449,7 +449,7 @@ void Panel::BuildDrawCalls() {
     // Members are active and enabled (disabling leaves the panel).
     if (g.disposed() || g.mRtpVerts->empty() || g.mIndices->empty()) continue;
     if (w->lookStale_) {
-      w->lookMaterial_ = w->material();
+      w->lookMaterial_ = w->drawMaterial();
       w->lookTexture_ = w->mainTexture();
       w->lookShader_ = w->shader();
       w->lookStale_ = false;

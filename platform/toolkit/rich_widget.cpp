@@ -107,6 +107,14 @@ Ref<engine::Material> RichWidget::material() const {
   return {};
 }
 
+Ref<engine::Material> RichWidget::drawMaterial() const {
+  if (Ref<engine::Material> m = material()) return m;
+  RichServices* s = Services();
+  if (!s) return {};
+  Ref<engine::Shader> sh = shader();
+  return !sh.Live() || sh == s->defaultShader() ? s->defaultMaterial() : Ref<engine::Material>();
+}
+
 bool RichWidget::isDefaultMaterial() const {
   RichServices* s = Services();
   if (!s) return false;  // neutral: never counts as packed

@@ -39,6 +39,9 @@ class RichServices {
   virtual void RemoveFromPacker(RichWidget& w) = 0;
   // The first pack texture: every packed widget reports it as its main texture.
   virtual engine::Ref<engine::Texture> firstPackTexture() = 0;
+  // The shared default rich material: what a widget without material and shader
+  // draws with (it carries the pack pages).
+  virtual engine::Ref<engine::Material> defaultMaterial() = 0;
   virtual engine::Ref<engine::Material> additiveMaterial() = 0;
   // True for the shared default and additive rich materials.
   virtual bool IsDefaultMaterial(const engine::Material* m) = 0;
@@ -104,6 +107,9 @@ class RichWidget : public Widget {
   void UpdateRichParam(UIGeometry& geometry) override;
 
   engine::Ref<engine::Material> material() const override;
+  // The material; without one, and without a shader other than the default rich
+  // one, the shared default rich material once services exist.
+  engine::Ref<engine::Material> drawMaterial() const override;
   engine::Ref<engine::Texture> mainTexture() const override;
 
  protected:

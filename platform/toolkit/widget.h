@@ -124,6 +124,9 @@ class Widget : public RectBase {
   virtual void set_mainTexture(engine::Ref<engine::Texture> t);
   virtual engine::Ref<engine::Shader> shader() const;
   virtual void set_shader(engine::Ref<engine::Shader> s);
+  // What the widget's draw call draws with: its material, unless a subclass has a
+  // default one for widgets without material and shader.
+  virtual engine::Ref<engine::Material> drawMaterial() const { return material(); }
 
   // (left, bottom, right, top) of what is drawn, in local space: the pivot rectangle
   // narrowed by the draw region.

@@ -45,6 +45,8 @@ void RichWidgetServices::RemoveFromPacker(toolkit::RichWidget& w) {
 
 Ref<engine::Texture> RichWidgetServices::firstPackTexture() { return Ref<engine::Texture>(PackTexture::FirstTexture()); }
 
+Ref<engine::Material> RichWidgetServices::defaultMaterial() { return RichGraphic::defaultGraphicMaterial(); }
+
 Ref<engine::Material> RichWidgetServices::additiveMaterial() { return RichGraphic::addtiveGraphicMaterial(); }
 
 bool RichWidgetServices::IsDefaultMaterial(const engine::Material* m) { return RichGraphic::IsDefaultMaterial(m); }

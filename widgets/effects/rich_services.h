@@ -25,6 +25,7 @@ class RichWidgetServices final : public toolkit::RichServices {
   void AddToPacker(toolkit::RichWidget& w) override;
   void RemoveFromPacker(toolkit::RichWidget& w) override;
   engine::Ref<engine::Texture> firstPackTexture() override;
+  engine::Ref<engine::Material> defaultMaterial() override;
   engine::Ref<engine::Material> additiveMaterial() override;
   bool IsDefaultMaterial(const engine::Material* m) override;
   engine::Ref<engine::Shader> defaultShader() override;

@@ -176,6 +176,7 @@ class FakeServices : public RichServices {
     w.OnPackTexture(-1, {});
   }
   Ref<engine::Texture> firstPackTexture() override { return pack; }
+  Ref<engine::Material> defaultMaterial() override { return {}; }
   Ref<engine::Material> additiveMaterial() override { return {}; }
   bool IsDefaultMaterial(const engine::Material*) override { return false; }
   Ref<engine::Shader> defaultShader() override { return {}; }

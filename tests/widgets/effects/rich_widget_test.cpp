@@ -10,6 +10,8 @@
 #include <string>
 
 #include "effects_fixture.h"
+#include "platform/toolkit/draw_call.h"
+#include "tests/support/png_frame.h"
 #include "platform/engine/not_implemented.h"
 #include "platform/engine/render/rich_encoding.h"
 #include "platform/toolkit/ui_geometry.h"
@@ -26,8 +28,8 @@ using engine::Ref;
 using toolkit::RichWidget;
 using toolkit::UVWrapMode;
 
-// A rich widget with a texture of its own, drawing one quad; it counts its pack
-// changes.
+// A rich widget with a texture of its own, drawing one quad (from its page entry
+// when packed); it counts its pack changes.
 class TexturedRich : public RichWidget {
   ENGINE_OBJECT(TexturedRich, RichWidget)
 
@@ -42,7 +44,10 @@ class TexturedRich : public RichWidget {
   }
   void OnFill(toolkit::UIGeometry& g) override {
     const FillStart s = BeginFill(g);
-    RichVertexDraw::DrawRect(g, drawingDimensions(), {0, 0, 1, 1}, drawingColor());
+    // Packed, it samples its entry of the page.
+    const engine::Rect uv =
+        hasPacked() ? RichWidgetServices::ToMatrix2D(mPackMatrix).MultiplyRect({0, 0, 1, 1}) : engine::Rect(0, 0, 1, 1);
+    RichVertexDraw::DrawRect(g, drawingDimensions(), {uv.x, uv.y, uv.x + uv.width, uv.y + uv.height}, drawingColor());
     EndFill(g, s);
   }
 };
@@ -174,6 +179,42 @@ TEST_F(RichWidgetTest, ADestroyedPackedWidgetDropsOutOfThePacker) {
   TexturedRich* next = MakeRich(true);
   Frame();
   EXPECT_TRUE(next->hasPacked());
+}
+
+// Two packed widgets with textures of their own share one draw call with the
+// first page; an unpacked one drawn fully grey takes another; an additive one
+// brightens a mid-grey square.
+TEST_F(RichWidgetTest, PackedGreyAndAdditiveWidgetsDraw) {
+  TexturedRich* a = MakeWidget<TexturedRich>(panel->transform(), {4, 36}, 24, 24, 1, "a");
+  a->own = Ref<engine::Texture>(Quadrants().Get());
+  a->set_packable(true);
+  TexturedRich* b = MakeWidget<TexturedRich>(panel->transform(), {36, 36}, 24, 24, 2, "b");
+  Ref<engine::Texture2D> small = engine::Texture2D::Create(2, 2, engine::TextureFormat::RGBA32, false);
+  small->set_filterMode(engine::FilterMode::Point);
+  const engine::Color32 px[] = {engine::Color32(255, 128, 0, 255), engine::Color32(0, 128, 255, 255),
+                                 engine::Color32(128, 0, 255, 255), engine::Color32(255, 255, 0, 255)};
+  small->SetPixels32(px);
+  small->Apply();
+  b->own = Ref<engine::Texture>(small.Get());
+  b->set_packable(true);
+  TexturedRich* grey = MakeWidget<TexturedRich>(panel->transform(), {4, 4}, 24, 24, 3, "grey");
+  grey->own = Ref<engine::Texture>(Quadrants().Get());
+  grey->set_gray(1);
+  auto* under = MakeWidget<toolkit::testing::QuadWidget>(panel->transform(), {36, 4}, 24, 24, 4, "under");
+  under->set_color({0.5f, 0.5f, 0.5f, 1});
+  TexturedRich* add = MakeWidget<TexturedRich>(panel->transform(), {40, 8}, 16, 16, 5, "add");
+  add->own = Ref<engine::Texture>(Quadrants().Get());
+  add->set_addtive(true);
+  ASSERT_TRUE(a->hasPacked());
+  ASSERT_TRUE(b->hasPacked());
+  Frame();
+  auto frame = Frame(true);
+  ASSERT_TRUE(frame);
+  ASSERT_NE(a->drawCall(), nullptr);
+  EXPECT_EQ(a->drawCall(), b->drawCall());
+  EXPECT_NE(grey->drawCall(), a->drawCall());
+  orlith::test::ExpectFrameMatchesPng(*frame, std::filesystem::path(ORLITH_WIDGETS_TEST_DATA) / "effects" /
+                                                  "rich_packed_grey_additive.png");
 }
 
 }  // namespace

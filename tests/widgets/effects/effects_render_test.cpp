@@ -1,0 +1,80 @@
+// The effect widgets drawn through the rasteriser on the four-quadrant atlas,
+// compared pixel for pixel with stored 64 x 64 fixtures.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "effects_fixture.h"
+#include "tests/support/png_frame.h"
+#include "widgets/effects/repeat.h"
+#include "widgets/effects/sprite_widgets.h"
+
+namespace orlith {
+namespace {
+
+using testing::Record;
+
+const std::filesystem::path kFixtures = std::filesystem::path(ORLITH_WIDGETS_TEST_DATA) / "effects";
+
+class EffectsRenderTest : public testing::EffectsFixture {};
+
+TEST_F(EffectsRenderTest, FramesMatchTheFixtures) {
+  struct Case {
+    const char* fixture;
+    std::function<void()> build;
+  };
+  const Case cases[] = {
+      // The left half of the widget shows the sprite's right half, and the other way round.
+      {"sprite_uv_repeat.png",
+       [this] {
+         auto* s = MakeSprite<NUISpriteUV>({8, 8}, 48, 48);
+         s->set_wrapMode(engine::TextureWrapMode::Repeat);
+         s->set_uvRect({0.5f, 0, 1, 1});
+       }},
+      // The whole sprite squeezed into the left half, mirrored into the right, a
+      // seam strip beneath the middle.
+      {"mirrored_sprite.png",
+       [this] {
+         auto* s = MakeSprite<NUISymmetricalSprite>({8, 8}, 48, 48);
+         s->set_gap(4);
+       }},
+      {"arrow.png", [this] { MakeSprite<NUIArrow>({16, 4}, 32, 56); }},
+      {"chart_pentagon.png",
+       [this] {
+         auto* c = MakeSprite<NUIChart>({4, 4}, 56, 56);
+         c->set_Vertices(5);
+         c->SetVertexValues(std::make_shared<std::vector<float>>(std::vector<float>{1, 0.8f, 0.6f, 1, 0.5f}));
+       }},
+      // Two red front pips, two white back pips, one whole-atlas extend pip.
+      {"repeat_row.png",
+       [this] {
+         auto* r = MakeWidget<NUIRepeat>(panel->transform(), {0, 26}, 10, 12);
+         r->set_atlas(atlas);
+         r->set_frontSpriteName("red");
+         r->set_backSpriteName("white");
+         r->set_extendSpriteName("all");
+         r->set_Spacing(1);
+         r->set_TotalCount(5);
+         r->set_Count(2);
+         r->set_ExtendCount(1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    toolkit::Panel* before = panel;
+    c.build();
+    Frame();
+    auto frame = Frame(true);
+    ASSERT_TRUE(frame);
+    orlith::test::ExpectFrameMatchesPng(*frame, kFixtures / c.fixture);
+    before->gameObject()->DestroyImmediate();
+    panel = MakePanel();
+  }
+}
+
+}  // namespace
+}  // namespace orlith
