@@ -20,6 +20,18 @@ ENGINE_DEFINE_ENUM(NUIRepeat::Arrangement, "Orlith.NUIRepeat.Arrangement", "Orli
 
 ENGINE_REFLECT(NUIRepeat) {
   r.Field("mAtlas", &NUIRepeat::mAtlas, toolkit::kLinkField);
+  // The serialised state, as scene files carry it (written without the setters).
+  r.Field("mBackSpriteName", &NUIRepeat::mBackSpriteName, engine::Visibility::Private);
+  r.Field("mFrontSpriteName", &NUIRepeat::mFrontSpriteName, engine::Visibility::Private);
+  r.Field("mExtendSpriteName", &NUIRepeat::mExtendSpriteName, engine::Visibility::Private);
+  r.Field("mBackColor", &NUIRepeat::mBackColor, engine::Visibility::Private);
+  r.Field("mFrontColor", &NUIRepeat::mFrontColor, engine::Visibility::Private);
+  r.Field("mExtendColor", &NUIRepeat::mExtendColor, engine::Visibility::Private);
+  r.Field("mArrangement", &NUIRepeat::mArrangement, engine::Visibility::Private);
+  r.Field("mCurCount", &NUIRepeat::mCurCount, engine::Visibility::Private);
+  r.Field("mExtendCount", &NUIRepeat::mExtendCount, engine::Visibility::Private);
+  r.Field("mTotalCount", &NUIRepeat::mTotalCount, engine::Visibility::Private);
+  r.Field("mSpacing", &NUIRepeat::mSpacing, engine::Visibility::Private);
   r.Property("atlas", &NUIRepeat::atlas, &NUIRepeat::set_atlas);
   r.Property("arrangement", &NUIRepeat::arrangement, &NUIRepeat::set_arrangement);
   r.Property("Count", &NUIRepeat::Count, &NUIRepeat::set_Count);
@@ -53,15 +65,20 @@ void NUIRepeat::set_arrangement(Arrangement a) {
   UVChange();
 }
 
+namespace {
+// n held to 0..limit (in 64 bits: a scene file's counts may be anything).
+int32_t Limited(int32_t n, int64_t limit) { return static_cast<int32_t>(std::max<int64_t>(std::min<int64_t>(n, limit), 0)); }
+}  // namespace
+
 void NUIRepeat::set_Count(int32_t n) {
-  n = std::max(std::min(n, mTotalCount - mExtendCount), 0);
+  n = Limited(n, int64_t{mTotalCount} - mExtendCount);
   if (n == mCurCount) return;
   mCurCount = n;
   UVChange();
 }
 
 void NUIRepeat::set_ExtendCount(int32_t n) {
-  n = std::max(std::min(n, mTotalCount - mCurCount), 0);
+  n = Limited(n, int64_t{mTotalCount} - mCurCount);
   if (n == mExtendCount) return;
   mExtendCount = n;
   UVChange();
@@ -70,7 +87,7 @@ void NUIRepeat::set_ExtendCount(int32_t n) {
 void NUIRepeat::set_TotalCount(int32_t n) {
   n = std::max(n, 0);
   if (n == mTotalCount) return;
-  mExtendCount = std::min(0, mTotalCount - mCurCount);
+  mExtendCount = static_cast<int32_t>(std::min<int64_t>(0, int64_t{mTotalCount} - mCurCount));
   if (n < mCurCount) mCurCount = n;
   mTotalCount = n;
   UVChange();
@@ -222,10 +239,13 @@ void NUIRepeat::OnFill(toolkit::UIGeometry& g) {
       g.AddRichVert(Vector3(x + w, y, 0), c, uv.x + uv.width, uv.y);
     }
   };
-  const int32_t backEnd = mTotalCount - mExtendCount;
-  slots(0, mCurCount, sXV, sYV, mFrontUV, mFrontColor);
-  slots(mCurCount, backEnd, bXV, bYV, mBackUV, mBackColor);
-  slots(backEnd, mTotalCount, eXV, eYV, mExtendUV, mExtendColor);
+  // The setters keep these ordered; a scene file may not.
+  const int32_t total = std::max(mTotalCount, 0);
+  const int32_t cur = std::clamp(mCurCount, 0, total);
+  const int32_t backEnd = total - std::clamp(mExtendCount, 0, total - cur);
+  slots(0, cur, sXV, sYV, mFrontUV, mFrontColor);
+  slots(cur, backEnd, bXV, bYV, mBackUV, mBackColor);
+  slots(backEnd, total, eXV, eYV, mExtendUV, mExtendColor);
   g.GenerateQuardIndices(start.vertex);
   EndFill(g, start);
 }

@@ -24,8 +24,21 @@ ENGINE_DEFINE_TYPE(NUISymmetricalSprite, "Orlith.NUISymmetricalSprite", "Orlith.
 ENGINE_DEFINE_TYPE(NUIArrow, "Orlith.NUIArrow", "Orlith.Widgets")
 ENGINE_DEFINE_TYPE(NUIChart, "Orlith.NUIChart", "Orlith.Widgets")
 
-// Asset links set the atlas by this field's name.
-ENGINE_REFLECT(NUISpriteWidget) { r.Field("mAtlas", &NUISpriteWidget::mAtlas, toolkit::kLinkField); }
+// Asset links set the atlas by this field's name; scene files carry the rest.
+ENGINE_REFLECT(NUISpriteWidget) {
+  r.Field("mAtlas", &NUISpriteWidget::mAtlas, toolkit::kLinkField);
+  r.Field("mSpriteName", &NUISpriteWidget::mSpriteName, engine::Visibility::Private);
+}
+ENGINE_REFLECT(NUISpriteUV) {
+  r.Field("mRect", &NUISpriteUV::mRect, engine::Visibility::Private);
+  r.Field("mWrapMode", &NUISpriteUV::mWrapMode, engine::Visibility::Private);
+}
+ENGINE_REFLECT(NUISymmetricalSprite) {
+  r.Field("mVertical", &NUISymmetricalSprite::mVertical, engine::Visibility::Private);
+  r.Field("mGap", &NUISymmetricalSprite::mGap, engine::Visibility::Private);
+}
+ENGINE_REFLECT(NUIArrow) { r.Field("mValue", &NUIArrow::mValue, engine::Visibility::Private); }
+ENGINE_REFLECT(NUIChart) { r.Field("mVertices", &NUIChart::mVertices, engine::Visibility::Private); }
 
 namespace {
 
@@ -373,11 +386,11 @@ void NUIChart::set_Vertices(int32_t n) {
 }
 
 const std::shared_ptr<std::vector<float>>& NUIChart::VertexValues() {
-  if (VertexCount(mVertices) > kMaxVertices) {
+  if (VertexCount(corners()) > kMaxVertices) {
     if (!mVertexValues) mVertexValues = std::make_shared<std::vector<float>>();
     return mVertexValues;
   }
-  const size_t n = static_cast<size_t>(mVertices);
+  const size_t n = static_cast<size_t>(corners());
   if (!mVertexValues) {
     mVertexValues = std::make_shared<std::vector<float>>(n, 1.0f);
   } else if (mVertexValues->size() != n) {
@@ -390,9 +403,9 @@ const std::shared_ptr<std::vector<float>>& NUIChart::VertexValues() {
 
 void NUIChart::SetVertexValues(std::shared_ptr<std::vector<float>> values) {
   if (!values) return;
-  if (values->size() != static_cast<size_t>(mVertices) && VertexCount(mVertices) <= kMaxVertices) {
+  if (values->size() != static_cast<size_t>(corners()) && VertexCount(corners()) <= kMaxVertices) {
     auto resized = std::make_shared<std::vector<float>>(*values);
-    resized->resize(static_cast<size_t>(mVertices), 0.0f);
+    resized->resize(static_cast<size_t>(corners()), 0.0f);
     values = std::move(resized);
   }
   mVertexValues = std::move(values);
@@ -404,7 +417,7 @@ void NUIChart::OnFill(toolkit::UIGeometry& g) {
   if (!t.Live()) return;
   const SpriteData* s = mSpriteSet && mSprite ? &*mSprite : GetAtlasSprite();
   if (!s) return;
-  const int32_t n = mVertices;
+  const int32_t n = corners();
   if (VertexCount(n) > kMaxVertices) {
     if (!loggedTooMany_) {
       loggedTooMany_ = true;

@@ -147,6 +147,8 @@ class NUIChart final : public NUISpriteWidget {
   // Null does nothing; another length is copied and resized (added entries 0).
   void SetVertexValues(std::shared_ptr<std::vector<float>> values);
   engine::Rect outerUV() const { return mOuterUV; }
+  // The corner count drawn: a scene file may hold fewer than 3.
+  int32_t corners() const { return mVertices < 3 ? 3 : mVertices; }
   // What a fill of n corners appends.
   static int64_t VertexCount(int32_t n) { return n <= 4 ? 4 : 4 * (int64_t{n} / 2 + n % 2); }
 

@@ -17,6 +17,10 @@
 
 namespace engine {
 
+ENGINE_DEFINE_ENUM(TextureWrapMode, "Engine.TextureWrapMode", "Engine", {"Repeat", TextureWrapMode::Repeat},
+                   {"Clamp", TextureWrapMode::Clamp}, {"Mirror", TextureWrapMode::Mirror},
+                   {"MirrorOnce", TextureWrapMode::MirrorOnce})
+
 ENGINE_DEFINE_ABSTRACT_TYPE(Texture, "Engine.Texture", "Engine.CoreModule")
 ENGINE_DEFINE_TYPE(Texture2D, "Engine.Texture2D", "Engine.CoreModule")
 

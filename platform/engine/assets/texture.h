@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/enum_info.h"
 #include "platform/engine/math/color.h"
 #include "platform/engine/math/rect.h"
 #include "platform/engine/object.h"
@@ -28,6 +29,7 @@ bool LoadImageQuiet(Texture2D& texture, std::span<const uint8_t> data, std::stri
 enum class TextureFormat : int32_t { Alpha8 = 1, RGB24 = 3, RGBA32 = 4, ARGB32 = 5 };
 // Mirror reflects at every edge; MirrorOnce reflects once around 0, then clamps.
 enum class TextureWrapMode : int32_t { Repeat = 0, Clamp = 1, Mirror = 2, MirrorOnce = 3 };
+ENGINE_DECLARE_ENUM(TextureWrapMode);
 enum class FilterMode : int32_t { Point = 0, Bilinear = 1, Trilinear = 2 };
 
 // What every texture kind shares: size and sampling settings.
