@@ -21,6 +21,7 @@ bool RectBase::isAnchored() const {
 }
 
 void RectBase::SetAnchor(Transform* t, int32_t left, int32_t bottom, int32_t right, int32_t top) {
+  if (!canBeAnchored()) return;
   leftAnchor.Set(t, 0, left);
   bottomAnchor.Set(t, 0, bottom);
   rightAnchor.Set(t, 1, right);
@@ -84,7 +85,7 @@ bool AnchorBase(const RectBase::AnchorPoint& a, const Transform* self, const Tra
 }  // namespace
 
 void RectBase::UpdateAnchors() {
-  if (!isAnchored()) return;
+  if (!canBeAnchored() || !isAnchored()) return;
   const Transform* space = transform()->parent();
   // The current edges, kept for sides without a target.
   std::array<float, 4> edges = ParentEdges();

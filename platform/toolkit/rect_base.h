@@ -48,6 +48,9 @@ class RectBase : public engine::ScriptBehaviour {
 
   // Any side with a live target.
   bool isAnchored() const;
+  // False for rects that place themselves (particle and trail widgets): SetAnchor
+  // and UpdateAnchors leave them alone.
+  virtual bool canBeAnchored() const { return true; }
   // Anchors every side to `t` with the given offsets (relative 0 left/bottom, 1
   // right/top); null clears them.
   void SetAnchor(engine::Transform* t, int32_t left, int32_t bottom, int32_t right, int32_t top);

@@ -5,6 +5,7 @@
 #include "platform/engine/reflection.h"
 #include "platform/engine/type.h"
 #include "widgets/assets/asset_link_toolkit.h"
+#include "widgets/effects/effect_flip.h"
 #include "widgets/effects/repeat.h"
 #include "widgets/effects/sprite_widgets.h"
 
@@ -12,7 +13,7 @@ namespace orlith {
 
 void EnsureEffectWidgetTypes() {
   engine::EnsureRegistered<NUISpriteUV, NUISymmetricalSprite, NUIArrow, NUIChart, NUIRepeat>();
-  engine::EnsureReflected<NUIRepeat::Arrangement>();
+  engine::EnsureReflected<NUIRepeat::Arrangement, UIEffectFlip>();
 }
 
 void AddEffectWidgetLinks() {

@@ -97,6 +97,31 @@ TEST_F(WidgetTest, AnchorsFollowTheTargetAndMoveByDelta) {
   EXPECT_EQ(inner->worldCorners()[0].x, 90);
 }
 
+// A widget that places itself, as the particle widgets do.
+class SelfPlaced : public QuadWidget {
+  ENGINE_OBJECT(SelfPlaced, QuadWidget)
+
+ public:
+  SelfPlaced() = default;
+  bool canBeAnchored() const override { return false; }
+};
+ENGINE_DEFINE_TYPE(SelfPlaced, "Tests.SelfPlaced", "Tests")
+
+TEST_F(WidgetTest, ARectThatCannotBeAnchoredIgnoresItsAnchors) {
+  Panel* panel = MakePanel();
+  QuadWidget* box = MakeWidget(panel->transform(), {0, 0}, 100, 50);
+  SelfPlaced* w = MakeWidget<SelfPlaced>(box->transform(), {7, 3}, 10, 10);
+  w->SetAnchor(box->transform(), 5, 4, -5, -4);
+  EXPECT_FALSE(w->isAnchored());
+  // Anchors written straight into the fields stay unapplied, also by the frame's pass.
+  w->leftAnchor.Set(box->transform(), 0, 5);
+  w->rightAnchor.Set(box->transform(), 1, -5);
+  w->UpdateAnchors();
+  Frame();
+  EXPECT_EQ(w->width(), 10);
+  EXPECT_EQ(w->worldCorners()[0], Vector3(7, 3, 0));
+}
+
 TEST_F(WidgetTest, AnchorRegionIsReadAndWrittenInTheParentsSpace) {
   Panel* panel = MakePanel();
   QuadWidget* box = MakeWidget(panel->transform(), {0, 0}, 100, 50);
