@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/util/alloc_counter.h"
 #include "assets/core/asset_interfaces.h"
 #include "assets/ui/asset_ui_startup.h"
 #include "assets/ui/ui_asset_load_anim.h"
@@ -19,7 +20,6 @@
 #include "platform/engine/assets/sprite.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/player.h"
-#include "tests/support/alloc_counter.h"
 
 namespace orlith {
 
@@ -92,14 +92,8 @@ void Run(benchmark::State& state, bool spinners) {
     state.SkipWithError("expected 36 vertices per graphic");
     return;
   }
-  int64_t allocations = 0;
-  for (auto _ : state) {
-    const int64_t before = orlith::test::Allocations();
-    scene.Rebuild();
-    allocations += orlith::test::Allocations() - before;
-  }
+  bench::RunFramesCountingAllocations(state, [&] { scene.Rebuild(); });
   state.SetItemsProcessed(state.iterations() * kGraphics);
-  state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 
 void BM_LoadAnim_Spinners(benchmark::State& state) { Run(state, true); }

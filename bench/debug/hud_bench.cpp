@@ -5,13 +5,13 @@
 
 #include <vector>
 
+#include "bench/util/alloc_counter.h"
 #include "debug/hud.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/player.h"
 #include "platform/engine/render/render_frame.h"
 #include "platform/engine/screen.h"
-#include "tests/support/alloc_counter.h"
 
 namespace {
 
@@ -40,14 +40,10 @@ Scene& TheScene() {
 
 void BM_HudFrame_Ours(benchmark::State& state) {
   Scene& s = TheScene();
-  int64_t allocations = 0;
-  for (auto _ : state) {
-    int64_t before = orlith::test::Allocations();
+  orlith::bench::RunFramesCountingAllocations(state, [&] {
     s.hud->Draw();
     engine::detail::RunRenderStage();  // no picture asked: the records are dropped
-    allocations += orlith::test::Allocations() - before;
-  }
-  state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  });
   state.SetItemsProcessed(state.iterations() * kElements * 32 * 4);
 }
 

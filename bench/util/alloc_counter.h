@@ -16,4 +16,17 @@ inline void ReportAllocations(benchmark::State& state, int64_t before) {
   const int64_t n = orlith::test::Allocations() - before;
   state.counters["allocs"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kAvgIterations);
 }
+
+// Runs `frame` once per iteration and reports the allocations made inside it, per
+// frame, as "allocs/frame" (what the benchmark does around the frames is not counted).
+template <class Frame>
+void RunFramesCountingAllocations(benchmark::State& state, Frame&& frame) {
+  int64_t allocations = 0;
+  for (auto _ : state) {
+    const int64_t before = orlith::test::Allocations();
+    frame();
+    allocations += orlith::test::Allocations() - before;
+  }
+  state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
 }  // namespace orlith::bench

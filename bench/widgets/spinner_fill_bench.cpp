@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/util/alloc_counter.h"
 #include "assets/core/asset_interfaces.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/player.h"
 #include "platform/toolkit/panel.h"
 #include "platform/toolkit/toolkit_types.h"
-#include "tests/support/alloc_counter.h"
 #include "widgets/assets/nui_asset_load_anim.h"
 #include "widgets/widgets_startup.h"
 
@@ -109,14 +109,8 @@ void Run(benchmark::State& state, bool spinners) {
     state.SkipWithError("expected 36 vertices per widget");
     return;
   }
-  int64_t allocations = 0;
-  for (auto _ : state) {
-    const int64_t before = orlith::test::Allocations();
-    scene.Refill();
-    allocations += orlith::test::Allocations() - before;
-  }
+  bench::RunFramesCountingAllocations(state, [&] { scene.Refill(); });
   state.SetItemsProcessed(state.iterations() * kWidgets);
-  state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 
 void BM_Spinner_Fill(benchmark::State& state) { Run(state, true); }

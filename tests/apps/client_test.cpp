@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <vector>
@@ -221,6 +222,13 @@ class ClientTest : public ::testing::Test {
     }
     Outcome packed = Execute(command);
     ASSERT_EQ(packed.exitCode, 0) << packed.output;
+  }
+  // Demo scripts of demo/client/game, copied beside the test's entry script.
+  void CopyDemoScripts(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      orlith::test::WriteFile(dir_ / "src" / "game" / name,
+                              orlith::test::ReadFile(fs::path(ORLITH_DEMO_DIR) / "game" / name));
+    }
   }
   std::string Data() const { return (dir_ / "data").string(); }
   // A run of the packed scripts that draws every frame to Frames(), at frame time
@@ -734,8 +742,7 @@ TEST_F(ClientTest, DrawsTheRichGraphicsTemplateOfAPackage) {
                              " " + Builtin() + "/" + package + ".respk --version 1");
     ASSERT_EQ(packed.exitCode, 0) << packed.output;
   }
-  orlith::test::WriteFile(dir_ / "src" / "game" / "rich.lua",
-                          orlith::test::ReadFile(fs::path(ORLITH_DEMO_DIR) / "game" / "rich.lua"));
+  CopyDemoScripts({"rich.lua", "template.lua"});
   PackEntry("require('game.rich').Start()\n");
   const fs::path out = dir_ / "frames";
   Outcome run = RunClient("--data " + Data() + " --builtin " + Builtin() +
@@ -761,8 +768,7 @@ TEST_F(ClientTest, DrawsTheParticleEmitterTemplateOfAPackage) {
                              " " + Builtin() + "/" + package + ".respk --version 1");
     ASSERT_EQ(packed.exitCode, 0) << packed.output;
   }
-  orlith::test::WriteFile(dir_ / "src" / "game" / "particle.lua",
-                          orlith::test::ReadFile(fs::path(ORLITH_DEMO_DIR) / "game" / "particle.lua"));
+  CopyDemoScripts({"particle.lua", "template.lua"});
   PackEntry("require('game.particle').Start()\n");
   const fs::path out = dir_ / "frames";
   Outcome run = RunClient("--data " + Data() + " --builtin " + Builtin() +
@@ -783,8 +789,7 @@ TEST_F(ClientTest, DrawsTheParticleEmitterTemplateOfAPackage) {
 // square on top of its neighbours and largest, the drag view's back child at half
 // brightness and lower; then both turned. Each frame equals its stored one.
 TEST_F(ClientTest, DrawsTheCarouselsFromScripts) {
-  orlith::test::WriteFile(dir_ / "src" / "game" / "carousel.lua",
-                          orlith::test::ReadFile(fs::path(ORLITH_DEMO_DIR) / "game" / "carousel.lua"));
+  CopyDemoScripts({"carousel.lua"});
   PackEntry("require('game.carousel').Start()\n");
   Outcome run = RunDrawing("0.03125", 8, "128x64");
   EXPECT_TRUE(run.Has("demo: carousels    6    4")) << run.output;
@@ -811,8 +816,7 @@ TEST_F(ClientTest, DrawsTheCarouselsFromScripts) {
 // The battle's overview strip, set up by the demo's script filling a battle map: the
 // frame the client draws is the one the game's own strip test draws, pixel for pixel.
 TEST_F(ClientTest, DrawsTheBattleStripFromScripts) {
-  orlith::test::WriteFile(dir_ / "src" / "game" / "battle_strip.lua",
-                          orlith::test::ReadFile(fs::path(ORLITH_DEMO_DIR) / "game" / "battle_strip.lua"));
+  CopyDemoScripts({"battle_strip.lua"});
   PackEntry("require('game.battle_strip').Start()\n");
   const fs::path out = dir_ / "frames";
   Outcome run = RunClient("--data " + Data() + " --allow-unsigned-scripts --dt 0.02 --fast --frames 4" +
@@ -833,8 +837,7 @@ TEST_F(ClientTest, DrawsTheBattleStripFromScripts) {
 // from a written velocity, the pool's eight objects showing other rows each time.
 TEST_F(ClientTest, RecyclesTheRowsOfAWrapViewFromScripts) {
   orlith::test::WriteFile(dir_ / "src" / "Rect.lua", orlith::test::ReadFile(fs::path(ORLITH_DEMO_DIR) / "Rect.lua"));
-  orlith::test::WriteFile(dir_ / "src" / "game" / "rows.lua",
-                          orlith::test::ReadFile(fs::path(ORLITH_DEMO_DIR) / "game" / "rows.lua"));
+  CopyDemoScripts({"rows.lua"});
   PackEntry("require('game.rows').Start()\n");
   // The demo's frame time: the same line is checked in the demo's log.
   Outcome run = RunDrawing("0.02", 18, "192x64");

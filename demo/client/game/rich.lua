@@ -3,19 +3,16 @@
 -- a trail), copied into the scene;
 -- the trail is walked across the bottom over a few frames. Without the package
 -- (no built-in folder) there is nothing to show.
+local template = require "game.template"
+
 local M = {}
 
 function M.Start()
-  local host = Engine.GameObject.Create("Rich")
-  local loader = host:AddComponent("SingleAssetLoader")
-  loader.async = false
-  loader:Load("rich_demo")
-  local template = loader:GetAsset("Engine.GameObject")
-  if template == nil then
+  local copy = template.Copy("Rich", "rich_demo")
+  if copy == nil then
     ULog("demo: no rich graphics")
     return
   end
-  local copy = host:AddChild(template, "rich_demo")
   local trail = copy.transform:Find("trail")
   ULog("demo: rich graphics", copy.transform.childCount)
   coroutine.start(function()

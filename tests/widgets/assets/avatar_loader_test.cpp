@@ -323,31 +323,13 @@ TEST_F(AvatarLoaderTest, UnLoadAvatarDisposesOrClearsAndDisposeFadesNothing) {
 
 // ---- through real Lua
 
-class AvatarLoaderLua : public LuaStateTest<AvatarLoaderTest> {
+class AvatarLoaderLua : public WidgetLuaTest<AvatarLoaderTest> {
  protected:
   void SetUp() override {
-    LuaStateTest<AvatarLoaderTest>::SetUp();
-    OpenState([](lua_State* fresh) { LuaBinder::Bind(fresh); });
-    w_ = MakeWidget("w");
-    script::PushObject(L, w_);
-    lua_setglobal(L, "w");
+    WidgetLuaTest<AvatarLoaderTest>::SetUp();
     script::PushString(L, server_.Url("/a.png"));
     lua_setglobal(L, "url");
   }
-  void TearDown() override {
-    CloseState();
-    state_.reset();
-    engine::DestroyImmediate(w_->gameObject());
-    LuaStateTest<AvatarLoaderTest>::TearDown();
-  }
-  std::string Text(const std::string& expr) {
-    Run("__result = tostring(" + expr + ")");
-    lua_getglobal(L, "__result");
-    std::string v = lua_tostring(L, -1);
-    lua_pop(L, 1);
-    return v;
-  }
-  toolkit::TextureWidget* w_ = nullptr;
 };
 
 TEST_F(AvatarLoaderLua, TextureWidgetFunctionsAndTheLoadersMembers) {

@@ -212,31 +212,7 @@ TEST_F(NUIWidgetLoaderTest, GuardsAndTheMissingWidgetWarning) {
 
 // ---- through real Lua
 
-class NUIWidgetLoaderLua : public LuaStateTest<WidgetAssetTest> {
- protected:
-  void SetUp() override {
-    LuaStateTest<WidgetAssetTest>::SetUp();
-    OpenState([](lua_State* fresh) { LuaBinder::Bind(fresh); });
-    w_ = MakeWidget("w");
-    script::PushObject(L, w_);
-    lua_setglobal(L, "w");
-  }
-  void TearDown() override {
-    CloseState();
-    state_.reset();
-    // Gone before the player: the state may still have held them when it stopped.
-    engine::DestroyImmediate(w_->gameObject());
-    LuaStateTest<WidgetAssetTest>::TearDown();
-  }
-  std::string Text(const std::string& expr) {
-    Run("__result = tostring(" + expr + ")");
-    lua_getglobal(L, "__result");
-    std::string v = lua_tostring(L, -1);
-    lua_pop(L, 1);
-    return v;
-  }
-  toolkit::TextureWidget* w_ = nullptr;
-};
+using NUIWidgetLoaderLua = WidgetLuaTest<WidgetAssetTest>;
 
 TEST_F(NUIWidgetLoaderLua, WidgetFunctionsTakeTheirArgumentFormsAndTheLoaderItsMembers) {
   struct Case {

@@ -7,10 +7,13 @@
 
 #include <string>
 
+#include "host/lua/lua_binder.h"
 #include "platform/engine/game_object.h"
+#include "platform/script/objects.h"
 #include "platform/toolkit/panel.h"
 #include "platform/toolkit/sprites.h"
 #include "tests/assets/ui/ui_fixture.h"
+#include "tests/support/lua_state.h"
 #include "widgets/assets/asset_link_toolkit.h"
 #include "widgets/assets/nui_asset_load_anim.h"
 #include "widgets/widgets_startup.h"
@@ -58,6 +61,36 @@ class WidgetAssetTest : public UiAssetTest {
 
   toolkit::Panel* panel_ = nullptr;
   engine::Ref<HandWork> work_;
+};
+
+// Over the fixture `Base` (a WidgetAssetTest): a real Lua state with the game's
+// classes bound and a texture widget under the panel as its global "w".
+template <class Base>
+class WidgetLuaTest : public LuaStateTest<Base> {
+ protected:
+  void SetUp() override {
+    LuaStateTest<Base>::SetUp();
+    this->OpenState([](lua_State* fresh) { LuaBinder::Bind(fresh); });
+    w_ = this->MakeWidget("w");
+    script::PushObject(this->L, w_);
+    lua_setglobal(this->L, "w");
+  }
+  void TearDown() override {
+    this->CloseState();
+    this->state_.reset();
+    // Gone before the player: the state may still have held them when it stopped.
+    engine::DestroyImmediate(w_->gameObject());
+    LuaStateTest<Base>::TearDown();
+  }
+  // tostring(expr), evaluated in the state.
+  std::string Text(const std::string& expr) {
+    this->Run("__result = tostring(" + expr + ")");
+    lua_getglobal(this->L, "__result");
+    std::string v = lua_tostring(this->L, -1);
+    lua_pop(this->L, 1);
+    return v;
+  }
+  toolkit::TextureWidget* w_ = nullptr;
 };
 
 }  // namespace orlith::test
