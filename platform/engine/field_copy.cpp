@@ -37,6 +37,24 @@ void RemapValue(Value& v, const Remap& remap) {
 
 }  // namespace detail
 
+namespace {
+
+void CopyMarkedProperties(const Type& type, const Object& from, Object& to, const Remap& remap) {
+  if (const Type* base = type.Base()) CopyMarkedProperties(*base, from, to, remap);
+  const TypeReflection* r = ReflectionOf(type);
+  if (!r) return;
+  for (const PropertyInfo& p : r->properties) {
+    if (!p.IsCopied()) continue;
+    CallResult got = p.Get(from);
+    if (!got.ok()) continue;
+    Value v = std::move(got.value);
+    if (remap) detail::RemapValue(v, remap);
+    p.Set(to, v);
+  }
+}
+
+}  // namespace
+
 bool CopyFields(const Object& from, Object& to, const Remap& remap) {
   const Type& type = from.GetType();
   if (&to.GetType() != &type) return false;
@@ -51,6 +69,7 @@ bool CopyFields(const Object& from, Object& to, const Remap& remap) {
       f.CopyBetween(dst, src, remap ? &remap : nullptr);
     }
   }
+  CopyMarkedProperties(type, from, to, remap);
   return true;
 }
 

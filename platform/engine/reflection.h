@@ -178,6 +178,7 @@ class PropertyInfo {
     GetFn get;
     SetFn set;  // null: read-only
     detail::Erased getter, setter;
+    bool copied = false;
   };
   explicit PropertyInfo(Spec spec) : s_(std::move(spec)) {}
 
@@ -188,6 +189,13 @@ class PropertyInfo {
   bool IsPublic() const { return s_.visibility == Visibility::Public; }
   bool IsStatic() const { return s_.isStatic; }
   bool CanWrite() const { return s_.set != nullptr; }
+  // Template copies carry the property (CopyFields): for classes whose state lives
+  // behind setters rather than in declared fields. Writable instance properties only.
+  PropertyInfo& Copied() {
+    s_.copied = CanWrite() && !s_.isStatic;
+    return *this;
+  }
+  bool IsCopied() const { return s_.copied; }
 
   // Errors: Invoked (the accessor threw), WrongValueType, ReadOnly, NoTarget.
   CallResult Get(const Object& target) const;
@@ -300,7 +308,9 @@ CallResult CreateInstance(const Type& type, std::span<const Value> args);
 
 // Copies every serialised instance field of from's class and its bases into `to`,
 // deep-copying lists and plain classes, then passes every object reference in the
-// copies through `remap`. Both must be of exactly the same class; false otherwise.
+// copies through `remap`. Then the properties marked Copied() are read from `from`
+// and written into `to` (references remapped), base classes first, each class's in
+// declaration order. Both must be of exactly the same class; false otherwise.
 bool CopyFields(const Object& from, Object& to, const Remap& remap);
 
 // The registered type of a class or enum.

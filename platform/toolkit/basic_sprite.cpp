@@ -33,12 +33,12 @@ ENGINE_DEFINE_ENUM(BasicSprite::Flip, "Toolkit.BasicSprite.Flip", "Toolkit", {"N
 
 // The class has no script class of its own: these reach scripts on each bound sprite.
 ENGINE_REFLECT(BasicSprite) {
-  r.Property("type", &BasicSprite::type, &BasicSprite::set_type);
-  r.Property("fillDirection", &BasicSprite::fillDirection, &BasicSprite::set_fillDirection);
-  r.Property("fillAmount", &BasicSprite::fillAmount, &BasicSprite::set_fillAmount);
-  r.Property("fillCenter", &BasicSprite::fillCenter, &BasicSprite::set_fillCenter);
-  r.Property("invert", &BasicSprite::invert, &BasicSprite::set_invert);
-  r.Property("flip", &BasicSprite::flip, &BasicSprite::set_flip);
+  r.Property("type", &BasicSprite::type, &BasicSprite::set_type).Copied();
+  r.Property("fillDirection", &BasicSprite::fillDirection, &BasicSprite::set_fillDirection).Copied();
+  r.Property("fillAmount", &BasicSprite::fillAmount, &BasicSprite::set_fillAmount).Copied();
+  r.Property("fillCenter", &BasicSprite::fillCenter, &BasicSprite::set_fillCenter).Copied();
+  r.Property("invert", &BasicSprite::invert, &BasicSprite::set_invert).Copied();
+  r.Property("flip", &BasicSprite::flip, &BasicSprite::set_flip).Copied();
 }
 
 void BasicSprite::set_type(Type t) {

@@ -29,23 +29,23 @@ ENGINE_DEFINE_ENUM(Label::Alignment, "Toolkit.Label.Alignment", "Toolkit", {"Lef
                    {"Center", Label::Alignment::Center}, {"Right", Label::Alignment::Right})
 
 ENGINE_REFLECT(Label) {
-  r.Property("text", &Label::text, &Label::set_text);
-  r.Property("trueTypeFont", &Label::trueTypeFont, &Label::set_trueTypeFont);
-  r.Property("bitmapFont", &Label::bitmapFont, &Label::set_bitmapFont);
-  r.Property("fontSize", &Label::fontSize, &Label::set_fontSize);
-  r.Property("overflowMethod", &Label::overflowMethod, &Label::set_overflowMethod);
-  r.Property("overflowWidth", &Label::overflowWidth, &Label::set_overflowWidth);
-  r.Property("alignment", &Label::alignment, &Label::set_alignment);
-  r.Property("supportEncoding", &Label::supportEncoding, &Label::set_supportEncoding);
-  r.Property("maxLineCount", &Label::maxLineCount, &Label::set_maxLineCount);
-  r.Property("spacingX", &Label::spacingX, &Label::set_spacingX);
-  r.Property("spacingY", &Label::spacingY, &Label::set_spacingY);
-  r.Property("effectStyle", &Label::effectStyle, &Label::set_effectStyle);
-  r.Property("effectColor", &Label::effectColor, &Label::set_effectColor);
-  r.Property("effectDistance", &Label::effectDistance, &Label::set_effectDistance);
-  r.Property("applyGradient", &Label::applyGradient, &Label::set_applyGradient);
-  r.Property("gradientTop", &Label::gradientTop, &Label::set_gradientTop);
-  r.Property("gradientBottom", &Label::gradientBottom, &Label::set_gradientBottom);
+  r.Property("text", &Label::text, &Label::set_text).Copied();
+  r.Property("trueTypeFont", &Label::trueTypeFont, &Label::set_trueTypeFont).Copied();
+  r.Property("bitmapFont", &Label::bitmapFont, &Label::set_bitmapFont).Copied();
+  r.Property("fontSize", &Label::fontSize, &Label::set_fontSize).Copied();
+  r.Property("overflowMethod", &Label::overflowMethod, &Label::set_overflowMethod).Copied();
+  r.Property("overflowWidth", &Label::overflowWidth, &Label::set_overflowWidth).Copied();
+  r.Property("alignment", &Label::alignment, &Label::set_alignment).Copied();
+  r.Property("supportEncoding", &Label::supportEncoding, &Label::set_supportEncoding).Copied();
+  r.Property("maxLineCount", &Label::maxLineCount, &Label::set_maxLineCount).Copied();
+  r.Property("spacingX", &Label::spacingX, &Label::set_spacingX).Copied();
+  r.Property("spacingY", &Label::spacingY, &Label::set_spacingY).Copied();
+  r.Property("effectStyle", &Label::effectStyle, &Label::set_effectStyle).Copied();
+  r.Property("effectColor", &Label::effectColor, &Label::set_effectColor).Copied();
+  r.Property("effectDistance", &Label::effectDistance, &Label::set_effectDistance).Copied();
+  r.Property("applyGradient", &Label::applyGradient, &Label::set_applyGradient).Copied();
+  r.Property("gradientTop", &Label::gradientTop, &Label::set_gradientTop).Copied();
+  r.Property("gradientBottom", &Label::gradientBottom, &Label::set_gradientBottom).Copied();
   r.Field("mTrueTypeFont", &Label::mTrueTypeFont, kLinkField);
   r.Field("mFont", &Label::mFont, kLinkField);
 }

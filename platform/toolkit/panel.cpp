@@ -27,8 +27,8 @@ ENGINE_DEFINE_ENUM(Clipping, "Toolkit.Clipping", "Toolkit", {"None", Clipping::N
 
 // What scripts set to make a clipping panel.
 ENGINE_REFLECT(Panel) {
-  r.Property("clipping", &Panel::clipping, &Panel::set_clipping);
-  r.Property("baseClipRegion", &Panel::baseClipRegion, &Panel::set_baseClipRegion);
+  r.Property("clipping", &Panel::clipping, &Panel::set_clipping).Copied();
+  r.Property("baseClipRegion", &Panel::baseClipRegion, &Panel::set_baseClipRegion).Copied();
 }
 
 namespace {

@@ -15,17 +15,17 @@ ENGINE_DEFINE_TYPE(Sprite2D, "Toolkit.Sprite2D", "Toolkit")
 ENGINE_DEFINE_TYPE(TextureWidget, "Toolkit.TextureWidget", "Toolkit")
 
 ENGINE_REFLECT(Sprite) {
-  r.Property("atlas", &Sprite::atlas, &Sprite::set_atlas);
-  r.Property("spriteName", &Sprite::spriteName, &Sprite::set_spriteName);
+  r.Property("atlas", &Sprite::atlas, &Sprite::set_atlas).Copied();
+  r.Property("spriteName", &Sprite::spriteName, &Sprite::set_spriteName).Copied();
   r.Field("mAtlas", &Sprite::mAtlas, kLinkField);
 }
 
 ENGINE_REFLECT(Sprite2D) { r.Field("mSprite", &Sprite2D::mSprite, kLinkField); }
 
 ENGINE_REFLECT(TextureWidget) {
-  r.Property("texture", &TextureWidget::texture, &TextureWidget::set_texture);
-  r.Property("uvRect", &TextureWidget::uvRect, &TextureWidget::set_uvRect);
-  r.Property("border", &TextureWidget::border, &TextureWidget::set_border);
+  r.Property("texture", &TextureWidget::texture, &TextureWidget::set_texture).Copied();
+  r.Property("uvRect", &TextureWidget::uvRect, &TextureWidget::set_uvRect).Copied();
+  r.Property("border", &TextureWidget::border, &TextureWidget::set_border).Copied();
   r.Field("mTexture", &TextureWidget::mTexture, kLinkField);
 }
 

@@ -27,16 +27,18 @@ ENGINE_DEFINE_ENUM(Pivot, "Toolkit.Pivot", "Toolkit", {"TopLeft", Pivot::TopLeft
 
 // The look and place that scripts and widget copies read and write.
 ENGINE_REFLECT(Widget) {
-  r.Property("width", &Widget::width, &Widget::set_width);
-  r.Property("height", &Widget::height, &Widget::set_height);
+  r.Property("width", &Widget::width, &Widget::set_width).Copied();
+  r.Property("height", &Widget::height, &Widget::set_height).Copied();
   r.Property("pivot", &Widget::pivot, &Widget::set_pivot);
-  r.Property("depth", &Widget::depth, &Widget::set_depth);
-  r.Property("secondDepth", &Widget::secondDepth, &Widget::set_secondDepth);
-  r.Property("color", &Widget::color, &Widget::set_color);
+  r.Property("depth", &Widget::depth, &Widget::set_depth).Copied();
+  r.Property("secondDepth", &Widget::secondDepth, &Widget::set_secondDepth).Copied();
+  r.Property("color", &Widget::color, &Widget::set_color).Copied();
   r.Property("alpha", &Widget::alpha, &Widget::set_alpha);
-  r.Property("drawRegion", &Widget::drawRegion, &Widget::set_drawRegion);
+  r.Property("drawRegion", &Widget::drawRegion, &Widget::set_drawRegion).Copied();
   r.Property("material", &Widget::material, &Widget::set_material);
   r.Property("mainTexture", &Widget::mainTexture, &Widget::set_mainTexture);
+  // Copies keep the pivot without moving their (already copied) transform.
+  r.Property("rawPivot", &Widget::pivot, &Widget::set_rawPivot, engine::Visibility::Private).Copied();
   r.Property("shader", &Widget::shader, &Widget::set_shader);
   // Asset links find the field by name.
   r.Field("mMat", &Widget::mMat, kLinkField);
@@ -61,6 +63,12 @@ void Widget::set_height(int32_t h) {
   h = std::max(h, minHeight());
   if (h == height_) return;
   height_ = h;
+  MarkAsChanged();
+}
+
+void Widget::set_rawPivot(Pivot p) {
+  if (p == pivot_) return;
+  pivot_ = p;
   MarkAsChanged();
 }
 

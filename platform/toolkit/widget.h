@@ -91,6 +91,9 @@ class Widget : public RectBase {
   Pivot pivot() const { return pivot_; }
   // Keeps the corners where they are (the transform moves).
   void set_pivot(Pivot p);
+  // The pivot alone: the transform stays where it is (copies take this form, as
+  // their transform is copied already).
+  void set_rawPivot(Pivot p);
   // 0..1 from the left and from the bottom.
   engine::Vector2 pivotOffset() const { return PivotOffset(pivot_); }
   static engine::Vector2 PivotOffset(Pivot p) {

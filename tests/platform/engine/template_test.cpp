@@ -40,6 +40,42 @@ ENGINE_REFLECT(Holder) {
   r.Field("list", &Holder::list);
 }
 
+std::vector<std::string> gSets;
+
+// State behind setters: the marked properties travel with copies, base class first.
+class Behind : public ScriptBehaviour {
+  ENGINE_SCRIPT(Behind, ScriptBehaviour)
+ public:
+  int size() const { return size_; }
+  void set_size(int v) { size_ = v; gSets.push_back("size"); }
+  int loose() const { return loose_; }
+  void set_loose(int v) { loose_ = v; }
+  Ref<GameObject> link() const { return link_; }
+  void set_link(Ref<GameObject> g) { link_ = std::move(g); gSets.push_back("link"); }
+
+ private:
+  int size_ = 1, loose_ = 1;
+  Ref<GameObject> link_;
+};
+ENGINE_DEFINE_TYPE(Behind, "Test.Template.Behind", "Test.TemplateModule")
+ENGINE_REFLECT(Behind) {
+  r.Property("link", &Behind::link, &Behind::set_link).Copied();
+  r.Property("size", &Behind::size, &Behind::set_size).Copied();
+  r.Property("loose", &Behind::loose, &Behind::set_loose);
+}
+
+class BehindMore : public Behind {
+  ENGINE_SCRIPT(BehindMore, Behind)
+ public:
+  std::string label() const { return label_; }
+  void set_label(std::string v) { label_ = std::move(v); gSets.push_back("label"); }
+
+ private:
+  std::string label_;
+};
+ENGINE_DEFINE_TYPE(BehindMore, "Test.Template.BehindMore", "Test.TemplateModule")
+ENGINE_REFLECT(BehindMore) { r.Property("label", &BehindMore::label, &BehindMore::set_label).Copied(); }
+
 class TemplateTest : public ::testing::Test {
  protected:
   void SetUp() override { gWoke.clear(); }
@@ -113,6 +149,27 @@ TEST_F(TemplateTest, InstantiateCopiesFieldsAndRemapsInnerReferences) {
   // The template is untouched.
   EXPECT_EQ(h->target, part);
   EXPECT_EQ(t->name(), "tpl");
+}
+
+TEST_F(TemplateTest, MarkedPropertiesTravelWithCopiesBaseClassFirst) {
+  Ref<GameObject> t = GameObject::CreateTemplate("tpl");
+  Ref<GameObject> part = GameObject::CreateTemplate("part");
+  part->transform()->SetParent(t->transform());
+  Ref<BehindMore> b = t->AddComponent<BehindMore>();
+  b->set_link(part);
+  b->set_size(4);
+  b->set_loose(9);
+  b->set_label("hi");
+  gSets.clear();
+
+  Ref<GameObject> copy = Instantiate(t.Get());
+  Ref<BehindMore> c = copy->GetComponent<BehindMore>();
+  ASSERT_TRUE(c);
+  EXPECT_EQ(gSets, (std::vector<std::string>{"link", "size", "label"}));
+  EXPECT_EQ(c->size(), 4);
+  EXPECT_EQ(c->label(), "hi");
+  EXPECT_EQ(c->loose(), 1);  // not marked: stays as constructed
+  EXPECT_EQ(c->link().Get(), copy->transform()->GetChild(0)->gameObject());  // inside the tree: remapped
 }
 
 TEST_F(TemplateTest, PlacementAndComponentCopies) {

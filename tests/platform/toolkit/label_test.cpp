@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/template.h"
 #include "toolkit_fixture.h"
 
 namespace toolkit {
@@ -132,6 +133,34 @@ TEST_F(LabelTest, EffectsDrawFirstAndGradientTintsTopAndBottom) {
   const UIGeometry& g = l->geometry();
   EXPECT_EQ(g.colors()[0], Color32(0, 0, 0, 255));        // bottom-left
   EXPECT_EQ(g.colors()[1], Color32(255, 255, 255, 255));  // top-left
+}
+
+// A copied label keeps its look (its state lives behind setters): size, pivot,
+// depth, colour, font and text, and it draws what the original draws.
+TEST_F(LabelTest, ACopiedLabelKeepsItsLookAndDrawsTheSame) {
+  Label* l = MakeLabel("Copy me", 120, 30);
+  l->set_pivot(Pivot::Center);
+  l->set_depth(7);
+  l->set_color(Color(1, 0.5f, 0, 1));
+  l->set_fontSize(20);
+  l->set_alignment(Label::Alignment::Right);
+  Frame();
+  Ref<engine::GameObject> copy = engine::Instantiate(l->gameObject(), panel->transform());
+  Label* c = copy->GetComponent<Label>().Get();
+  ASSERT_NE(c, nullptr);
+  Frame();
+  EXPECT_EQ(c->width(), 120);
+  EXPECT_EQ(c->height(), 30);
+  EXPECT_EQ(c->pivot(), Pivot::Center);
+  EXPECT_EQ(c->worldCorners()[0], l->worldCorners()[0]);  // the pivot moved nothing
+  EXPECT_EQ(c->depth(), 7);
+  EXPECT_EQ(c->color(), Color(1, 0.5f, 0, 1));
+  EXPECT_EQ(c->trueTypeFont(), font);
+  EXPECT_EQ(c->fontSize(), 20);
+  EXPECT_EQ(c->alignment(), Label::Alignment::Right);
+  EXPECT_EQ(c->text(), "Copy me");
+  ASSERT_EQ(c->geometry().currentVertCount(), l->geometry().currentVertCount());
+  EXPECT_EQ(c->geometry().colors()[0], l->geometry().colors()[0]);
 }
 
 TEST_F(LabelTest, LabelsOfOneFontShareItsTextureAndADrawCall) {
