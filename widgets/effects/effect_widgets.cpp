@@ -8,12 +8,14 @@
 #include "widgets/effects/effect_flip.h"
 #include "widgets/effects/repeat.h"
 #include "widgets/effects/sprite_widgets.h"
+#include "widgets/effects/tweens.h"
 
 namespace orlith {
 
 void EnsureEffectWidgetTypes() {
   engine::EnsureRegistered<NUISpriteUV, NUISymmetricalSprite, NUIArrow, NUIChart, NUIRepeat>();
   engine::EnsureReflected<NUIRepeat::Arrangement, UIEffectFlip>();
+  engine::EnsureRegistered<TweenFade, TweenMove, TweenRect>();
 }
 
 void AddEffectWidgetLinks() {

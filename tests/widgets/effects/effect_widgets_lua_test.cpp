@@ -101,3 +101,40 @@ TEST_F(EffectWidgetsLua, AScriptDrivesARepeatRow) {
 
 }  // namespace
 }  // namespace orlith::test
+
+namespace orlith::test {
+namespace {
+
+// The fade and move starts from a script, over stepped frames: a hide that ends
+// switched off, a move in from the hidden place, and wrong kinds.
+TEST_F(EffectWidgetsLua, ScriptsStartFadesAndMoves) {
+  toolkit::Sprite* s = Add<toolkit::Sprite>("sprite");
+  Run(R"(
+    fade = TweenFade.Begin(sprite.gameObject, false, 0.5, 0)
+    fadeFrom = fade.from
+  )");
+  EXPECT_EQ(Number("fadeFrom"), 1);
+  for (int i = 0; i < 4; ++i) player.Step(0.25f);
+  EXPECT_FALSE(s->gameObject()->activeSelf());
+  EXPECT_EQ(s->alpha(), 0);
+
+  Run(R"(
+    local go = sprite.gameObject
+    move = go:AddComponent("TweenMove")
+    move.inPos = Vector3.New(4, 0, 0)
+    move.outPos = Vector3.New(-4, 0, 0)
+    TweenMove.Begin(go, true, 0.5, 0)
+    TweenFade.Begin(go, true, 0.5, 0)
+  )");
+  EXPECT_TRUE(s->gameObject()->activeSelf());
+  EXPECT_EQ(s->transform()->localPosition().x, -4);
+  for (int i = 0; i < 4; ++i) player.Step(0.25f);
+  EXPECT_EQ(s->transform()->localPosition().x, 4);
+  EXPECT_EQ(s->alpha(), 1);
+  EXPECT_EQ(Text("move.value.x"), "4");
+  EXPECT_NE(ErrorOf("TweenFade.Begin(sprite.gameObject, 'yes', 1, 0)").find("boolean"), std::string::npos);
+  EXPECT_EQ(Text("TweenRect"), "nil");
+}
+
+}  // namespace
+}  // namespace orlith::test

@@ -4,6 +4,7 @@
 #include "platform/script/registrar.h"
 #include "platform/toolkit/rich_widget.h"
 #include "widgets/effects/repeat.h"
+#include "widgets/effects/tweens.h"
 
 namespace orlith {
 
@@ -15,6 +16,8 @@ void RegisterEffectWidgets(lua_State* L) {
   r.EndClass();
   BindEnum(r, *engine::EnumInfoOf(engine::TypeOf<NUIRepeat::Arrangement>()));
   NUIRepeat::Register(L);
+  TweenFade::Register(L);
+  TweenMove::Register(L);
 }
 
 }  // namespace orlith
