@@ -6,6 +6,7 @@
 #include "platform/engine/type.h"
 #include "widgets/assets/asset_link_toolkit.h"
 #include "widgets/effects/effect_flip.h"
+#include "widgets/effects/frame_animations.h"
 #include "widgets/effects/repeat.h"
 #include "widgets/effects/sprite_widgets.h"
 #include "widgets/effects/tweens.h"
@@ -16,6 +17,8 @@ void EnsureEffectWidgetTypes() {
   engine::EnsureRegistered<NUISpriteUV, NUISymmetricalSprite, NUIArrow, NUIChart, NUIRepeat>();
   engine::EnsureReflected<NUIRepeat::Arrangement, UIEffectFlip>();
   engine::EnsureRegistered<TweenFade, TweenMove, TweenRect>();
+  engine::EnsureRegistered<FrameAnimation, TextureAnimation, TurnSprite>();
+  engine::EnsureReflected<FrameAnimation::Style, TextureAnimation::Style>();
 }
 
 void AddEffectWidgetLinks() {
