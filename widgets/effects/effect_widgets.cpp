@@ -8,6 +8,7 @@
 #include "widgets/effects/effect_flip.h"
 #include "widgets/effects/frame_animations.h"
 #include "widgets/effects/repeat.h"
+#include "widgets/effects/sprite_timer.h"
 #include "widgets/effects/sprite_widgets.h"
 #include "widgets/effects/tweens.h"
 
@@ -19,6 +20,7 @@ void EnsureEffectWidgetTypes() {
   engine::EnsureRegistered<TweenFade, TweenMove, TweenRect>();
   engine::EnsureRegistered<FrameAnimation, TextureAnimation, TurnSprite>();
   engine::EnsureReflected<FrameAnimation::Style, TextureAnimation::Style>();
+  engine::EnsureRegistered<NUISpriteTimer, NUIWinButton>();
 }
 
 void AddEffectWidgetLinks() {

@@ -12,6 +12,7 @@
 #include "platform/toolkit/sprites.h"
 #include "tests/host/bind_fixture.h"
 #include "widgets/effects/repeat.h"
+#include "widgets/effects/sprite_timer.h"
 #include "widgets/widgets_startup.h"
 
 namespace orlith::test {
@@ -134,6 +135,43 @@ TEST_F(EffectWidgetsLua, ScriptsStartFadesAndMoves) {
   EXPECT_EQ(Text("move.value.x"), "4");
   EXPECT_NE(ErrorOf("TweenFade.Begin(sprite.gameObject, 'yes', 1, 0)").find("boolean"), std::string::npos);
   EXPECT_EQ(Text("TweenRect"), "nil");
+}
+
+}  // namespace
+}  // namespace orlith::test
+
+namespace orlith::test {
+namespace {
+
+// A script starts a cooldown, watches it over stepped frames, and ends another
+// early; a window button of the toolkit reads as "WinButton".
+TEST_F(EffectWidgetsLua, ScriptsRunSpriteTimers) {
+  toolkit::Sprite* s = Add<toolkit::Sprite>("sprite");
+  s->set_atlas(atlas);
+  s->set_spriteName("full");
+  toolkit::Sprite* other = Add<toolkit::Sprite>("other");
+  other->set_atlas(atlas);
+  other->set_spriteName("full");
+  Run("UISpriteTimer.Begin(sprite, 2, 0) UISpriteTimer.Begin(other, 2, 0)");
+  player.Step(0.5f);
+  ASSERT_TRUE(s->GetComponent<NUISpriteTimer>());
+  EXPECT_NEAR(s->GetComponent<NUISpriteTimer>()->timer->fillAmount(), 0.75f, 1e-4);
+  Run("UISpriteTimer.End(other)");
+  player.Step(0.5f);
+  EXPECT_FALSE(other->GetComponent<NUISpriteTimer>());
+  EXPECT_EQ(other->transform()->childCount(), 0);
+  for (int i = 0; i < 3; ++i) player.Step(0.5f);
+  EXPECT_FALSE(s->GetComponent<NUISpriteTimer>());
+  EXPECT_EQ(Text("UISpriteTimer.time"), "nil");  // only the two statics
+  EXPECT_NE(ErrorOf("UISpriteTimer.Begin(sprite, 'long', 0)").find("number"), std::string::npos);
+
+  WinButton::Register(L);  // the components' start-up binds it in the client
+  NUIWinButton* b = s->gameObject()->AddComponent<NUIWinButton>().Get();
+  script::PushObject(L, b);
+  lua_setglobal(L, "button");
+  Run("button.refreshCD = 3");
+  EXPECT_EQ(b->refreshCD(), 3);
+  EXPECT_EQ(Text("button.refreshCD"), "3");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/script/registrar.h"
 #include "platform/toolkit/rich_widget.h"
 #include "widgets/effects/repeat.h"
+#include "widgets/effects/sprite_timer.h"
 #include "widgets/effects/tweens.h"
 
 namespace orlith {
@@ -18,6 +19,7 @@ void RegisterEffectWidgets(lua_State* L) {
   NUIRepeat::Register(L);
   TweenFade::Register(L);
   TweenMove::Register(L);
+  NUISpriteTimer::Register(L);
 }
 
 }  // namespace orlith

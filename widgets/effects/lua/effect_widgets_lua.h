@@ -2,7 +2,8 @@
 #pragma once
 // The effect widgets' script classes, bound from their reflection under their
 // script names: "NUIRichWidget" (the rich parameters; the toolkit's sprites carry
-// them too) and "UIRepeat". Main thread, while a state is bound.
+// them too), "UIRepeat", "TweenFade", "TweenMove" and "UISpriteTimer". Main
+// thread, while a state is bound.
 
 struct lua_State;
 
