@@ -20,6 +20,7 @@
 #include "game/battle/bu_map_strategy.h"
 #include "game/battle/bu_map_view.h"
 #include "game/effects/ef_show_skill.h"
+#include "game/effects/role_frame_animation.h"
 #include "game/game_main.h"
 #include "game/ui/advisor_tag_drag.h"
 #include "game/ui/drag_map_effect.h"
@@ -53,6 +54,7 @@ void InstallGame() {
                            AdvisorTagDrag>();
   engine::EnsureRegistered<BU_MapStrategy>();
   engine::EnsureRegistered<BindSkillDepth, BindUIEffectRelativeToMap>();
+  engine::EnsureRegistered<RoleFrameAnimation, GateGuardBehaviour>();
   engine::EnsureReflected<BindSkillDepth::BindType>();
   RegisterUIAtlasKind();
   LuaServerLua::Install();

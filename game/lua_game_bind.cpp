@@ -9,6 +9,7 @@
 #include "game/battle/bu_map_back.h"
 #include "game/battle/bu_map_strategy.h"
 #include "game/battle/bu_map_view.h"
+#include "game/effects/role_frame_animation.h"
 #include "game/lua_game_effect.h"
 #include "game/lua_game_util.h"
 #include "game/ui/advisor_tag_drag.h"
@@ -46,6 +47,7 @@ void LuaGameBind::Bind(lua_State* L) {
   BeginReflectedClass(r, BU_MapStrategy::StaticType(), &toolkit::Widget::StaticType());
   BU_MapStrategy::AddScriptMembers(r);
   r.EndClass();
+  RoleFrameAnimation::Register(L);
   r.EndModule();
   lua_settop(L, top);
 }
