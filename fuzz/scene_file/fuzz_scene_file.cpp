@@ -10,11 +10,16 @@
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
 #include "platform/engine/scene_file.h"
+#include "platform/toolkit/toolkit_types.h"
+#include "widgets/effects/effect_widgets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static engine::Player* player = [] {
     engine::Log::SetConsoleLevel(engine::Log::Level::Off);
     engine::EnsureRegistered<engine::Camera>();
+    // Widget components too: the frame animations and timers read arrays and rates.
+    toolkit::EnsureToolkitTypes();
+    orlith::EnsureEffectWidgetTypes();
     return new engine::Player();
   }();
   std::string_view text(reinterpret_cast<const char*>(data), size);
