@@ -11,6 +11,7 @@
 #include "widgets/effects/sprite_timer.h"
 #include "widgets/effects/sprite_widgets.h"
 #include "widgets/effects/tweens.h"
+#include "widgets/effects/word_effect.h"
 
 namespace orlith {
 
@@ -21,6 +22,8 @@ void EnsureEffectWidgetTypes() {
   engine::EnsureRegistered<FrameAnimation, TextureAnimation, TurnSprite>();
   engine::EnsureReflected<FrameAnimation::Style, TextureAnimation::Style>();
   engine::EnsureRegistered<NUISpriteTimer, NUIWinButton>();
+  engine::EnsureRegistered<WordEffect>();
+  engine::EnsureReflected<WordEffect::EffectStyle>();
 }
 
 void AddEffectWidgetLinks() {
