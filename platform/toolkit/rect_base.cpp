@@ -112,7 +112,9 @@ void RectBase::ResetAnchors() {
   }
 }
 
-void RectBase::Update() { UpdateAnchors(); }
+void RectBase::Update() {
+  if (canBeAnchored()) UpdateAnchors();
+}
 
 RectBase* RectBase::parentRect() const {
   // Walks the component lists in place: no handle copies on this per-fill path.

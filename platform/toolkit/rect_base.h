@@ -57,8 +57,8 @@ class RectBase : public engine::ScriptBehaviour {
   // Shifts the absolute offsets, so an anchored rect moves by `delta` and stays
   // anchored; an unanchored one moves its transform.
   void MoveAnchoredBy(engine::Vector2 delta);
-  // Applies the anchors now (the Update pass does it every frame).
-  void UpdateAnchors();
+  // Applies the anchors now (the Update pass does it every frame it can be anchored).
+  virtual void UpdateAnchors();
   // Keeps each anchored side where it is: its relative point stays and its absolute
   // offset becomes the side's distance from that point, rounded to whole pixels.
   void ResetAnchors();
@@ -83,9 +83,9 @@ class RectBase : public engine::ScriptBehaviour {
   // x, y of the bottom-left corner (local), width, height.
   engine::Rect localRegion() const;
   // The local position plus the own-space centre, and the size.
-  AnchorRegion anchorRegion() const;
+  virtual AnchorRegion anchorRegion() const;
   // SetRect(centre.x - width / 2, centre.y - height / 2, width, height).
-  void set_anchorRegion(const AnchorRegion& region);
+  virtual void set_anchorRegion(const AnchorRegion& region);
 
  protected:
   RectBase() = default;
