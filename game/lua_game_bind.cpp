@@ -10,6 +10,8 @@
 #include "game/battle/bu_map_strategy.h"
 #include "game/battle/bu_map_view.h"
 #include "game/effects/role_frame_animation.h"
+#include "game/grid/nui_wrap_grid_old.h"
+#include "game/grid/ui_grid_rect.h"
 #include "game/lua_game_effect.h"
 #include "game/lua_game_util.h"
 #include "game/ui/advisor_tag_drag.h"
@@ -48,6 +50,9 @@ void LuaGameBind::Bind(lua_State* L) {
   BU_MapStrategy::AddScriptMembers(r);
   r.EndClass();
   RoleFrameAnimation::Register(L);
+  NUIWrapGridOld::Register(L);
+  BeginReflectedClass(r, UIGridRect::StaticType(), &toolkit::RectBase::StaticType());
+  r.EndClass();
   r.EndModule();
   lua_settop(L, top);
 }

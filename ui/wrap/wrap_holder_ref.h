@@ -2,23 +2,24 @@
 #pragma once
 // WrapHolderRef: a wrap view's holder. A holder that is an engine object is held
 // weakly and cast per call (a destroyed one reads as none); any other holder is
-// taken as it is. Main thread only.
+// taken as it is. HolderRef<I> serves any holder interface I. Main thread only.
 
 #include "platform/engine/object.h"
 #include "ui/wrap/iwrap_view_holder.h"
 
 namespace orlith {
 
-class WrapHolderRef {
+template <class I>
+class HolderRef {
  public:
-  IWrapViewHolder* Get() const {
+  I* Get() const {
     if (!holder_) return nullptr;
     if (!isObject_) return holder_;
     engine::Object* o = ref_.Get();
-    return o ? dynamic_cast<IWrapViewHolder*>(o) : nullptr;
+    return o ? dynamic_cast<I*>(o) : nullptr;
   }
   // True when the holder changed (a destroyed one is replaced even by itself).
-  bool Set(IWrapViewHolder* holder) {
+  bool Set(I* holder) {
     if (holder == holder_ && (holder == nullptr || !isObject_ || ref_.Live())) return false;
     holder_ = holder;
     auto* object = dynamic_cast<engine::Object*>(holder);
@@ -28,7 +29,7 @@ class WrapHolderRef {
   }
   // The scene's holder object, when it is one.
   void Take(engine::Object* o) {
-    if (auto* h = o ? dynamic_cast<IWrapViewHolder*>(o) : nullptr) Set(h);
+    if (auto* h = o ? dynamic_cast<I*>(o) : nullptr) Set(h);
   }
   void Clear() {
     holder_ = nullptr;
@@ -37,9 +38,11 @@ class WrapHolderRef {
   }
 
  private:
-  IWrapViewHolder* holder_ = nullptr;
+  I* holder_ = nullptr;
   bool isObject_ = false;
   engine::Ref<engine::Object> ref_;
 };
+
+using WrapHolderRef = HolderRef<IWrapViewHolder>;
 
 }  // namespace orlith

@@ -1,7 +1,8 @@
 // widgets/layout/detail/wrap_holder_lua.h
 #pragma once
 // The script property "holder" of a widget wrap view: an engine object that is an
-// IWrapViewHolder (a Lua wrap-view holder), or nil. Main thread only.
+// IWrapViewHolder (a Lua wrap-view holder), or nil. Views of another holder
+// interface H name it in kHolderName<H>. Main thread only.
 
 #include <string>
 
@@ -15,6 +16,9 @@
 
 namespace orlith::detail {
 
+template <class H>
+inline constexpr const char* kHolderName = "IWrapViewHolder";
+
 template <class View>
 int GetWrapHolder(lua_State* L) {
   View* view = script::detail::CheckSelf<View>(L);
@@ -22,18 +26,18 @@ int GetWrapHolder(lua_State* L) {
   return 1;
 }
 
-template <class View>
+template <class View, class H = IWrapViewHolder>
 int SetWrapHolder(lua_State* L) {
   View* view = script::detail::CheckSelf<View>(L);
   if (lua_isnoneornil(L, 2)) {
     view->set_holder(nullptr);
     return 0;
   }
-  auto* holder = dynamic_cast<IWrapViewHolder*>(script::CheckObject<engine::Object>(L, 2));
+  auto* holder = dynamic_cast<H*>(script::CheckObject<engine::Object>(L, 2));
   if (!holder) {
     {
       const std::string message = std::string(View::StaticType().Name()) +
-                                  ".holder: IWrapViewHolder expected, got " + luaL_typename(L, 2);
+                                  ".holder: " + kHolderName<H> + " expected, got " + luaL_typename(L, 2);
       lua_pushlstring(L, message.data(), message.size());
     }
     return lua_error(L);
