@@ -44,8 +44,9 @@ void NUIWrapGridOld::Insert(int32_t index, int32_t count) {
   if (first > index) mIndex = ClampCount(int64_t{mIndex} + count);
   mIndexTarget = mIndex;
   RePositonAllItem();
+  // The inserted rows that lie in the window as it now stands.
   const int64_t last = std::min<int64_t>(int64_t{index} + count, mIndex);
-  for (int64_t i = std::max<int64_t>({index, first, 0}); i < last; ++i) {
+  for (int64_t i = std::max<int64_t>({index, int64_t{mIndex} - mItemCount, 0}); i < last; ++i) {
     if (GameObject* go = SlotObject(i)) NUIWrapItemTween::Active(go, false, false);
     AddInitItem(static_cast<int32_t>(i));
   }
