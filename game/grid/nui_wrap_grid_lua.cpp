@@ -56,6 +56,10 @@ int ScriptRemove(lua_State* L) {
     self->Remove(script::CheckInteger(L, 2), script::CheckInteger(L, 3));
     return 0;
   }
+  if (self && n == 2 && lua_isnil(L, 2)) {
+    lua_pushboolean(L, 0);  // a missing object
+    return 1;
+  }
   if (self && n == 2 && script::IsObjectUserdata(L, 2)) {
     if (auto* go = dynamic_cast<engine::GameObject*>(script::ToRawObject(L, 2))) {
       lua_pushboolean(L, self->Remove(go->destroyed() ? nullptr : go));
