@@ -23,6 +23,7 @@
 #include "game/effects/role_frame_animation.h"
 #include "game/game_main.h"
 #include "game/grid/nui_wrap_grid_old.h"
+#include "game/grid/test.h"
 #include "game/grid/ui_grid_rect.h"
 #include "game/ui/advisor_tag_drag.h"
 #include "game/ui/drag_map_effect.h"
@@ -57,7 +58,7 @@ void InstallGame() {
   engine::EnsureRegistered<BU_MapStrategy>();
   engine::EnsureRegistered<BindSkillDepth, BindUIEffectRelativeToMap>();
   engine::EnsureRegistered<RoleFrameAnimation, GateGuardBehaviour>();
-  engine::EnsureRegistered<NUIWrapGridOld, UIGridRect>();
+  engine::EnsureRegistered<NUIWrapGridOld, UIGridRect, Test>();
   engine::EnsureReflected<BindSkillDepth::BindType>();
   RegisterUIAtlasKind();
   LuaServerLua::Install();

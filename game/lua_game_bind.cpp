@@ -11,6 +11,7 @@
 #include "game/battle/bu_map_view.h"
 #include "game/effects/role_frame_animation.h"
 #include "game/grid/nui_wrap_grid_old.h"
+#include "game/grid/test.h"
 #include "game/grid/ui_grid_rect.h"
 #include "game/lua_game_effect.h"
 #include "game/lua_game_util.h"
@@ -37,7 +38,7 @@ void LuaGameBind::Bind(lua_State* L) {
   for (const engine::Type* type :
        {&BU_MapView::StaticType(), &BU_MapViewDrag::StaticType(), &MapPathBuild::StaticType(),
         &DragMapEffect::StaticType(), &AdvisorTagDrag::StaticType(), &BindSkillDepth::StaticType(),
-        &BindUIEffectRelativeToMap::StaticType()}) {
+        &BindUIEffectRelativeToMap::StaticType(), &Test::StaticType()}) {
     BeginReflectedClass(r, *type, &engine::Behaviour::StaticType());
     r.EndClass();
   }
