@@ -1083,3 +1083,71 @@ TEST_F(ClientTest, WidgetLoadersFromTheEntryScript) {
 }
 
 }  // namespace
+
+namespace {
+
+// The recycling grid driven by a script table: a soft-clipped panel of 20 x 50 (the
+// default softness of 4), rows of 10 coloured by their data, scrolled 130, then rows
+// 14 and 15 removed smoothly: rows 13 .. 17 show data 13, 16 .. 19 in their cells.
+constexpr const char* kRecyclingGrid = R"(
+local root = Engine.GameObject.Create("Grid")
+root.transform.localPosition = Vector3.New(12, 27, 0)
+local panel = root:AddComponent("Toolkit.Panel")
+panel.clipping = 2
+panel.baseClipRegion = Vector4.New(0, 0, 20, 50)
+local scroll = root:AddComponent("Toolkit.ScrollView")
+scroll.restrictWithinPanel = false
+local rows = Engine.GameObject.Create("rows")
+rows.transform:SetParent(root.transform, false)
+local grid = rows:AddComponent("NUIWrapGridOld")
+local cell = Engine.GameObject.Create("cell")
+cell:SetActive(false)
+cell:AddComponent("Toolkit.TextureWidget")
+local data = {}
+for i = 0, 29 do data[i] = i end
+local owner = rows:AddComponent("LuaCmp")
+owner.luaTable = { OnWrapGridInitItem = function(_, item, row)
+  local widget = item:GetComponent("Toolkit.TextureWidget")
+  local k = data[row] % 10
+  widget.width = 18
+  widget.height = 8
+  widget.color = Color.New(0.1 + 0.09 * k, 1 - 0.08 * k, row % 2 == 1 and 0.9 or 0.2, 1)
+  return true
+end }
+grid.gridWidth = 20
+grid.gridHeight = 10
+grid.orginAlign = NUIWrapGridOld.Align.Head
+grid.addItemWaitTime = -1
+grid.itemPrefab = cell
+grid.luaCmp = owner
+local function Frames(n) for _ = 1, n do coroutine.step() end end
+coroutine.start(function()
+  Frames(1)
+  grid.realCount = 30
+  Frames(3)
+  scroll:MoveRelative(Vector3.New(0, 130, 0))
+  Frames(3)
+  ULog("demo: grid window ends at " .. grid.viewEnd)
+  table.remove(data, 15)
+  table.remove(data, 14)
+  for i = 14, 27 do data[i] = i + 2 end
+  grid.animateSmoothly = true
+  grid:Remove(14, 2)
+  Frames(40)
+  ULog("demo: removed, " .. grid.realCount .. " rows")
+end)
+)";
+
+TEST_F(ClientTest, ARecyclingGridDrivenByAScriptRemovesRowsSmoothly) {
+  orlith::test::WriteFile(dir_ / "src" / "Rect.lua", orlith::test::ReadFile(fs::path(ORLITH_DEMO_DIR) / "Rect.lua"));
+  PackEntry(kRecyclingGrid);
+  Outcome run = RunDrawing("0.015625", 52, "24x54");
+  EXPECT_TRUE(run.Has("demo: grid window ends at 19")) << run.output;
+  EXPECT_TRUE(run.Has("demo: removed, 28 rows")) << run.output;
+  using engine::Color32;
+  const FrameCase cases[] = {{"frame-000050.png", "grid_removed_client.png",
+                              {{{12, 46}, Color32(94, 194, 230, 255)}, {{12, 28}, Color32(186, 112, 230, 255)}}}};
+  ExpectFrames(Frames(), 24, 54, cases);
+}
+
+}  // namespace
