@@ -10,7 +10,7 @@
 #include "platform/script/checks.h"
 #include "platform/script/objects.h"
 #include "platform/script/registrar.h"
-#include "widgets/layout/detail/wrap_holder_lua.h"
+#include "widgets/layout/wrap_holder_lua.h"
 
 namespace orlith {
 

@@ -5,7 +5,7 @@
 #include "platform/engine/behaviour.h"
 #include "platform/script/objects.h"
 #include "platform/script/registrar.h"
-#include "widgets/layout/detail/wrap_holder_lua.h"
+#include "widgets/layout/wrap_holder_lua.h"
 #include "widgets/layout/nui_scroll_rect.h"
 #include "widgets/layout/nui_wrap_view.h"
 

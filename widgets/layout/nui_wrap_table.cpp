@@ -16,7 +16,7 @@
 #include "platform/script/registrar.h"
 #include "platform/toolkit/scroll/springs.h"
 #include "platform/toolkit/widget.h"
-#include "widgets/layout/detail/wrap_holder_lua.h"
+#include "widgets/layout/wrap_holder_lua.h"
 #include "widgets/layout/nui_wrap_item_tween.h"
 
 namespace orlith {

@@ -1,4 +1,4 @@
-// widgets/layout/detail/wrap_holder_lua.h
+// widgets/layout/wrap_holder_lua.h
 #pragma once
 // The script property "holder" of a widget wrap view: an engine object that is an
 // IWrapViewHolder (a Lua wrap-view holder), or nil. Views of another holder
