@@ -9,7 +9,8 @@
 //                         until the window settles (c + 1 fills at most each way)
 //   Edit/<count>          Insert(0, count) and Remove(0, count), with the window at
 //                         row 99,990 of 100,000 (count 50,000 and 100,000 against 10);
-//                         EditAt/10: the same at row 99,990, inside the window;
+//                         EditAt/10: the same at row 99,990 (inside the window the
+//                         first time, at its end after the first tail removal);
 //                         RealCount/<count>: realCount 100,000 -> count -> back
 // Instructions per iteration: bench/game/count_grid_instructions.sh (callgrind, the
 // difference of runs at GRID_BENCH_ITERATIONS=400 and 200, over 200).
@@ -174,7 +175,7 @@ void BM_Edit(benchmark::State& state) {
 }
 BENCHMARK(BM_Edit)->Arg(50000)->Arg(100000)->Arg(10)->Apply(FixedIterations);
 
-// Insert(99990, count) and Remove(99990, count): rows inside the window.
+// Insert(99990, count) and Remove(99990, count): the window's tail.
 void BM_EditAt(benchmark::State& state) {
   Scene scene(100000);
   scene.ScrollTo(100.0f * 99990);

@@ -29,7 +29,7 @@ struct DataHolder final : NUIWrapGridHolder {
     const float k = static_cast<float>(data[static_cast<size_t>(row)] % 10);
     auto* q = item->GetComponent<QuadWidget>().Get();
     q->set_color(Color(0.1f + 0.09f * k, 1.0f - 0.08f * k, row % 2 ? 0.9f : 0.2f, 1));
-    q->set_width(18);  // a copy keeps no size of its template's
+    q->set_width(18);
     q->set_height(8);
     return true;
   }
