@@ -11,7 +11,8 @@
 //   r.Function<script::Bind<[](int a) { return a * 2; }>>("Twice");
 //
 // A wrong count raises "no overload for method takes '{n}' arguments"; a wrong
-// type the type error of the first overload with that count. A member function
+// type the type error of the first overload with that count, which is not called
+// (overloads go by strict kinds: a number is no string there). A member function
 // called on nil or on a destroyed object raises "{Class} expected, got ...".
 
 #include <tuple>
@@ -110,6 +111,45 @@ bool Matches(lua_State* L) {
   return ArgsMatch<typename S::Args>(L, first, std::make_index_sequence<std::tuple_size_v<typename S::Args>>{});
 }
 
+// The name a strict kind check asks for, where a lenient conversion may take
+// another kind (a number as a string).
+template <class T>
+constexpr const char* StrictName() {
+  if constexpr (std::is_same_v<T, bool>) {
+    return "boolean";
+  } else if constexpr (std::is_arithmetic_v<T>) {
+    return "number";
+  } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view> ||
+                       std::is_same_v<T, const char*>) {
+    return "string";
+  } else {
+    return nullptr;
+  }
+}
+
+template <class T>
+void CheckStrict(lua_State* L, int i) {
+  if (Convert<T>::Is(L, i)) return;
+  // Plain kinds name themselves: their lenient checks would convert the value in
+  // place (a number turned into a string) before any message.
+  constexpr const char* plain = StrictName<T>();
+  if constexpr (plain != nullptr) {
+    TypeError(L, i, plain);
+  } else {
+    static_cast<void>(Convert<T>::Check(L, i));  // raises its own type error
+    TypeError(L, i, "another value");            // a lenient conversion took it
+  }
+}
+
+// Raises the first argument's type error without calling F.
+template <auto F, size_t... I>
+void RaiseTypeError(lua_State* L, std::index_sequence<I...>) {
+  using S = Signature<decltype(F)>;
+  constexpr int first = std::is_void_v<typename S::Self> ? 1 : 2;
+  if constexpr (!std::is_void_v<typename S::Self>) CheckSelf<typename S::Self>(L);
+  (CheckStrict<std::tuple_element_t<I, typename S::Args>>(L, first + static_cast<int>(I)), ...);
+}
+
 }  // namespace detail
 
 template <auto F>
@@ -124,9 +164,14 @@ int Overloads(lua_State* L) {
   // The first overload whose count and argument types fit.
   (void)((detail::Matches<Fs>(L) ? (result = detail::InvokeAll<Fs>(L), true) : false) || ...);
   if (result >= 0) return result;
-  // None fits: the first with the right count reports its type error.
+  // None fits: the first with the right count reports its type error, uncalled.
   int top = lua_gettop(L);
-  (void)(((detail::Signature<decltype(Fs)>::kArity == top) ? (detail::InvokeAll<Fs>(L), true) : false) || ...);
+  (void)(((detail::Signature<decltype(Fs)>::kArity == top)
+              ? (detail::RaiseTypeError<Fs>(
+                     L, std::make_index_sequence<std::tuple_size_v<typename detail::Signature<decltype(Fs)>::Args>>{}),
+                 true)
+              : false) ||
+         ...);
   CountError(L);
 }
 

@@ -200,7 +200,9 @@ TEST_F(RoleFramesLua, ScriptsPlayByCountAndKinds) {
   EXPECT_EQ(a->time(), 1);
   EXPECT_FALSE(a->pixelPerfect);
   // The binding layer's messages (its counts include the object).
-  EXPECT_NE(ErrorOf("anim:Play(1, 2)").find("no overload for method takes '3' arguments"), std::string::npos);
+  // A number is no action name: the strict kinds refuse it before any form plays.
+  EXPECT_NE(ErrorOf("anim:Play(1, 2)").find("string expected, got number"), std::string::npos);
+  EXPECT_EQ(Eval("anim.curAction"), "run_");
   EXPECT_NE(ErrorOf("anim:Play('a', 'b')").find("number expected, got string"), std::string::npos);
   EXPECT_NE(ErrorOf("anim:Play('a')").find("no overload for method takes '2' arguments"), std::string::npos);
   EXPECT_NE(ErrorOf("anim.curAction = 'x'").find("read-only"), std::string::npos);

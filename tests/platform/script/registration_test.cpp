@@ -16,7 +16,11 @@ namespace {
 
 double Add(double a, double b) { return a + b; }
 double Negate(double a) { return -a; }
-std::string Join3(std::string a, int b, bool c) { return a + std::to_string(b) + (c ? "T" : "F"); }
+int gJoins = 0;
+std::string Join3(std::string a, int b, bool c) {
+  ++gJoins;
+  return a + std::to_string(b) + (c ? "T" : "F");
+}
 std::string Describe(engine::Vector3 v) { return "v" + std::to_string(static_cast<int>(v.x + v.y + v.z)); }
 
 int GetHp(lua_State* L) {
@@ -152,6 +156,7 @@ TEST_F(RegistrationTest, OverloadsAndCountAndTypeErrors) {
       {"EF.Add(1, {})", "", "number expected, got table"},
       {"EF.Over({}, 1, true)", "", "string expected, got table"},
       {"EF.Over('a', true, true)", "", "number expected, got boolean"},
+      {"EF.Over(1, 2, true)", "", "string expected, got number"},  // strict kinds
       {"EF.Describe({x = 1, y = 2, z = 3})", "", "Vector3 expected, got table"},
       {"EF.Describe(Vector2.New(1, 2))", "", "Vector3 expected, got Vector2"},
       {"Game.Actor.Hit(nil, 1)", "", "Actor expected, got nil"},
@@ -162,7 +167,9 @@ TEST_F(RegistrationTest, OverloadsAndCountAndTypeErrors) {
     if (*c.result) {
       EXPECT_EQ(Eval(c.code), c.result);
     } else {
+      gJoins = 0;
       EXPECT_EQ(ErrorOf(std::string("local _ = ") + c.code), c.error);
+      EXPECT_EQ(gJoins, 0);  // an overload that does not fit is never called
     }
   }
 }
