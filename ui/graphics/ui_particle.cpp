@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/array_extend.h"
 #include "platform/engine/reflection.h"
 
 namespace orlith {
@@ -93,23 +92,8 @@ ENGINE_REFLECT(UIParticle) {
   r.Property("isStopped", &UIParticle::isStopped);
 }
 
-UIParticle::UIParticle() { mParticles.reserve(2); }
-
-std::vector<UIParticle::VarFloat>& UIParticle::ThreeOf(std::vector<VarFloat>& array) {
-  if (ArrayExtend::GetLength(&array) < 3) array = std::vector<VarFloat>(3);
-  return array;
-}
-
-void UIParticle::SetTiles(int32_t& field, int32_t value) {
-  if (value < 2) value = 1;
-  if (field == value) return;
-  field = value;
-  mUVLength = -1;
-}
-
-void UIParticle::set_limitVelocityDampen(float value) {
-  mLimitVelocityDampen = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
-}
-
+// The canvas emitter's own forms: separate shape draws, no backlog at rate 0,
+// bursts re-armed at the start of a step.
+UIParticle::UIParticle() : particle::Emitter(Rules{}) {}
 
 }  // namespace orlith

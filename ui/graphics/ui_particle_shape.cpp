@@ -44,27 +44,45 @@ Vector3 EmitShape::GetRandomDirection(engine::Xorshift128& rng) {
   return {std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)};
 }
 
-float EmitShape::Thick(float r, engine::Xorshift128& rng) const {
-  if (!(mThickness > 0)) return r;
-  float u = rng.Range(0.0f, 1.0f);
-  return r * (mThickness * (std::sqrt(u) - 1) + 1);
+// The U of a birth: a fresh draw per use, or (shared) one draw that every later
+// use repeats.
+struct EmitShape::UDraw {
+  engine::Xorshift128& rng;
+  bool shared;
+  bool drawn = false;
+  float u = 0;
+  float Next() {
+    if (!shared || !drawn) u = rng.Range(0.0f, 1.0f);
+    drawn = true;
+    return u;
+  }
+};
+
+float EmitShape::Thick(float r, UDraw& u) const {
+  if (!(mThickness > 0)) {
+    if (u.shared) u.Next();
+    return r;
+  }
+  return r * (mThickness * (std::sqrt(u.Next()) - 1) + 1);
 }
 
-void EmitShape::EmitRound(Particle& p, engine::Xorshift128& rng, bool hemi) const {
+void EmitShape::EmitRound(Particle& p, UDraw& u, bool hemi) const {
+  engine::Xorshift128& rng = u.rng;
   float theta = rng.Range(0.0f, kPi);
   float phi = rng.Range(0.0f, 2 * kPi);
   float phiY = hemi && phi > kPi ? phi - kPi : phi;
   Vector3 d{std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phiY), std::cos(theta)};
   p.velocity = d;
   if (emitFrom == 3 || emitFrom == 4) {
-    p.position = d * (emitFrom == 3 ? Thick(mRadius, rng) : mRadius);
+    p.position = d * (emitFrom == 3 ? Thick(mRadius, u) : mRadius);
     if (randomDirection) p.velocity = GetRandomDirection(rng);
   } else {
     p.position = Vector3::zero;
   }
 }
 
-void EmitShape::EmitCone(Particle& p, engine::Xorshift128& rng) const {
+void EmitShape::EmitCone(Particle& p, UDraw& u) const {
+  engine::Xorshift128& rng = u.rng;
   float a = rng.Range(0.0f, 2 * kPi);
   float c = std::cos(a), s = std::sin(a);
   float tanA = std::tan(mAngle * kDeg);
@@ -73,10 +91,10 @@ void EmitShape::EmitCone(Particle& p, engine::Xorshift128& rng) const {
                                  : Vector3(c * tanA * mLength, mLength, s * tanA * mLength).normalized();
     p.position = {c * mRadius, 0, s * mRadius};
   } else if (emitFrom == 3 || emitFrom == 4) {
-    float h = rng.Range(0.0f, 1.0f) * mLength;
+    float h = u.Next() * mLength;
     float cr = c, sr = s;
-    if (emitFrom == 3 && mThickness > 0) {
-      float f = mThickness * (std::sqrt(rng.Range(0.0f, 1.0f)) - 1) + 1;
+    if (emitFrom == 3) {
+      const float f = Thick(1, u);
       cr *= f;
       sr *= f;
     }
@@ -85,7 +103,7 @@ void EmitShape::EmitCone(Particle& p, engine::Xorshift128& rng) const {
     p.velocity = randomDirection ? GetRandomDirection(rng)
                                  : (p.position - Vector3(cr * mRadius, 0, sr * mRadius)).normalized();
   } else {
-    float r = std::sqrt(rng.Range(0.0f, 1.0f));
+    float r = std::sqrt(u.Next());
     p.velocity = randomDirection ? GetRandomDirection(rng)
                                  : Vector3(c * r * tanA * mLength, mLength, s * r * tanA * mLength).normalized();
     p.position = {c * r * mRadius, 0, s * r * mRadius};
@@ -134,7 +152,8 @@ void EmitShape::EmitBox(Particle& p, engine::Xorshift128& rng) const {
   p.velocity = randomDirection ? GetRandomDirection(rng) : Vector3::up;
 }
 
-void EmitShape::EmitEllipsoid(Particle& p, engine::Xorshift128& rng) const {
+void EmitShape::EmitEllipsoid(Particle& p, UDraw& u) const {
+  engine::Xorshift128& rng = u.rng;
   float theta = rng.Range(0.0f, kPi);
   float phi = rng.Range(0.0f, 2 * kPi);
   Vector3 unit;
@@ -150,7 +169,7 @@ void EmitShape::EmitEllipsoid(Particle& p, engine::Xorshift128& rng) const {
   Vector3 e{0.5f * box.x * unit.x, 0.5f * box.y * unit.y, 0.5f * box.z * unit.z};
   p.velocity = e;
   if (emitFrom == 3) {
-    p.position = e * std::sqrt(rng.Range(0.0f, 1.0f));
+    p.position = e * std::sqrt(u.Next());
   } else if (emitFrom == 4) {
     p.position = e;
   } else {
@@ -159,18 +178,19 @@ void EmitShape::EmitEllipsoid(Particle& p, engine::Xorshift128& rng) const {
   p.velocity = randomDirection ? GetRandomDirection(rng) : e.normalized();
 }
 
-void EmitShape::Emit(Particle& p, engine::Xorshift128& rng) const {
+void EmitShape::Emit(Particle& p, engine::Xorshift128& rng, bool sharedDraw) const {
+  UDraw u{rng, sharedDraw};
   switch (style) {
-    case ShapeStyle::Sphere: EmitRound(p, rng, false); break;
-    case ShapeStyle::HemiSphere: EmitRound(p, rng, true); break;
-    case ShapeStyle::Cone: EmitCone(p, rng); break;
+    case ShapeStyle::Sphere: EmitRound(p, u, false); break;
+    case ShapeStyle::HemiSphere: EmitRound(p, u, true); break;
+    case ShapeStyle::Cone: EmitCone(p, u); break;
     case ShapeStyle::Box: EmitBox(p, rng); break;
-    case ShapeStyle::Ellipsoid: EmitEllipsoid(p, rng); break;
+    case ShapeStyle::Ellipsoid: EmitEllipsoid(p, u); break;
     case ShapeStyle::Circle: {
       float a = rng.Range(0.0f, 2 * kPi);
       Vector3 d{std::cos(a), std::sin(a), 0};
       p.velocity = d;
-      p.position = d * Thick(mRadius, rng);
+      p.position = d * Thick(mRadius, u);
       if (randomDirection) p.velocity = GetRandomDirection(rng);
       break;
     }

@@ -17,7 +17,11 @@ class EmitShape {
 
  public:
   // Writes p.position and p.velocity (the direction, before the start speed).
-  void Emit(Particle& p, engine::Xorshift128& rng) const;
+  // The canvas emitter's form draws the radial factor only at a thickness above 0
+  // and the cone's height apart from it; `sharedDraw` (the widget emitter's form)
+  // draws one U wherever a formula names U or the radial factor, whatever the
+  // thickness, and uses it for both.
+  void Emit(Particle& p, engine::Xorshift128& rng, bool sharedDraw = false) const;
   // theta in [0, pi] then phi in [0, 2 pi]: uniform in theta, so directions
   // gather near the poles.
   static engine::Vector3 GetRandomDirection(engine::Xorshift128& rng);
@@ -44,11 +48,12 @@ class EmitShape {
   engine::Vector3 center;
 
  private:
-  float Thick(float r, engine::Xorshift128& rng) const;
-  void EmitRound(Particle& p, engine::Xorshift128& rng, bool hemi) const;
-  void EmitCone(Particle& p, engine::Xorshift128& rng) const;
+  struct UDraw;
+  float Thick(float r, UDraw& u) const;
+  void EmitRound(Particle& p, UDraw& u, bool hemi) const;
+  void EmitCone(Particle& p, UDraw& u) const;
   void EmitBox(Particle& p, engine::Xorshift128& rng) const;
-  void EmitEllipsoid(Particle& p, engine::Xorshift128& rng) const;
+  void EmitEllipsoid(Particle& p, UDraw& u) const;
 };
 
 }  // namespace orlith::particle

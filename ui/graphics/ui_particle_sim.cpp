@@ -49,23 +49,25 @@ Spaces RelativeSpaces(const engine::Transform& emitter, const engine::Transform*
 int64_t EmissionCount(const EmitInput& in, EmitClock& clock) {
   int64_t k = 0;
   // Time that accrued while the rate was 0 would come out in one gush once the
-  // rate returns, so it accrues only while particles are due.
+  // rate returns, so it accrues only while particles are due, unless kept.
+  if (in.rate > 0 || in.keepBacklog) clock.emitTime += in.t;
   if (in.rate > 0) {
-    clock.emitTime += in.t;
     k = RoundHalfEven(static_cast<double>(in.rate * clock.emitTime));
     clock.emitTime -= static_cast<float>(k) / in.rate;
   }
   const int32_t len = static_cast<int32_t>(in.burstsTime.size());
   if (len >= 1) {
-    if (clock.burstIndex < len) {
+    const float phase = InCycle(in.elapsed, in.duration);
+    const bool allFired = clock.burstIndex >= len;
+    if (!allFired) {
       const size_t i = static_cast<size_t>(std::max(clock.burstIndex, 0));
-      if (in.burstsTime[i] <= InCycle(in.elapsed, in.duration)) {
+      if (in.burstsTime[i] <= phase) {
         if (i < in.burstsParticles.size()) k += in.burstsParticles[i];
         clock.burstIndex = static_cast<int32_t>(i) + 1;
       }
-    } else if (InCycle(in.elapsed, in.duration) > InCycle(in.elapsed + in.t, in.duration)) {
-      clock.burstIndex = 0;
     }
+    const bool reArm = in.reArmAfterFiring ? clock.burstIndex >= len : allFired;
+    if (reArm && phase > InCycle(in.elapsed + in.t, in.duration)) clock.burstIndex = 0;
   }
   return k;
 }
@@ -81,7 +83,7 @@ Particle Birth(BirthSources& src, float s, float t, engine::Xorshift128& rng) {
   p.color = src.color.Evaluate(s, rng);
   p.animatedColor = engine::Color(1, 1, 1, 1);
   if (src.shape) {
-    src.shape->Emit(p, rng);
+    src.shape->Emit(p, rng, src.sharedShapeDraw);
   } else {
     p.position = Vector3();
     p.velocity = EmitShape::GetRandomDirection(rng);

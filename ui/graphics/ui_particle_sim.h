@@ -35,13 +35,19 @@ struct EmitInput {
   float duration = 1;  // the cycle of the bursts
   std::span<const float> burstsTime;
   std::span<const int32_t> burstsParticles;  // a missing count is 0
+  // Emission time accrues at a rate of 0 too (a backlog that a rising rate
+  // releases at once); otherwise it accrues only while particles are due.
+  bool keepBacklog = false;
+  // A cycle that wraps in the step firing the last burst re-arms them at once;
+  // otherwise only a step that began with every burst fired re-arms them.
+  bool reArmAfterFiring = false;
 };
 struct EmitClock {
   float emitTime = 0;
   int32_t burstIndex = 0;
 };
-// Particles due this step by rate (time accrues only while the rate is above 0)
-// plus at most one due burst; a cycle that wraps in the step re-arms the bursts.
+// Particles due this step by rate plus at most one due burst; a cycle that wraps
+// in the step re-arms the bursts (when, EmitInput says).
 // Saturates instead of overflowing; may be 0 or negative (nothing to add).
 [[nodiscard]] int64_t EmissionCount(const EmitInput& in, EmitClock& clock);
 
@@ -54,6 +60,7 @@ struct BirthSources {
   VarFloat& rotation;
   VarColor& color;
   const EmitShape* shape = nullptr;  // none: a random direction from the origin
+  bool sharedShapeDraw = false;      // EmitShape::Emit's one-draw form
   engine::Vector3 move;              // the emitter's last movement (local)
   float inheritVelocity = 0;
   const engine::Matrix4x4* l2r = nullptr;
