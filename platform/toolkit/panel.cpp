@@ -300,6 +300,7 @@ void Panel::RemoveWidget(Widget* w) {
 }
 
 void Panel::OnEnable() {
+  RectBase::OnEnable();
   enableOrder_ = ++Reg().enableCounter;
   Reg().panels.emplace_back(this);
   EnsureFrameHook();

@@ -126,6 +126,25 @@ RectBase* RectBase::parentRect() const {
   return nullptr;
 }
 
+void RectBase::OnEnable() { JoinParentRect(); }
+
+void RectBase::JoinParentRect() {
+  RectBase* up = parentRect();
+  auto self = [this](const engine::Ref<RectBase>& r) { return r.Raw() == this; };
+  // Disabled and enabled again: it keeps its place.
+  if (up && listedIn_.Raw() == up && std::ranges::any_of(up->childRects_, self)) return;
+  if (RectBase* old = listedIn_.Live() ? listedIn_.Get() : nullptr) {
+    std::erase_if(old->childRects_, self);
+  }
+  listedIn_ = engine::Ref<RectBase>(up);
+  if (up) up->childRects_.emplace_back(this);
+}
+
+const std::vector<engine::Ref<RectBase>>& RectBase::childRects() const {
+  std::erase_if(childRects_, [this](const engine::Ref<RectBase>& r) { return !r.Live() || r->parentRect() != this; });
+  return childRects_;
+}
+
 float RectBase::finalAlpha() const {
   RectBase* up = parentRect();
   return alpha() * (up ? up->finalAlpha() : 1.0f);

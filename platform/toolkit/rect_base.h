@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/engine/behaviour.h"
 #include "platform/engine/math/rect.h"
@@ -69,6 +70,12 @@ class RectBase : public engine::ScriptBehaviour {
   virtual float finalAlpha() const;
   // The nearest RectBase on a parent object (not this object), or null.
   RectBase* parentRect() const;
+  // The rects that have this one as their parent rect, in the order they first
+  // arrived (were enabled below it). A rect keeps its place while it is disabled
+  // and enabled again; one moved elsewhere leaves at its next enable below another
+  // rect (or when read here, once its parent rect is another). Destroyed ones drop
+  // out. The list is pruned as it is read; copy it to keep it.
+  const std::vector<engine::Ref<RectBase>>& childRects() const;
 
   // In this object's space / in world space.
   virtual const Corners& localCorners() const = 0;
@@ -90,12 +97,21 @@ class RectBase : public engine::ScriptBehaviour {
  protected:
   RectBase() = default;
   void Update() override;
+  // Joins the child list of the parent rect (subclasses call it from OnEnable).
+  void OnEnable() override;
+  // Leaves the old parent rect's list for the current one's end (none: no list);
+  // already listed there, it keeps its place.
+  void JoinParentRect();
 
   // The rect's edges (left, bottom, right, top) in its parent's space.
   std::array<float, 4> ParentEdges() const;
 
   mutable Corners worldCorners_{};
   mutable Corners sides_{};
+
+ private:
+  mutable std::vector<engine::Ref<RectBase>> childRects_;
+  engine::Ref<RectBase> listedIn_;  // the rect whose list holds this one
 };
 
 // a + b held to the int range (render queues, depths and offsets set from scripts

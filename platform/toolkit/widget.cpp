@@ -304,6 +304,7 @@ void Widget::InvalidateLook() {
 }
 
 void Widget::ParentHasChanged() {
+  if (isActiveAndEnabled()) JoinParentRect();
   Panel* now = isActiveAndEnabled() ? Panel::Find(transform()) : nullptr;
   if (now == panel()) return;
   RemoveFromPanel();
@@ -312,6 +313,7 @@ void Widget::ParentHasChanged() {
 }
 
 void Widget::OnEnable() {
+  RectBase::OnEnable();
   mChanged = true;
   seenChangeCount_ = ~0ull;
   if (Panel* p = Panel::Find(transform())) p->AddWidget(this);

@@ -122,6 +122,35 @@ TEST_F(WidgetTest, ARectThatCannotBeAnchoredIgnoresItsAnchors) {
   EXPECT_EQ(w->worldCorners()[0], Vector3(7, 3, 0));
 }
 
+TEST_F(WidgetTest, ChildRectsKeepArrivalOrderThroughDisableAndReparenting) {
+  Panel* panel = MakePanel();
+  QuadWidget* box = MakeWidget(panel->transform(), {0, 0}, 100, 50, 0, "box");
+  QuadWidget* a = MakeWidget(box->transform(), {0, 0}, 10, 10, 0, "a");
+  QuadWidget* b = MakeWidget(box->transform(), {0, 0}, 10, 10, 0, "b");
+  // A grandchild belongs to its own parent rect, not to box.
+  MakeWidget(a->transform(), {0, 0}, 10, 10, 0, "c");
+  auto names = [](const RectBase* r) {
+    std::string out;
+    for (const engine::Ref<RectBase>& e : r->childRects()) out += e->gameObject()->name();
+    return out;
+  };
+  EXPECT_EQ(names(box), "ab");
+  EXPECT_EQ(names(a), "c");
+  EXPECT_EQ(names(panel), "box");
+  a->set_enabled(false);
+  a->set_enabled(true);
+  EXPECT_EQ(names(box), "ab") << "a re-enabled rect keeps its place";
+  b->transform()->SetParent(a->transform(), false);
+  b->ParentHasChanged();
+  EXPECT_EQ(names(box), "a");
+  EXPECT_EQ(names(a), "cb");
+  b->transform()->SetParent(box->transform(), false);
+  b->ParentHasChanged();
+  EXPECT_EQ(names(box), "ab");
+  engine::DestroyImmediate(a->gameObject());
+  EXPECT_EQ(names(box), "b");
+}
+
 TEST_F(WidgetTest, AnchorRegionIsReadAndWrittenInTheParentsSpace) {
   Panel* panel = MakePanel();
   QuadWidget* box = MakeWidget(panel->transform(), {0, 0}, 100, 50);
