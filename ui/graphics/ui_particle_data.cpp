@@ -101,6 +101,35 @@ ENGINE_REFLECT_PLAIN(VarColor, "Orlith.UIParticle.VarColor", "Orlith.UI") {
   r.Field("maxCurve", &VarColor::maxCurve);
 }
 
+ENGINE_REFLECT_PLAIN(Particle, "Orlith.UIParticle.Particle", "Orlith.UI") {
+  r.Field("velocity", &Particle::velocity);
+  r.Field("animatedVelocity", &Particle::animatedVelocity);
+  r.Field("animatedOrbital", &Particle::animatedOrbital);
+  r.Field("position", &Particle::position);
+  r.Field("dampen", &Particle::dampen);
+  r.Field("axisOfRotation", &Particle::axisOfRotation);
+  r.Field("mAngularVelocity", &Particle::mAngularVelocity);
+  r.Field("mAnimatedAngularVelocity", &Particle::mAnimatedAngularVelocity);
+  r.Field("mRotation", &Particle::mRotation);
+  r.Field("mSize", &Particle::mSize);
+  r.Field("mAnimatedSize", &Particle::mAnimatedSize);
+  r.Field("color", &Particle::color);
+  r.Field("animatedColor", &Particle::animatedColor);
+  r.Field("mRandomSeed", &Particle::mRandomSeed);
+  r.Field("mLifetime", &Particle::mLifetime);
+  r.Field("mStartLifetime", &Particle::mStartLifetime);
+  r.Field("mAnimatedFrame", &Particle::mAnimatedFrame);
+  r.Property("lifetime", &Particle::lifetime, &Particle::set_lifetime);
+  r.Property("startLifetime", &Particle::startLifetime, &Particle::set_startLifetime);
+  r.Property("animatedFrame", &Particle::animatedFrame, &Particle::set_animatedFrame);
+  r.Property("size", &Particle::size, &Particle::set_size);
+  r.Property("animatedSize", &Particle::animatedSize, &Particle::set_animatedSize);
+  r.Property("rotation", &Particle::rotation, &Particle::set_rotation);
+  r.Property("angularVelocity", &Particle::angularVelocity, &Particle::set_angularVelocity);
+  r.Property("animatedAngularVelocity", &Particle::animatedAngularVelocity, &Particle::set_animatedAngularVelocity);
+  r.Property("randomSeed", &Particle::randomSeed, &Particle::set_randomSeed);
+}
+
 int32_t SortParticles(const Particle& x, const Particle& y) {
   return y.position.z - x.position.z > 0 ? 1 : -1;
 }

@@ -90,8 +90,12 @@ class VarColor {
   bool HasCurves();
 };
 
-// One particle, copied out of the list, changed and written back.
+// One particle, copied out of the list, changed and written back. A registered
+// plain type, so scripts get copies.
 struct Particle {
+  ENGINE_PLAIN(Particle)
+
+ public:
   engine::Vector3 velocity;
   engine::Vector3 animatedVelocity;
   engine::Vector3 animatedOrbital;

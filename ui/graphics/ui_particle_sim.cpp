@@ -151,7 +151,8 @@ bool UpdateParticle(Particle& p, UpdateSources& s, float t, engine::Xorshift128&
 
   Vector3 total = p.velocity + p.animatedVelocity;
   if (s.limit) {
-    p.dampen = 1 - (1 - p.dampen) * std::pow(1 - s.limitDampen, t * 52);
+    // A negative step keeps the blend: 0 to a negative power is infinite.
+    if (t >= 0) p.dampen = 1 - (1 - p.dampen) * std::pow(1 - s.limitDampen, t * 52);
     const Vector3 limit = Three(*s.limit, evaluate);
     total += (limit - total) * p.dampen;
   }

@@ -7,6 +7,7 @@
 #include "widgets/assets/asset_link_toolkit.h"
 #include "widgets/effects/effect_flip.h"
 #include "widgets/effects/frame_animations.h"
+#include "widgets/effects/particle.h"
 #include "widgets/effects/repeat.h"
 #include "widgets/effects/sprite_timer.h"
 #include "widgets/effects/sprite_widgets.h"
@@ -24,6 +25,8 @@ void EnsureEffectWidgetTypes() {
   engine::EnsureRegistered<NUISpriteTimer, NUIWinButton>();
   engine::EnsureRegistered<WordEffect>();
   engine::EnsureReflected<WordEffect::EffectStyle>();
+  engine::EnsureRegistered<NUIParticle>();
+  engine::EnsureReflected<NUIParticle::SimulationSpace>();
 }
 
 void AddEffectWidgetLinks() {

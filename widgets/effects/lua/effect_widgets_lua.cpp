@@ -3,6 +3,7 @@
 #include "host/lua/engine_reflect_bind.h"
 #include "platform/script/registrar.h"
 #include "platform/toolkit/rich_widget.h"
+#include "widgets/effects/particle.h"
 #include "widgets/effects/repeat.h"
 #include "widgets/effects/sprite_timer.h"
 #include "widgets/effects/tweens.h"
@@ -20,6 +21,7 @@ void RegisterEffectWidgets(lua_State* L) {
   TweenFade::Register(L);
   TweenMove::Register(L);
   NUISpriteTimer::Register(L);
+  NUIParticle::Register(L);
 }
 
 }  // namespace orlith
