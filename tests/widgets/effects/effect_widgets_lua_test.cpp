@@ -11,6 +11,7 @@
 #include "platform/toolkit/panel.h"
 #include "platform/toolkit/sprites.h"
 #include "tests/host/bind_fixture.h"
+#include "widgets/effects/particle.h"
 #include "widgets/effects/repeat.h"
 #include "widgets/effects/sprite_timer.h"
 #include "widgets/widgets_startup.h"
@@ -98,6 +99,41 @@ TEST_F(EffectWidgetsLua, AScriptDrivesARepeatRow) {
   EXPECT_EQ(r->Count(), 4);
   Run("row.arrangement = Orlith.NUIRepeat.Arrangement.Vertical");
   EXPECT_EQ(r->arrangement(), NUIRepeat::Arrangement::Vertical);
+}
+
+TEST_F(EffectWidgetsLua, AScriptPlaysAndStepsAParticleEmitter) {
+  NUIParticle* e = Add<NUIParticle>("fx");
+  e->hasShape = false;
+  Run(R"(
+    fx.playOnAwake = false
+    fx.emissionRateConst = -3
+    fx.duration = 0
+    fx.maxParticles = 4
+    fx.gravityModifier = 2
+  )");
+  EXPECT_EQ(Text("getmetatable(fx).__name"), "NUIParticle");
+  EXPECT_EQ(Number("fx.emissionRateConst"), 0);
+  EXPECT_FLOAT_EQ(static_cast<float>(Number("fx.duration")), 0.1f);
+  player.Step(0.1f);
+  EXPECT_EQ(Text("fx.isStopped"), "true");
+  Run("fx:Play(true)");
+  EXPECT_EQ(Text("fx.isPlaying"), "true");
+  Run("fx:Emit(9, false)");
+  EXPECT_EQ(Number("fx.particleCount"), 4);
+  // A copy of the list, one boxed record per particle.
+  Run("n = #fx.Particles");
+  EXPECT_EQ(Number("n"), 4);
+  player.Step(0.1f);
+  Run("fx:Simulate(0.1, false)");  // once per frame: refused
+  EXPECT_NEAR(Number("fx.time"), 0.1, 1e-6);
+  Run("fx:Pause(false)");
+  EXPECT_EQ(Text("fx.isPaused"), "true");
+  Run("fx:Clear(false)");
+  EXPECT_EQ(Number("fx.particleCount"), 0);
+  Run("fx.flip = Orlith.UIEffectFlip.Both; fx:FlipHorizontal(false)");
+  EXPECT_EQ(e->flip(), UIEffectFlip::Vertically);
+  EXPECT_EQ(Text("fx.canBeAnchored"), "false");
+  EXPECT_EQ(Number("NUIParticle.RandomFloat(3, 3)"), 3);
 }
 
 }  // namespace

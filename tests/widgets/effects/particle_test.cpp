@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/math/random.h"
 #include "platform/toolkit/ui_geometry.h"
+#include "tests/support/png_frame.h"
 #include "ui/graphics/ui_particle.h"
 #include "widgets/effects/particle.h"
 
@@ -451,6 +454,88 @@ TEST_F(ParticleFillTest, NoTextureWritesNothing) {
   toolkit::UIGeometry g;
   e->OnFill(g);
   EXPECT_EQ(g.currentVertCount(), 0);
+}
+
+// ---- frames against fixtures
+
+class ParticleRenderTest : public ParticleTest {
+ protected:
+  // An emitter whose one still particle sits at `at` (local) with sheet frame
+  // `frame` of the 2 x 2 quadrant sheet; sizes in pixels.
+  NUIParticle* Still(Vector3 at, int frame, int w, int h, engine::Transform* parent = nullptr) {
+    NUIParticle* e = Make("still", parent);
+    e->set_playOnAwake(false);
+    e->set_width(w);
+    e->set_height(h);
+    e->set_Relative(e->transform());
+    e->hasShape = true;
+    e->shape().emplace();
+    e->shape()->style = particle::ShapeStyle::Box;
+    e->shape()->center = at;
+    e->startSpeed() = particle::VarFloat(0);
+    e->hasFrameAnimation = true;
+    e->set_tilesX(2);
+    e->set_tilesY(2);
+    e->frameOverLifeTime() = particle::VarFloat(static_cast<float>(frame));
+    e->Emit(1, false);
+    return e;
+  }
+};
+
+const std::filesystem::path kFixtures = std::filesystem::path(ORLITH_WIDGETS_TEST_DATA) / "effects";
+
+TEST_F(ParticleRenderTest, FramesMatchTheFixtures) {
+  struct Case {
+    const char* fixture;
+    std::function<void()> build;
+  };
+  const Case cases[] = {
+      // Sheet frames 0 (blue), 1 (white) and 3 (green) turned over by Both.
+      {"particle_sheet_flip_both.png",
+       [this] {
+         for (auto [x, f] : {std::pair{-16.0f, 0}, std::pair{0.0f, 1}, std::pair{16.0f, 3}}) {
+           NUIParticle* e = Still({x, 0, 0}, f, 12, 12);
+           e->transform()->set_localPosition({32, 32, 0});
+           e->set_flip(Flip::Both);
+         }
+       }},
+      // Moving right and up: quads from the particle along the motion, as wide as
+      // the widget is high.
+      {"particle_stretched.png",
+       [this] {
+         NUIParticle* e = Still({0, 0, 0}, 0, 8, 6);
+         e->transform()->set_localPosition({16, 20, 0});
+         e->hasFrameAnimation = false;
+         e->startSpeed() = particle::VarFloat(1);
+         e->shape()->style = particle::ShapeStyle::Box;
+         e->shape()->rotation = engine::Quaternion::Euler(0, 0, -45);  // (0, 1, 0) turned to the right
+         e->Clear(false);
+         e->Emit(1, false);
+         e->isStretched = true;
+         e->lengthScale = 3;
+       }},
+      // The widget turned 45 degrees: facing keeps the quads upright on screen.
+      {"particle_facing_turned.png",
+       [this] {
+         for (float x : {-12.0f, 12.0f}) {
+           NUIParticle* e = Still({x, 0, 0}, 2, 14, 14);
+           e->transform()->set_localPosition({32, 32, 0});
+           e->transform()->set_localEulerAngles({0, 0, 45});
+           e->hasFrameAnimation = false;
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    toolkit::Panel* before = panel;
+    c.build();
+    Frame();
+    auto frame = Frame(true);
+    ASSERT_TRUE(frame);
+    orlith::test::ExpectFrameMatchesPng(*frame, kFixtures / c.fixture);
+    before->gameObject()->DestroyImmediate();
+    panel = MakePanel();
+  }
 }
 
 }  // namespace
