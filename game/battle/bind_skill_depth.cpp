@@ -9,6 +9,7 @@
 #include "platform/engine/reflection.h"
 #include "platform/toolkit/draw_call.h"
 #include "platform/toolkit/panel.h"
+#include "widgets/effects/particle.h"
 
 namespace orlith {
 
@@ -129,7 +130,13 @@ void BindSkillDepth::PlaceOnRow() {
 // ---------------------------------------------------------------------------
 
 std::vector<BindUIEffectRelativeToMap::RelativeSetter>& BindUIEffectRelativeToMap::Kinds() {
-  static std::vector<RelativeSetter> kinds;
+  static std::vector<RelativeSetter> kinds = {
+      [](engine::GameObject& effect, engine::Transform* map) {
+        NUIParticle* p = effect.GetComponent<NUIParticle>().Get();
+        if (p) p->set_Relative(map);
+        return p != nullptr;
+      },
+  };
   return kinds;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/toolkit/panel.h"
 #include "platform/toolkit/toolkit_types.h"
 #include "tests/game/game_fixture.h"
+#include "widgets/effects/particle.h"
 #include "tests/platform/toolkit/toolkit_fixture.h"
 
 namespace orlith {
@@ -198,6 +199,15 @@ TEST_F(BindRelativeTest, AnEffectOnAnActiveMapSimulatesRelativeToIt) {
   Frames(1);
   EXPECT_EQ(relativeTo_, map_->transform());
   EXPECT_FALSE(bind.Live());
+}
+
+TEST_F(BindSkillDepthTest, AParticleEffectOnAnActiveMapKeepsItsParticlesOnTheMap) {
+  map_->active = true;
+  engine::Ref<engine::GameObject> go = Child(unit_->transform(), "spark");
+  NUIParticle* p = go->AddComponent<NUIParticle>().Get();
+  go->AddComponent<BindUIEffectRelativeToMap>();
+  Frames(1);
+  EXPECT_EQ(p->Relative(), map_->transform());
 }
 
 }  // namespace

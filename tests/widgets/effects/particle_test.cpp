@@ -15,6 +15,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/engine/math/random.h"
+#include "platform/toolkit/draw_call.h"
 #include "platform/toolkit/ui_geometry.h"
 #include "tests/support/png_frame.h"
 #include "ui/graphics/ui_particle.h"
@@ -446,6 +447,33 @@ TEST_F(ParticleFillTest, MeshCopiesUpToTheVertexLimitAndBoundsAfterAnEmptyFill) 
   EXPECT_EQ(g.currentVertCount(), 4);
   EXPECT_NEAR(e->posMax().x - e->posMin().x, 4, 1e-3);
   EXPECT_EQ(e->localCorners()[2], Vector3(e->posMax().x, e->posMax().y, 0));
+}
+
+TEST_F(ParticleFillTest, PackedUvsLieInThePageAndAnUnpackedEmitterDrawsItsOwnTexture) {
+  NUIParticle* e = One();
+  e->set_packable(true);
+  Frame();
+  ASSERT_TRUE(e->hasPacked());
+  const toolkit::PackMatrix m = e->mPackMatrix;
+  e->Emit(1, false);
+  Frame();
+  const engine::Vector2 lo{m[2], m[5]}, hi{m[0] + m[1] + m[2], m[3] + m[4] + m[5]};
+  for (const Vector2& uv : e->geometry().uvs()) {
+    EXPECT_GE(uv.x, std::min(lo.x, hi.x) - 1e-6f);
+    EXPECT_LE(uv.x, std::max(lo.x, hi.x) + 1e-6f);
+    EXPECT_GE(uv.y, std::min(lo.y, hi.y) - 1e-6f);
+    EXPECT_LE(uv.y, std::max(lo.y, hi.y) + 1e-6f);
+  }
+  ASSERT_NE(e->drawCall(), nullptr);
+  EXPECT_NE(e->drawCall()->mainTexture(), Ref<engine::Texture>(texture.Get()));
+  // Dropped from the pack: the look is read again, so its draw call samples its
+  // own texture, not the page.
+  e->set_packable(false);
+  Frame();
+  EXPECT_FALSE(e->hasPacked());
+  ASSERT_NE(e->drawCall(), nullptr);
+  EXPECT_EQ(e->drawCall()->mainTexture(), Ref<engine::Texture>(texture.Get()));
+  EXPECT_EQ(e->geometry().uvs()[0], Vector2(0, 0));
 }
 
 TEST_F(ParticleFillTest, NoTextureWritesNothing) {
