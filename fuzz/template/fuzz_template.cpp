@@ -1,7 +1,8 @@
 // A package's template entry: any bytes must decode to one template root or be
 // refused with a logged error; a decoded template must copy, wake, draw a frame and
 // be destroyed cleanly. The canvas and the framework's rich graphics are known, so
-// their out-of-range fields (sizes, modes, gradients) are driven too.
+// their out-of-range fields (sizes, modes, gradients) are driven too, and so are
+// the effect widgets' (the particle widget's curves, bursts and sheets).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,12 +13,14 @@
 #include "platform/canvas/canvas_types.h"
 #include "platform/engine/template.h"
 #include "ui/ui_startup.h"
+#include "widgets/effects/effect_widgets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine::Player& player = fuzz::AssetPlayer();
   static const bool types = [] {
     canvas::EnsureCanvasTypes();
     orlith::EnsureUiTypes();
+    orlith::EnsureEffectWidgetTypes();
     return true;
   }();
   (void)types;

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/engine/math/random.h"
+#include "platform/engine/scene_file.h"
 #include "platform/toolkit/draw_call.h"
 #include "platform/toolkit/ui_geometry.h"
 #include "tests/support/png_frame.h"
@@ -345,6 +348,29 @@ TEST_F(ParticleTest, OneSeedGivesBitIdenticalRuns) {
     EXPECT_EQ(a[i].velocity, b[i].velocity);
     EXPECT_EQ(a[i].mRandomSeed, b[i].mRandomSeed);
   }
+}
+
+// The fuzz seed of bad emitter fields (huge and NaN-making keys, unequal burst
+// arrays, huge sheets) loads, steps and draws without a fault.
+TEST_F(ParticleTest, BadSceneFieldsStepAndDrawSafely) {
+  const std::filesystem::path seed = std::filesystem::path(ORLITH_WIDGETS_TEST_DATA) /
+                                     "../../../fuzz/corpus/template/widget_particle.prefab";
+  std::ifstream in(seed);
+  ASSERT_TRUE(in) << seed;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<Ref<engine::GameObject>> roots;
+  engine::LoadTemplateText(text, "seed", roots);
+  ASSERT_EQ(roots.size(), 1u);
+  for (int i = 0; i < 30; ++i) {
+    player.Step(0.1f);
+    engine::Transform* top = roots[0]->transform();
+    for (int c = 0; c < top->childCount(); ++c) {
+      if (NUIParticle* e = top->GetChild(c)->gameObject()->GetComponent<NUIParticle>().Get()) {
+        e->set_mainTexture(Ref<engine::Texture>(texture.Get()));
+      }
+    }
+  }
+  engine::DestroyImmediate(roots[0].Get());
 }
 
 // ---- drawing
