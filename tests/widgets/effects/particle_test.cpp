@@ -350,6 +350,22 @@ TEST_F(ParticleTest, OneSeedGivesBitIdenticalRuns) {
   }
 }
 
+TEST_F(ParticleTest, SteadyStepsDoNotReallocateTheList) {
+  NUIParticle* e = Make();
+  e->startLifetime() = particle::VarFloat(1);
+  e->set_emissionRateConst(60);
+  e->set_maxParticles(1000);
+  Steps(120, 1.0f / 30);  // births and deaths balance after a life
+  const particle::Particle* data = e->Particles().data();
+  const size_t capacity = e->Particles().capacity();
+  ASSERT_GT(e->particleCount(), 50);
+  for (int i = 0; i < 100; ++i) {
+    player.Step(1.0f / 30);
+    ASSERT_EQ(e->Particles().data(), data) << "step " << i;
+  }
+  EXPECT_EQ(e->Particles().capacity(), capacity);
+}
+
 // The fuzz seed of bad emitter fields (huge and NaN-making keys, unequal burst
 // arrays, huge sheets) loads, steps and draws without a fault.
 TEST_F(ParticleTest, BadSceneFieldsStepAndDrawSafely) {
