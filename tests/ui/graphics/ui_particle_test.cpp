@@ -50,11 +50,13 @@ TEST_F(UIParticleTest, AFreshEmitterHasTheDocumentedDefaults) {
 
 TEST_F(UIParticleTest, SettersClampWhatTheyStore) {
   UIParticle* e = MakeEmitter();
+  // The settings live in the shared emitter core.
+  particle::Emitter* core = e;
   const float nan = std::numeric_limits<float>::quiet_NaN();
   struct Case {
     const char* name;
-    void (UIParticle::*set)(float);
-    float (UIParticle::*get)() const;
+    void (particle::Emitter::*set)(float);
+    float (particle::Emitter::*get)() const;
     float written, read;
   };
   const Case cases[] = {
@@ -66,13 +68,13 @@ TEST_F(UIParticleTest, SettersClampWhatTheyStore) {
       {"dampen NaN", &UIParticle::set_limitVelocityDampen, &UIParticle::limitVelocityDampen, nan, 0},
   };
   for (const Case& c : cases) {
-    (e->*c.set)(c.written);
-    EXPECT_EQ((e->*c.get)(), c.read) << c.name;
+    (core->*c.set)(c.written);
+    EXPECT_EQ((core->*c.get)(), c.read) << c.name;
   }
   struct IntCase {
     const char* name;
-    void (UIParticle::*set)(int32_t);
-    int32_t (UIParticle::*get)() const;
+    void (particle::Emitter::*set)(int32_t);
+    int32_t (particle::Emitter::*get)() const;
     int32_t written, read;
   };
   const IntCase ints[] = {
@@ -82,8 +84,8 @@ TEST_F(UIParticleTest, SettersClampWhatTheyStore) {
       {"cycles 4", &UIParticle::set_cycles, &UIParticle::cycles, 4, 4},
   };
   for (const IntCase& c : ints) {
-    (e->*c.set)(c.written);
-    EXPECT_EQ((e->*c.get)(), c.read) << c.name;
+    (core->*c.set)(c.written);
+    EXPECT_EQ((core->*c.get)(), c.read) << c.name;
   }
 }
 
