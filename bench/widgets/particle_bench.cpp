@@ -4,8 +4,8 @@
 // field) doing the same arithmetic with the same seeds and curves. Goals: the step
 // at most 1.3 times its loop, the fill at most 1.5 times. Wall clock swings on a
 // shared machine; the stable figure is instructions under callgrind
-// (--toggle-collect='*WidgetStep*' and so on, one benchmark at a time); see
-// docs/effect-widgets.md for the figures.
+// (--toggle-collect='*WidgetStep*', '*PlainStep*', '*WidgetFill*', '*PlainFill*',
+// one benchmark at a time, on a release build).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
