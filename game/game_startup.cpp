@@ -21,6 +21,8 @@
 #include "game/battle/bu_map_view.h"
 #include "game/effects/ef_show_skill.h"
 #include "game/effects/role_frame_animation.h"
+#include "game/effects/hero_shield_effect.h"
+#include "game/effects/mesh_2d.h"
 #include "game/game_main.h"
 #include "game/grid/nui_wrap_grid_old.h"
 #include "game/grid/test.h"
@@ -59,6 +61,7 @@ void InstallGame() {
   engine::EnsureRegistered<BindSkillDepth, BindUIEffectRelativeToMap>();
   engine::EnsureRegistered<RoleFrameAnimation, GateGuardBehaviour>();
   engine::EnsureRegistered<NUIWrapGridOld, UIGridRect, Test>();
+  engine::EnsureRegistered<Mesh2D, HeroShieldEffect>();
   engine::EnsureReflected<BindSkillDepth::BindType>();
   RegisterUIAtlasKind();
   LuaServerLua::Install();

@@ -53,6 +53,9 @@ class BasicSprite : public RichWidget {
   // (left, bottom, right, top) in pixels.
   engine::Vector4 border() const override { return {}; }
   virtual float pixelSize() const { return 1.0f; }
+  // Whether the texture's colours are premultiplied by alpha (fills then
+  // premultiply their colour); none here.
+  virtual bool premultipliedAlpha() const { return false; }
   virtual engine::Rect outerUV() const { return {0, 0, 1, 1}; }
   virtual engine::Rect innerUV() const { return outerUV(); }
   // What Simple, Filled and Tiled cover: the drawing dimensions (subclasses may

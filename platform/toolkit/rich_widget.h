@@ -35,7 +35,8 @@ using PackMatrix = std::array<float, 9>;
 class RichServices {
  public:
   virtual ~RichServices() = default;
-  virtual void AddToPacker(RichWidget& w) = 0;
+  // True when the widget is packed now.
+  virtual bool AddToPacker(RichWidget& w) = 0;
   virtual void RemoveFromPacker(RichWidget& w) = 0;
   // The first pack texture: every packed widget reports it as its main texture.
   virtual engine::Ref<engine::Texture> firstPackTexture() = 0;

@@ -165,7 +165,26 @@ void Sprite2D::MakePixelPerfect() {
 void TextureWidget::set_texture(Ref<engine::Texture> t) {
   if (t == mTexture) return;
   mTexture = std::move(t);
+  pma_ = -1;
   Rebatch();
+}
+
+void TextureWidget::set_material(Ref<engine::Material> m) {
+  pma_ = -1;
+  BasicSprite::set_material(std::move(m));
+}
+
+void TextureWidget::set_shader(Ref<engine::Shader> s) {
+  pma_ = -1;
+  BasicSprite::set_shader(std::move(s));
+}
+
+bool TextureWidget::premultipliedAlpha() const {
+  if (pma_ < 0) {
+    const Ref<engine::Material> m = material();
+    pma_ = m.Live() && m->shader().Live() && m->shader()->name().find("Premultiplied") != std::string::npos;
+  }
+  return pma_ == 1;
 }
 
 void TextureWidget::set_uvRect(Rect r) {

@@ -9,6 +9,7 @@
 // Changing the atlas or the texture may move the widget into another draw call,
 // so it re-batches (Widget::Rebatch). Main thread only.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/engine/assets/sprite.h"
@@ -38,6 +39,8 @@ class Sprite : public BasicSprite {
   engine::Ref<engine::Texture> texture() const override;
   engine::Vector4 border() const override;
   float pixelSize() const override;
+  // The atlas's flag.
+  bool premultipliedAlpha() const override { return mAtlas.Live() && mAtlas->premultipliedAlpha(); }
   engine::Rect outerUV() const override;
   engine::Rect innerUV() const override;
   // Paddings left out of the drawn rect (scaled with the widget).
@@ -81,6 +84,11 @@ class TextureWidget : public BasicSprite {
 
   engine::Ref<engine::Texture> texture() const override { return mTexture; }
   void set_texture(engine::Ref<engine::Texture> t) override;
+  void set_material(engine::Ref<engine::Material> m) override;
+  void set_shader(engine::Ref<engine::Shader> s) override;
+  // The material's shader name holds "Premultiplied"; worked out once until the
+  // material, texture or shader changes.
+  bool premultipliedAlpha() const override;
   engine::Rect uvRect() const { return mRect; }
   void set_uvRect(engine::Rect r);
   void set_border(engine::Vector4 b);
@@ -89,6 +97,9 @@ class TextureWidget : public BasicSprite {
   engine::Rect outerUV() const override { return mRect; }
   engine::Rect innerUV() const override;
   void MakePixelPerfect() override;
+
+ private:
+  mutable int8_t pma_ = -1;  // -1 not worked out yet
 };
 
 }  // namespace toolkit

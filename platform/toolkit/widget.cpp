@@ -303,6 +303,18 @@ void Widget::InvalidateLook() {
   if (Panel* p = panel()) p->RebuildAllDrawCalls();
 }
 
+bool Widget::SetLookInPlace() {
+  if (!drawCall_ || drawCall_->widgetCount != 1) return false;
+  lookMaterial_ = drawMaterial();
+  lookTexture_ = mainTexture();
+  lookShader_ = shader();
+  lookStale_ = false;
+  drawCall_->set_baseMaterial(lookMaterial_);
+  drawCall_->set_mainTexture(lookTexture_);
+  drawCall_->set_shader(lookShader_);
+  return true;
+}
+
 void Widget::ParentHasChanged() {
   if (isActiveAndEnabled()) JoinParentRect();
   Panel* now = isActiveAndEnabled() ? Panel::Find(transform()) : nullptr;

@@ -192,6 +192,11 @@ class Widget : public RectBase {
   // Only the batching part of Rebatch: the look is read again at the next
   // draw-call build (no refill).
   void InvalidateLook();
+  // For a widget alone in its draw call: writes its material, main texture and
+  // shader into the call and into its batching look, so the change shows at once
+  // without a rebuild and a later rebuild (another widget's) keeps it. False, with
+  // nothing written, when there is no such call.
+  bool SetLookInPlace();
 
   // Runs at every enable after the first Start, and at that Start.
   virtual void OnInit() {}

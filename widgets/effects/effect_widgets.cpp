@@ -7,6 +7,7 @@
 #include "widgets/assets/asset_link_toolkit.h"
 #include "widgets/effects/effect_flip.h"
 #include "widgets/effects/frame_animations.h"
+#include "widgets/effects/mesh_widgets.h"
 #include "widgets/effects/particle.h"
 #include "widgets/effects/repeat.h"
 #include "widgets/effects/sprite_timer.h"
@@ -27,6 +28,7 @@ void EnsureEffectWidgetTypes() {
   engine::EnsureReflected<WordEffect::EffectStyle>();
   engine::EnsureRegistered<NUIParticle>();
   engine::EnsureReflected<NUIParticle::SimulationSpace>();
+  engine::EnsureRegistered<NUIMesh, NUIMeshTexture, NUITriangle>();
 }
 
 void AddEffectWidgetLinks() {
@@ -37,6 +39,9 @@ void AddEffectWidgetLinks() {
   const auto sprite = std::make_shared<AssetLinkTarget<NUISpriteWidget>>(
       std::string(AssetLinkToolkit::FIELD_ATLAS),
       [](NUISpriteWidget* s, const ResWrap& to) { s->set_atlas(AssetLinkToolkit::AsAtlas(to)); }, w);
+  AssetLink::SetLinkTarget(std::make_shared<AssetLinkTarget<NUIMesh>>(
+      std::string(AssetLinkToolkit::FIELD_TEXTURE),
+      [](NUIMesh* m, const ResWrap& to) { m->set_mainTexture(to.Texture()); }, w));
   for (const engine::Type* type : {&NUIArrow::StaticType(), &NUIChart::StaticType(), &NUISpriteUV::StaticType(),
                                    &NUISymmetricalSprite::StaticType(), &NUISpriteWidget::StaticType()}) {
     AssetLink::SetLinkTarget(sprite, type);

@@ -1,7 +1,8 @@
 // widgets/effects/effect_widgets.h
 #pragma once
 // Start-up of the effect widgets: their types for lookups by name, and their
-// asset-link rows (atlases into the sprite widgets and the repeat row), each
+// asset-link rows (atlases into the sprite widgets and the repeat row, the
+// texture into the mesh widget), each
 // chain ending in the widget target. Repeating either does nothing new.
 // Main thread, at start-up.
 

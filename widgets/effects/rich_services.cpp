@@ -1,5 +1,7 @@
 #include "widgets/effects/rich_services.h"
 
+#include <algorithm>
+
 #include "assets/packing/pack_texture.h"
 #include "ui/graphics/rich_graphic.h"
 
@@ -36,7 +38,7 @@ void RichWidgetServices::Install() {
   toolkit::InstallRichServices(&services);
 }
 
-void RichWidgetServices::AddToPacker(toolkit::RichWidget& w) { PackTexture::Add(HolderOf(w)); }
+bool RichWidgetServices::AddToPacker(toolkit::RichWidget& w) { return PackTexture::Add(HolderOf(w)); }
 
 void RichWidgetServices::RemoveFromPacker(toolkit::RichWidget& w) {
   // A widget never added has no holder and nothing registered.
@@ -57,7 +59,16 @@ Ref<engine::Shader> RichWidgetServices::defaultShader() {
 }
 
 engine::Rect RichWidgetServices::MultiplyRect(const toolkit::PackMatrix& m, engine::Rect r) {
-  return ToMatrix2D(m).MultiplyRect(r);
+  const Matrix2D mat = ToMatrix2D(m);
+  const engine::Vector2 corners[] = {mat.MultiplyPoint2x3(r.x, r.y), mat.MultiplyPoint2x3(r.x + r.width, r.y),
+                                     mat.MultiplyPoint2x3(r.x, r.y + r.height),
+                                     mat.MultiplyPoint2x3(r.x + r.width, r.y + r.height)};
+  engine::Vector2 lo = corners[0], hi = corners[0];
+  for (const engine::Vector2& c : corners) {
+    lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};
+    hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
+  }
+  return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
 Matrix2D RichWidgetServices::ToMatrix2D(const toolkit::PackMatrix& m) {

@@ -22,13 +22,15 @@ class RichWidgetServices final : public toolkit::RichServices {
   // The one instance, installed into the toolkit.
   static void Install();
 
-  void AddToPacker(toolkit::RichWidget& w) override;
+  bool AddToPacker(toolkit::RichWidget& w) override;
   void RemoveFromPacker(toolkit::RichWidget& w) override;
   engine::Ref<engine::Texture> firstPackTexture() override;
   engine::Ref<engine::Material> defaultMaterial() override;
   engine::Ref<engine::Material> additiveMaterial() override;
   bool IsDefaultMaterial(const engine::Material* m) override;
   engine::Ref<engine::Shader> defaultShader() override;
+  // The box of the rectangle's four mapped corners: a turned page entry has no
+  // negative extent.
   engine::Rect MultiplyRect(const toolkit::PackMatrix& m, engine::Rect r) override;
 
   static Matrix2D ToMatrix2D(const toolkit::PackMatrix& m);

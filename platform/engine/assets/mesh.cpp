@@ -74,6 +74,7 @@ Mesh::Channels Mesh::BeginWrite(size_t n) {
   colors_.resize(n);
   for (auto& u : uvs_) u.resize(n);
   triangles_.clear();
+  normals_.clear();
   uvStale_ = true;
   boundsStale_ = true;
   zeroUvs_ = 0;  // the caller writes them
@@ -87,6 +88,7 @@ void Mesh::SwapGeometry(Mesh& other) {
   std::swap(zeroUvs_, other.zeroUvs_);
   for (int c = 0; c < 4; ++c) uvs_[c].swap(other.uvs_[c]);
   colors_.swap(other.colors_);
+  normals_.swap(other.normals_);
   triangles_.swap(other.triangles_);
   // The boxes belong to the old vertices.
   boundsStale_ = other.boundsStale_ = true;
@@ -110,6 +112,7 @@ bool Mesh::SwapGeometry(const Arrays& a) {
     }
   }
   triangles_.swap(a.triangles);
+  normals_.clear();
   uvStale_ = true;
   boundsStale_ = true;
   return true;
@@ -157,6 +160,7 @@ void Mesh::Clear() {
   uvStale_ = false;
   for (auto& u : uvs_) u.clear();
   colors_.clear();
+  normals_.clear();
   triangles_.clear();
   bounds_ = Bounds();
   boundsStale_ = false;
@@ -169,6 +173,7 @@ void Mesh::ReleaseHeld() {
   uv_.shrink_to_fit();
   for (auto& u : uvs_) u.shrink_to_fit();
   colors_.shrink_to_fit();
+  normals_.shrink_to_fit();
   triangles_.shrink_to_fit();
   Object::ReleaseHeld();
 }

@@ -50,6 +50,9 @@ class Mesh final : public Object {
   // not a multiple of 3 or an index is outside the vertices.
   const std::vector<int32_t>& triangles() const { return triangles_; }
   bool set_triangles(std::vector<int32_t> t);
+  // Empty, or one per vertex (not checked here: readers test the length).
+  const std::vector<Vector3>& normals() const { return normals_; }
+  void set_normals(std::vector<Vector3> n) { normals_ = std::move(n); }
   int32_t vertexCount() const { return static_cast<int32_t>(vertices_.size()); }
   // The box around the vertices, local space (zero for no vertices; non-finite
   // vertices are left out). Set with the vertices, or by hand.
@@ -66,6 +69,7 @@ class Mesh final : public Object {
 
   // For meshes rewritten every frame, without new storage each time: BeginWrite
   // makes every channel (positions, colours, uv 0..3) n long, clears the triangles
+  // and the normals
   // and hands out the arrays, which the caller fills at once; AssignTriangles then
   // checks and copies the indices as set_triangles does.
   struct Channels {
@@ -75,13 +79,13 @@ class Mesh final : public Object {
   };
   Channels BeginWrite(size_t n);
   bool AssignTriangles(std::span<const int32_t> t);
-  // Exchanges the geometry (every channel and the triangles) with another mesh.
+  // Exchanges the geometry (every channel, normals and the triangles) with another mesh.
   void SwapGeometry(Mesh& other);
   // Exchanges the geometry with the caller's arrays (each channel as long as
   // `vertices`, or empty), which get this mesh's old storage. A uv channel given
   // as null becomes `vertices` zeros (kept in place when it holds zeros already).
   // The triangles are checked as set_triangles does: on a fault nothing is
-  // exchanged and false is returned (logged).
+  // exchanged and false is returned (logged). The normals are cleared.
   struct Arrays {
     std::vector<Vector3>& vertices;
     std::vector<Color32>& colors;
@@ -103,6 +107,7 @@ class Mesh final : public Object {
   uint8_t zeroUvs_ = 0xF;         // bit c: uvs_[c] holds only zeros
   std::vector<Vector4> uvs_[4];
   std::vector<Color32> colors_;
+  std::vector<Vector3> normals_;
   std::vector<int32_t> triangles_;
   mutable Bounds bounds_;
   mutable bool boundsStale_ = false;

@@ -221,9 +221,10 @@ class FakeServices : public RichServices {
  public:
   std::vector<RichWidget*> packed;
   Ref<engine::Texture> pack = Ref<engine::Texture>(engine::Texture2D::Create(8, 8).Get());
-  void AddToPacker(RichWidget& w) override {
+  bool AddToPacker(RichWidget& w) override {
     packed.push_back(&w);
     w.OnPackTexture(0, {0.5f, 0, 0, 0, 0.5f, 0, 0, 0, 1});
+    return true;
   }
   void RemoveFromPacker(RichWidget& w) override {
     std::erase(packed, &w);

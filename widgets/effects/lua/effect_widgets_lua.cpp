@@ -3,6 +3,7 @@
 #include "host/lua/engine_reflect_bind.h"
 #include "platform/script/registrar.h"
 #include "platform/toolkit/rich_widget.h"
+#include "widgets/effects/mesh_widgets.h"
 #include "widgets/effects/particle.h"
 #include "widgets/effects/repeat.h"
 #include "widgets/effects/sprite_timer.h"
@@ -22,6 +23,7 @@ void RegisterEffectWidgets(lua_State* L) {
   TweenMove::Register(L);
   NUISpriteTimer::Register(L);
   NUIParticle::Register(L);
+  NUIMeshTexture::Register(L);
 }
 
 }  // namespace orlith

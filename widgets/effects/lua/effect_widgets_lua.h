@@ -2,8 +2,8 @@
 #pragma once
 // The effect widgets' script classes, bound from their reflection under their
 // script names: "NUIRichWidget" (the rich parameters; the toolkit's sprites carry
-// them too), "UIRepeat", "TweenFade", "TweenMove", "UISpriteTimer" and "NUIParticle".
-// Main thread, while a state is bound.
+// them too), "UIRepeat", "TweenFade", "TweenMove", "UISpriteTimer", "NUIParticle" and
+// "UIMeshTexture". Main thread, while a state is bound.
 
 struct lua_State;
 
