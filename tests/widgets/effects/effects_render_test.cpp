@@ -10,6 +10,7 @@
 
 #include "effects_fixture.h"
 #include "tests/support/png_frame.h"
+#include "widgets/effects/mesh_widgets.h"
 #include "widgets/effects/repeat.h"
 #include "widgets/effects/sprite_widgets.h"
 
@@ -61,6 +62,31 @@ TEST_F(EffectsRenderTest, FramesMatchTheFixtures) {
          r->set_TotalCount(5);
          r->set_Count(2);
          r->set_ExtendCount(1);
+       }},
+      // A unit square mesh over the whole texture, its top-right corner tinted orange.
+      {"mesh.png",
+       [this] {
+         auto* m = MakeWidget<NUIMesh>(panel->transform(), {8, 8}, 48, 48);
+         engine::Ref<engine::Mesh> mesh = engine::Mesh::Create("square");
+         mesh->set_vertices({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}});
+         mesh->set_uv({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+         mesh->set_colors32({{255, 255, 255, 255}, {255, 255, 255, 255}, {255, 128, 0, 255}, {255, 255, 255, 255}});
+         ASSERT_TRUE(mesh->set_triangles({0, 1, 2, 2, 3, 0}));
+         m->set_mesh(mesh);
+         m->set_mainTexture(engine::Ref<engine::Texture>(texture.Get()));
+       }},
+      // The texture's lower-left to lower-right to top-middle triangle, stretched.
+      {"triangle.png",
+       [this] {
+         auto* t = MakeWidget<NUITriangle>(panel->transform(), {8, 8}, 48, 48);
+         t->AddTriangles(material, {{0, 0}, {0.5f, 1}, {1, 0}});
+       }},
+      // Five points bend the texture into two quads, the second pinched to a point.
+      {"mesh_texture_bent.png",
+       [this] {
+         auto* t = MakeWidget<NUIMeshTexture>(panel->transform(), {8, 8}, 48, 48);
+         t->set_texture(engine::Ref<engine::Texture>(texture.Get()));
+         t->set_points({{0, 0}, {0, 1}, {0.5f, 0.2f}, {0.5f, 0.8f}, {1, 0.5f}});
        }},
   };
   for (const Case& c : cases) {
