@@ -231,12 +231,23 @@ class ClientTest : public ::testing::Test {
     }
   }
   std::string Data() const { return (dir_ / "data").string(); }
-  // A run of the packed scripts that draws every frame to Frames(), at frame time
-  // `dt` on a screen of `screen` (WIDTHxHEIGHT); it ends well and logs no error.
-  Outcome RunDrawing(const std::string& dt, int frames, const std::string& screen) {
-    Outcome run = RunClient("--data " + Data() + " --allow-unsigned-scripts --dt " + dt + " --fast --frames " +
-                            std::to_string(frames) + " --png-every 1 --png-dir " + Frames().string() + " --screen " +
-                            screen);
+  // Packs demo asset packages into the built-in folder, each at version 1.
+  void PackDemoPackages(std::initializer_list<const char*> packages) {
+    fs::create_directories(Builtin());
+    for (const char* package : packages) {
+      Outcome packed = Execute(std::string(ORLITH_PACK_PATH) + " package " + ORLITH_DEMO_ASSETS_DIR + "/" + package +
+                               " " + Builtin() + "/" + package + ".respk --version 1");
+      ASSERT_EQ(packed.exitCode, 0) << packed.output;
+    }
+  }
+  // A run of the packed scripts (with the built-in folder when it exists) that draws
+  // every `pngEvery`th frame to Frames(), at frame time `dt` on a screen of `screen`
+  // (WIDTHxHEIGHT); it ends well and logs no error.
+  Outcome RunDrawing(const std::string& dt, int frames, const std::string& screen, int pngEvery = 1) {
+    const std::string builtin = fs::exists(Builtin()) ? " --builtin " + Builtin() : std::string();
+    Outcome run = RunClient("--data " + Data() + builtin + " --allow-unsigned-scripts --dt " + dt + " --fast --frames " +
+                            std::to_string(frames) + " --png-every " + std::to_string(pngEvery) + " --png-dir " +
+                            Frames().string() + " --screen " + screen);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_FALSE(run.Has("[Error]")) << run.output;
     EXPECT_FALSE(run.Has("[Exception]")) << run.output;
@@ -736,25 +747,13 @@ TEST_F(ClientTest, WritesPngFramesEveryNthFrame) {
 // The demo's rich graphics package: the entry script copies its template into the
 // scene and walks the trail; the drawn frame equals the stored one pixel for pixel.
 TEST_F(ClientTest, DrawsTheRichGraphicsTemplateOfAPackage) {
-  fs::create_directories(Builtin());
-  for (const char* package : {"rich_demo", "rich_tex", "rich_frame"}) {
-    Outcome packed = Execute(std::string(ORLITH_PACK_PATH) + " package " + ORLITH_DEMO_ASSETS_DIR + "/" + package +
-                             " " + Builtin() + "/" + package + ".respk --version 1");
-    ASSERT_EQ(packed.exitCode, 0) << packed.output;
-  }
+  PackDemoPackages({"rich_demo", "rich_tex", "rich_frame"});
   CopyDemoScripts({"rich.lua", "template.lua"});
   PackEntry("require('game.rich').Start()\n");
-  const fs::path out = dir_ / "frames";
-  Outcome run = RunClient("--data " + Data() + " --builtin " + Builtin() +
-                          " --allow-unsigned-scripts --dt 0.03125 --fast --frames 16 --png-every 1 --png-dir " +
-                          out.string() + " --screen 64x64");
-  EXPECT_EQ(run.exitCode, 0) << run.output;
+  Outcome run = RunDrawing("0.03125", 16, "64x64");
   EXPECT_TRUE(run.Has("demo: rich graphics    6")) << run.output;
-  EXPECT_FALSE(run.Has("[Error]")) << run.output;
-  const std::vector<engine::Color32> drawn = PngPixels(out / "frame-000016.png");
-  ASSERT_FALSE(drawn.empty()) << run.output;
-  EXPECT_TRUE(drawn == PngPixels(fs::path(ORLITH_APPS_FIXTURES) / "rich_demo_frame.png"))
-      << "compare " << (out / "frame-000016.png") << " with the fixture";
+  const FrameCase cases[] = {{"frame-000016.png", "rich_demo_frame.png", {}}};
+  ExpectFrames(Frames(), 64, 64, cases);
 }
 
 // The demo's particle package: the entry script copies its emitter template (one
@@ -762,27 +761,14 @@ TEST_F(ClientTest, DrawsTheRichGraphicsTemplateOfAPackage) {
 // the scene; with constant sources and no shape every frame is the same whatever
 // the clock seeds, so the drawn frame equals the stored one pixel for pixel.
 TEST_F(ClientTest, DrawsTheParticleEmitterTemplateOfAPackage) {
-  fs::create_directories(Builtin());
-  for (const char* package : {"particle_demo", "rich_tex"}) {
-    Outcome packed = Execute(std::string(ORLITH_PACK_PATH) + " package " + ORLITH_DEMO_ASSETS_DIR + "/" + package +
-                             " " + Builtin() + "/" + package + ".respk --version 1");
-    ASSERT_EQ(packed.exitCode, 0) << packed.output;
-  }
+  PackDemoPackages({"particle_demo", "rich_tex"});
   CopyDemoScripts({"particle.lua", "template.lua"});
   PackEntry("require('game.particle').Start()\n");
-  const fs::path out = dir_ / "frames";
-  Outcome run = RunClient("--data " + Data() + " --builtin " + Builtin() +
-                          " --allow-unsigned-scripts --dt 0.03125 --fast --frames 16 --png-every 1 --png-dir " +
-                          out.string() + " --screen 64x64");
-  EXPECT_EQ(run.exitCode, 0) << run.output;
+  Outcome run = RunDrawing("0.03125", 16, "64x64");
   EXPECT_TRUE(run.Has("demo: particle emitter    emitter")) << run.output;
-  EXPECT_FALSE(run.Has("[Error]")) << run.output;
-  for (const char* frame : {"frame-000004.png", "frame-000016.png"}) {
-    const std::vector<engine::Color32> drawn = PngPixels(out / frame);
-    ASSERT_FALSE(drawn.empty()) << run.output;
-    EXPECT_TRUE(drawn == PngPixels(fs::path(ORLITH_APPS_FIXTURES) / (std::string("particle_demo_") + frame)))
-        << "compare " << (out / frame) << " with the fixture";
-  }
+  const FrameCase cases[] = {{"frame-000004.png", "particle_demo_frame-000004.png", {}},
+                             {"frame-000016.png", "particle_demo_frame-000016.png", {}}};
+  ExpectFrames(Frames(), 64, 64, cases);
 }
 
 // The demo's carousels, set up by its script on a toolkit panel: the ring's nearest
@@ -818,18 +804,10 @@ TEST_F(ClientTest, DrawsTheCarouselsFromScripts) {
 TEST_F(ClientTest, DrawsTheBattleStripFromScripts) {
   CopyDemoScripts({"battle_strip.lua"});
   PackEntry("require('game.battle_strip').Start()\n");
-  const fs::path out = dir_ / "frames";
-  Outcome run = RunClient("--data " + Data() + " --allow-unsigned-scripts --dt 0.02 --fast --frames 4" +
-                          " --png-every 2 --png-dir " + out.string() + " --screen 64x40");
-  EXPECT_EQ(run.exitCode, 0) << run.output;
+  Outcome run = RunDrawing("0.02", 4, "64x40", 2);
   EXPECT_TRUE(run.Has("demo: battle strip    18    2")) << run.output;
-  EXPECT_FALSE(run.Has("[Error]")) << run.output;
-  EXPECT_FALSE(run.Has("[Exception]")) << run.output;
-  const fs::path fixture = fs::path(ORLITH_APPS_FIXTURES).parent_path().parent_path() / "game" / "fixtures" /
-                           "map_strategy.png";
-  const std::vector<engine::Color32> drawn = PngPixels(out / "frame-000004.png");
-  ASSERT_FALSE(drawn.empty()) << run.output;
-  EXPECT_TRUE(drawn == PngPixels(fixture)) << "compare " << (out / "frame-000004.png") << " with " << fixture;
+  const FrameCase cases[] = {{"frame-000004.png", "../../game/fixtures/map_strategy.png", {}}};
+  ExpectFrames(Frames(), 64, 40, cases);
 }
 
 // The demo's wrap view of 10,000 rows, five in view, filled from its script by the
@@ -1057,10 +1035,7 @@ end)
 )";
 
 TEST_F(ClientTest, WidgetLoadersFromTheEntryScript) {
-  fs::create_directories(Builtin());
-  Outcome packed = Execute(std::string(ORLITH_PACK_PATH) + " package " + ORLITH_DEMO_ASSETS_DIR + "/rich_tex " +
-                           Builtin() + "/rich_tex.respk --version 1");
-  ASSERT_EQ(packed.exitCode, 0) << packed.output;
+  PackDemoPackages({"rich_tex"});
   engine::Ref<engine::Texture2D> picture = engine::Texture2D::Create(3, 2);
   const std::vector<uint8_t> png = picture->EncodeToPNG();
   picture->DestroyImmediate();
