@@ -976,6 +976,51 @@ TEST_F(ClientTest, ScrollsClippedCellsFromScripts) {
   ExpectFrames(Frames(), 64, 32, cases);
 }
 
+// A texture bent through five points and a repeat row's counts, driven from the
+// entry script over stepped frames: the fifth point walks down one step a frame.
+constexpr const char* kMeshTexture = R"(
+local root = Engine.GameObject.Create("Mesh")
+root.transform.localPosition = Vector3.New(32, 32, 0)
+root:AddComponent("Toolkit.Panel")
+local go = Engine.GameObject.Create("bent")
+go.transform:SetParent(root.transform, false)
+local bent = go:AddComponent("Orlith.NUIMeshTexture")
+bent.width = 48
+bent.height = 48
+bent:LoadSync("rich_tex")
+bent:SetPoint(1, Vector2.New(-24, 24))
+bent:SetPoint(2, Vector2.New(0, -14))
+bent:AddNewPoiint()
+bent:SetPoint(3, Vector2.New(0, 14))
+bent:AddNewPoiint()
+bent:SetPoint(4, Vector2.New(24, 24))
+ULog("mesh: points", bent.pointCount, tostring(bent:GetPoint(3)))
+local counter = Engine.GameObject.Create("row")
+counter.transform:SetParent(root.transform, false)
+local row = counter:AddComponent("Orlith.NUIRepeat")
+row.TotalCount = 4
+coroutine.start(function()
+  for step = 1, 8 do
+    coroutine.step()
+    bent:SetPoint(4, Vector2.New(24, 24 - step * 4))
+    row.Count = step
+  end
+  ULog("mesh: walked", tostring(bent:GetPoint(4)), row.Count, row.TotalCount)
+end)
+)";
+
+TEST_F(ClientTest, BendsAMeshTextureAndCountsARepeatRowFromTheEntryScript) {
+  PackDemoPackages({"rich_tex"});
+  PackEntry(kMeshTexture);
+  Outcome run = RunDrawing("0.02", 10, "64x64", 5);
+  EXPECT_TRUE(run.Has("mesh: points    5    (0.00, 14.00)")) << run.output;
+  // Count stays within the total.
+  EXPECT_TRUE(run.Has("mesh: walked    (24.00, -8.00)    4    4")) << run.output;
+  const FrameCase cases[] = {{"frame-000005.png", "mesh_texture_step5.png", {}},
+                             {"frame-000010.png", "mesh_texture_step10.png", {}}};
+  ExpectFrames(Frames(), 64, 64, cases);
+}
+
 TEST_F(ClientTest, DebugConsoleAnswersOnStandardInput) {
   // The client's own console object, with idle scripts: open it, then list it.
   PackEntry("");
