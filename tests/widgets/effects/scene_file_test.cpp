@@ -11,6 +11,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene_file.h"
 #include "platform/engine/template.h"
+#include "widgets/effects/mesh_widgets.h"
 #include "widgets/effects/repeat.h"
 #include "widgets/effects/sprite_widgets.h"
 
@@ -33,7 +34,11 @@ TEST_F(EffectsSceneFileTest, HostileFieldsDrawSafely) {
                  "mFrontSpriteName": "red"}}]},
     {"name": "short row", "components": [{"type": "Orlith.NUIRepeat",
       "fields": {"mTotalCount": 3, "mCurCount": 9, "mExtendCount": -2147483648,
-                 "mFrontSpriteName": "red", "mBackSpriteName": "white"}}]}
+                 "mFrontSpriteName": "red", "mBackSpriteName": "white"}}]},
+    {"name": "cut", "components": [{"type": "Orlith.NUITriangle",
+      "fields": {"triangles": [[0, 0], [1, 0], [0, 1]], "vertices": [[0, 0]]}}]},
+    {"name": "bent", "components": [{"type": "Orlith.NUIMeshTexture",
+      "fields": {"mPoints": [[0, 0], [1e39, 0], [0.5, 1]]}}]}
   ]}]})";
   std::vector<engine::Ref<engine::GameObject>> roots;
   ASSERT_TRUE(engine::LoadTemplateText(text, "effects", roots));
@@ -47,6 +52,14 @@ TEST_F(EffectsSceneFileTest, HostileFieldsDrawSafely) {
   ui->GetComponentsInChildren(true, rows);
   ASSERT_EQ(rows.size(), 2u);
   for (auto& r : rows) r->set_atlas(atlas);
+  std::vector<engine::Ref<NUITriangle>> cuts;
+  ui->GetComponentsInChildren(true, cuts);
+  ASSERT_EQ(cuts.size(), 1u);
+  cuts[0]->mMat = material;  // the lists disagree: nothing may read past the shorter
+  std::vector<engine::Ref<NUIMeshTexture>> bent;
+  ui->GetComponentsInChildren(true, bent);
+  ASSERT_EQ(bent.size(), 1u);
+  bent[0]->set_texture(engine::Ref<engine::Texture>(texture.Get()));
   Frame();
   Frame();
   auto quads = [&](const char* name) {
@@ -56,6 +69,7 @@ TEST_F(EffectsSceneFileTest, HostileFieldsDrawSafely) {
     for (auto& r : rows) {
       if (r->gameObject()->name() == name) return r->geometry().verts().size() / 4;
     }
+    if (name == std::string("bent")) return bent[0]->geometry().verts().size() / 4;
     return size_t{999};
   };
   EXPECT_EQ(quads("window"), 0u);  // an infinite window
@@ -64,6 +78,8 @@ TEST_F(EffectsSceneFileTest, HostileFieldsDrawSafely) {
   EXPECT_EQ(quads("chart"), 1u);   // drawn as a triangle
   EXPECT_EQ(quads("row"), 0u);     // past the vertex limit
   EXPECT_EQ(quads("short row"), 3u);  // three front slots, the counts held to the total
+  EXPECT_TRUE(cuts[0]->geometry().verts().empty());
+  EXPECT_EQ(quads("bent"), 1u);  // three points: one quad, the far point held as written
 }
 
 }  // namespace
