@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <fmt/format.h>
 
@@ -146,31 +147,46 @@ void NUIMesh::MakePixelPerfect() {
   set_height(engine::Mathf::RoundToInt(sy));
 }
 
-bool NUIMesh::MeshFits(const engine::Mesh& m, int32_t n) {
-  std::string fault;
-  if (m.uv().size() != static_cast<size_t>(n)) {
-    fault = fmt::format("NUIMesh: mesh '{}' has {} uvs for {} vertices", m.name(), m.uv().size(), n);
-  } else {
-    for (int32_t i : m.triangles()) {
-      if (static_cast<uint32_t>(i) >= static_cast<uint32_t>(n)) {
-        fault = fmt::format("NUIMesh: mesh '{}' has triangle index {} for {} vertices", m.name(), i, n);
-        break;
-      }
-    }
-  }
-  if (fault.empty()) return true;
-  if (loggedMesh_ != mMesh) {
-    loggedMesh_ = mMesh;
-    engine::Log::Error(fault);
-  }
-  return false;
+void NUIMesh::Tint(const std::vector<Color32>& colours, Color c) {
+  // Refills mostly follow moves and resizes: the same colours under the same tint.
+  // Exactly (Color's == is approximate).
+  const bool same = tintColour_.r == c.r && tintColour_.g == c.g && tintColour_.b == c.b && tintColour_.a == c.a &&
+                    tintedFrom_.size() == colours.size() &&
+                    std::memcmp(tintedFrom_.data(), colours.data(), colours.size() * sizeof(Color32)) == 0;
+  if (same) return;
+  tintColour_ = c;
+  tintedFrom_ = colours;
+  tinted_.resize(colours.size());
+  for (size_t i = 0; i < colours.size(); ++i) tinted_[i] = engine::Color32Multi(colours[i], c);
+}
+
+void NUIMesh::LogMeshOnce(const std::string& fault) {
+  if (loggedMesh_ == mMesh) return;
+  loggedMesh_ = mMesh;
+  engine::Log::Error(fault);
 }
 
 void NUIMesh::OnFill(toolkit::UIGeometry& g) {
   if (!mMesh.Live() || !mainTexture().Live()) return;
   const engine::Mesh& mesh = *mMesh;
   const int32_t n = mesh.vertexCount();
-  if (n < 1 || n > kMaxVertices || !MeshFits(mesh, n)) return;
+  if (n < 1 || n > kMaxVertices) return;
+  const std::vector<Vector2>& uv = mesh.uv();
+  if (uv.size() != static_cast<size_t>(n)) {
+    LogMeshOnce(fmt::format("NUIMesh: mesh '{}' has {} uvs for {} vertices", mesh.name(), uv.size(), n));
+    return;
+  }
+  // New vertices can strand old indices. One pass for the largest (as unsigned,
+  // so a negative one counts as past the end).
+  const std::vector<int32_t>& tris = mesh.triangles();
+  uint32_t largest = 0;
+  for (int32_t i : tris) largest = std::max(largest, static_cast<uint32_t>(i));
+  if (!tris.empty() && largest >= static_cast<uint32_t>(n)) {
+    const auto bad = std::find_if(tris.begin(), tris.end(),
+                                  [n](int32_t i) { return static_cast<uint32_t>(i) >= static_cast<uint32_t>(n); });
+    LogMeshOnce(fmt::format("NUIMesh: mesh '{}' has triangle index {} for {} vertices", mesh.name(), *bad, n));
+    return;
+  }
   const FillStart start = BeginFill(g);
   const Color c = FillColor(*this, premultipliedAlpha());
   const Color32 c32(c);
@@ -179,15 +195,15 @@ void NUIMesh::OnFill(toolkit::UIGeometry& g) {
   Matrix2D uvMap = Matrix2D::TS(mRect.x, mRect.y, mRect.width, mRect.height);
   if (hasPacked()) uvMap = RichWidgetServices::ToMatrix2D(mPackMatrix) * uvMap;
   const std::vector<Vector3>& v = mesh.vertices();
-  const std::vector<Vector2>& uv = mesh.uv();
   const std::vector<Color32>& cols = mesh.colors32();
   const bool ownColours = cols.size() == static_cast<size_t>(n);
+  if (ownColours) Tint(cols, c);
   g.verts().reserve(g.verts().size() + static_cast<size_t>(n));
   g.uvs().reserve(g.uvs().size() + static_cast<size_t>(n));
   g.colors().reserve(g.colors().size() + static_cast<size_t>(n));
   for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
     const Vector3 p(v[i].x * sx, v[i].y * sy, v[i].z * sz);
-    g.AddRichVert(p, ownColours ? engine::Color32Multi(cols[i], c) : c32, uvMap.MultiplyPoint2x3(uv[i]));
+    g.AddRichVert(p, ownColours ? tinted_[i] : c32, uvMap.MultiplyPoint2x3(uv[i]));
   }
   g.AddTriangles(&mesh.triangles(), start.vertex);
   EndFill(g, start);

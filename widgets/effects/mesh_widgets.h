@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/engine/assets/mesh.h"
+#include "platform/engine/math/color.h"
 #include "platform/engine/math/rect.h"
 #include "platform/engine/math/vector.h"
 #include "platform/toolkit/rich_widget.h"
@@ -58,9 +59,13 @@ class NUIMesh final : public toolkit::RichWidget {
   void OnFill(toolkit::UIGeometry& g) override;
 
  private:
-  // Whether the mesh's lists agree; logs each mesh once (in a row) when they do not.
-  bool MeshFits(const engine::Mesh& m, int32_t n);
+  // Logs a fault of the mesh unless this mesh was the last one logged.
+  void LogMeshOnce(const std::string& fault);
+  // tinted_ = each colour times c, kept while the colours and c stay the same.
+  void Tint(const std::vector<engine::Color32>& colours, engine::Color c);
   engine::Ref<engine::Mesh> loggedMesh_;
+  std::vector<engine::Color32> tintedFrom_, tinted_;
+  engine::Color tintColour_{-1, -1, -1, -1};
 };
 
 class NUIMeshTexture final : public toolkit::TextureWidget {

@@ -118,6 +118,22 @@ TEST_F(MeshWidgetsTest, VertexColoursAreTintedOnlyForAFullList) {
   }
 }
 
+TEST_F(MeshWidgetsTest, TintedColoursFollowTheMeshAndTheWidgetColour) {
+  Ref<engine::Mesh> mesh = Quad();
+  mesh->set_colors32(std::vector<Color32>(4, {255, 128, 0, 255}));
+  NUIMesh* m = MakeMesh(mesh);
+  Frame();
+  EXPECT_EQ(m->geometry().colors()[0], Color32(255, 128, 0, 255));
+  m->set_color({1, 0.5f, 1, 1});
+  Frame();
+  EXPECT_EQ(m->geometry().colors()[0], Color32(255, 64, 0, 255));
+  // The mesh's colours changed in place, the widget only marked.
+  mesh->set_colors32(std::vector<Color32>(4, {0, 255, 255, 255}));
+  m->MarkAsChanged();
+  Frame();
+  EXPECT_EQ(m->geometry().colors()[0], Color32(0, 128, 255, 255));
+}
+
 TEST_F(MeshWidgetsTest, MeshesWhoseListsDisagreeDrawNothingLoggedOnce) {
   struct Case {
     const char* name;
