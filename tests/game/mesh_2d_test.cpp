@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include "game/effects/hero_shield_effect.h"
 #include "platform/engine/game_object.h"
 #include "tests/game/battle_atlas.h"
 #include "tests/platform/toolkit/toolkit_fixture.h"
+#include "tests/support/png_frame.h"
 
 namespace orlith {
 namespace {
@@ -71,7 +73,10 @@ class HeroShieldTest : public toolkit::testing::ToolkitFixture {
  protected:
   // A bar sprite whose u runs 0.2..0.7 (x 2..7 of a 10 pixel texture).
   toolkit::Sprite* Bar() {
-    made_ = test::MakeBattleAtlas(10, 2, [](int, int) { return engine::Color::white; },
+    // Each column its own colour, red to blue, so the cut shows in a frame.
+    made_ = test::MakeBattleAtlas(10, 2,
+                                  [](int x, int) { return engine::Color(static_cast<float>(9 - x) / 9, 0.5f,
+                                                                        static_cast<float>(x) / 9, 1); },
                                   {test::AtlasSprite("bar", 2, 5, 2)});
     auto* s = MakeWidget<toolkit::Sprite>(panel_->transform(), {0, 0}, 50, 10);
     s->set_atlas(made_.atlas);
@@ -114,6 +119,19 @@ TEST_F(HeroShieldTest, TheBarsUIsCutToItsDrawRegion) {
   bar->set_drawRegion({0, 0, 0.6f, 1});
   Frame();
   EXPECT_FLOAT_EQ(MaxU(*bar), 0.7f);
+}
+
+// Drawn: the bar cut at 0.6 shows the first three of its five columns, not all five squeezed.
+TEST_F(HeroShieldTest, ACutBarIsDrawnCut) {
+  toolkit::Sprite* bar = Bar();
+  bar->transform()->set_localPosition({4, 10, 0});
+  bar->set_drawRegion({0, 0, 0.6f, 1});
+  engine::Ref<engine::GameObject> go = engine::GameObject::Create("shield");
+  go->AddComponent<HeroShieldEffect>()->proShield = engine::Ref<toolkit::Sprite>(bar);
+  Frame();
+  auto frame = Frame(true);
+  ASSERT_TRUE(frame);
+  test::ExpectFrameMatchesPng(*frame, std::filesystem::path(ORLITH_GAME_TEST_DATA) / "shield_cut.png");
 }
 
 TEST_F(HeroShieldTest, ADestroyedBarIsLeftAlone) {
