@@ -21,7 +21,7 @@
 
 #include "assets/core/asset.h"
 #include "assets/core/asset_loader.h"
-#include "delegates/widget_effect.h"
+#include "widgets/effects/widget_effect.h"
 #include "platform/engine/assets/async_operation.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/font.h"

@@ -6,6 +6,7 @@
 #include "platform/engine/type.h"
 #include "widgets/assets/asset_link_toolkit.h"
 #include "widgets/effects/effect_flip.h"
+#include "widgets/effects/fragment.h"
 #include "widgets/effects/frame_animations.h"
 #include "widgets/effects/mesh_widgets.h"
 #include "widgets/effects/particle.h"
@@ -13,6 +14,7 @@
 #include "widgets/effects/sprite_timer.h"
 #include "widgets/effects/sprite_widgets.h"
 #include "widgets/effects/tweens.h"
+#include "widgets/effects/widget_effect.h"
 #include "widgets/effects/word_effect.h"
 
 namespace orlith {
@@ -29,6 +31,8 @@ void EnsureEffectWidgetTypes() {
   engine::EnsureRegistered<NUIParticle>();
   engine::EnsureReflected<NUIParticle::SimulationSpace>();
   engine::EnsureRegistered<NUIMesh, NUIMeshTexture, NUITriangle>();
+  engine::EnsureRegistered<WidgetEffect, MomentumMove, NUIFragment, NUIFragEffect>();
+  engine::EnsureReflected<WidgetEffect::Method>();
 }
 
 void AddEffectWidgetLinks() {

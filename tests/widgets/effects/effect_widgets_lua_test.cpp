@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "delegates/lua_delegate_factory.h"
 #include "effects_fixture.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/screen.h"
@@ -14,6 +15,7 @@
 #include "widgets/effects/particle.h"
 #include "widgets/effects/repeat.h"
 #include "widgets/effects/sprite_timer.h"
+#include "widgets/effects/widget_effect.h"
 #include "widgets/widgets_startup.h"
 
 namespace orlith::test {
@@ -134,6 +136,38 @@ TEST_F(EffectWidgetsLua, AScriptPlaysAndStepsAParticleEmitter) {
   EXPECT_EQ(e->flip(), UIEffectFlip::Vertically);
   EXPECT_EQ(Text("fx.canBeAnchored"), "false");
   EXPECT_EQ(Number("NUIParticle.RandomFloat(3, 3)"), 3);
+TEST_F(EffectWidgetsLua, AScriptBreaksAWidgetUpAndHearsTheEnd) {
+  LuaDelegateFactory::Init();
+  toolkit::Sprite* s = Add<toolkit::Sprite>("sprite");
+  s->set_atlas(atlas);
+  s->set_spriteName("full");
+  player.Step(0.1f);
+  Run(R"(
+    ends = 0
+    fx = WidgetEffect.Elimination(sprite, 2, 3, 0, false, 0.2, 2, 0)
+    fx.onFinished = function(e) ends = ends + 1; last = e end
+    fx.minMomentum = 4
+  )");
+  WidgetEffect* e = s->gameObject()->GetComponent<WidgetEffect>().Get();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->fragments.size(), 6u);
+  EXPECT_EQ(e->minMomentum, 4);
+  EXPECT_EQ(Number("fx.sepY"), 3);
+  EXPECT_EQ(Number("fx.elimination"), 2);
+  EXPECT_EQ(Text("fx.method == WidgetEffect.Method.Detonate"), "true");
+  EXPECT_EQ(Text("fx.fragments"), "nil");  // not for scripts
+  for (int i = 0; i < 40 && Number("ends") == 0; ++i) player.Step(0.05f);
+  EXPECT_EQ(Number("ends"), 1);
+  EXPECT_EQ(Text("last == fx"), "true");
+  // A throw from the callback is logged; the run is over all the same.
+  Run(R"(
+    fx = WidgetEffect.Detonate(sprite, 2, 2, 0, false, 1, 1, 0)
+    fx.onFinished = function() error("boom") end
+  )");
+  testing::LogLines log;
+  for (int i = 0; i < 200 && !e->fragments.empty(); ++i) player.Step(0.05f);
+  EXPECT_TRUE(e->fragments.empty());
+  EXPECT_EQ(log.Count("boom"), 1u);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "assets/packing/pack_texture.h"
 #include "platform/engine/assets/material.h"
 #include "platform/engine/assets/texture.h"
+#include "platform/engine/log.h"
 #include "platform/engine/screen.h"
 #include "platform/toolkit/atlas.h"
 #include "platform/toolkit/rich_widget.h"
@@ -59,6 +60,26 @@ inline engine::Ref<toolkit::Atlas> QuadrantAtlas(const engine::Ref<engine::Textu
                          Record("white", 4, 0, 4, 4)});
   return atlas;
 }
+
+// The messages logged on the main thread while it lives.
+class LogLines {
+ public:
+  LogLines()
+      : id_(engine::Log::AddMainThreadHandler(
+            [this](std::string_view m, std::string_view, engine::LogType) { lines.emplace_back(m); })) {}
+  ~LogLines() { engine::Log::RemoveHandler(id_); }
+  LogLines(const LogLines&) = delete;
+  LogLines& operator=(const LogLines&) = delete;
+  size_t Count(std::string_view text) const {
+    size_t n = 0;
+    for (const std::string& l : lines) n += l.find(text) != std::string::npos ? 1 : 0;
+    return n;
+  }
+  std::vector<std::string> lines;
+
+ private:
+  int id_;
+};
 
 class EffectsFixture : public WidgetsFixture {
  protected:

@@ -8,6 +8,7 @@
 #include "widgets/effects/repeat.h"
 #include "widgets/effects/sprite_timer.h"
 #include "widgets/effects/tweens.h"
+#include "widgets/effects/widget_effect.h"
 
 namespace orlith {
 
@@ -24,6 +25,7 @@ void RegisterEffectWidgets(lua_State* L) {
   NUISpriteTimer::Register(L);
   NUIParticle::Register(L);
   NUIMeshTexture::Register(L);
+  WidgetEffect::Register(L);
 }
 
 }  // namespace orlith
