@@ -13,6 +13,7 @@
 #include "widgets/effects/repeat.h"
 #include "widgets/effects/sprite_timer.h"
 #include "widgets/effects/sprite_widgets.h"
+#include "widgets/effects/trail.h"
 #include "widgets/effects/tweens.h"
 #include "widgets/effects/widget_effect.h"
 #include "widgets/effects/word_effect.h"
@@ -31,7 +32,7 @@ void EnsureEffectWidgetTypes() {
   engine::EnsureRegistered<NUIParticle>();
   engine::EnsureReflected<NUIParticle::SimulationSpace>();
   engine::EnsureRegistered<NUIMesh, NUIMeshTexture, NUITriangle>();
-  engine::EnsureRegistered<WidgetEffect, MomentumMove, NUIFragment, NUIFragEffect>();
+  engine::EnsureRegistered<WidgetEffect, MomentumMove, NUIFragment, NUIFragEffect, NUITrail>();
   engine::EnsureReflected<WidgetEffect::Method>();
 }
 
@@ -50,6 +51,8 @@ void AddEffectWidgetLinks() {
                                    &NUISymmetricalSprite::StaticType(), &NUISpriteWidget::StaticType()}) {
     AssetLink::SetLinkTarget(sprite, type);
   }
+  AssetLink::SetLinkTarget(std::make_shared<AssetLinkTarget<NUITrail>>(
+      std::string(AssetLinkToolkit::FIELD_RES), [](NUITrail* t, const ResWrap& to) { t->set_res(to.Res()); }, w));
 }
 
 }  // namespace orlith

@@ -4,17 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
 #include "delegates/lua_delegate_factory.h"
 #include "effects_fixture.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/render/render_frame.h"
 #include "platform/engine/screen.h"
 #include "platform/script/objects.h"
 #include "platform/toolkit/panel.h"
 #include "platform/toolkit/sprites.h"
 #include "tests/host/bind_fixture.h"
+#include "tests/support/png_frame.h"
 #include "widgets/effects/particle.h"
 #include "widgets/effects/repeat.h"
 #include "widgets/effects/sprite_timer.h"
+#include "widgets/effects/trail.h"
 #include "widgets/effects/widget_effect.h"
 #include "widgets/widgets_startup.h"
 
@@ -168,6 +176,51 @@ TEST_F(EffectWidgetsLua, AScriptBreaksAWidgetUpAndHearsTheEnd) {
   for (int i = 0; i < 200 && !e->fragments.empty(); ++i) player.Step(0.05f);
   EXPECT_TRUE(e->fragments.empty());
   EXPECT_EQ(log.Count("boom"), 1u);
+}
+
+// A script moves a trail round a circle, one turn a second, 8 wide at the head and
+// 0 at the tail, red fading to clear: the ribbon has no gaps.
+TEST_F(EffectWidgetsLua, AScriptDrivesATrailRoundACircle) {
+  NUITrail* t = Add<NUITrail>("trail");
+  Ref<engine::Texture2D> white = engine::Texture2D::Create(2, 2, engine::TextureFormat::RGBA32, false);
+  white->SetPixels32(std::vector<engine::Color32>(4, engine::Color32(255, 255, 255, 255)));
+  white->Apply();
+  t->set_res(Ref<engine::Object>(white.Get()));
+  const engine::GradientColorKey red[] = {{engine::Color(1, 0, 0, 1), 0}, {engine::Color(1, 0, 0, 1), 1}};
+  const engine::GradientAlphaKey fade[] = {{1, 0}, {0, 1}};
+  t->mGradient.SetKeys(red, fade);
+  Run(R"(
+    trail.StartWidth = 8
+    trail.EndWidth = 0
+    trail.LifeTime = 0.75
+    trail.MinVertexDistance = 0.5
+    step = 0
+    function Tick()
+      local a = step / 60 * 2 * math.pi
+      trail.transform.localPosition = Vector3.New(32 + 20 * math.cos(a), 32 + 20 * math.sin(a), 0)
+      step = step + 1
+    end
+  )");
+  EXPECT_EQ(Text("getmetatable(trail).__name"), "UITrail");
+  EXPECT_EQ(Text("trail:canBeAnchored()"), "false");
+  std::optional<engine::RenderTarget> frame;
+  for (int i = 0; i < 60; ++i) {
+    Run("Tick()");
+    if (i == 59) engine::RenderFrame::RequestCapture([&](const engine::RenderTarget& f) { frame = f; });
+    player.Step(1 / 60.0f);
+  }
+  ASSERT_TRUE(frame);
+  EXPECT_GT(t->trails.size(), 30u);
+  orlith::test::ExpectFrameMatchesPng(
+      *frame, std::filesystem::path(ORLITH_WIDGETS_TEST_DATA) / "effects" / "trail_circle.png");
+  // No gap along the wide part of the ribbon behind the head (frame rows from the bottom).
+  const double head = 59 / 60.0 * 2 * 3.14159265358979;
+  for (double back = 0.05; back < 2.0; back += 0.02) {
+    const int x = static_cast<int>(32 + 20 * std::cos(head - back)), y = static_cast<int>(32 + 20 * std::sin(head - back));
+    EXPECT_GT(frame->color[static_cast<size_t>(y * 64 + x)].r, 0) << back;
+  }
+  Run("trail:Clear()");
+  EXPECT_TRUE(t->trails.empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "widgets/effects/particle.h"
 #include "widgets/effects/repeat.h"
 #include "widgets/effects/sprite_timer.h"
+#include "widgets/effects/trail.h"
 #include "widgets/effects/tweens.h"
 #include "widgets/effects/widget_effect.h"
 
@@ -26,6 +27,7 @@ void RegisterEffectWidgets(lua_State* L) {
   NUIParticle::Register(L);
   NUIMeshTexture::Register(L);
   WidgetEffect::Register(L);
+  NUITrail::Register(L);
 }
 
 }  // namespace orlith
