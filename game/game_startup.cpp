@@ -20,20 +20,23 @@
 #include "game/battle/bu_map_strategy.h"
 #include "game/battle/bu_map_view.h"
 #include "game/effects/ef_show_skill.h"
-#include "game/effects/role_frame_animation.h"
+#include "game/effects/force_move.h"
 #include "game/effects/hero_shield_effect.h"
 #include "game/effects/mesh_2d.h"
+#include "game/effects/node_move.h"
+#include "game/effects/path_move.h"
+#include "game/effects/role_frame_animation.h"
 #include "game/game_main.h"
 #include "game/grid/nui_wrap_grid_old.h"
 #include "game/grid/test.h"
 #include "game/grid/ui_grid_rect.h"
+#include "game/lua_game_bind.h"
+#include "game/lua_game_effect.h"
+#include "game/lua_game_util.h"
 #include "game/ui/advisor_tag_drag.h"
 #include "game/ui/drag_map_effect.h"
 #include "game/ui/ui_atlas.h"
 #include "game/world/map_path_build.h"
-#include "game/lua_game_bind.h"
-#include "game/lua_game_effect.h"
-#include "game/lua_game_util.h"
 #include "host/lua/lua_binder.h"
 #include "host/lua_manager.h"
 #include "platform/canvas/canvas_types.h"
@@ -62,6 +65,7 @@ void InstallGame() {
   engine::EnsureRegistered<RoleFrameAnimation, GateGuardBehaviour>();
   engine::EnsureRegistered<NUIWrapGridOld, UIGridRect, Test>();
   engine::EnsureRegistered<Mesh2D, HeroShieldEffect>();
+  engine::EnsureRegistered<PathMove, NodeMove, EF_Sign, ForceMove, RotateAround>();
   engine::EnsureReflected<BindSkillDepth::BindType>();
   RegisterUIAtlasKind();
   LuaServerLua::Install();

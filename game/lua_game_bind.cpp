@@ -13,6 +13,7 @@
 #include "game/grid/nui_wrap_grid_old.h"
 #include "game/grid/test.h"
 #include "game/grid/ui_grid_rect.h"
+#include "game/effects/path_move.h"
 #include "game/lua_game_effect.h"
 #include "game/lua_game_util.h"
 #include "game/ui/advisor_tag_drag.h"
@@ -54,6 +55,7 @@ void LuaGameBind::Bind(lua_State* L) {
   NUIWrapGridOld::Register(L);
   BeginReflectedClass(r, UIGridRect::StaticType(), &toolkit::RectBase::StaticType());
   r.EndClass();
+  PathMove::Register(L);
   r.EndModule();
   lua_settop(L, top);
 }
