@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include "host/lua/engine_reflect_bind.h"
 #include "platform/engine/log.h"
@@ -260,11 +262,16 @@ void NUITrail::Record() {
   // Kept points all have life above 0, so a step of exactly 0 changes none.
   for (size_t i = 0; k != 0 && i < trails.size();) {
     const float life = trails[i].life - k;
-    if (life > 0) {
-      trails[i].life = life;
-      ++i;
-    } else {
+    if (!(life > 0)) {
       ExpireAt(i);
+      continue;
+    }
+    // The rest, while none expires, without indexing.
+    auto p = trails.begin() + static_cast<std::ptrdiff_t>(i);
+    for (; p != trails.end(); ++p, ++i) {
+      const float l = p->life - k;
+      if (!(l > 0)) break;
+      p->life = l;
     }
   }
   engine::Transform* t = transform();
@@ -312,35 +319,59 @@ void NUITrail::OnFill(toolkit::UIGeometry& g) {
   const float hs = mStartWidth / 2, he = mEndWidth / 2;
   const float total = listDis + trail.dis;
   const float invLen = total != 0 ? 1 / total : 0;  // no length: no NaN along the strip
+  // Room for every vertex first (two per end, four per middle point), written in
+  // place and trimmed to what was drawn: no growth checks per vertex.
+  const size_t first = static_cast<size_t>(start.vertex), most = 4 + 4 * (trails.size() - 1);
+  std::vector<Vector3>& pos = g.verts();
+  std::vector<Vector2>& uvs = g.uvs();
+  std::vector<engine::Color32>& cols = g.colors();
+  pos.resize(first + most);
+  uvs.resize(first + most);
+  cols.resize(first + most);
+  Vector3* pw = pos.data() + first;
+  Vector2* uw = uvs.data() + first;
+  engine::Color32* cw = cols.data() + first;
+  auto put = [&](Vector3 at, engine::Color32 c, Vector2 u) {
+    *pw++ = at;
+    *cw++ = c;
+    *uw++ = u;
+  };
   auto place = [&](const Trail& p, Vector3& q, Vector3& n) {
     q = m.MultiplyPoint3x4(p.position);
     n = m.MultiplyVector(p.vector).normalized();
   };
   Vector3 q, n;
-  place(trails[0], q, n);
+  auto it = trails.begin();
+  place(*it, q, n);
   engine::Color32 c = colourAt(1);
-  g.AddRichVert(q - n * he, c, uv[0]);
-  g.AddRichVert(q + n * he, c, uv[1]);
+  put(q - n * he, c, uv[0]);
+  put(q + n * he, c, uv[1]);
   float at = 0;
-  for (size_t k = 1; k < trails.size(); ++k) {
-    const Trail& p = trails[k];
+  for (++it; it != trails.end(); ++it) {
+    const Trail& p = *it;
     at += invLen * p.dis;
-    const Vector3& next = k + 1 < trails.size() ? trails[k + 1].vector : trail.vector;
+    const auto after = std::next(it);
+    const Vector3& next = after != trails.end() ? after->vector : trail.vector;
     if ((p.vector - next).sqrMagnitude() < 9.9999994e-11f) continue;  // straight through
     place(p, q, n);
     const float tc = engine::Mathf::Clamp01(at);
     const float h = he + (hs - he) * tc;
     c = colourAt(1 - at);
     const Vector2 top = uv[1] + (uv[2] - uv[1]) * tc, bottom = uv[0] + (uv[3] - uv[0]) * tc;
-    g.AddRichVert(q + n * h, c, top);
-    g.AddRichVert(q - n * h, c, bottom);
-    g.AddRichVert(q - n * h, c, bottom);
-    g.AddRichVert(q + n * h, c, top);
+    const Vector3 plus = q + n * h, minus = q - n * h;
+    put(plus, c, top);
+    put(minus, c, bottom);
+    put(minus, c, bottom);
+    put(plus, c, top);
   }
   place(trail, q, n);
   c = colourAt(0);
-  g.AddRichVert(q + n * hs, c, uv[2]);
-  g.AddRichVert(q - n * hs, c, uv[3]);
+  put(q + n * hs, c, uv[2]);
+  put(q - n * hs, c, uv[3]);
+  const size_t end = static_cast<size_t>(pw - pos.data());
+  pos.resize(end);
+  uvs.resize(end);
+  cols.resize(end);
   g.GenerateQuardIndices(start.vertex);
   if (isActualBounds) g.GetVertsMinMax(mPosMin, mPosMax, start.vertex);
   EndFill(g, start);
