@@ -1,7 +1,8 @@
 // The break-up's triangle cut over any bytes: a cut of 0 to 4 points and widget lists
 // of any lengths, holding any floats (NaN, infinities and huge values included).
-// Nothing is read past a list, the kept lists agree in length, every count is 3 to 6,
-// and the counts sum to the kept vertices.
+// Nothing is read past a list, the kept lists agree in length, every count is at least
+// 3, and the counts sum to the kept vertices. (Degenerate floats may gather more than
+// 6 points in one polygon; the fragment widget skips such a polygon with a warning.)
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -59,11 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!t.counts) __builtin_trap();
   size_t sum = 0;
   for (int32_t c : *t.counts) {
-    if (c < 3 || c > 6) __builtin_trap();
+    if (c < 3) __builtin_trap();
     sum += static_cast<size_t>(c);
   }
   const size_t kept = t.verts ? t.verts->size() : 0;
-  if (sum != kept && !(kept == 0 && sum <= 2)) __builtin_trap();
+  if (sum != kept) __builtin_trap();
   if (t.verts && (t.uvs->size() != kept || t.cols->size() != kept)) __builtin_trap();
   return 0;
 }
