@@ -144,6 +144,8 @@ TEST_F(EffectWidgetsLua, AScriptPlaysAndStepsAParticleEmitter) {
   EXPECT_EQ(e->flip(), UIEffectFlip::Vertically);
   EXPECT_EQ(Text("fx.canBeAnchored"), "false");
   EXPECT_EQ(Number("NUIParticle.RandomFloat(3, 3)"), 3);
+}
+
 TEST_F(EffectWidgetsLua, AScriptBreaksAWidgetUpAndHearsTheEnd) {
   LuaDelegateFactory::Init();
   toolkit::Sprite* s = Add<toolkit::Sprite>("sprite");
