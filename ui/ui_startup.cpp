@@ -46,7 +46,11 @@ void EnsureUiTypes() {
   engine::EnsureReflected<particle::ShapeStyle, particle::ValueStyle, particle::VarFloat, particle::VarColor,
                           particle::EmitShape>();
   // Script classes of the window framework, entered by the binder's class step.
-  LuaBinder::AddClasses("Orlith.UI", [](lua_State* L) { AnimationAdapter::Register(L); });
+  LuaBinder::AddClasses("Orlith.UI", [](lua_State* L) {
+    AnimationAdapter::Register(L);
+    Win::Register(L);
+    MsgBox::Register(L);
+  });
   engine::EnsureReflected<BaseUIAdapt::Style, BaseUIAdapt::Fit, BaseUIAdapt::SafeArea>();
   engine::EnsureRegistered<UIScrollRect, WrapItemTween, UIWrapItemTween, UIWrapView, UIWrapTable>();
   engine::EnsureRegistered<UIWrapGrid, UIWrapGridTag, UIWrapList>();

@@ -53,6 +53,9 @@ class GameObject final : public Object {
   // Active itself and all its parents, in a scene (templates are never active).
   bool activeInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool active);
+  // True while this object's activation is being changed (its wakes and enables
+  // running); a SetActive then is refused.
+  bool changingActive() const { return changingActive_; }
 
   // The scene it belongs to; null for templates and once destroyed.
   Scene* scene() const;

@@ -166,6 +166,16 @@ class Loader {
       }
     }
     ReadTransform(t, *go->transform(), name);
+    if (t) Remember(*t, go->transform());  // a transform may carry an id of its own
+    if (const Node* fields = t ? Find(*t, "fields") : nullptr) {
+      // A transform's own members (a layout rectangle's size and anchors), set with the
+      // components' fields.
+      if (fields->IsObject()) {
+        pending_.push_back({go->transform(), fields});
+      } else {
+        Error("object " + Quote(name) + ": transform \"fields\" must be an object");
+      }
+    }
 
     if (const Node* comps = Find(n, "components")) {
       if (!comps->IsArray()) {

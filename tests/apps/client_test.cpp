@@ -231,15 +231,17 @@ class ClientTest : public ::testing::Test {
     }
   }
   std::string Data() const { return (dir_ / "data").string(); }
-  // Packs demo asset packages into the built-in folder, each at version 1.
-  void PackDemoPackages(std::initializer_list<const char*> packages) {
+  // Each source folder `src`/NAME packed as Builtin()/NAME.respk, at version 1.
+  void PackBuiltin(const fs::path& src, std::initializer_list<const char*> names) {
     fs::create_directories(Builtin());
-    for (const char* package : packages) {
-      Outcome packed = Execute(std::string(ORLITH_PACK_PATH) + " package " + ORLITH_DEMO_ASSETS_DIR + "/" + package +
-                               " " + Builtin() + "/" + package + ".respk --version 1");
+    for (const char* name : names) {
+      Outcome packed = Execute(std::string(ORLITH_PACK_PATH) + " package " + (src / name).string() + " " +
+                               Builtin() + "/" + name + ".respk --version 1");
       ASSERT_EQ(packed.exitCode, 0) << packed.output;
     }
   }
+  // Demo asset packages into the built-in folder.
+  void PackDemoPackages(std::initializer_list<const char*> packages) { PackBuiltin(ORLITH_DEMO_ASSETS_DIR, packages); }
   // A run of the packed scripts (with the built-in folder when it exists) that draws
   // every `pngEvery`th frame to Frames(), at frame time `dt` on a screen of `screen`
   // (WIDTHxHEIGHT); it ends well and logs no error.
@@ -1019,6 +1021,73 @@ TEST_F(ClientTest, BendsAMeshTextureAndCountsARepeatRowFromTheEntryScript) {
   const FrameCase cases[] = {{"frame-000005.png", "mesh_texture_step5.png", {}},
                              {"frame-000010.png", "mesh_texture_step10.png", {}}};
   ExpectFrames(Frames(), 64, 64, cases);
+// A scene of the test package "win_scene" (a canvas holding the window root with its
+// half-dark backdrop, and a message box whose buttons are 50 wide) and three windows
+// opened by name from packages of their own: two opaque general ones that overlap
+// and a float on top. Then a box of three buttons, answered through the box.
+constexpr const char* kWindows = R"(
+local host = Engine.GameObject.Create("Windows")
+local loader = host:AddComponent("SingleAssetLoader")
+loader.async = false
+loader:Load("win_scene")
+host:AddChild(loader:GetAsset("Engine.GameObject"), "win_scene")
+Win.onEvent = function(win, hook)
+  if hook == "OnOpen" then ULog("windows: open", win.name, Engine.Time.frameCount) end
+end
+local function Frames(n) for _ = 1, n do coroutine.step() end end
+coroutine.start(function()
+  Frames(1)
+  for _, name in ipairs({ "win_a", "win_b", "win_float" }) do
+    Win.Open(name)
+    Frames(1)
+  end
+  Frames(5)
+  MsgBox.Show("", "A|B|C", function(i) ULog("windows: answered", i, Engine.Time.frameCount) end, false)
+  Frames(14)
+  ULog("windows: box shows", MsgBox.Instance.ButtonCount)
+  MsgBox.Instance:HandleClick(2)
+end)
+)";
+
+// Drawn at 320 x 180 the three buttons fit the box's 192 wide text row (0.6 of the
+// width) in one row; at 180 x 320 (0.8: 144) they take two rows, two and one. Under
+// the box the backdrop lies between the general windows: the lower one (red) shows
+// dimmed where it sticks out, the float (yellow) above all.
+TEST_F(ClientTest, DrawsWindowsAndAMessageBoxFromScripts) {
+  PackBuiltin(fs::path(ORLITH_APPS_FIXTURES) / "windows", {"win_scene", "win_a", "win_b", "win_float"});
+  PackEntry(kWindows);
+  using engine::Color32;
+  const Color32 red(217, 51, 51, 255), dimRed(108, 25, 25, 255), blue(51, 89, 217, 255), yellow(230, 204, 51, 255),
+      green(51, 178, 76, 255), panel(230, 230, 230, 255), black(0, 0, 0, 255);
+  struct Case {
+    const char* screen;
+    int width, height;
+    std::vector<FrameCase> frames;
+  };
+  const Case cases[] = {
+      {"320x180", 320, 180,
+       {{"frame-000010.png", "windows_wide.png",
+         {{{100, 120}, dimRed}, {{200, 60}, blue}, {{180, 140}, yellow}, {{20, 20}, black}}},
+        {"frame-000024.png", "windows_wide_box.png",
+         {{{100, 88}, green}, {{160, 88}, green}, {{220, 88}, green}, {{72, 88}, panel}, {{200, 40}, blue}}},
+        // The box hid 0.3 s after the answer: the windows as before.
+        {"frame-000044.png", "windows_wide.png", {}}}},
+      {"180x320", 180, 320,
+       {{"frame-000010.png", "windows_tall.png", {{{30, 190}, dimRed}, {{150, 110}, blue}, {{130, 210}, yellow}}},
+        {"frame-000024.png", "windows_tall_box.png",
+         {{{60, 175}, green}, {{120, 175}, green}, {{60, 145}, green}, {{120, 145}, panel}}},
+        {"frame-000044.png", "windows_tall.png", {}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    Outcome run = RunDrawing("0.02", 44, c.screen);
+    for (const char* line : {"windows: open    win_a    5", "windows: open    win_b    6",
+                             "windows: open    win_float    7", "windows: box shows    3",
+                             "windows: answered    2    25"}) {
+      EXPECT_TRUE(run.Has(line)) << line << "\n" << run.output;
+    }
+    ExpectFrames(Frames(), c.width, c.height, c.frames);
+  }
 }
 
 TEST_F(ClientTest, DebugConsoleAnswersOnStandardInput) {

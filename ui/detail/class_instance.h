@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/composite_format.h"
+#include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
 #include "platform/engine/value.h"
@@ -28,5 +29,11 @@ bool TakeInstance(engine::Ref<T>& slot, T* self, std::string_view pattern, Drop 
   slot = engine::Ref<T>(self);
   return true;
 }
+
+// Sets the instance's object active or not. An instance that wakes while its object
+// is being activated (a template's copy waking) cannot change that object then: the
+// change waits for the next-frame pass, where the last one asked counts. An
+// immediate change drops a waiting one.
+void SetInstanceActive(engine::GameObject* go, bool active);
 
 }  // namespace orlith::detail

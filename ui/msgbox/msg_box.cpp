@@ -175,7 +175,7 @@ void MsgBox::ResetForTests() {
   S() = State();
 }
 
-void MsgBox::SetActive(bool active) { gameObject()->SetActive(active); }
+void MsgBox::SetActive(bool active) { detail::SetInstanceActive(gameObject(), active); }
 
 void MsgBox::Awake() {
   State& s = S();

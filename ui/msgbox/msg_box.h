@@ -6,7 +6,8 @@
 // messages wait in a queue and duplicates are dropped. The scene holds one concrete
 // instance (UIMsgBox) that builds, lays out and animates the box; a message shown
 // before any instance exists is shown once one does. Main thread only; the click
-// callback may show or exit re-entrantly.
+// callback may show or exit re-entrantly. Scripts queue boxes and answer them
+// through the class "MsgBox".
 
 #include <cstdint>
 #include <deque>
@@ -16,6 +17,7 @@
 
 #include "core/callback.h"
 #include "platform/engine/behaviour.h"
+#include "platform/script/lua.h"
 #include "ui/msgbox/msg_items.h"
 
 namespace orlith {
@@ -63,6 +65,8 @@ class MsgBox : public engine::ScriptBehaviour {
   static void Exit();
   static void NextMsg();
   static void Build(std::string_view cmp, const BuildComponent& builder);
+  // The script class "MsgBox" (msg_box_script.cpp).
+  static void Register(lua_State* L);
   // Back to the state at start-up. Tests.
   static void ResetForTests();
 

@@ -258,7 +258,7 @@ void StatusBar::ResetForTests() {
 
 // ---- the instance
 
-void StatusBar::SetActive(bool active) { gameObject()->SetActive(active); }
+void StatusBar::SetActive(bool active) { detail::SetInstanceActive(gameObject(), active); }
 
 void StatusBar::Awake() {
   State& s = S();

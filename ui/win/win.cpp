@@ -14,6 +14,7 @@
 #include "platform/engine/reflection.h"
 #include "platform/engine/time.h"
 #include "ui/anim/animation_adapter.h"
+#include "ui/win/detail/win_class.h"
 #include "ui/win/page_manager.h"
 #include "ui/win/win_root.h"
 
@@ -173,9 +174,35 @@ engine::Routine PlayAdapter(engine::GameObject* go, bool forward) {
   return {};
 }
 
-engine::Routine Win::OnOpen() { return PlayAdapter(gameObject(), true); }
+void Win::OnInit(const engine::Value& arg) { Report("OnInit", arg); }
 
-engine::Routine Win::OnClose() { return PlayAdapter(gameObject(), false); }
+engine::Routine Win::OnOpen() {
+  Report("OnOpen");
+  return PlayAdapter(gameObject(), true);
+}
+
+engine::Routine Win::OnClose() {
+  Report("OnClose");
+  return PlayAdapter(gameObject(), false);
+}
+
+void Win::OnFocus(bool focus) { Report("OnFocus", engine::Value(focus)); }
+
+void Win::OnDispose() { Report("OnDispose"); }
+
+void Win::SetEventSink(EventSink sink) { detail::TheWinClass().events = std::move(sink); }
+
+const Win::EventSink& Win::GetEventSink() { return detail::TheWinClass().events; }
+
+void Win::Report(std::string_view hook, const engine::Value& arg) {
+  const EventSink sink = detail::TheWinClass().events;  // a copy: the handler may replace it
+  if (!sink) return;
+  try {
+    sink(this, hook, arg);
+  } catch (const std::exception& e) {
+    LogWithContext(e, this);
+  }
+}
 
 void Win::Close() {
   switch (mState) {

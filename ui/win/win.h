@@ -12,7 +12,8 @@
 // Hooks may open, close or dispose windows re-entrantly: every walk of the registry
 // runs over a snapshot and every hook is followed by a fresh look at the state.
 // Routines run on the Timer's host, so deactivating a window never stops them.
-// Main thread only; scripts see none of these classes.
+// Main thread only. Scripts see the class "Win" (win_script.cpp): open and close by
+// name, template or window, and the hooks of plain windows reported to one handler.
 
 #include <cstdint>
 #include <functional>
@@ -30,6 +31,7 @@
 #include "platform/engine/routine.h"
 #include "platform/engine/transform.h"
 #include "platform/engine/value.h"
+#include "platform/script/lua.h"
 #include "ui/win/iwin.h"
 
 namespace orlith {
@@ -47,6 +49,10 @@ class Win : public engine::ScriptBehaviour, public IWin {
   enum class WinState : int32_t { Closed = 0, Closing = 1, Init = 2, Opening = 3, Opened = 4 };
   // True: the name (or group) is banned at this moment.
   using BanCheck = std::function<bool(const std::string& name)>;
+  // Hears the hooks of plain windows (those that keep Win's own OnInit, OnOpen,
+  // OnClose, OnFocus and OnDispose): the hook's name and its argument (OnInit's
+  // argument, OnFocus's flag, else none). A throw is logged with the window.
+  using EventSink = std::function<void(Win* win, std::string_view hook, const engine::Value& arg)>;
 
   // The one loader of window assets: a component on the Timer's hidden object.
   class WinLoader final : public engine::ScriptBehaviour, public IAssetLoader {
@@ -114,10 +120,14 @@ class Win : public engine::ScriptBehaviour, public IWin {
   static void set_Focus(Win* win);
   static WinLoader* Loader();
   // The visibility pass and the press handler (win_stack.cpp).
+  static void SetEventSink(EventSink sink);
+  static const EventSink& GetEventSink();
   static const Callback<void()>& CheckVisible();
   static void OnGlobalPress(engine::Ref<engine::Object> pressed);
   static bool NoFloat();
-  // Back to the start: no root, no registry, no bans, no focus. Tests.
+  // The script class "Win" (win_script.cpp).
+  static void Register(lua_State* L);
+  // Back to the start: no root, no registry, no bans, no focus, no sink. Tests.
   static void ResetForTests();
 
   // ---- instance
@@ -161,11 +171,11 @@ class Win : public engine::ScriptBehaviour, public IWin {
   T* HidePage(const std::string& pageName);
 
  protected:
-  virtual void OnInit(const engine::Value& /*arg*/) {}
+  virtual void OnInit(const engine::Value& arg);
   virtual engine::Routine OnOpen();
   virtual engine::Routine OnClose();
-  virtual void OnFocus(bool /*focus*/) {}
-  virtual void OnDispose() {}
+  virtual void OnFocus(bool focus);
+  virtual void OnDispose();
   virtual void OnDestroyed() {}
 
   void OnDestroy() override;
@@ -180,6 +190,8 @@ class Win : public engine::ScriptBehaviour, public IWin {
   // hook changed the window's state.
   engine::Routine RunHook(engine::Routine (Win::*hook)(), const char* what, bool* ok);
   void QueueVisible() const;
+  // Tells the event sink, if any, of a hook.
+  void Report(std::string_view hook, const engine::Value& arg = engine::Value());
   // The end of an open or close: the visibility pass queued, the routine stopped,
   // OnDispose (a throw logged).
   void EndRun();

@@ -33,6 +33,7 @@ class FileThing : public ScriptBehaviour {
   bool flag = false;
   Vector3 offset;
   Ref<GameObject> target;
+  Ref<Transform> held;
   std::vector<int32_t> numbers;
 
  protected:
@@ -46,6 +47,7 @@ ENGINE_REFLECT(FileThing) {
   r.Field("flag", &FileThing::flag);
   r.Field("offset", &FileThing::offset);
   r.Field("target", &FileThing::target);
+  r.Field("held", &FileThing::held);
   r.Field("numbers", &FileThing::numbers);
 }
 
@@ -304,6 +306,10 @@ TEST_F(SceneLoadTest, BadSceneFilesAreLoggedAndLoadWhatTheyCan) {
        true, "does not fit", 1},
       {"bad transform", R"({"objects": [{"name": "a", "transform": {"position": [1, 2]}}]})", true, "position", 1},
       {"bad layer", R"({"objects": [{"name": "a", "layer": "Nope"}]})", true, "bad layer", 1},
+      {"transform fields no object", R"({"objects": [{"name": "a", "transform": {"fields": 5}}]})", true,
+       "transform \"fields\" must be an object", 1},
+      {"transform field unknown", R"({"objects": [{"name": "a", "transform": {"fields": {"nope": 1}}}]})", true,
+       "has no field \"nope\"", 1},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -323,6 +329,23 @@ TEST_F(SceneLoadTest, BadSceneFilesAreLoggedAndLoadWhatTheyCan) {
   Ref<Scene> scene = SceneManager::CreateScene("missing");
   EXPECT_FALSE(LoadSceneFile("/nonexistent/dir/x.scene", *scene));
   EXPECT_TRUE(log.Contains(LogType::Error, "/nonexistent/dir/x.scene"));
+}
+
+// A transform's own members by name, as a component's fields: a layout rectangle's
+// size comes this way.
+TEST_F(SceneLoadTest, TransformFieldsSetTheTransformsMembers) {
+  Ref<Scene> scene = SceneManager::CreateScene("transform fields");
+  LogCapture log;
+  ASSERT_TRUE(LoadSceneText(R"({"objects": [{"name": "a", "transform": {"id": 4, "position": [1, 0, 0],
+      "fields": {"localScale": [3, 3, 3], "localEulerAngles": [0, 0, 90]}},
+      "components": [{"type": "FileThing", "fields": {"held": {"ref": 4}}}]}]})",
+                            "t.scene", *scene));
+  EXPECT_EQ(log.Count(LogType::Error), 0);
+  Transform* t = scene->GetRootGameObjects()[0]->transform();
+  EXPECT_EQ(scene->GetRootGameObjects()[0]->GetComponent<FileThing>()->held.Get(), t);
+  EXPECT_EQ(t->localPosition(), Vector3(1, 0, 0));
+  EXPECT_EQ(t->localScale(), Vector3(3, 3, 3));
+  EXPECT_EQ(t->localRotation(), Quaternion::Euler(0, 0, 90));
 }
 
 TEST_F(SceneLoadTest, PlainClassValuesAndListsOfThemByFieldName) {

@@ -22,6 +22,7 @@ struct WinClass {
   std::map<std::string, Win::BanCheck, std::less<>> banMap;
   std::map<std::string, Win::BanCheck, std::less<>> banGroup;
   bool noFloat = true;
+  Win::EventSink events;
 };
 
 WinClass& TheWinClass();
