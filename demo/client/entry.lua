@@ -6,6 +6,7 @@
 -- battle map, replaces a component atlas, then walks the hero over a few frames in a
 -- coroutine and asks the application to quit once the session is done.
 -- Beside the carousels a wrap view of 10,000 rows scrolls.
+-- On top a window opens from a package, a message box asks and the answer closes it.
 local format = string.format
 local cjson = require "cjson"
 local world = require "game.world"
@@ -21,6 +22,7 @@ local atlas = require "game.atlas"
 local carousel = require "game.carousel"
 local rows = require "game.rows"
 local particle = require "game.particle"
+local windows = require "game.windows"
 
 ULog("demo: entry", format("E2022=%s EN_SKIP=%d ADR=%s DEBUG=%s", tostring(E2022), EN_SKIP, tostring(ADR),
   tostring(DEBUG)))
@@ -64,6 +66,7 @@ atlas.Start()
 carousel.Start()
 rows.Start()
 particle.Start()
+windows.Start()
 
 coroutine.start(function()
   for step = 1, 3 do
@@ -79,6 +82,9 @@ coroutine.start(function()
   -- seconds of it at most.
   local deadline = Engine.Time.realtimeSinceStartup + 10
   while not (session.finished and threads.Finished()) and Engine.Time.realtimeSinceStartup < deadline do
+    coroutine.step()
+  end
+  while not windows.finished and Engine.Time.realtimeSinceStartup < deadline do
     coroutine.step()
   end
   ULog("demo: done, quitting")
