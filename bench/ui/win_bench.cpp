@@ -1,17 +1,20 @@
 // The window visibility pass over 100 opened windows under the root, beside a
 // plain loop that reads the same windows' rectangles and positions and sets their
 // active flags (the anchor: the work of the pass without its rules, the focus and
-// the backdrop). The goal is at most 2 times the loop's time. Measured (release,
-// shared machine, CPU time): 6.0 to 6.6 us against 2.4 to 2.9 us, 2.3 to 2.5 times.
-// Above the goal: the pass holds a handle to each child while hooks may run (two
-// atomic counts per window) and finds each child's Win among its components, where
-// the loop reads windows it already holds.
+// the backdrop). The goal is at most 2 times the loop's time. Each run is one
+// measured frame (bench/util/measured_frame.h), so
+// bench/util/count_ui_instructions.sh counts its instructions. Measured (release,
+// shared machine): 27,023 against 21,473 instructions a pass (1.26 times); CPU time
+// 4.4 us against 2.6 us (1.7 times). Before the pass kept each place's window from
+// the last pass it looked among every child's components: 33,609 instructions
+// (1.57 times), 4.8 us (1.95 times, 2.3 to 2.5 on a busier machine).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "bench/util/measured_frame.h"
 #include "core/timer.h"
 #include "platform/canvas/rect_transform.h"
 #include "platform/engine/game_object.h"
@@ -61,13 +64,14 @@ struct Scene {
 void BM_WinCheckVisible(benchmark::State& state) {
   Scene scene;
   const Callback<void()>& pass = Win::CheckVisible();
-  for (auto _ : state) pass.Invoke<void>();
+  auto frame = [&pass] { pass.Invoke<void>(); };
+  for (auto _ : state) bench::MeasuredFrame(frame);
   benchmark::DoNotOptimize(scene.wins.back()->gameObject()->activeSelf());
 }
 
 void BM_PlainRectLoop(benchmark::State& state) {
   Scene scene;
-  for (auto _ : state) {
+  auto frame = [&scene] {
     float minX = 0, minY = 0, maxX = 0, maxY = 0;
     for (auto it = scene.wins.rbegin(); it != scene.wins.rend(); ++it) {
       auto* rt = engine::Cast<canvas::RectTransform>((*it)->transform());
@@ -81,7 +85,8 @@ void BM_PlainRectLoop(benchmark::State& state) {
       maxX = std::max(maxX, right);
       maxY = std::max(maxY, top);
     }
-  }
+  };
+  for (auto _ : state) bench::MeasuredFrame(frame);
   benchmark::DoNotOptimize(scene.wins.back()->gameObject()->activeSelf());
 }
 

@@ -6,9 +6,10 @@
 #
 #   bench/util/count_ui_instructions.sh build/release/bench/canvas/canvas_bench_update
 #   bench/util/count_ui_instructions.sh build/release/bench/toolkit/toolkit_bench_fill
+#   bench/util/count_ui_instructions.sh build/release/bench/ui/ui_bench_win
 set -euo pipefail
 
-bench=${1:?usage: count_ui_instructions.sh path/to/canvas_bench_update or toolkit_bench_fill}
+bench=${1:?usage: count_ui_instructions.sh path/to/canvas_bench_update, toolkit_bench_fill or ui_bench_win}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
@@ -44,6 +45,11 @@ case $(basename "$bench") in
     row "1000 sprites changed vs the plain loop" "$all" "$loop" 1.5
     row "nothing changed vs ImGui" "$none" "$imgui" 0.05
     row "200 labels vs ImGui AddText" "$text" "$textImgui" 1.5
+    ;;
+  ui_bench_win)
+    pass=$(count BM_WinCheckVisible)
+    loop=$(count BM_PlainRectLoop)
+    row "visibility pass, 100 windows, vs the plain loop" "$pass" "$loop" 2.0
     ;;
   *)
     echo "unknown benchmark: $bench" >&2

@@ -132,6 +132,46 @@ TEST_F(WinStackTest, OpaqueWindowsHideWhatTheyCover) {
   EXPECT_FALSE(Win::Get("plain", false)->gameObject()->activeSelf());
 }
 
+// The pass remembers each place's window between passes: windows that swap places,
+// one destroyed and another made in its place, and a window added to a child that
+// had none are each seen for what they are at the next pass.
+TEST_F(WinStackTest, EachPassSeesTheWindowsWhereTheyAreNow) {
+  RecWin* a = Open("a");
+  RecWin* b = Open("b");
+  env_.Step(2);
+  EXPECT_FALSE(a->gameObject()->activeSelf());
+  EXPECT_TRUE(b->gameObject()->activeSelf());
+  a->set_SortOrder(1);  // a goes on top and covers b
+  env_.Step();
+  EXPECT_EQ(Order(), (std::vector<std::string>{"b", "a"}));
+  EXPECT_TRUE(a->gameObject()->activeSelf());
+  EXPECT_FALSE(b->gameObject()->activeSelf());
+
+  a->set_CacheTime(0);
+  a->Close();  // destroyed on close
+  env_.Step();
+  RecWin* c = Open("c", 1);
+  env_.Step(2);
+  EXPECT_EQ(Order(), (std::vector<std::string>{"b", "c"}));
+  EXPECT_TRUE(c->gameObject()->activeSelf());
+  EXPECT_FALSE(b->gameObject()->activeSelf()) << "covered by the window now in a's place";
+  EXPECT_EQ(Win::Focus(), c);
+
+  // A child of the root without a window, then given one on top: it covers the rest.
+  auto late = engine::GameObject::Create("late");
+  late->AddComponent<canvas::RectTransform>()->set_sizeDelta({320, 180});
+  late->transform()->SetParent(root_->transform(), false);
+  Timer::CallLater(Win::CheckVisible());
+  env_.Step();
+  Win* w = late->AddComponent<Win>().Get();
+  w->mState = Win::WinState::Opened;
+  Timer::CallLater(Win::CheckVisible());
+  env_.Step();
+  EXPECT_FALSE(c->gameObject()->activeSelf()) << "covered by the window added in place";
+  EXPECT_EQ(Win::Focus(), w);
+  w->mState = Win::WinState::Closed;
+}
+
 TEST_F(WinStackTest, TheFocusGoesToTheTopLiveWindow) {
   Open("A");
   env_.Step();

@@ -143,8 +143,18 @@ const Callback<void()>& Win::CheckVisible() {
     static std::vector<engine::Ref<engine::Transform>> children;
     children.clear();
     for (engine::Transform* c : rootT->children()) children.emplace_back(c);
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-      Win* w = WinOf(it->Get());
+    // Each place's window as a pass found it. A window still alive on that child is
+    // the child's first window (components are only appended, so none can come
+    // before it), so only a miss looks among the components again.
+    static std::vector<engine::Ref<Win>> found;
+    if (found.size() < children.size()) found.resize(children.size());
+    for (size_t i = children.size(); i-- > 0;) {
+      engine::Transform* child = children[i].Get();
+      Win* w = found[i].Get();
+      if (!w || w->transform() != child) {
+        w = WinOf(child);
+        found[i] = engine::Ref<Win>(w);
+      }
       if (!w) continue;
       engine::GameObject* go = w->gameObject();
       if (!focus && IsShowing(w->mState)) focus = w;
