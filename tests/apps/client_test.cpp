@@ -1026,11 +1026,7 @@ TEST_F(ClientTest, BendsAMeshTextureAndCountsARepeatRowFromTheEntryScript) {
 // opened by name from packages of their own: two opaque general ones that overlap
 // and a float on top. Then a box of three buttons, answered through the box.
 constexpr const char* kWindows = R"(
-local host = Engine.GameObject.Create("Windows")
-local loader = host:AddComponent("SingleAssetLoader")
-loader.async = false
-loader:Load("win_scene")
-host:AddChild(loader:GetAsset("Engine.GameObject"), "win_scene")
+require("game.template").Copy("Windows", "win_scene")
 Win.onEvent = function(win, hook)
   if hook == "OnOpen" then ULog("windows: open", win.name, Engine.Time.frameCount) end
 end
@@ -1055,6 +1051,7 @@ end)
 // dimmed where it sticks out, the float (yellow) above all.
 TEST_F(ClientTest, DrawsWindowsAndAMessageBoxFromScripts) {
   PackBuiltin(fs::path(ORLITH_APPS_FIXTURES) / "windows", {"win_scene", "win_a", "win_b", "win_float"});
+  CopyDemoScripts({"template.lua"});
   PackEntry(kWindows);
   using engine::Color32;
   const Color32 red(217, 51, 51, 255), dimRed(108, 25, 25, 255), blue(51, 89, 217, 255), yellow(230, 204, 51, 255),

@@ -4,6 +4,8 @@
 -- Once it is open the script asks in a message box whether to close it, answers
 -- through the box's own HandleClick as a click would, and the answer closes the
 -- window. Without the packages there is nothing to show.
+local template = require "game.template"
+
 local M = { finished = false }
 
 local function Frames(n)
@@ -20,17 +22,11 @@ local function Until(ready, frames)
 end
 
 function M.Start()
-  local host = Engine.GameObject.Create("Windows")
-  local loader = host:AddComponent("SingleAssetLoader")
-  loader.async = false
-  loader:Load("demo_windows")
-  local template = loader:GetAsset("Engine.GameObject")
-  if template == nil then
+  if template.Copy("Windows", "demo_windows") == nil then
     ULog("demo: no windows")
     M.finished = true
     return
   end
-  host:AddChild(template, "demo_windows")
   Win.onEvent = function(win, hook, arg)
     if hook == "OnInit" then ULog("demo: window init", win.name, tostring(arg)) end
   end
