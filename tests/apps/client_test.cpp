@@ -1021,6 +1021,8 @@ TEST_F(ClientTest, BendsAMeshTextureAndCountsARepeatRowFromTheEntryScript) {
   const FrameCase cases[] = {{"frame-000005.png", "mesh_texture_step5.png", {}},
                              {"frame-000010.png", "mesh_texture_step10.png", {}}};
   ExpectFrames(Frames(), 64, 64, cases);
+}
+
 // A scene of the test package "win_scene" (a canvas holding the window root with its
 // half-dark backdrop, and a message box whose buttons are 50 wide) and three windows
 // opened by name from packages of their own: two opaque general ones that overlap
