@@ -1,6 +1,7 @@
 #include "platform/toolkit/tweeners/tween_kinds.h"
 
 #include "platform/engine/math/mathf.h"
+#include "platform/engine/reflection.h"
 #include "platform/engine/transform.h"
 #include "platform/toolkit/widget.h"
 
@@ -12,6 +13,26 @@ ENGINE_DEFINE_TYPE(TweenRotation, "Toolkit.TweenRotation", "Toolkit")
 ENGINE_DEFINE_TYPE(TweenAlpha, "Toolkit.TweenAlpha", "Toolkit")
 ENGINE_DEFINE_TYPE(TweenColor, "Toolkit.TweenColor", "Toolkit")
 ENGINE_DEFINE_TYPE(TweenVolume, "Toolkit.TweenVolume", "Toolkit")
+
+namespace {
+// The end values are serialised state: templates, their copies and scene files
+// carry them.
+template <class K>
+void ReflectEnds(engine::Reflector<K>& r) {
+  r.Field("from", &K::from);
+  r.Field("to", &K::to);
+}
+}  // namespace
+
+ENGINE_REFLECT(TweenPosition) {
+  ReflectEnds(r);
+  r.Field("worldSpace", &TweenPosition::worldSpace);
+}
+ENGINE_REFLECT(TweenScale) { ReflectEnds(r); }
+ENGINE_REFLECT(TweenRotation) { ReflectEnds(r); }
+ENGINE_REFLECT(TweenAlpha) { ReflectEnds(r); }
+ENGINE_REFLECT(TweenColor) { ReflectEnds(r); }
+ENGINE_REFLECT(TweenVolume) { ReflectEnds(r); }
 
 namespace {
 

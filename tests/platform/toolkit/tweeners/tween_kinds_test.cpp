@@ -4,6 +4,7 @@
 
 #include "../toolkit_fixture.h"
 #include "platform/engine/audio/audio_source.h"
+#include "platform/engine/template.h"
 #include "platform/engine/transform.h"
 
 namespace toolkit {
@@ -102,6 +103,28 @@ TEST_F(TweenKindsTest, AlphaFindsARectBelowAndAnchoredRectsStayAnchored) {
   Frames(2);
   EXPECT_TRUE(anchored->isAnchored());
   EXPECT_NEAR(anchored->transform()->localPosition().x, before.x + 7, 1e-4);
+}
+
+// A template's tweens keep their ends in copies (window templates carry their
+// opening and closing tweens).
+TEST_F(TweenKindsTest, CopiesKeepTheirEnds) {
+  engine::Ref<engine::GameObject> t = engine::GameObject::CreateTemplate("tpl");
+  auto* move = t->AddComponent<TweenPosition>().Get();
+  move->from = Vector3(1, 2, 3);
+  move->to = Vector3(4, 5, 6);
+  move->worldSpace = true;
+  auto* color = t->AddComponent<TweenColor>().Get();
+  color->from = Color(1, 0, 0, 1);
+  color->to = Color(0, 0, 1, 0.5f);
+  engine::Ref<engine::GameObject> copy = engine::Instantiate(t.Get());
+  auto* moveCopy = copy->GetComponent<TweenPosition>().Get();
+  auto* colorCopy = copy->GetComponent<TweenColor>().Get();
+  ASSERT_TRUE(moveCopy && colorCopy);
+  EXPECT_EQ(moveCopy->from, Vector3(1, 2, 3));
+  EXPECT_EQ(moveCopy->to, Vector3(4, 5, 6));
+  EXPECT_TRUE(moveCopy->worldSpace);
+  EXPECT_EQ(colorCopy->from, Color(1, 0, 0, 1));
+  EXPECT_EQ(colorCopy->to, Color(0, 0, 1, 0.5f));
 }
 
 }  // namespace
