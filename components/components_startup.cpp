@@ -16,6 +16,7 @@
 #include "components/float/lua_float_event.h"
 #include "components/toolkit/lua_button_legacy.h"
 #include "components/toolkit/panel_move_lua.h"
+#include "components/toolkit/toolkit_lua_button.h"
 #include "components/windows/lua_anno_button.h"
 #include "components/windows/lua_ui_localize.h"
 #include "components/windows/lua_win.h"
@@ -43,7 +44,7 @@ void InstallComponents() {
   engine::EnsureRegistered<LuaCmp, LuaCmpApp, LuaCmpItem, LuaContainer, LuaScene, LuaAssetLoader, LuaOnAssetLoad,
                            LuaWin, LuaPage, LuaBaseUILocalize, LuaUITextLocalize, LuaAnnoButton>();
   engine::EnsureRegistered<LuaCmpFloat, LuaFloatEvent, LuaButton, LuaButtonUI, LuaButtonCom, LuaButtonDrag,
-                           LuaButtonLegacy>();
+                           LuaButtonLegacy, ToolkitLuaButton>();
   engine::EnsureRegistered<LuaFuncBridge, LuaFuncBridge4, LuaEventBridge2, LuaEventBridge4, LuaEventBridge8>();
   engine::EnsureRegistered<UIPanelMoveLuaEvent, LuaNUILabelLocalize>();
   engine::EnsureRegistered<ActiveAnima, Whirling>();
