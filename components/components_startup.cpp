@@ -15,6 +15,7 @@
 #include "components/float/lua_cmp_float.h"
 #include "components/float/lua_float_event.h"
 #include "components/toolkit/lua_button_legacy.h"
+#include "components/toolkit/nui_lua_widget.h"
 #include "components/toolkit/panel_move_lua.h"
 #include "components/toolkit/toolkit_lua_button.h"
 #include "components/windows/lua_anno_button.h"
@@ -44,7 +45,7 @@ void InstallComponents() {
   engine::EnsureRegistered<LuaCmp, LuaCmpApp, LuaCmpItem, LuaContainer, LuaScene, LuaAssetLoader, LuaOnAssetLoad,
                            LuaWin, LuaPage, LuaBaseUILocalize, LuaUITextLocalize, LuaAnnoButton>();
   engine::EnsureRegistered<LuaCmpFloat, LuaFloatEvent, LuaButton, LuaButtonUI, LuaButtonCom, LuaButtonDrag,
-                           LuaButtonLegacy, ToolkitLuaButton>();
+                           LuaButtonLegacy, ToolkitLuaButton, NUILuaWidget>();
   engine::EnsureRegistered<LuaFuncBridge, LuaFuncBridge4, LuaEventBridge2, LuaEventBridge4, LuaEventBridge8>();
   engine::EnsureRegistered<UIPanelMoveLuaEvent, LuaNUILabelLocalize>();
   engine::EnsureRegistered<ActiveAnima, Whirling>();
@@ -60,6 +61,7 @@ void InstallComponents() {
   LuaBindCustom::SetSlot("LuaFloatEvent", &LuaFloatEvent::Register);
   LuaBindCustom::SetSlot("LuaEffect", &LuaEffect::Register);
   LuaBindCustom::SetSlot("LuaBaseExtend.ArrayReg", &LuaBaseExtend::ArrayReg);
+  LuaBindCustom::SetSlot("NUILuaWidget", &NUILuaWidget::Register);
   LuaBinder::SetHook("Engine.Component", [](lua_State* L) {
     LuaCmpExtend::Register(L);
     LuaCmpExtend::RegisterCmp(L);
