@@ -22,6 +22,7 @@
 #include "game/effects/ef_show_skill.h"
 #include "game/effects/force_move.h"
 #include "game/effects/hero_shield_effect.h"
+#include "game/effects/hit_words.h"
 #include "game/effects/mesh_2d.h"
 #include "game/effects/node_move.h"
 #include "game/effects/path_move.h"
@@ -63,6 +64,7 @@ void InstallGame() {
   engine::EnsureRegistered<BU_MapStrategy>();
   engine::EnsureRegistered<BindSkillDepth, BindUIEffectRelativeToMap>();
   engine::EnsureRegistered<RoleFrameAnimation, GateGuardBehaviour>();
+  engine::EnsureRegistered<HitWordEffect, PopItemTip, TipEffect>();
   engine::EnsureRegistered<NUIWrapGridOld, UIGridRect, Test>();
   engine::EnsureRegistered<Mesh2D, HeroShieldEffect>();
   engine::EnsureRegistered<PathMove, NodeMove, EF_Sign, ForceMove, RotateAround>();

@@ -9,6 +9,7 @@
 #include "game/battle/bu_map_back.h"
 #include "game/battle/bu_map_strategy.h"
 #include "game/battle/bu_map_view.h"
+#include "game/effects/hit_words.h"
 #include "game/effects/role_frame_animation.h"
 #include "game/grid/nui_wrap_grid_old.h"
 #include "game/grid/test.h"
@@ -52,6 +53,7 @@ void LuaGameBind::Bind(lua_State* L) {
   BU_MapStrategy::AddScriptMembers(r);
   r.EndClass();
   RoleFrameAnimation::Register(L);
+  HitWordEffect::Register(L);
   NUIWrapGridOld::Register(L);
   BeginReflectedClass(r, UIGridRect::StaticType(), &toolkit::RectBase::StaticType());
   r.EndClass();
