@@ -1238,4 +1238,53 @@ TEST_F(ClientTest, ARecyclingGridDrivenByAScriptRemovesRowsSmoothly) {
   ExpectFrames(Frames(), 24, 54, cases);
 }
 
+// The widget fade and move started from a script: a red square hides over 0.5 s
+// and ends switched off, a green one moves in from its out place 16 to the right.
+// Every second frame is written; the middle one and the last equal their stored ones.
+constexpr const char* kFadeAndMove = R"(
+local root = Engine.GameObject.Create("Tweens")
+root:AddComponent("Toolkit.Panel")
+local function Square(name, x, color)
+  local go = Engine.GameObject.Create(name)
+  go.transform:SetParent(root.transform, false)
+  go.transform.localPosition = Vector3.New(x, 16, 0)
+  local widget = go:AddComponent("Toolkit.TextureWidget")
+  widget.width = 16
+  widget.height = 16
+  widget.color = color
+  return go
+end
+local fading = Square("fading", 12, Color.New(1, 0, 0, 1))
+local moving = Square("moving", 52, Color.New(0, 1, 0, 1))
+local move = moving:AddComponent("TweenMove")
+move.inPos = Vector3.New(36, 16, 0)
+move.outPos = Vector3.New(52, 16, 0)
+TweenFade.Begin(fading, false, 0.5, 0)
+TweenMove.Begin(moving, true, 0.5, 0)
+local function Frames(n) for _ = 1, n do coroutine.step() end end
+coroutine.start(function()
+  Frames(6)
+  ULog("demo: tweens done, fading shown " .. tostring(fading.activeSelf) .. ", moving at " ..
+    moving.transform.localPosition.x)
+end)
+)";
+
+TEST_F(ClientTest, FadesAndMovesWidgetsFromAScriptEverySecondFrame) {
+  PackEntry(kFadeAndMove);
+  Outcome run = RunClient("--data " + Data() + " --allow-unsigned-scripts --dt 0.125 --fast --frames 8" +
+                          " --png-every 2 --png-dir " + Frames().string() + " --screen 64x32");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_FALSE(run.Has("[Error]")) << run.output;
+  EXPECT_FALSE(run.Has("[Exception]")) << run.output;
+  EXPECT_TRUE(run.Has("demo: tweens done, fading shown false, moving at 36")) << run.output;
+  EXPECT_FALSE(fs::exists(Frames() / "frame-000003.png"));
+  using engine::Color32;
+  const Color32 green(0, 255, 0, 255), black(0, 0, 0, 255);
+  const FrameCase cases[] = {
+      {"frame-000004.png", "tweens_midway.png", {{{50, 16}, green}, {{30, 16}, black}}},
+      {"frame-000008.png", "tweens_done.png", {{{12, 16}, black}, {{36, 16}, green}, {{50, 16}, black}}},
+  };
+  ExpectFrames(Frames(), 64, 32, cases);
+}
+
 }  // namespace
