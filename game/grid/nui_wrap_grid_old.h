@@ -33,6 +33,7 @@
 #include "platform/toolkit/widget.h"
 #include "ui/wrap/wrap_holder_ref.h"
 #include "ui/wrap/wrap_init_queue.h"
+#include "widgets/layout/view_listeners.h"
 
 namespace orlith {
 
@@ -149,7 +150,7 @@ class NUIWrapGridOld : public engine::ScriptBehaviour {
   toolkit::Widget* boundWidget() const { return mBoundWidget.Get(); }
   toolkit::Panel* panel() const { return mPanel.Get(); }
   toolkit::ScrollView* scrollView() const { return mScrollView.Get(); }
-  bool listening() const { return clipMoveId_ != 0 || dragFinishedId_ != 0; }
+  bool listening() const { return listeners_.listening(); }
   // (row, object) of the live window, ascending; the object may be null.
   std::vector<std::pair<int32_t, engine::GameObject*>> WindowItems() const;
 
@@ -235,10 +236,7 @@ class NUIWrapGridOld : public engine::ScriptBehaviour {
   // Bumped by every reset, dispose, edit and template change: a driver call that
   // changes it ends the step.
   uint64_t edits_ = 0;
-  engine::Ref<toolkit::Panel> clipMovePanel_;
-  int clipMoveId_ = 0;
-  engine::Ref<toolkit::ScrollView> dragFinishedView_;
-  int dragFinishedId_ = 0;
+  ViewListeners listeners_;
 };
 
 ENGINE_DECLARE_ENUM(NUIWrapGridOld::Align);

@@ -165,37 +165,11 @@ void NUIWrapTable::ReleaseHeld() {
 }
 
 void NUIWrapTable::Subscribe() {
-  if (clipMovePanel_.Get() != mPanel.Get()) {
-    if (toolkit::Panel* old = clipMovePanel_.Get()) old->RemoveClipMove(clipMoveId_);
-    clipMoveId_ = 0;
-    clipMovePanel_ = mPanel;
-    if (toolkit::Panel* p = mPanel.Get()) {
-      Ref<engine::Behaviour> alive(this);
-      clipMoveId_ = p->AddClipMove([alive, this](toolkit::Panel* moved) {
-        if (alive.Live()) OnMove(moved);
-      });
-    }
-  }
-  if (dragFinishedView_.Get() != mScrollView.Get()) {
-    if (toolkit::ScrollView* old = dragFinishedView_.Get()) old->RemoveDragFinished(dragFinishedId_);
-    dragFinishedId_ = 0;
-    dragFinishedView_ = mScrollView;
-    if (toolkit::ScrollView* v = mScrollView.Get()) {
-      Ref<engine::Behaviour> alive(this);
-      dragFinishedId_ = v->AddDragFinished([alive, this] {
-        if (alive.Live()) OnAlignItem();
-      });
-    }
-  }
+  listeners_.Follow(this, mPanel.Get(), mScrollView.Get(), [this](toolkit::Panel* moved) { OnMove(moved); },
+                    [this] { OnAlignItem(); });
 }
 
-void NUIWrapTable::Unsubscribe() {
-  if (toolkit::Panel* p = clipMovePanel_.Get()) p->RemoveClipMove(clipMoveId_);
-  if (toolkit::ScrollView* v = dragFinishedView_.Get()) v->RemoveDragFinished(dragFinishedId_);
-  clipMovePanel_ = {};
-  dragFinishedView_ = {};
-  clipMoveId_ = dragFinishedId_ = 0;
-}
+void NUIWrapTable::Unsubscribe() { listeners_.Leave(); }
 
 // ---- properties
 

@@ -35,6 +35,7 @@
 #include "ui/wrap/iwrap_view.h"
 #include "ui/wrap/wrap_holder_ref.h"
 #include "ui/wrap/wrap_init_queue.h"
+#include "widgets/layout/view_listeners.h"
 
 namespace orlith {
 
@@ -130,7 +131,7 @@ class NUIWrapTable : public engine::ScriptBehaviour, public IWrapView {
   toolkit::Panel* panel() const { return mPanel.Get(); }
   toolkit::ScrollView* scrollView() const { return mScrollView.Get(); }
   // Whether the table listens to the panel's clip moves and the scroll view's drag ends.
-  bool listening() const { return clipMoveId_ != 0 || dragFinishedId_ != 0; }
+  bool listening() const { return listeners_.listening(); }
 
   // Script-facing forms.
   engine::Ref<engine::GameObject> ItemPrefabRef() const { return mItemPrefab; }
@@ -216,10 +217,7 @@ class NUIWrapTable : public engine::ScriptBehaviour, public IWrapView {
   float mItemMinY = 0, mItemMaxY = 0;
 
   // The subscriptions, each joined once: to this panel and this scroll view.
-  engine::Ref<toolkit::Panel> clipMovePanel_;
-  int clipMoveId_ = 0;
-  engine::Ref<toolkit::ScrollView> dragFinishedView_;
-  int dragFinishedId_ = 0;
+  ViewListeners listeners_;
   // Inside a holder call: reset, dispose and a template change wait for the next step.
   int32_t holderCalls_ = 0;
   bool pendingDispose_ = false;
