@@ -9,6 +9,7 @@
 #include "widgets/effects/fragment.h"
 #include "widgets/effects/frame_animations.h"
 #include "widgets/effects/mesh_widgets.h"
+#include "widgets/effects/multi_widgets.h"
 #include "widgets/effects/particle.h"
 #include "widgets/effects/repeat.h"
 #include "widgets/effects/sprite_timer.h"
@@ -30,6 +31,7 @@ void EnsureEffectWidgetTypes() {
   engine::EnsureRegistered<WordEffect>();
   engine::EnsureReflected<WordEffect::EffectStyle>();
   engine::EnsureRegistered<NUIParticle>();
+  engine::EnsureRegistered<NUIMultiUnit>();
   engine::EnsureReflected<NUIParticle::SimulationSpace>();
   engine::EnsureRegistered<NUIMesh, NUIMeshTexture, NUITriangle>();
   engine::EnsureRegistered<WidgetEffect, MomentumMove, NUIFragment, NUIFragEffect, NUITrail>();

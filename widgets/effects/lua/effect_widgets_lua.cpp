@@ -4,6 +4,7 @@
 #include "platform/script/registrar.h"
 #include "platform/toolkit/rich_widget.h"
 #include "widgets/effects/mesh_widgets.h"
+#include "widgets/effects/multi_widgets.h"
 #include "widgets/effects/particle.h"
 #include "widgets/effects/repeat.h"
 #include "widgets/effects/sprite_timer.h"
@@ -28,6 +29,7 @@ void RegisterEffectWidgets(lua_State* L) {
   NUIMeshTexture::Register(L);
   WidgetEffect::Register(L);
   NUITrail::Register(L);
+  NUIMultiWidget::Register(L);
 }
 
 }  // namespace orlith

@@ -1,0 +1,186 @@
+// The multi-unit base through a bare subclass: empty entries, the set family's
+// marks, turned and scaled units against the matrix's own products, actual bounds
+// as the corners, the flip-book's unit choice, and the vertex limit.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "effects_fixture.h"
+#include "platform/engine/log.h"
+#include "platform/engine/math/animation_curve.h"
+#include "widgets/effects/multi_widgets.h"
+
+namespace orlith {
+
+class TestMultiWidget final : public NUIMultiWidget {
+  ENGINE_OBJECT(TestMultiWidget, NUIMultiWidget)
+};
+ENGINE_DEFINE_TYPE(TestMultiWidget, "Orlith.Tests.TestMultiWidget", "Orlith.Tests")
+ENGINE_REFLECT(TestMultiWidget) { (void)r; }
+
+namespace {
+
+using engine::Color;
+using engine::Vector3;
+
+class MultiWidgetTest : public testing::EffectsFixture {
+ protected:
+  // A centred 20 x 10 widget over the quadrant texture.
+  TestMultiWidget* Make() {
+    auto* w = MakeWidget<TestMultiWidget>(panel->transform(), {32, 32}, 20, 10);
+    w->set_pivot(toolkit::Pivot::Center);
+    w->set_mainTexture(engine::Ref<engine::Texture>(texture.Get()));
+    return w;
+  }
+  static size_t Quads(const TestMultiWidget* w) { return w->geometry().verts().size() / 4; }
+};
+
+TEST_F(MultiWidgetTest, EmptyEntriesDrawNothingUntilFetched) {
+  TestMultiWidget* w = Make();
+  w->AddUnit(Vector3{-20, 0, 0});
+  Frame();
+  // Growing the count never marks; the new entries stay empty.
+  w->set_unitCount(3);
+  EXPECT_FALSE(w->mChanged);
+  w->SetUnitPos(2, {20, 0, 0});
+  EXPECT_TRUE(w->mChanged);
+  Frame();
+  EXPECT_EQ(Quads(w), 2u);
+  EXPECT_EQ(w->GetUnitScale(1), (Vector3{0, 0, 0}));  // an empty entry answers without a unit
+  EXPECT_EQ(w->GetUnitScale(7), (Vector3{0, 0, 0}));
+  EXPECT_EQ(w->GetUnitColor(-1), Color::white);
+  NUIMultiWidget::UnitRef u = w->GetUnit(1);
+  ASSERT_TRUE(u.Live());
+  EXPECT_EQ(u->scale, (Vector3{1, 1, 1}));
+  // The same record: a plain write shows in the list, unmarked.
+  EXPECT_EQ(w->GetUnit(1).Raw(), u.Raw());
+  u->SetPos(5, 6, 7);
+  EXPECT_EQ(w->GetUnitPos(1), (Vector3{5, 6, 7}));
+  EXPECT_FALSE(w->GetUnit(3).Live());
+  EXPECT_FALSE(w->GetUnit(-1).Live());
+  // Shrinking drops the tail; 0 empties.
+  w->set_unitCount(1);
+  EXPECT_EQ(w->unitCount(), 1);
+  w->set_unitCount(-2);
+  EXPECT_EQ(w->unitCount(), 0);
+}
+
+TEST_F(MultiWidgetTest, SetFamilyOutOfRangeDoesNothing) {
+  TestMultiWidget* w = Make();
+  for (int i = 0; i < 3; ++i) w->AddUnit();
+  Frame();
+  w->SetUnit(5, Vector3{1, 1, 1}, Vector3{2, 2, 2}, Color::red, 30.0f);
+  w->SetUnitScale(5, {2, 2, 2});
+  w->SetUnitAlpha(-1, 0.5f);
+  EXPECT_FALSE(w->mChanged);
+  EXPECT_EQ(w->unitCount(), 3);
+  w->SetUnitAlpha(1, 0.25f);
+  EXPECT_TRUE(w->mChanged);
+  EXPECT_EQ(w->GetUnitColor(1), (Color{1, 1, 1, 0.25f}));
+  w->RemoveUnit(3);
+  EXPECT_EQ(w->unitCount(), 3);
+}
+
+TEST_F(MultiWidgetTest, UnitsAreTurnedAndScaledAboutTheOrigin) {
+  TestMultiWidget* w = Make();
+  w->AddUnit({0, 0, 0}, {1, 1, 1}, Color::white, 90);
+  w->AddUnit({100, 0, 0}, {2, 2, 1}, Color::white, 0);
+  Frame();
+  const auto& v = w->geometry().verts();
+  ASSERT_EQ(v.size(), 8u);
+  // Corner (x0, y0) = (-10, -5): through the matrix at 90 degrees it lands near (5, -10).
+  const Matrix2D m = Matrix2D::TRS(0, 0, 1, 1, 90);
+  const engine::Vector2 want = m.MultiplyPoint2x3(-10, -5);
+  EXPECT_EQ(v[0].x, want.x);
+  EXPECT_EQ(v[0].y, want.y);
+  EXPECT_NEAR(v[0].x, 5, 1e-4);
+  EXPECT_NEAR(v[0].y, -10, 1e-4);
+  ExpectNear(v[4], {80, -10, 0});
+  ExpectNear(v[6], {120, 10, 0});
+}
+
+TEST_F(MultiWidgetTest, ActualBoundsAreTheCorners) {
+  auto* w = MakeWidget<TestMultiWidget>(panel->transform(), {0, 0}, 10, 10);
+  w->set_pivot(toolkit::Pivot::Center);
+  w->set_mainTexture(engine::Ref<engine::Texture>(texture.Get()));
+  w->AddUnit({100, 0, 0}, {2, 2, 1});
+  w->set_isActualBounds(true);
+  Frame();
+  const auto& c = w->localCorners();
+  ExpectNear(c[0], {90, -10, 0});
+  ExpectNear(c[1], {90, 10, 0});
+  ExpectNear(c[2], {110, 10, 0});
+  ExpectNear(c[3], {110, -10, 0});
+  w->set_isActualBounds(false);
+  ExpectNear(w->localCorners()[0], {-5, -5, 0});
+}
+
+TEST_F(MultiWidgetTest, AnimatingEmptyListOnlyAdvancesItsClock) {
+  TestMultiWidget* w = Make();
+  w->set_isAnima(true);
+  int fills = 0;
+  w->AddPostFill([&](toolkit::Widget*, toolkit::UIGeometry*, int32_t, int32_t) { ++fills; });
+  Frame();
+  Frame();
+  EXPECT_NEAR(w->mAnimCurTime, 0.2f, 1e-6);
+  EXPECT_EQ(fills, 0);
+  EXPECT_EQ(Quads(w), 0u);
+  // Off keeps the clock.
+  w->set_isAnima(false);
+  Frame();
+  EXPECT_NEAR(w->mAnimCurTime, 0.2f, 1e-6);
+}
+
+// Once only units 0 and 1 ever showed, and a missing curve failed the fill.
+TEST_F(MultiWidgetTest, FlipBookWalksEveryUnitOncePerPeriod) {
+  struct Case {
+    const char* name;
+    std::optional<engine::AnimationCurve> curve;
+    std::vector<int32_t> want;  // unit per 0.1 s step over one period of 0.8 s
+  };
+  const std::vector<Case> cases = {
+      {"no curve", std::nullopt, {0, 1, 1, 2, 2, 3, 3, 0}},
+      {"linear", engine::AnimationCurve::Linear(0, 0, 1, 1), {0, 1, 1, 2, 2, 3, 3, 0}},
+      {"reversed", engine::AnimationCurve::Linear(0, 1, 1, 0), {3, 3, 2, 2, 1, 1, 0, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestMultiWidget* w = Make();
+    for (int i = 0; i < 4; ++i) w->AddUnit(Vector3{static_cast<float>(i) * 100, 0, 0});
+    w->set_animTime(0.8f);
+    w->set_AnimationCurve(c.curve);
+    std::vector<int32_t> got;
+    for (size_t i = 0; i < c.want.size(); ++i) {
+      Frame();
+      ASSERT_EQ(Quads(w), 1u);
+      // The drawn unit is known by its place.
+      got.push_back(static_cast<int32_t>(std::lround((w->geometry().verts()[0].x + 10) / 100)));
+    }
+    EXPECT_EQ(got, c.want);
+    w->gameObject()->DestroyImmediate();
+  }
+}
+
+TEST_F(MultiWidgetTest, TooManyUnitsDrawNothing) {
+  TestMultiWidget* w = Make();
+  w->set_unitCount(16251);
+  w->GetUnit(0);
+  w->mChanged = true;
+  engine::LogCapture log;
+  Frame();
+  EXPECT_EQ(Quads(w), 0u);
+  w->mChanged = true;
+  Frame();
+  EXPECT_EQ(log.Count(engine::LogType::Error), 1);
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "16251"));
+  w->set_unitCount(16250);
+  w->mChanged = true;
+  Frame();
+  EXPECT_EQ(Quads(w), 1u);
+}
+
+}  // namespace
+}  // namespace orlith
