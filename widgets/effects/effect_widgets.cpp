@@ -31,7 +31,7 @@ void EnsureEffectWidgetTypes() {
   engine::EnsureRegistered<WordEffect>();
   engine::EnsureReflected<WordEffect::EffectStyle>();
   engine::EnsureRegistered<NUIParticle>();
-  engine::EnsureRegistered<NUIMultiUnit>();
+  engine::EnsureRegistered<NUIMultiUnit, NUIMultiSprite, NUIMultiTexture>();
   engine::EnsureReflected<NUIParticle::SimulationSpace>();
   engine::EnsureRegistered<NUIMesh, NUIMeshTexture, NUITriangle>();
   engine::EnsureRegistered<WidgetEffect, MomentumMove, NUIFragment, NUIFragEffect, NUITrail>();
@@ -55,6 +55,12 @@ void AddEffectWidgetLinks() {
   }
   AssetLink::SetLinkTarget(std::make_shared<AssetLinkTarget<NUITrail>>(
       std::string(AssetLinkToolkit::FIELD_RES), [](NUITrail* t, const ResWrap& to) { t->set_res(to.Res()); }, w));
+  AssetLink::SetLinkTarget(std::make_shared<AssetLinkTarget<NUIMultiSprite>>(
+      std::string(AssetLinkToolkit::FIELD_ATLAS),
+      [](NUIMultiSprite* m, const ResWrap& to) { m->set_atlas(AssetLinkToolkit::AsAtlas(to)); }, w));
+  AssetLink::SetLinkTarget(std::make_shared<AssetLinkTarget<NUIMultiTexture>>(
+      std::string(AssetLinkToolkit::FIELD_TEXTURE),
+      [](NUIMultiTexture* m, const ResWrap& to) { m->set_mainTexture(to.Texture()); }, w));
 }
 
 }  // namespace orlith

@@ -12,7 +12,9 @@
 // unit writes never mark the widget; the SetUnit family does. Scripts know the
 // class as "UIMultiWidget" and the unit as "UIMultiWidget.Unit". Main thread only.
 
+#include <array>
 #include <cstdint>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -21,6 +23,8 @@
 #include "platform/engine/math/color.h"
 #include "platform/engine/math/rect.h"
 #include "platform/engine/math/vector.h"
+#include "platform/engine/value.h"
+#include "platform/toolkit/atlas.h"
 #include "platform/toolkit/rich_widget.h"
 
 struct lua_State;
@@ -129,6 +133,13 @@ class NUIMultiWidget : public toolkit::RichWidget {
  protected:
   NUIMultiWidget() = default;
   void Update() override;
+  // The uvs of a unit's four corners (left-bottom, left-top, right-top,
+  // right-bottom): OnGetUV's rectangle unless a subclass turns them.
+  virtual std::array<engine::Vector2, 4> UnitUVs(int32_t idx);
+  // After each list edit, for per-unit data kept beside the units: the count set
+  // (n), a unit appended, unit n removed (n may be out of range), the list cleared.
+  enum class UnitEdit { Count, Added, Removed, Cleared };
+  virtual void OnUnitsEdited(UnitEdit edit, int32_t n) { (void)edit, (void)n; }
 
  private:
   // Runs `write` on the unit at idx (made when empty); nothing out of range.
@@ -140,6 +151,95 @@ class NUIMultiWidget : public toolkit::RichWidget {
 
   mutable Corners boundsCorners_{};
   int64_t loggedSize_ = -1;
+};
+
+}  // namespace orlith
+
+namespace orlith {
+
+// Units from a toolkit atlas: every unit the first sprite name (single mode), or
+// unit i name i (multi mode). The texture size is the one recorded at the last
+// atlas change or Start. Scripts know it as "UIMultiSprite". Main thread only.
+class NUIMultiSprite final : public NUIMultiWidget {
+  ENGINE_OBJECT(NUIMultiSprite, NUIMultiWidget)
+
+ public:
+  engine::Ref<toolkit::Atlas> mAtlas;
+  bool mMulti = false;
+  std::vector<std::string> mSpriteNames;
+  // Parallel to the names while present; an entry is a copy of the record.
+  std::optional<std::vector<std::optional<toolkit::SpriteData>>> mSprites;
+  int32_t mTexWidth = 0, mTexHeight = 0;
+
+  const engine::Ref<toolkit::Atlas>& atlas() const { return mAtlas; }
+  void set_atlas(engine::Ref<toolkit::Atlas> a);
+  bool isMulti() const { return mMulti; }
+  void set_isMulti(bool on);
+  // Multi mode: name idx (none out of range); single mode: the first name.
+  std::optional<std::string> GetSprite(int32_t idx) const;
+  void SetSprite(int32_t idx, std::string name);
+  void AddSprite(std::string name);
+  void RemoveSprite(int32_t idx);
+  void ClearCache() { mSprites.reset(); }
+  void ClearCache(int32_t idx);
+
+  engine::Ref<engine::Material> material() const override;
+  engine::Ref<engine::Texture> mainTexture() const override;
+  void set_mainTexture(engine::Ref<engine::Texture> t) override { Widget::set_mainTexture(std::move(t)); }
+  bool premultipliedAlpha() override { return mAtlas.Live() && mAtlas->premultipliedAlpha(); }
+  engine::Rect OnGetUV(int32_t idx) override;
+
+ protected:
+  void Start() override;
+  void OnUnitsEdited(UnitEdit edit, int32_t n) override;
+
+ private:
+  void RecordTextureSize();
+  // GetSprite for scripts: nil for none.
+  engine::Value ScriptSprite(int32_t idx) const;
+};
+
+// Units from one texture: every unit the first rectangle (single mode), or unit i
+// rectangle i (multi mode); the whole texture without rectangles. The texture may
+// be packed. Scripts know it as "UIMultiTexture". Main thread only.
+class NUIMultiTexture final : public NUIMultiWidget {
+  ENGINE_OBJECT(NUIMultiTexture, NUIMultiWidget)
+
+ public:
+  engine::Ref<engine::Texture> mTexture;
+  engine::Ref<engine::Shader> mShader;
+  std::vector<engine::Rect> mUVs;
+  bool mMulti = false;
+  // Cached premultiplied answer: -1 not worked out, 0 no, 1 yes.
+  int32_t mPMA = -1;
+
+  bool isMulti() const { return mMulti; }
+  void set_isMulti(bool on);
+  engine::Rect GetUV(int32_t idx) { return OnGetUV(idx); }
+  // Stored only: the change shows at the next rebuild.
+  void SetUV(int32_t idx, engine::Rect r);
+  void AddUV(engine::Rect r) { mUVs.push_back(r); }
+  void RemoveUV(int32_t idx);
+
+  engine::Ref<engine::Texture> texture() const override;
+  engine::Ref<engine::Material> material() const override { return RichWidget::material(); }
+  void set_material(engine::Ref<engine::Material> m) override;
+  engine::Ref<engine::Texture> mainTexture() const override { return RichWidget::mainTexture(); }
+  void set_mainTexture(engine::Ref<engine::Texture> t) override;
+  engine::Ref<engine::Shader> shader() const override;
+  void set_shader(engine::Ref<engine::Shader> s) override;
+  bool premultipliedAlpha() override;
+  engine::Rect OnGetUV(int32_t idx) override;
+
+ protected:
+  std::array<engine::Vector2, 4> UnitUVs(int32_t idx) override;
+  void OnUnitsEdited(UnitEdit edit, int32_t n) override;
+
+ private:
+  // The stored rectangle for a unit, before packing.
+  engine::Rect PlainUV(int32_t idx) const;
+  // Out of the panel, the answer asked again, refilled.
+  void LookChanged();
 };
 
 }  // namespace orlith

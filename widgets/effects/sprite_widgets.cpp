@@ -131,8 +131,8 @@ void NUISpriteWidget::MakePixelPerfect() {
   set_height(MadeEven(engine::Mathf::RoundToInt(ps * size.y)));
 }
 
-Vector4 NUISpriteWidget::SpriteUV(const SpriteData& s, const engine::Texture& t) {
-  const float w = F(t.width()), h = F(t.height());
+Vector4 NUISpriteWidget::SpriteUV(const SpriteData& s, int32_t width, int32_t height) {
+  const float w = F(width), h = F(height);
   return {F(s.x) / w, 1.0f - (F(s.y) + F(s.height)) / h, (F(s.x) + F(s.width)) / w, 1.0f - F(s.y) / h};
 }
 

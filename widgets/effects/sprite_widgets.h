@@ -56,7 +56,10 @@ class NUISpriteWidget : public toolkit::RichWidget {
   engine::Rect GetUVRegion() const override;
 
   // The sprite's rectangle in a texture of w x h: (uMin, vMin, uMax, vMax).
-  static engine::Vector4 SpriteUV(const toolkit::SpriteData& s, const engine::Texture& t);
+  static engine::Vector4 SpriteUV(const toolkit::SpriteData& s, const engine::Texture& t) {
+    return SpriteUV(s, t.width(), t.height());
+  }
+  static engine::Vector4 SpriteUV(const toolkit::SpriteData& s, int32_t width, int32_t height);
 
  protected:
   NUISpriteWidget() = default;

@@ -1,6 +1,6 @@
 // The effect widgets' script classes from real Lua: the rich parameters on
-// "NUIRichWidget" and on the toolkit's own sprites, and a script driving a
-// "UIRepeat" row over stepped frames.
+// "NUIRichWidget" and on the toolkit's own sprites, a script driving a
+// "UIRepeat" row over stepped frames, and scripts laying out multi-unit widgets.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include "platform/toolkit/sprites.h"
 #include "tests/host/bind_fixture.h"
 #include "tests/support/png_frame.h"
+#include "widgets/effects/multi_widgets.h"
 #include "widgets/effects/particle.h"
 #include "widgets/effects/repeat.h"
 #include "widgets/effects/sprite_timer.h"
@@ -297,6 +298,57 @@ TEST_F(EffectWidgetsLua, ScriptsRunSpriteTimers) {
   Run("button.refreshCD = 3");
   EXPECT_EQ(b->refreshCD(), 3);
   EXPECT_EQ(Text("button.refreshCD"), "3");
+}
+
+// Multi-unit widgets: a fetched unit is the listed one; bad indices are ignored.
+TEST_F(EffectWidgetsLua, AScriptLaysOutSpriteUnits) {
+  auto* m = Add<NUIMultiSprite>("multi");
+  m->set_atlas(testing::QuadrantAtlas(texture));
+  Run(R"(
+    multi.isMulti = true
+    multi:AddUnit(Vector3(-10, 0, 0))
+    multi:AddUnit(Vector3(10, 0, 0), Vector3(2, 2, 1), Color(1, 0, 0, 1), 90)
+    multi:SetSprite(0, "red")
+    multi:SetSprite(1, "white")
+    multi.unitCount = 3
+    local u = multi:GetUnit(2)
+    u:SetPos(0, 5, 0)
+    u:SetColor(0, 1, 0)
+    u.rotate = 45
+    same = rawequal(u, multi:GetUnit(2))
+    missing = multi:GetUnit(7)
+    multi:SetUnitAlpha(9, 0.5)
+    multi:SetUnitRotate(0, 30)
+  )");
+  EXPECT_EQ(m->unitCount(), 3);
+  EXPECT_EQ(m->GetUnitPos(2), (engine::Vector3{0, 5, 0}));
+  EXPECT_EQ(m->GetUnitColor(2), (engine::Color{0, 1, 0, 1}));
+  EXPECT_EQ(m->GetUnitRotate(2), 45);
+  EXPECT_EQ(m->GetUnitRotate(0), 30);
+  EXPECT_EQ(m->GetUnitRotate(1), 90);
+  EXPECT_EQ(Text("same"), "true");
+  EXPECT_EQ(Text("missing"), "nil");
+  EXPECT_EQ(Text("multi:GetSprite(1)"), "white");
+  EXPECT_EQ(Text("multi:GetSprite(5)"), "nil");
+  EXPECT_EQ(Text("multi:GetUnitScale(8).x"), "0");
+  EXPECT_EQ(Text("multi.premultipliedAlpha"), "false");
+  EXPECT_EQ(Text("multi.isAnima"), "false");
+  Run("multi.isAnima = true");
+  EXPECT_EQ(m->animTime(), 1);
+}
+
+TEST_F(EffectWidgetsLua, AScriptSetsTextureRectangles) {
+  auto* m = Add<NUIMultiTexture>("multi");
+  Run(R"(
+    multi:AddUnit()
+    multi:AddUnit()
+    multi:SetUV(1, Rect.New(0.5, 0.5, 0.5, 0.5))
+    multi:SetUV(4, Rect.New(0, 0, 1, 1))
+    multi.isMulti = true
+  )");
+  EXPECT_EQ(m->GetUV(1), (engine::Rect{0.5f, 0.5f, 0.5f, 0.5f}));
+  EXPECT_EQ(m->GetUV(0), (engine::Rect{}));
+  EXPECT_EQ(Text("multi:GetUV(1).x"), "0.5");
 }
 
 }  // namespace

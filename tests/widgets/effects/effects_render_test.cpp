@@ -11,6 +11,7 @@
 #include "effects_fixture.h"
 #include "tests/support/png_frame.h"
 #include "widgets/effects/mesh_widgets.h"
+#include "widgets/effects/multi_widgets.h"
 #include "widgets/effects/repeat.h"
 #include "widgets/effects/sprite_widgets.h"
 
@@ -21,7 +22,17 @@ using testing::Record;
 
 const std::filesystem::path kFixtures = std::filesystem::path(ORLITH_WIDGETS_TEST_DATA) / "effects";
 
-class EffectsRenderTest : public testing::EffectsFixture {};
+class EffectsRenderTest : public testing::EffectsFixture {
+ protected:
+  // A widget centred on the screen.
+  template <class W>
+  W* Centred(int w, int h) {
+    W* m = MakeWidget<W>(panel->transform(), {32, 32}, w, h);
+    m->set_pivot(toolkit::Pivot::Center);
+    m->transform()->set_localPosition({32, 32, 0});
+    return m;
+  }
+};
 
 TEST_F(EffectsRenderTest, FramesMatchTheFixtures) {
   struct Case {
@@ -87,6 +98,29 @@ TEST_F(EffectsRenderTest, FramesMatchTheFixtures) {
          auto* t = MakeWidget<NUIMeshTexture>(panel->transform(), {8, 8}, 48, 48);
          t->set_texture(engine::Ref<engine::Texture>(texture.Get()));
          t->set_points({{0, 0}, {0, 1}, {0.5f, 0.2f}, {0.5f, 0.8f}, {1, 0.5f}});
+       }},
+      // The left half (red under blue) three times: upright, a quarter turn left
+      // (red to the right), and half of that.
+      {"multi_sprite_turns.png",
+       [this] {
+         auto* m = Centred<NUIMultiSprite>(8, 16);
+         m->set_atlas(atlas);
+         m->AddSprite("left");
+         for (float turn : {0.0f, 45.0f, 90.0f}) {
+           m->AddUnit({(turn / 45.0f - 1) * 20, 0, 0}, {1, 1, 1}, engine::Color::white, turn);
+         }
+       }},
+      // Unit 0 the red quadrant at the left, unit 1 the white one at the right,
+      // the second half transparent.
+      {"multi_texture_rects.png",
+       [this] {
+         auto* m = Centred<NUIMultiTexture>(16, 16);
+         m->set_mainTexture(engine::Ref<engine::Texture>(texture.Get()));
+         m->set_isMulti(true);
+         m->AddUnit(engine::Vector3{-12, 0, 0});
+         m->AddUnit(engine::Vector3{12, 0, 0}, {1, 1, 1}, {1, 1, 1, 0.5f}, 0);
+         m->SetUV(0, {0, 0, 0.5f, 0.5f});
+         m->SetUV(1, {0.5f, 0.5f, 0.5f, 0.5f});
        }},
   };
   for (const Case& c : cases) {

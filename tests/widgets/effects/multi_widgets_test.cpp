@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "effects_fixture.h"
+#include "assets/links/asset_link.h"
 #include "platform/engine/log.h"
 #include "platform/engine/math/animation_curve.h"
 #include "widgets/effects/multi_widgets.h"
@@ -180,6 +181,134 @@ TEST_F(MultiWidgetTest, TooManyUnitsDrawNothing) {
   w->mChanged = true;
   Frame();
   EXPECT_EQ(Quads(w), 1u);
+}
+
+}  // namespace
+}  // namespace orlith
+
+namespace orlith {
+namespace {
+
+using engine::Rect;
+using engine::Vector3;
+
+// The uv rectangle of each quad a fill wrote: corners 0 and 2.
+std::vector<Rect> UVsOf(const toolkit::UIGeometry& g) {
+  std::vector<Rect> out;
+  const auto& uv = g.uvs();
+  for (size_t i = 0; i + 3 < uv.size(); i += 4) out.push_back({uv[i].x, uv[i].y, uv[i + 2].x - uv[i].x, uv[i + 2].y - uv[i].y});
+  return out;
+}
+
+class MultiSpriteTest : public testing::EffectsFixture {
+ protected:
+  template <class W>
+  W* Make() {
+    return MakeWidget<W>(panel->transform(), {0, 0}, 8, 8);
+  }
+};
+
+// Quadrant uvs in the 8 x 8 texture.
+const Rect kRed{0, 0, 0.5f, 0.5f};
+const Rect kWhite{0.5f, 0.5f, 0.5f, 0.5f};
+
+TEST_F(MultiSpriteTest, NamesFollowTheUnitsInEitherMode) {
+  auto* m = Make<NUIMultiSprite>();
+  m->set_atlas(atlas);
+  for (int i = 0; i < 3; ++i) m->AddUnit();
+  m->SetSprite(0, "red");
+  m->SetSprite(1, "white");
+  Frame();
+  // Single mode: every unit the first name.
+  EXPECT_EQ(UVsOf(m->geometry()), (std::vector<Rect>{kRed, kRed, kRed}));
+  EXPECT_EQ(m->GetSprite(2).value_or("-"), "red");
+  // Multi mode: unit 1 the second name, unit 2 (no name) the zero rectangle.
+  m->set_isMulti(true);
+  Frame();
+  EXPECT_EQ(UVsOf(m->geometry()), (std::vector<Rect>{kRed, kWhite, Rect{}}));
+  EXPECT_FALSE(m->GetSprite(3).has_value());
+  // Removing unit 0 moves the later units and names down.
+  m->GetUnit(1)->SetPos(1, 2, 3);
+  m->RemoveUnit(0);
+  EXPECT_EQ(m->GetUnitPos(0), (Vector3{1, 2, 3}));
+  EXPECT_EQ(m->GetSprite(0).value_or("-"), "white");
+  EXPECT_EQ(m->GetSprite(1).value_or("-"), "");
+  Frame();
+  EXPECT_EQ(UVsOf(m->geometry()), (std::vector<Rect>{kWhite, Rect{}}));
+  // A name the atlas lacks draws the zero rectangle; the count follows the units.
+  m->SetSprite(0, "missing");
+  m->set_unitCount(4);
+  EXPECT_EQ(m->mSpriteNames.size(), 4u);
+  Frame();
+  EXPECT_EQ(UVsOf(m->geometry()), (std::vector<Rect>{Rect{}, Rect{}}));  // the new entries stay empty
+}
+
+TEST_F(MultiSpriteTest, TheRecordedSizeServesTheRectangles) {
+  auto* m = Make<NUIMultiSprite>();
+  m->AddSprite("white");
+  m->AddUnit();
+  // No size recorded yet: the pixel rectangle as it is.
+  m->mAtlas = atlas;
+  EXPECT_EQ(m->OnGetUV(0), (Rect{4, 0, 4, 4}));
+  // An atlas change records the texture's size.
+  m->set_atlas({});
+  m->set_atlas(atlas);
+  EXPECT_EQ(m->mTexWidth, 8);
+  EXPECT_EQ(m->OnGetUV(0), kWhite);
+}
+
+TEST_F(MultiSpriteTest, TextureUnitsTakeTheirRectangles) {
+  auto* m = Make<NUIMultiTexture>();
+  m->set_mainTexture(engine::Ref<engine::Texture>(texture.Get()));
+  m->AddUnit();
+  m->AddUnit();
+  m->mUVs.clear();
+  // No rectangles: the whole texture in either mode.
+  Frame();
+  EXPECT_EQ(UVsOf(m->geometry()), (std::vector<Rect>{{0, 0, 1, 1}, {0, 0, 1, 1}}));
+  m->set_isMulti(true);
+  Frame();
+  EXPECT_EQ(UVsOf(m->geometry()), (std::vector<Rect>{{0, 0, 1, 1}, {0, 0, 1, 1}}));
+  // SetUV alone does not refill; the next unit edit shows it.
+  m->AddUV(kRed);
+  m->AddUV(kRed);
+  Frame();
+  m->SetUV(1, kWhite);
+  EXPECT_FALSE(m->mChanged);
+  m->SetUnitPos(0, {0, 0, 0});
+  Frame();
+  EXPECT_EQ(UVsOf(m->geometry()), (std::vector<Rect>{kRed, kWhite}));
+  m->set_unitCount(3);
+  EXPECT_EQ(m->mUVs.size(), 3u);
+  m->ClearUnit();
+  EXPECT_TRUE(m->mUVs.empty());
+}
+
+TEST_F(MultiSpriteTest, PremultipliedShaderIsAskedAgainAfterALookChange) {
+  auto* m = Make<NUIMultiTexture>();
+  engine::Ref<engine::Material> pma = engine::Material::Create();
+  pma->set_shader(engine::Shader::Find("Orlith/Toolkit/Premultiplied Colored"));
+  pma->set_mainTexture(engine::Ref<engine::Texture>(texture.Get()));
+  m->set_material(pma);
+  m->set_color({1, 1, 1, 0.5f});
+  EXPECT_TRUE(m->premultipliedAlpha());
+  m->AddUnit();
+  Frame();
+  ASSERT_EQ(m->geometry().colors().size(), 4u);
+  EXPECT_EQ(m->geometry().colors()[0], engine::Color32(128, 128, 128, 128));
+  // Another material: asked again.
+  m->set_material(engine::Material::Create());
+  EXPECT_EQ(m->mPMA, -1);
+  EXPECT_FALSE(m->premultipliedAlpha());
+  // A shader alone clears the own material and asks again too.
+  m->set_shader(engine::Shader::Find("Orlith/Toolkit/Premultiplied Colored"));
+  EXPECT_EQ(m->mPMA, -1);
+  EXPECT_FALSE(m->premultipliedAlpha());  // only the material's shader counts
+}
+
+TEST_F(MultiSpriteTest, AssetLinksReachTheAtlasAndTheTexture) {
+  EXPECT_EQ(AssetLink::GetLinkFieldName(&NUIMultiSprite::StaticType()).value_or(""), "mAtlas");
+  EXPECT_EQ(AssetLink::GetLinkFieldName(&NUIMultiTexture::StaticType()).value_or(""), "mTexture");
 }
 
 }  // namespace
