@@ -5,6 +5,7 @@
 #include "platform/engine/reflection.h"
 #include "platform/engine/type.h"
 #include "widgets/assets/asset_link_toolkit.h"
+#include "widgets/effects/copy_widgets.h"
 #include "widgets/effects/effect_flip.h"
 #include "widgets/effects/fragment.h"
 #include "widgets/effects/frame_animations.h"
@@ -32,6 +33,7 @@ void EnsureEffectWidgetTypes() {
   engine::EnsureReflected<WordEffect::EffectStyle>();
   engine::EnsureRegistered<NUIParticle>();
   engine::EnsureRegistered<NUIMultiUnit, NUIMultiSprite, NUIMultiTexture>();
+  engine::EnsureRegistered<NUICopy, NUIClone, NUIMultiCopy>();
   engine::EnsureReflected<NUIParticle::SimulationSpace>();
   engine::EnsureRegistered<NUIMesh, NUIMeshTexture, NUITriangle>();
   engine::EnsureRegistered<WidgetEffect, MomentumMove, NUIFragment, NUIFragEffect, NUITrail>();

@@ -19,10 +19,12 @@
 #include "platform/toolkit/sprites.h"
 #include "tests/host/bind_fixture.h"
 #include "tests/support/png_frame.h"
+#include "widgets/effects/copy_widgets.h"
 #include "widgets/effects/multi_widgets.h"
 #include "widgets/effects/particle.h"
 #include "widgets/effects/repeat.h"
 #include "widgets/effects/sprite_timer.h"
+#include "widgets/effects/sprite_widgets.h"
 #include "widgets/effects/trail.h"
 #include "widgets/effects/widget_effect.h"
 #include "widgets/widgets_startup.h"
@@ -349,6 +351,25 @@ TEST_F(EffectWidgetsLua, AScriptSetsTextureRectangles) {
   EXPECT_EQ(m->GetUV(1), (engine::Rect{0.5f, 0.5f, 0.5f, 0.5f}));
   EXPECT_EQ(m->GetUV(0), (engine::Rect{}));
   EXPECT_EQ(Text("multi:GetUV(1).x"), "0.5");
+}
+
+// Copy widgets: a script points a copy and a multi copy at a sprite.
+TEST_F(EffectWidgetsLua, AScriptPointsCopiesAtASprite) {
+  auto* s = Add<NUISpriteUV>("source");
+  auto* c = Add<NUICopy>("copy");
+  auto* m = Add<NUIMultiCopy>("multi");
+  Run(R"(
+    copy.copy = source
+    copy.copy = copy
+    multi.copy = source
+    multi.followScale = true
+    multi:AddUnit(Vector3(10, 0, 0))
+  )");
+  EXPECT_EQ(c->copy(), s);
+  EXPECT_EQ(m->copy(), s);
+  EXPECT_TRUE(m->followScale());
+  EXPECT_EQ(Text("UICopy.Copy(nil, nil)"), "nil");
+  EXPECT_EQ(Text("multi.unitCount"), "1");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "effects_fixture.h"
 #include "tests/support/png_frame.h"
+#include "widgets/effects/copy_widgets.h"
 #include "widgets/effects/mesh_widgets.h"
 #include "widgets/effects/multi_widgets.h"
 #include "widgets/effects/repeat.h"
@@ -121,6 +122,21 @@ TEST_F(EffectsRenderTest, FramesMatchTheFixtures) {
          m->AddUnit(engine::Vector3{12, 0, 0}, {1, 1, 1}, {1, 1, 1, 0.5f}, 0);
          m->SetUV(0, {0, 0, 0.5f, 0.5f});
          m->SetUV(1, {0.5f, 0.5f, 0.5f, 0.5f});
+       }},
+      // The whole sprite at the left; a copy at half alpha to its right; a multi
+      // copy of it below, twice, the right one a quarter turn clockwise (red at
+      // the top left).
+      {"copies.png",
+       [this] {
+         auto* s = MakeSprite<NUISpriteUV>({12, 44}, 12, 12);
+         s->set_pivot(toolkit::Pivot::Center);
+         auto* c = MakeWidget<NUICopy>(panel->transform(), {40, 44}, 2, 2);
+         c->set_color({1, 1, 1, 0.5f});
+         c->set_copy(s);
+         auto* m = MakeWidget<NUIMultiCopy>(panel->transform(), {32, 16}, 2, 2);
+         m->AddUnit(engine::Vector3{-12, 0, 0});
+         m->AddUnit({12, 0, 0}, {1, 1, 1}, engine::Color::white, 90);
+         m->set_copy(s);
        }},
   };
   for (const Case& c : cases) {
