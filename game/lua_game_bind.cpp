@@ -9,6 +9,7 @@
 #include "game/battle/bu_map_back.h"
 #include "game/battle/bu_map_strategy.h"
 #include "game/battle/bu_map_view.h"
+#include "game/effects/do_after.h"
 #include "game/effects/hit_words.h"
 #include "game/effects/role_frame_animation.h"
 #include "game/grid/nui_wrap_grid_old.h"
@@ -40,7 +41,7 @@ void LuaGameBind::Bind(lua_State* L) {
   for (const engine::Type* type :
        {&BU_MapView::StaticType(), &BU_MapViewDrag::StaticType(), &MapPathBuild::StaticType(),
         &DragMapEffect::StaticType(), &AdvisorTagDrag::StaticType(), &BindSkillDepth::StaticType(),
-        &BindUIEffectRelativeToMap::StaticType(), &Test::StaticType()}) {
+        &BindUIEffectRelativeToMap::StaticType(), &Test::StaticType(), &DoAfter::StaticType()}) {
     BeginReflectedClass(r, *type, &engine::Behaviour::StaticType());
     r.EndClass();
   }
@@ -49,6 +50,7 @@ void LuaGameBind::Bind(lua_State* L) {
     r.EndClass();
   }
   BindEnum(r, *engine::EnumInfoOf(engine::TypeOf<BindSkillDepth::BindType>()));
+  BindEnum(r, *engine::EnumInfoOf(engine::TypeOf<DoAfter::Work>()));
   BeginReflectedClass(r, BU_MapStrategy::StaticType(), &toolkit::Widget::StaticType());
   BU_MapStrategy::AddScriptMembers(r);
   r.EndClass();
