@@ -128,6 +128,7 @@ Ref<Material> Material::Create(const Material* source) {
   m->set_name(source->name());
   m->shader_ = source->shader_.Live() ? source->shader_ : Shader::Find(Shader::kDefaultName);
   m->mainTexture_ = source->mainTexture_;
+  m->mainTextureOffset_ = source->mainTextureOffset_;
   m->color_ = source->color_;
   m->renderQueue_ = source->renderQueue_;
   m->textures_ = source->textures_;

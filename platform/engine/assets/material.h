@@ -13,6 +13,7 @@
 
 #include "platform/engine/assets/texture.h"
 #include "platform/engine/math/color.h"
+#include "platform/engine/math/vector.h"
 #include "platform/engine/object.h"
 
 namespace engine {
@@ -86,6 +87,12 @@ class Material final : public Object {
     mainTexture_ = std::move(texture);
     ++version_;
   }
+  // Where the main texture starts, in texture units (scrolled by effects).
+  Vector2 mainTextureOffset() const { return mainTextureOffset_; }
+  void set_mainTextureOffset(Vector2 offset) {
+    mainTextureOffset_ = offset;
+    ++version_;
+  }
   Color color() const { return color_; }
   void set_color(Color color) {
     color_ = color;
@@ -135,6 +142,7 @@ class Material final : public Object {
   Material() = default;
   Ref<Shader> shader_;
   Ref<Texture> mainTexture_;
+  Vector2 mainTextureOffset_;
   Color color_ = Color::white;
   int32_t renderQueue_ = -1;
   uint32_t version_ = 0;
