@@ -140,6 +140,12 @@ void RectBase::JoinParentRect() {
   if (up) up->childRects_.emplace_back(this);
 }
 
+void RectBase::ReleaseHeld() {
+  childRects_.clear();
+  listedIn_ = {};
+  engine::ScriptBehaviour::ReleaseHeld();
+}
+
 const std::vector<engine::Ref<RectBase>>& RectBase::childRects() const {
   std::erase_if(childRects_, [this](const engine::Ref<RectBase>& r) { return !r.Live() || r->parentRect() != this; });
   return childRects_;

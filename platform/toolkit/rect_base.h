@@ -109,6 +109,10 @@ class RectBase : public engine::ScriptBehaviour {
   mutable Corners worldCorners_{};
   mutable Corners sides_{};
 
+  // A parent's list holds its child rects and each child its parent: destroyed
+  // rects drop both so they never keep each other alive.
+  void ReleaseHeld() override;
+
  private:
   mutable std::vector<engine::Ref<RectBase>> childRects_;
   engine::Ref<RectBase> listedIn_;  // the rect whose list holds this one
