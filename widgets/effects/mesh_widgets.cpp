@@ -70,45 +70,25 @@ Color FillColor(const toolkit::Widget& w, bool premultiply) {
 // q / d, 0 for a side of no extent.
 float Fraction(float q, float d) { return d == 0 ? 0.0f : q / d; }
 
-bool Premultiplied(const Ref<engine::Material>& m) {
-  return m.Live() && m->shader().Live() && m->shader()->name().find("Premultiplied") != std::string::npos;
-}
-
 }  // namespace
 
 // ---- NUIMesh
 
-void NUIMesh::set_mainTexture(Ref<engine::Texture> t) {
-  if (t == mTexture) return;
-  mTexture = std::move(t);
-  toolkit::RichServices* s = toolkit::richServices();
-  if (packable() && s && s->AddToPacker(*this)) return;
-  if (!mMat.Live() && SetLookInPlace()) return;
+void NUIMesh::LookChanged(texture_look::Change c) {
+  if (c != texture_look::Change::Rebatch) return;
   mPMA = -1;
   Rebatch();
 }
 
+void NUIMesh::set_mainTexture(Ref<engine::Texture> t) { LookChanged(texture_look::SetTexture(*this, mTexture, std::move(t))); }
+
 void NUIMesh::set_material(Ref<engine::Material> m) {
-  if (m == mMat) return;
-  mMat = std::move(m);
-  if (mMat.Live()) mShader = nullptr;
-  toolkit::RichServices* s = toolkit::richServices();
-  if (!mTexture.Live() && packable() && s && s->AddToPacker(*this)) return;
-  mPMA = -1;
-  Rebatch();
+  LookChanged(texture_look::SetMaterial(*this, mShader, mTexture.Live(), std::move(m)));
 }
 
 Ref<engine::Shader> NUIMesh::shader() const { return mMat.Live() ? mMat->shader() : mShader; }
 
-void NUIMesh::set_shader(Ref<engine::Shader> s) {
-  if (s == mShader) return;
-  mShader = std::move(s);
-  if (mShader.Live()) mMat = nullptr;
-  if (!mMat.Live() && SetLookInPlace()) return;
-  mPMA = -1;
-  mMat = nullptr;
-  Rebatch();
-}
+void NUIMesh::set_shader(Ref<engine::Shader> s) { LookChanged(texture_look::SetShader(*this, mShader, std::move(s))); }
 
 Ref<engine::Texture> NUIMesh::texture() const {
   if (mTexture.Live()) return mTexture;
@@ -129,7 +109,7 @@ void NUIMesh::set_uvRect(engine::Rect r) {
 }
 
 bool NUIMesh::premultipliedAlpha() const {
-  if (mPMA == -1) mPMA = Premultiplied(material()) ? 1 : 0;
+  if (mPMA == -1) mPMA = texture_look::PremultipliedShader(*this) ? 1 : 0;
   return mPMA == 1;
 }
 

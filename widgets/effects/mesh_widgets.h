@@ -21,6 +21,7 @@
 #include "platform/engine/math/vector.h"
 #include "platform/toolkit/rich_widget.h"
 #include "platform/toolkit/sprites.h"
+#include "widgets/effects/texture_look.h"
 
 struct lua_State;
 
@@ -59,6 +60,8 @@ class NUIMesh final : public toolkit::RichWidget {
   void OnFill(toolkit::UIGeometry& g) override;
 
  private:
+  // A look setter's outcome: a re-batch asks the premultiplied answer again.
+  void LookChanged(texture_look::Change c);
   // Logs a fault of the mesh unless this mesh was the last one logged.
   void LogMeshOnce(const std::string& fault);
   // tinted_ = each colour times c, kept while the colours and c stay the same.

@@ -125,8 +125,6 @@ class NUIParticle : public toolkit::RichWidget, public particle::Emitter {
   std::vector<NUIParticle*> ChildEmitters();
   // The draw call holds this widget alone and no material is set: the look can
   // change in place.
-  toolkit::DrawCall* OwnDrawCall() const;
-  bool AddToPacker();
 
   engine::Vector3 mPosMin, mPosMax;
   bool framesLogged_ = false;

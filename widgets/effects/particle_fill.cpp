@@ -12,6 +12,7 @@
 #include "platform/engine/math/quaternion.h"
 #include "platform/toolkit/draw_call.h"
 #include "widgets/effects/particle.h"
+#include "widgets/effects/texture_look.h"
 
 namespace orlith {
 
@@ -46,51 +47,19 @@ Ref<engine::Texture> NUIParticle::texture() const {
   return {};
 }
 
-toolkit::DrawCall* NUIParticle::OwnDrawCall() const {
-  toolkit::DrawCall* dc = drawCall();
-  return dc && dc->widgetCount == 1 && !mMat.Live() ? dc : nullptr;
-}
-
-// The packer's call-back follows an accepted Add (and re-batches then).
-bool NUIParticle::AddToPacker() {
-  toolkit::RichServices* s = toolkit::richServices();
-  if (!packable() || !s || !mTex.Live()) return false;
-  s->AddToPacker(*this);
-  return true;
-}
-
 void NUIParticle::set_mainTexture(Ref<engine::Texture> t) {
-  if (t == mTex) return;
-  mTex = std::move(t);
-  if (AddToPacker()) return;
-  if (toolkit::DrawCall* dc = OwnDrawCall()) {
-    dc->set_mainTexture(mainTexture());
-    return;
-  }
-  Rebatch();
+  if (texture_look::SetTexture(*this, mTex, std::move(t)) == texture_look::Change::Rebatch) Rebatch();
 }
 
 void NUIParticle::set_material(Ref<engine::Material> m) {
-  if (m == mMat) return;
-  mMat = std::move(m);
-  if (mMat.Live()) mShader = {};
-  if (!mTex.Live() && AddToPacker()) return;
-  Rebatch();
+  if (texture_look::SetMaterial(*this, mShader, mTex.Live(), std::move(m)) == texture_look::Change::Rebatch) Rebatch();
+}
+
+void NUIParticle::set_shader(Ref<engine::Shader> s) {
+  if (texture_look::SetShader(*this, mShader, std::move(s)) == texture_look::Change::Rebatch) Rebatch();
 }
 
 Ref<engine::Shader> NUIParticle::shader() const { return mMat.Live() ? mMat->shader() : mShader; }
-
-void NUIParticle::set_shader(Ref<engine::Shader> s) {
-  if (s == mShader) return;
-  mShader = std::move(s);
-  if (mShader.Live()) mMat = {};
-  if (toolkit::DrawCall* dc = OwnDrawCall()) {
-    dc->set_shader(mShader);
-    return;
-  }
-  mMat = {};
-  Rebatch();
-}
 
 void NUIParticle::OnPackChanged() {
   mUVLength = -1;

@@ -24,10 +24,8 @@ Change SetTexture(toolkit::RichWidget& w, Ref<engine::Texture>& field, Ref<engin
   if (t == field) return Change::Same;
   field = std::move(t);
   if (AddToPacker(w, field.Live())) return Change::InPlace;
-  if (toolkit::DrawCall* dc = OwnDrawCall(w)) {
-    dc->set_mainTexture(w.mainTexture());
-    return Change::InPlace;
-  }
+  // Written into the batching look too, so a later rebuild keeps it.
+  if (OwnDrawCall(w) && w.SetLookInPlace()) return Change::InPlace;
   return Change::Rebatch;
 }
 
@@ -43,10 +41,7 @@ Change SetShader(toolkit::RichWidget& w, Ref<engine::Shader>& field, Ref<engine:
   if (s == field) return Change::Same;
   field = std::move(s);
   if (field.Live()) w.mMat = {};
-  if (toolkit::DrawCall* dc = OwnDrawCall(w)) {
-    dc->set_shader(field);
-    return Change::InPlace;
-  }
+  if (OwnDrawCall(w) && w.SetLookInPlace()) return Change::InPlace;
   w.mMat = {};
   return Change::Rebatch;
 }

@@ -1,10 +1,11 @@
 // The mesh widgets: the mesh widget's scaling, uv window, vertex colours, limits,
 // meshes whose lists disagree, packed uvs, in-place looks and pixel-perfect sizes;
 // the point-mesh texture's strip of quads and point editing; the triangle widget's
-// loading, placing and fill.
+// loading, placing and fill; in-place looks of the own-texture widgets.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "platform/engine/transform.h"
 #include "platform/toolkit/draw_call.h"
 #include "widgets/effects/mesh_widgets.h"
+#include "widgets/effects/multi_widgets.h"
+#include "widgets/effects/particle.h"
 #include "widgets/effects/rich_services.h"
 
 namespace orlith {
@@ -187,24 +190,60 @@ TEST_F(MeshWidgetsTest, ATurnedEntrysRegionIsTheBoxOfItsCorners) {
   EXPECT_EQ(r, engine::Rect(0.25f, 0, 0.25f, 0.5f));
 }
 
-TEST_F(MeshWidgetsTest, ATextureSwappedInPlaceSurvivesAnotherWidgetsRebuild) {
-  NUIMesh* m = MakeMesh(Quad());
-  auto* other = MakeWidget<NUIMesh>(panel->transform(), {0, 0}, 10, 10);
-  other->set_mesh(Quad());
-  other->set_mainTexture(Ref<engine::Texture>(Quadrants().Get()));
-  other->set_depth(1);
-  Frame();
-  ASSERT_NE(m->drawCall(), nullptr);
-  ASSERT_EQ(m->drawCall()->widgetCount, 1);
-  const Ref<engine::Texture> swapped(Quadrants().Get());
-  m->set_mainTexture(swapped);
-  EXPECT_EQ(m->drawCall()->mainTexture(), swapped);
-  EXPECT_FALSE(m->mChanged);
-  // Another widget's change rebuilds the panel's draw calls.
-  other->set_mainTexture(Ref<engine::Texture>(Quadrants().Get()));
-  Frame();
-  ASSERT_NE(m->drawCall(), nullptr);
-  EXPECT_EQ(m->drawCall()->mainTexture(), swapped);
+// The widgets that draw their own texture take a texture or shader change in a
+// draw call of their own, and a later rebuild (another widget's) keeps it.
+TEST_F(MeshWidgetsTest, ALookChangedInPlaceSurvivesAnotherWidgetsRebuild) {
+  struct Kind {
+    const char* name;
+    std::function<toolkit::RichWidget*()> make;
+  };
+  const Kind kinds[] = {
+      {"mesh", [&] { return MakeMesh(Quad()); }},
+      {"multi texture",
+       [&] {
+         auto* m = MakeWidget<NUIMultiTexture>(panel->transform(), {0, 0}, 20, 20);
+         m->set_mainTexture(Ref<engine::Texture>(texture.Get()));
+         m->AddUnit();
+         return m;
+       }},
+      {"particle",
+       [&] {
+         auto* e = MakeWidget<NUIParticle>(panel->transform(), {0, 0}, 4, 4);
+         e->startLifetime() = particle::VarFloat(100);
+         e->hasShape = false;
+         e->set_emissionRateConst(0);
+         e->set_playOnAwake(false);
+         e->set_mainTexture(Ref<engine::Texture>(texture.Get()));
+         e->Emit(1, false);
+         return e;
+       }},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    toolkit::RichWidget* w = k.make();
+    auto* other = MakeWidget<NUIMesh>(panel->transform(), {0, 0}, 10, 10);
+    other->set_mesh(Quad());
+    other->set_mainTexture(Ref<engine::Texture>(Quadrants().Get()));
+    other->set_depth(1);
+    Frame();
+    ASSERT_NE(w->drawCall(), nullptr);
+    ASSERT_EQ(w->drawCall()->widgetCount, 1);
+    const Ref<engine::Texture> swapped(Quadrants().Get());
+    w->set_mainTexture(swapped);
+    EXPECT_EQ(w->drawCall()->mainTexture(), swapped);
+    EXPECT_FALSE(w->mChanged);
+    const Ref<engine::Shader> shader = engine::Shader::Find("Orlith/Toolkit/Premultiplied Colored");
+    w->set_shader(shader);
+    EXPECT_EQ(w->drawCall()->shader(), shader);
+    // Another widget's change rebuilds the panel's draw calls.
+    other->set_mainTexture(Ref<engine::Texture>(Quadrants().Get()));
+    Frame();
+    ASSERT_NE(w->drawCall(), nullptr);
+    EXPECT_EQ(w->drawCall()->mainTexture(), swapped);
+    EXPECT_EQ(w->drawCall()->shader(), shader);
+    w->gameObject()->DestroyImmediate();
+    other->gameObject()->DestroyImmediate();
+  }
 }
 
 TEST_F(MeshWidgetsTest, PixelPerfectMakesTheSmallerSide100) {
