@@ -163,29 +163,23 @@ void BM_Jump(benchmark::State& state) {
 }
 BENCHMARK(BM_Jump)->Arg(99990)->Arg(16)->Apply(FixedIterations);
 
-void BM_Edit(benchmark::State& state) {
+// Insert(at, count) then Remove(at, count) with the window at the list's end.
+void EditLoop(benchmark::State& state, int32_t at) {
   Scene scene(100000);
   scene.ScrollTo(100.0f * 99990);
   scene.Settle();
   const auto count = static_cast<int32_t>(state.range(0));
   for (auto _ : state) {
-    scene.grid().Insert(0, count);
-    scene.grid().Remove(0, count);
+    scene.grid().Insert(at, count);
+    scene.grid().Remove(at, count);
   }
 }
+
+void BM_Edit(benchmark::State& state) { EditLoop(state, 0); }
 BENCHMARK(BM_Edit)->Arg(50000)->Arg(100000)->Arg(10)->Apply(FixedIterations);
 
-// Insert(99990, count) and Remove(99990, count): the window's tail.
-void BM_EditAt(benchmark::State& state) {
-  Scene scene(100000);
-  scene.ScrollTo(100.0f * 99990);
-  scene.Settle();
-  const auto count = static_cast<int32_t>(state.range(0));
-  for (auto _ : state) {
-    scene.grid().Insert(99990, count);
-    scene.grid().Remove(99990, count);
-  }
-}
+// The window's tail.
+void BM_EditAt(benchmark::State& state) { EditLoop(state, 99990); }
 BENCHMARK(BM_EditAt)->Arg(10)->Apply(FixedIterations);
 
 void BM_RealCount(benchmark::State& state) {

@@ -17,6 +17,7 @@
 #include "platform/canvas/canvas.h"
 #include "platform/canvas/canvas_types.h"
 #include "platform/canvas/rect_transform.h"
+#include "bench/util/particle_curves.h"
 #include "platform/engine/assets/texture.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/math/matrix4x4.h"
@@ -37,14 +38,8 @@ using engine::Vector3;
 constexpr int kParticles = 1000;
 constexpr float kStep = 1.0f / 60;
 
-engine::Gradient FadeOut() {
-  engine::Gradient g;
-  const engine::GradientColorKey colours[] = {{Color(1, 1, 1, 1), 0}, {Color(1, 0.5f, 0, 1), 1}};
-  const engine::GradientAlphaKey alphas[] = {{1, 0}, {0, 1}};
-  g.SetKeys(colours, alphas);
-  return g;
-}
-engine::AnimationCurve Grow() { return engine::AnimationCurve({{0, 1, 1, 1}, {1, 2, 1, 1}}); }
+using bench::FadeOut;
+using bench::Grow;
 
 // A single Player may live at a time: both sides share one scene.
 struct Scene {

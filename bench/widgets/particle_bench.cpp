@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/util/particle_curves.h"
 #include "platform/engine/assets/texture.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/math/matrix4x4.h"
@@ -36,14 +37,8 @@ using engine::Vector3;
 constexpr int kParticles = 10000;
 constexpr float kStep = 1.0f / 60;
 
-engine::Gradient FadeOut() {
-  engine::Gradient g;
-  const engine::GradientColorKey colours[] = {{Color(1, 1, 1, 1), 0}, {Color(1, 0.5f, 0, 1), 1}};
-  const engine::GradientAlphaKey alphas[] = {{1, 0}, {0, 1}};
-  g.SetKeys(colours, alphas);
-  return g;
-}
-engine::AnimationCurve Grow() { return engine::AnimationCurve({{0, 1, 1, 1}, {1, 2, 1, 1}}); }
+using bench::FadeOut;
+using bench::Grow;
 engine::AnimationCurve Rise() { return engine::AnimationCurve({{0, 0, 0, 0}, {1, 3, 0, 0}}); }
 
 particle::VarFloat CurveOf(engine::AnimationCurve c) {

@@ -182,7 +182,7 @@ void TextureWidget::set_shader(Ref<engine::Shader> s) {
 bool TextureWidget::premultipliedAlpha() const {
   if (pma_ < 0) {
     const Ref<engine::Material> m = material();
-    pma_ = m.Live() && m->shader().Live() && m->shader()->name().find("Premultiplied") != std::string::npos;
+    pma_ = m.Live() && m->premultipliedShader();
   }
   return pma_ == 1;
 }

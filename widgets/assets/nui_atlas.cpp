@@ -172,9 +172,7 @@ void NUIAtlas::set_spriteMaterial(Ref<engine::Material> m) {
 bool NUIAtlas::premultipliedAlpha() {
   if (Atlas* r = Forward()) return r->premultipliedAlpha();
   if (mPMA == -1) {
-    const bool pma = material.Live() && material->shader().Live() &&
-                     material->shader()->name().find("Premultiplied") != std::string::npos;
-    mPMA = pma ? 1 : 0;
+    mPMA = material.Live() && material->premultipliedShader() ? 1 : 0;
   }
   return mPMA == 1;
 }

@@ -48,9 +48,7 @@ Change SetShader(toolkit::RichWidget& w, Ref<engine::Shader>& field, Ref<engine:
 
 bool PremultipliedShader(const toolkit::RichWidget& w) {
   const Ref<engine::Material> m = w.material();
-  if (!m.Live()) return false;
-  const Ref<engine::Shader> s = m->shader();
-  return s.Live() && s->name().find("Premultiplied") != std::string::npos;
+  return m.Live() && m->premultipliedShader();
 }
 
 }  // namespace orlith::texture_look

@@ -81,6 +81,8 @@ class Material final : public Object {
   static Ref<Material> Create(const Material* source);
 
   const Ref<Shader>& shader() const { return shader_; }
+  // Its shader's name holds "Premultiplied": colours carry their alpha already.
+  bool premultipliedShader() const { return shader_.Live() && shader_->name().find("Premultiplied") != std::string::npos; }
   void set_shader(Ref<Shader> shader);
   const Ref<Texture>& mainTexture() const { return mainTexture_; }
   void set_mainTexture(Ref<Texture> texture) {

@@ -290,6 +290,23 @@ TEST_F(SpriteTest, TextureWidgetAndSprite2DDrawTheirUvRects) {
   EXPECT_THROW(MakeWidget<Sprite>(panel->transform(), {0, 0}, 2, 2)->set_texture({}), std::logic_error);
 }
 
+TEST_F(SpriteTest, TextureWidgetAsksPremultipliedAgainAfterEachLookChange) {
+  TextureWidget* tex = MakeWidget<TextureWidget>(panel->transform(), {0, 0}, 8, 8);
+  tex->set_texture(Ref<engine::Texture>(texture.Get()));
+  EXPECT_FALSE(tex->premultipliedAlpha());
+  Ref<engine::Material> pma = engine::Material::Create();
+  pma->set_shader(engine::Shader::Find(engine::Shader::kToolkitPremultipliedName));
+  tex->set_material(pma);
+  EXPECT_TRUE(tex->premultipliedAlpha());
+  // The cached answer goes with the material.
+  tex->set_material(engine::Material::Create());
+  EXPECT_FALSE(tex->premultipliedAlpha());
+  tex->set_material(pma);
+  EXPECT_TRUE(tex->premultipliedAlpha());
+  tex->set_material({});
+  EXPECT_FALSE(tex->premultipliedAlpha());
+}
+
 }  // namespace
 }  // namespace toolkit
 

@@ -201,6 +201,18 @@ TEST_F(ParticleTest, TimeAtRateZeroIsKeptAndReleasedWhenTheRateReturns) {
   EXPECT_EQ(e->particleCount(), 11);
 }
 
+TEST_F(ParticleTest, ANegativeCurveRateWithTheBacklogKeptEmitsNoneAndLeavesBurstsWhole) {
+  NUIParticle* e = Make();
+  e->isEmitCurveRate = true;
+  e->set_emissionRate(engine::AnimationCurve({{0, -10, 0, 0}, {1, -10, 0, 0}}));
+  e->mBurstsTime = {0};
+  e->mBurstsParticles = {5};
+  Steps(1, 0.1f);
+  EXPECT_EQ(e->particleCount(), 5) << "a negative count would have swallowed the burst";
+  Steps(5, 0.1f);
+  EXPECT_EQ(e->particleCount(), 5);
+}
+
 TEST_F(ParticleTest, TheDelayFreezesParticlesAndOnlyTimeGrows) {
   NUIParticle* e = Make();
   e->set_emissionRateConst(0);

@@ -9,6 +9,7 @@
 
 #include "effects_fixture.h"
 #include "platform/engine/time.h"
+#include "platform/toolkit/draw_call.h"
 #include "widgets/effects/trail.h"
 
 namespace orlith {
@@ -70,6 +71,26 @@ TEST_F(TrailTest, TwoPointsAtRestDrawOneQuad) {
   ExpectNear(v[1], {-10, 0.5f, 0});
   ExpectNear(v[2], {0, 0.5f, 0});
   ExpectNear(v[3], {0, -0.5f, 0});
+}
+
+TEST_F(TrailTest, DroppedFromThePackItsDrawCallSamplesItsOwnTexture) {
+  NUITrail* t = MakeTrail();
+  t->set_packable(true);
+  for (int i = 0; i < 3; ++i) Step();
+  Move(t, {1, 0, 0});
+  Step();
+  Move(t, {10, 0, 0});
+  Step();
+  Step();
+  ASSERT_TRUE(t->hasPacked());
+  const engine::Ref<engine::Texture> own(texture.Get());
+  ASSERT_NE(t->drawCall(), nullptr);
+  EXPECT_NE(t->drawCall()->mainTexture(), own);
+  t->set_packable(false);
+  Step();
+  EXPECT_FALSE(t->hasPacked());
+  ASSERT_NE(t->drawCall(), nullptr);
+  EXPECT_EQ(t->drawCall()->mainTexture(), own) << "a stale batching look would still sample the page";
 }
 
 TEST_F(TrailTest, WidthsTaperFromHeadToTail) {
