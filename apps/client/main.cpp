@@ -9,6 +9,8 @@
 // bottom, right and top as unsafe borders (a notch). --debug-console stdin|PORT puts a debug console on an object
 // of the client's and takes its commands (debug/console_link.h) from standard input
 // or from one connection on 127.0.0.1:PORT (0 picks one; the port is printed).
+// --seed N seeds the engine's shared random stream and the particle emitters' own
+// ones, so runs that draw random particles give the same frames each time.
 // --audio-out FILE.wav writes what the run played (48 kHz stereo,
 // 16-bit PCM; playable up to its last whole second even if the run is killed).
 // An entry script that never loads (missing, refused, not compiling) ends the run
@@ -41,10 +43,13 @@
 #include "game/game_startup.h"
 #include "host/lua_file_loader.h"
 #include "host/lua_manager.h"
+#include "ui/graphics/ui_particle_data.h"
+#include "widgets/effects/particle.h"
 #include "platform/engine/application.h"
 #include "platform/engine/audio/audio_mixer.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
+#include "platform/engine/math/random.h"
 #include "platform/engine/player.h"
 #include "platform/engine/thread_pool.h"
 #include "platform/engine/render/png_frames.h"
@@ -174,6 +179,8 @@ int main(int argc, char** argv) {
       });
   std::string audioOut;
   app.add_option("--audio-out", audioOut, "Write the mixed audio of the run to this WAV file");
+  std::optional<int32_t> seed;
+  app.add_option("--seed", seed, "Seed of the random streams (engine and particle emitters), for repeatable runs");
   CLI11_PARSE(app, argc, argv);
 
   const std::map<std::string, engine::Log::Level> levels = {
@@ -203,6 +210,12 @@ int main(int argc, char** argv) {
     settings.tls = true;
     settings.caFile = caFile;
     orlith::Server::SetDefaultClientSettings(std::move(settings));
+  }
+
+  if (seed) {
+    engine::Random::InitState(*seed);
+    orlith::particle::SeedOwnRandom(*seed);
+    orlith::NUIParticle::SeedRandom(*seed);
   }
 
   std::signal(SIGINT, OnSignal);

@@ -5,7 +5,8 @@
 -- short sound from the bundled package, shows the rich graphics of another, fills a
 -- battle map, replaces a component atlas, then walks the hero over a few frames in a
 -- coroutine and asks the application to quit once the session is done.
--- Beside the carousels a wrap view of 10,000 rows scrolls.
+-- Beside the carousels a wrap view of 10,000 rows scrolls; the effect widgets
+-- (particles, multi texture, copy, script-filled quads) draw on a panel of their own.
 -- On top a window opens from a package, a message box asks and the answer closes it.
 local format = string.format
 local cjson = require "cjson"
@@ -22,6 +23,7 @@ local atlas = require "game.atlas"
 local carousel = require "game.carousel"
 local rows = require "game.rows"
 local particle = require "game.particle"
+local effects = require "game.effects"
 local windows = require "game.windows"
 
 ULog("demo: entry", format("E2022=%s EN_SKIP=%d ADR=%s DEBUG=%s", tostring(E2022), EN_SKIP, tostring(ADR),
@@ -66,6 +68,7 @@ atlas.Start()
 carousel.Start()
 rows.Start()
 particle.Start()
+effects.Start()
 windows.Start()
 
 coroutine.start(function()

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -66,8 +67,11 @@ void ExpectFrames(const fs::path& dir, int width, int height, std::span<const Fr
     for (const auto& [at, color] : c.points) {
       EXPECT_EQ(drawn[static_cast<size_t>(at.second * width + at.first)], color) << at.first << "," << at.second;
     }
-    EXPECT_TRUE(drawn == PngPixels(fs::path(ORLITH_APPS_FIXTURES) / c.fixture))
-        << "compare " << (dir / c.frame) << " with the fixture";
+    const bool same = drawn == PngPixels(fs::path(ORLITH_APPS_FIXTURES) / c.fixture);
+    // Kept under the fixture's name for a person to compare (or to renew it).
+    const char* keep = std::getenv("ORLITH_PNG_DIR");
+    if (!same && keep && *keep) fs::copy_file(dir / c.frame, fs::path(keep) / c.fixture, fs::copy_options::overwrite_existing);
+    EXPECT_TRUE(same) << "compare " << (dir / c.frame) << " with the fixture";
   }
 }
 
@@ -244,12 +248,13 @@ class ClientTest : public ::testing::Test {
   void PackDemoPackages(std::initializer_list<const char*> packages) { PackBuiltin(ORLITH_DEMO_ASSETS_DIR, packages); }
   // A run of the packed scripts (with the built-in folder when it exists) that draws
   // every `pngEvery`th frame to Frames(), at frame time `dt` on a screen of `screen`
-  // (WIDTHxHEIGHT); it ends well and logs no error.
-  Outcome RunDrawing(const std::string& dt, int frames, const std::string& screen, int pngEvery = 1) {
+  // (WIDTHxHEIGHT), with `extra` options; it ends well and logs no error.
+  Outcome RunDrawing(const std::string& dt, int frames, const std::string& screen, int pngEvery = 1,
+                     const std::string& extra = {}) {
     const std::string builtin = fs::exists(Builtin()) ? " --builtin " + Builtin() : std::string();
     Outcome run = RunClient("--data " + Data() + builtin + " --allow-unsigned-scripts --dt " + dt + " --fast --frames " +
                             std::to_string(frames) + " --png-every " + std::to_string(pngEvery) + " --png-dir " +
-                            Frames().string() + " --screen " + screen);
+                            Frames().string() + " --screen " + screen + extra);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_FALSE(run.Has("[Error]")) << run.output;
     EXPECT_FALSE(run.Has("[Exception]")) << run.output;
@@ -771,6 +776,22 @@ TEST_F(ClientTest, DrawsTheParticleEmitterTemplateOfAPackage) {
   const FrameCase cases[] = {{"frame-000004.png", "particle_demo_frame-000004.png", {}},
                              {"frame-000016.png", "particle_demo_frame-000016.png", {}}};
   ExpectFrames(Frames(), 64, 64, cases);
+}
+
+// The demo's effect widgets package: the entry script lays out the multi texture's
+// units, points the copy at it, fills the script widget with two quads and plays
+// the emitter. Under --seed the emitter's random draws repeat run to run, so each
+// frame equals its stored one pixel for pixel.
+TEST_F(ClientTest, DrawsTheEffectWidgetsFromScriptsUnderASeed) {
+  PackDemoPackages({"effects_demo", "rich_tex"});
+  orlith::test::WriteFile(dir_ / "src" / "Rect.lua", orlith::test::ReadFile(fs::path(ORLITH_DEMO_DIR) / "Rect.lua"));
+  CopyDemoScripts({"effects.lua", "template.lua"});
+  PackEntry("require('game.effects').Start()\n");
+  Outcome run = RunDrawing("0.05", 12, "128x64", 6, " --seed 7");
+  EXPECT_TRUE(run.Has("demo: effect widgets    3    true    true")) << run.output;
+  const FrameCase cases[] = {{"frame-000006.png", "effects_demo_frame-000006.png", {}},
+                             {"frame-000012.png", "effects_demo_frame-000012.png", {}}};
+  ExpectFrames(Frames(), 128, 64, cases);
 }
 
 // The demo's carousels, set up by its script on a toolkit panel: the ring's nearest
