@@ -1,8 +1,10 @@
 #include "platform/engine/animator.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/reflection.h"
+#include "platform/engine/time.h"
 
 namespace engine {
 
@@ -13,6 +15,7 @@ ENGINE_REFLECT(Animator) {
   r.Property("controller", &Animator::controller, &Animator::set_controller);
   r.Property("isBound", &Animator::isBound);
   r.Property("layerCount", &Animator::layerCount);
+  r.Property("speed", &Animator::speed, &Animator::set_speed);
 }
 
 void Animator::SetTrigger(std::string_view name) {
@@ -41,6 +44,43 @@ void Animator::SetLayerStates(int32_t layer, AnimatorStateInfo current, Animator
   if (layer < 0) return;
   if (layer >= layerCount()) layers_.resize(static_cast<size_t>(layer) + 1);
   layers_[static_cast<size_t>(layer)] = {current, next};
+}
+
+void Animator::AddState(std::string name, float length, bool loop) {
+  AnimatorStateInfo info{length > 0 ? length : 0, 1, loop, 0, std::move(name)};
+  auto it = std::find_if(states_.begin(), states_.end(), [&](const AnimatorStateInfo& s) { return s.name == info.name; });
+  if (it != states_.end()) {
+    *it = std::move(info);
+  } else {
+    states_.push_back(std::move(info));
+  }
+}
+
+bool Animator::HasState(std::string_view name) const {
+  return std::any_of(states_.begin(), states_.end(), [name](const AnimatorStateInfo& s) { return s.name == name; });
+}
+
+bool Animator::Play(std::string_view state, int32_t layer, float normalizedTime) {
+  auto it = std::find_if(states_.begin(), states_.end(), [state](const AnimatorStateInfo& s) { return s.name == state; });
+  if (it == states_.end() || layer < 0) return false;
+  AnimatorStateInfo current = *it;
+  current.normalizedTime = std::isnan(normalizedTime) ? 0 : std::clamp(normalizedTime, 0.0f, 1.0f);
+  SetLayerStates(layer, std::move(current));
+  return true;
+}
+
+void Animator::Update() {
+  const float dt = Time::deltaTime();
+  for (Layer& layer : layers_) {
+    AnimatorStateInfo& s = layer.current;
+    if (s.name.empty()) continue;
+    const float rate = s.speed * speed_;
+    if (!std::isfinite(rate)) continue;
+    // A state of no length is over at once.
+    float t = s.length > 0 ? s.normalizedTime + dt * rate / s.length : (rate < 0 ? 0.0f : 1.0f);
+    if (!s.loop) t = std::clamp(t, 0.0f, 1.0f);
+    s.normalizedTime = t;
+  }
 }
 
 void Animator::ReleaseHeld() {

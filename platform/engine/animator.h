@@ -1,11 +1,14 @@
 // platform/engine/animator.h
 #pragma once
-// Animator: the behaviour that plays an AnimatorController on its object. Nothing
-// plays yet: it holds the controller (serialised as "m_Controller") so scene files,
-// templates and asset links can set it, and keeps the state machine as data that
-// callers read and tests set: triggers by name, and per layer the current and the
-// next state (a next state's length is 0 while no transition runs). It is bound
-// while it holds a live controller. Main thread only.
+// Animator: the behaviour that plays an AnimatorController on its object. It holds
+// the controller (serialised as "m_Controller") so scene files, templates and asset
+// links can set it, and keeps the state machine as data that callers read and tests
+// set: triggers by name, and per layer the current and the next state (a next
+// state's length is 0 while no transition runs). It is bound while it holds a live
+// controller. States added by name can be played: the layer's current state becomes
+// that one, and its normalized time moves in the Update pass (scaled time, times the
+// state's and the animator's speed; a negative speed runs it backwards). Nothing is
+// sampled. Main thread only.
 
 #include <cstdint>
 #include <string>
@@ -21,10 +24,13 @@ struct AnimatorStateInfo {
   float length = 0;  // seconds at speed 1
   float speed = 1;
   bool loop = false;
+  // 0 at the start, 1 at the end; a looping state counts on past 1.
+  float normalizedTime = 0;
+  std::string name;  // empty for a state not played by name
 };
 
-class Animator final : public Behaviour {
-  ENGINE_OBJECT(Animator, Behaviour)
+class Animator final : public ScriptBehaviour {
+  ENGINE_SCRIPT(Animator, ScriptBehaviour)
 
  public:
   const Ref<AnimatorController>& controller() const { return controller_; }
@@ -43,7 +49,19 @@ class Animator final : public Behaviour {
   // Grows the layers up to layer. Tests and players.
   void SetLayerStates(int32_t layer, AnimatorStateInfo current, AnimatorStateInfo next = {});
 
+  // A state Play can start by name (again: its info is replaced).
+  void AddState(std::string name, float length, bool loop = false);
+  bool HasState(std::string_view name) const;
+  // The state becomes the layer's current one at normalizedTime (clamped to 0..1),
+  // with no transition. False, and nothing changes, for a state it does not have or
+  // a negative layer; the layers grow up to layer.
+  bool Play(std::string_view state, int32_t layer = 0, float normalizedTime = 0);
+  // The playback speed of every layer; negative runs states backwards.
+  float speed() const { return speed_; }
+  void set_speed(float speed) { speed_ = speed; }
+
  protected:
+  void Update() override;
   void ReleaseHeld() override;
 
  private:
@@ -53,6 +71,8 @@ class Animator final : public Behaviour {
   Ref<AnimatorController> controller_;
   std::vector<std::string> triggers_;
   std::vector<Layer> layers_ = std::vector<Layer>(1);
+  std::vector<AnimatorStateInfo> states_;
+  float speed_ = 1;
 };
 
 }  // namespace engine

@@ -23,6 +23,7 @@
 #include "platform/toolkit/scroll/springs.h"
 #include "platform/toolkit/sprite_collection.h"
 #include "platform/toolkit/sprites.h"
+#include "platform/toolkit/tweeners/animation_player.h"
 #include "platform/toolkit/tweeners/tween_kinds.h"
 #include "platform/toolkit/tweeners/tweener.h"
 #include "platform/toolkit/widget.h"
@@ -58,6 +59,7 @@ void EnsureToolkitTypes() {
   engine::EnsureRegistered<Scrollbar>();
   engine::EnsureRegistered<ScrollView>();
   engine::EnsureRegistered<SpringPanel>();
+  engine::EnsureRegistered<AnimationPlayer>();
   engine::EnsureRegistered<SpringPosition>();
   engine::EnsureRegistered<Tweener>();
   engine::EnsureRegistered<TweenPosition>();
