@@ -18,6 +18,7 @@
 #include "components/toolkit/nui_lua_widget.h"
 #include "components/toolkit/panel_move_lua.h"
 #include "components/toolkit/toolkit_lua_button.h"
+#include "components/toolkit/toolkit_lua_effect.h"
 #include "components/windows/lua_anno_button.h"
 #include "components/windows/lua_ui_localize.h"
 #include "components/windows/lua_win.h"
@@ -62,6 +63,7 @@ void InstallComponents() {
   LuaBindCustom::SetSlot("LuaEffect", &LuaEffect::Register);
   LuaBindCustom::SetSlot("LuaBaseExtend.ArrayReg", &LuaBaseExtend::ArrayReg);
   LuaBindCustom::SetSlot("NUILuaWidget", &NUILuaWidget::Register);
+  LuaBindCustom::SetSlot("ToolkitLuaEffect", &ToolkitLuaEffect::Register);
   LuaBinder::SetHook("Engine.Component", [](lua_State* L) {
     LuaCmpExtend::Register(L);
     LuaCmpExtend::RegisterCmp(L);
