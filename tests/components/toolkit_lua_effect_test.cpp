@@ -19,6 +19,7 @@
 #include "platform/toolkit/widget.h"
 #include "tests/components/components_fixture.h"
 #include "widgets/effects/frame_animations.h"
+#include "widgets/effects/tweens.h"
 #include "widgets/layout/binders.h"
 
 namespace orlith {
@@ -173,6 +174,9 @@ TEST_F(ToolkitLuaEffectTest, ExactCountsAndDefaults) {
 }
 
 TEST_F(ToolkitLuaEffectTest, ErrorTexts) {
+  // Added beside the effect functions registered before, not in their place.
+  EXPECT_EQ(Value("type(EF.Damp) == 'function' and type(EF.MoveTo) == 'function' and type(EF.ScaleIn) == 'function'"),
+            "true");
   box_->AddComponent<engine::Animation>();
   ExpectErrors({
       {"EF.PlayAni(box)", "PlayAnim requires at least 2 params"},
@@ -261,6 +265,66 @@ TEST_F(ToolkitLuaEffectTest, ClipMovesAddedTwiceAndRemovedOnce) {
   EXPECT_EQ(panel->clipMoveListeners(), 0);
   panel->set_clipOffset({7, 0});
   EXPECT_EQ(Value("moves"), "3");
+}
+
+TEST_F(ToolkitLuaEffectTest, AHandlerRemovingItselfWhileItRunsEndsCleanly) {
+  engine::GameObject* view = Object("view");
+  toolkit::Panel* panel = view->AddComponent<toolkit::Panel>().Get();
+  Run("calls = 0\n"
+      "function Once(p) calls = calls + 1; EF.OnClipMoveRemove(view, Once) end\n"
+      "EF.OnClipMoveAdd(view, Once)");
+  panel->set_clipOffset({1, 0});
+  Frame();  // the released hold goes at the state's late beat
+  panel->set_clipOffset({2, 0});
+  EXPECT_EQ(Value("calls"), "1");
+  EXPECT_EQ(panel->clipMoveListeners(), 0);
+  Run("EF.OnClipMoveAdd(view, Once)");  // the same function subscribes again
+  panel->set_clipOffset({3, 0});
+  EXPECT_EQ(Value("calls"), "2");
+}
+
+TEST_F(ToolkitLuaEffectTest, ColourBindingOfAWholeTreeAddsMissingOnesAndRebindsWhenForced) {
+  engine::GameObject* root = Object("root");
+  toolkit::Widget* source = root->AddComponent<toolkit::Sprite>().Get();
+  engine::GameObject* other = Object("other");
+  toolkit::Widget* elsewhere = other->AddComponent<toolkit::Sprite>().Get();
+  // root > plain (no widget) > deep (widget, already bound elsewhere); root > near (widget)
+  engine::GameObject* plain = Object("plain");
+  engine::GameObject* deep = Object("deep");
+  engine::GameObject* nearby = Object("nearby");
+  plain->transform()->SetParent(root->transform(), false);
+  deep->transform()->SetParent(plain->transform(), false);
+  nearby->transform()->SetParent(root->transform(), false);
+  deep->AddComponent<toolkit::Sprite>();
+  nearby->AddComponent<toolkit::Sprite>();
+  deep->AddComponent<BindWidgetColor>()->set_Bind(engine::Ref<toolkit::Widget>(elsewhere));
+
+  Run("EF.BindWidgetColor(root, false)");
+  EXPECT_EQ(nearby->GetComponent<BindWidgetColor>()->Bind().Get(), source);
+  EXPECT_EQ(deep->GetComponent<BindWidgetColor>()->Bind().Get(), elsewhere);  // kept
+  EXPECT_FALSE(plain->GetComponent<BindWidgetColor>().Live());
+  EXPECT_FALSE(root->GetComponent<BindWidgetColor>().Live());  // not its own object
+  Run("EF.BindWidgetColor(root, true)");
+  EXPECT_EQ(deep->GetComponent<BindWidgetColor>()->Bind().Get(), source);
+
+  // A widget binds the target; nil unbinds; another kind of value does nothing.
+  script::PushObject(L(), elsewhere);
+  lua_setglobal(L(), "elsewhere");
+  Run("EF.BindWidgetColor(nearby, elsewhere)");
+  EXPECT_EQ(nearby->GetComponent<BindWidgetColor>()->Bind().Get(), elsewhere);
+  Run("EF.BindWidgetColor(nearby, 5)");
+  EXPECT_EQ(nearby->GetComponent<BindWidgetColor>()->Bind().Get(), elsewhere);
+  Run("EF.BindWidgetColor(nearby, nil)");
+  EXPECT_EQ(nearby->GetComponent<BindWidgetColor>()->Bind().Get(), nullptr);
+}
+
+TEST_F(ToolkitLuaEffectTest, FadeOutLeavesAnInactiveObjectAndFadeInShowsIt) {
+  box_->SetActive(false);
+  Run("EF.FadeOut(box, 1)");
+  EXPECT_FALSE(box_->GetComponent<TweenFade>().Live());
+  Run("EF.FadeIn(box, 1)");
+  EXPECT_TRUE(box_->activeSelf());
+  EXPECT_TRUE(box_->GetComponent<TweenFade>()->enabled());
 }
 
 }  // namespace
