@@ -18,7 +18,11 @@
 #include "platform/toolkit/tweeners/tween_kinds.h"
 #include "platform/toolkit/widget.h"
 #include "tests/components/components_fixture.h"
+#include "platform/toolkit/controls/typewriter_effect.h"
+#include "platform/toolkit/label.h"
+#include "platform/toolkit/scroll/springs.h"
 #include "widgets/effects/frame_animations.h"
+#include "widgets/effects/sprite_timer.h"
 #include "widgets/effects/tweens.h"
 #include "widgets/layout/binders.h"
 
@@ -325,6 +329,37 @@ TEST_F(ToolkitLuaEffectTest, FadeOutLeavesAnInactiveObjectAndFadeInShowsIt) {
   Run("EF.FadeIn(box, 1)");
   EXPECT_TRUE(box_->activeSelf());
   EXPECT_TRUE(box_->GetComponent<TweenFade>()->enabled());
+}
+
+TEST_F(ToolkitLuaEffectTest, KeysReachTheComponentsTheyDrive) {
+  engine::GameObject* other = Object("other");
+  other->transform()->set_localPosition({9, 0, 0});
+  engine::GameObject* spr = Object("spr");
+  spr->AddComponent<toolkit::Sprite>();
+  spr->AddComponent<toolkit::Label>();
+  toolkit::TypewriterEffect* typer = spr->AddComponent<toolkit::TypewriterEffect>().Get();
+  toolkit::RectBase* rect = other->AddComponent<toolkit::Sprite>().Get();
+
+  Run("EF.SpringPos(box, Vector3(3, 4, 0), 12)\n"
+      "EF.bdMinDis(box, other, 2.5)\n"
+      "EF.BindRectCorner(box, other, 1.5, 2)\n"
+      "EF.TypeText(spr, 'hello')\n"
+      "EF.TimerBegin(spr, 5)");
+  toolkit::SpringPosition* spring = box_->GetComponent<toolkit::SpringPosition>().Get();
+  ASSERT_NE(spring, nullptr);
+  EXPECT_EQ(spring->target, Vector3(3, 4, 0));
+  EXPECT_EQ(spring->strength, 12.0f);
+  BindMinDis* minDis = box_->GetComponent<BindMinDis>().Get();
+  ASSERT_NE(minDis, nullptr);
+  EXPECT_EQ(minDis->target.Get(), other->transform());
+  EXPECT_EQ(minDis->minDis, 2.5f);
+  BindRectCorner* corner = box_->GetComponent<BindRectCorner>().Get();
+  ASSERT_NE(corner, nullptr);
+  EXPECT_EQ(corner->rect.Get(), rect);
+  EXPECT_EQ(corner->offset, 1.5f);
+  EXPECT_EQ(corner->dre, 2);
+  EXPECT_EQ(typer->fullText(), "hello");
+  EXPECT_TRUE(spr->GetComponent<NUISpriteTimer>().Live());
 }
 
 }  // namespace
