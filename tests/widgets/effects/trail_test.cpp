@@ -29,6 +29,15 @@ class TrailTest : public testing::EffectsFixture {
   }
   void Move(NUITrail* t, Vector3 by) { t->transform()->set_localPosition(t->transform()->localPosition() + by); }
   void Step(float dt = 0.1f) { player.Step(dt); }
+  // Two points 10 apart, recorded and drawn once.
+  void TwoPoints(NUITrail* t) {
+    for (int i = 0; i < 3; ++i) Step();
+    Move(t, {1, 0, 0});
+    Step();
+    Move(t, {10, 0, 0});
+    Step();
+    Step();
+  }
 };
 
 TEST_F(TrailTest, AStillObjectRecordsNothing) {
@@ -57,13 +66,8 @@ TEST_F(TrailTest, ThePendingDistanceIsMeasuredFromTheLastPoint) {
 
 TEST_F(TrailTest, TwoPointsAtRestDrawOneQuad) {
   NUITrail* t = MakeTrail();
-  for (int i = 0; i < 3; ++i) Step();
-  Move(t, {1, 0, 0});
-  Step();
-  Move(t, {10, 0, 0});
-  Step();
+  TwoPoints(t);
   ASSERT_EQ(t->trails.size(), 2u);
-  Step();
   const auto& v = t->geometry().verts();
   ASSERT_EQ(v.size(), 4u);
   // From the oldest point (10 behind) to the head at the object, 1 wide.
@@ -76,12 +80,7 @@ TEST_F(TrailTest, TwoPointsAtRestDrawOneQuad) {
 TEST_F(TrailTest, DroppedFromThePackItsDrawCallSamplesItsOwnTexture) {
   NUITrail* t = MakeTrail();
   t->set_packable(true);
-  for (int i = 0; i < 3; ++i) Step();
-  Move(t, {1, 0, 0});
-  Step();
-  Move(t, {10, 0, 0});
-  Step();
-  Step();
+  TwoPoints(t);
   ASSERT_TRUE(t->hasPacked());
   const engine::Ref<engine::Texture> own(texture.Get());
   ASSERT_NE(t->drawCall(), nullptr);
@@ -123,12 +122,7 @@ TEST_F(TrailTest, WidthsTaperFromHeadToTail) {
 TEST_F(TrailTest, HorizontallyPutsTheImagesRightEdgeAtTheTail) {
   NUITrail* t = MakeTrail();
   t->set_flip(UIEffectFlip::Horizontally);
-  for (int i = 0; i < 3; ++i) Step();
-  Move(t, {1, 0, 0});
-  Step();
-  Move(t, {10, 0, 0});
-  Step();
-  Step();
+  TwoPoints(t);
   const auto& uv = t->geometry().uvs();
   ASSERT_EQ(uv.size(), 4u);
   EXPECT_EQ(uv[0], Vector2(1, 0));
