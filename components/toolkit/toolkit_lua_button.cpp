@@ -1,7 +1,9 @@
 // components/toolkit/toolkit_lua_button.cpp
 #include "components/toolkit/toolkit_lua_button.h"
 
-#include "platform/engine/collider.h"
+#include <optional>
+
+#include "components/toolkit/toolkit_lua_shared.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/reflection.h"
 #include "platform/script/objects.h"
@@ -60,13 +62,7 @@ int ToolkitLuaButton::GetIsEnabled(lua_State* L) {
 void ToolkitLuaButton::SetIsEnabled(bool value) {
   if (value == enabled()) return;
   set_enabled(value);
-  if (mButton.Live()) {
-    mButton->set_isEnabled(value);
-  } else if (engine::Ref<engine::Collider> c = GetComponent<engine::Collider>(); c.Live()) {
-    c->set_enabled(value);
-  } else if (engine::Ref<engine::Collider2D> c2 = GetComponent<engine::Collider2D>(); c2.Live()) {
-    c2->set_enabled(value);
-  }
+  WriteButtonSwitch(mButton.Get(), *this, value);
 }
 
 int ToolkitLuaButton::GetButton(lua_State* L) {
@@ -110,37 +106,16 @@ void ToolkitLuaButton::SetText(std::string_view text) {
   if (mLbl.Live()) mLbl->set_text(std::string(text));
 }
 
-namespace {
-
-toolkit::Widget* TweenWidget(const toolkit::ButtonColor& button) {
-  return button.tweenTarget.Live() ? button.tweenTarget->GetComponent<toolkit::Widget>().Get() : nullptr;
-}
-
-}  // namespace
-
 int ToolkitLuaButton::GetColor(lua_State* L) {
-  if (mButton.Live()) {
-    toolkit::Widget* w = TweenWidget(*mButton);
-    script::Push(L, w ? w->color() : mButton->defaultColor());
-    return 1;
-  }
-  toolkit::Widget* own = GetComponent<toolkit::Widget>().Get();
-  if (own) {
-    script::Push(L, own->color());
+  if (std::optional<engine::Color> c = ReadButtonColor(mButton.Get(), *this)) {
+    script::Push(L, *c);
   } else {
     lua_pushnil(L);
   }
   return 1;
 }
 
-void ToolkitLuaButton::SetColor(engine::Color color) {
-  if (mButton.Live()) {
-    if (toolkit::Widget* w = TweenWidget(*mButton)) w->set_color(color);
-    mButton->set_defaultColor(color);
-    return;
-  }
-  if (toolkit::Widget* own = GetComponent<toolkit::Widget>().Get()) own->set_color(color);
-}
+void ToolkitLuaButton::SetColor(engine::Color color) { WriteButtonColor(mButton.Get(), *this, color); }
 
 int ToolkitLuaButton::GetTextColor(lua_State* L) {
   if (mLbl.Live()) {
