@@ -19,6 +19,7 @@
 #include "components/toolkit/panel_move_lua.h"
 #include "components/toolkit/toolkit_lua_button.h"
 #include "components/toolkit/toolkit_lua_effect.h"
+#include "components/toolkit/toolkit_lua_drag_drop_item.h"
 #include "components/windows/lua_anno_button.h"
 #include "components/windows/lua_ui_localize.h"
 #include "components/windows/lua_win.h"
@@ -49,6 +50,7 @@ void InstallComponents() {
                            LuaButtonLegacy, ToolkitLuaButton, NUILuaWidget>();
   engine::EnsureRegistered<LuaFuncBridge, LuaFuncBridge4, LuaEventBridge2, LuaEventBridge4, LuaEventBridge8>();
   engine::EnsureRegistered<UIPanelMoveLuaEvent, LuaNUILabelLocalize>();
+  engine::EnsureRegistered<ToolkitLuaDragDropItem>();
   engine::EnsureRegistered<ActiveAnima, Whirling>();
   engine::EnsureRegistered<LuaWrapViewHolder, LuaRotationViewHolder>();
   engine::EnsureReflected<LuaWin::SizeStyle>();
@@ -64,6 +66,7 @@ void InstallComponents() {
   LuaBindCustom::SetSlot("LuaBaseExtend.ArrayReg", &LuaBaseExtend::ArrayReg);
   LuaBindCustom::SetSlot("NUILuaWidget", &NUILuaWidget::Register);
   LuaBindCustom::SetSlot("ToolkitLuaEffect", &ToolkitLuaEffect::Register);
+  LuaBindCustom::SetSlot("ToolkitLuaDragDropItem", &ToolkitLuaDragDropItem::Register);
   LuaBinder::SetHook("Engine.Component", [](lua_State* L) {
     LuaCmpExtend::Register(L);
     LuaCmpExtend::RegisterCmp(L);
