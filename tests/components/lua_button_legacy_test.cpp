@@ -1,6 +1,6 @@
 // The legacy toolkit script button: its seven events from the toolkit's pointer
 // input, the dispatch rows, its container lists (joined without the bind step), the
-// transfer and presentation properties and its script errors.
+// transfer and presentation properties (its texts: toolkit_script_errors_test.cpp).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -56,7 +56,8 @@ TEST_F(LuaButtonLegacyTest, PointerInputReachesTheSevenEventsByName) {
   engine::Input::Scroll({0, -2});
   Frame();
   EXPECT_EQ(Seen(), "Scroll,T,-2");
-  Frame(1.1f);
+  Frame(0.5f);
+  Frame(0.6f);
   EXPECT_EQ(Seen(), "Tooltip,T,true");
   MouseTo({7, 5});
   EXPECT_EQ(Seen(), "Tooltip,T,false");
@@ -66,7 +67,8 @@ TEST_F(LuaButtonLegacyTest, PointerInputReachesTheSevenEventsByName) {
   MouseTo({15, 5});
   MouseUp({15, 5});
   engine::Input::Scroll({0, 1});
-  Frame(1.1f);
+  Frame(0.5f);
+  Frame(0.6f);
   go->SendMessage("OnDoubleClick");
   EXPECT_EQ(Seen(), "");
 }
@@ -219,27 +221,6 @@ TEST_F(LuaButtonLegacyTest, PresentationThroughButtonColourLabelOrColliders) {
   engine::Ref<toolkit::Widget> w = go->AddComponent<toolkit::Widget>();
   Run("b.color = Color(0, 0, 1, 1)");
   EXPECT_EQ(w->color(), engine::Color(0, 0, 1, 1));
-}
-
-TEST_F(LuaButtonLegacyTest, ScriptErrors) {
-  engine::Ref<engine::GameObject> go = Make("b");
-  Button(*go);
-  Add("cmp");
-  ExpectErrors({
-      {"b.ClearEvent()", "invalid arguments to method: Button.ClearEvent"},
-      {"b.ClearEvent(cmp)", "invalid arguments to method: Button.ClearEvent"},
-      {"b:SetClick()", "invalid arguments to method: LuaButtonLegacy.SetClick"},
-      {"b:SetDoubleClick()", "invalid arguments to method: LuaButtonLegacy.SetDoubleClick"},
-      {"b:SetPress()", "invalid arguments to method: LuaButtonLegacy.SetPress"},
-      {"b:SetSelect()", "invalid arguments to method: LuaButtonLegacy.SetSelect"},
-      {"b:SetTooltip()", "invalid arguments to method: LuaButtonLegacy.SetTooltip"},
-      {"b:SetDrag()", "invalid arguments to method: LuaButtonLegacy.SetDrag"},
-      {"b:SetScroll()", "invalid arguments to method: LuaButtonLegacy.SetScroll"},
-      {"b.luaCmp = 3", "invalid arguments to method: Button.set_luaCmp"},
-      {"b.transfer = nil", "invalid arguments to method: Button.set_transfer"},
-      {"b.transfer = 1", "invalid arguments to method: Button.set_transfer"},
-      {"b.isEnabled = 1", "invalid arguments to method: Button.isEnabled"},
-  });
 }
 
 }  // namespace

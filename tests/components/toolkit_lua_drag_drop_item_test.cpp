@@ -1,6 +1,6 @@
 // The script drag-and-drop item: its phases by name after the item's own step, the
 // surface of the end, the re-parenting under `dragParent`, the drag copy's own hold
-// on the param, and its script properties and their texts.
+// on the param, and its script properties (their texts: toolkit_script_errors_test.cpp).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -119,7 +119,7 @@ TEST_F(ToolkitLuaDragDropItemTest, ADragCopyHoldsTheParamOfItsOwn) {
   EXPECT_EQ(ParamRefs(), "0");
 }
 
-TEST_F(ToolkitLuaDragDropItemTest, PropertiesAndTheirTexts) {
+TEST_F(ToolkitLuaDragDropItemTest, Properties) {
   engine::Ref<engine::GameObject> go = Make("item");
   engine::Ref<ToolkitLuaDragDropItem> item = Item(*go);
   Add("cmp");
@@ -135,21 +135,6 @@ TEST_F(ToolkitLuaDragDropItemTest, PropertiesAndTheirTexts) {
   EXPECT_EQ(Value("item.restriction .. item.pressAndHoldDelay .. tostring(item.luaCmp == cmp) .. "
                   "tostring(item.transfer == item) .. tostring(item == item) .. tostring(item.enabled)"),
             "30.5truetruetruetrue");
-  ExpectErrors({
-      {"item.transfer = nil", "invalid arguments to method: ToolkitLuaDragDropItem.set_transfer"},
-      {"item.transfer = 2", "invalid arguments to method: ToolkitLuaDragDropItem.set_transfer"},
-      {"item.luaCmp = item", "invalid arguments to method: ToolkitLuaDragDropItem.set_luaCmp"},
-      {"item.onDragDropStart = 1", "invalid arguments to method: ToolkitLuaDragDropItem.set_onDragDropStart"},
-      {"item.onDragDropMove = {}", "invalid arguments to method: ToolkitLuaDragDropItem.set_onDragDropMove"},
-      {"item.onDragDropEnd = true", "invalid arguments to method: ToolkitLuaDragDropItem.set_onDragDropEnd"},
-      {"item.clickToDrag = 1", "invalid arguments to method: ToolkitLuaDragDropItem.set_clickToDrag"},
-      {"item.cloneOnDrag = nil", "invalid arguments to method: ToolkitLuaDragDropItem.set_cloneOnDrag"},
-      {"item.interactable = 'x'", "invalid arguments to method: ToolkitLuaDragDropItem.set_interactable"},
-      {"item.pressAndHoldDelay = '1'", "invalid arguments to method: ToolkitLuaDragDropItem.set_pressAndHoldDelay"},
-      {"item.restriction = 1.5", "invalid arguments to method: ToolkitLuaDragDropItem.set_restriction"},
-      {"item.restriction = '1'", "invalid arguments to method: ToolkitLuaDragDropItem.set_restriction"},
-  });
-  EXPECT_EQ(item->restriction, toolkit::DragDropItem::Restriction::PressAndHold);
 }
 
 }  // namespace
