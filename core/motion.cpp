@@ -49,21 +49,19 @@ void SpringValue::Start() { value = from; }
 
 void SpringValue::Update() {
   float dt = ignoreTimeScale ? engine::Time::unscaledDeltaTime() : engine::Time::deltaTime();
-  if (mThreshold == 0) mThreshold = std::fabs(to - value) * 0.001f;
-  value = UIMath::SpringLerp(value, to, strength, dt);
   // Handlers run from copies: a Begin from inside one replaces the fields.
-  if (onUpdate) {
-    Handler call = onUpdate;
-    call(this);
-  }
-  if (mThreshold >= std::fabs(to - value)) {
-    value = to;
-    // Off before the handler, so a Begin from inside it starts a new run.
-    set_enabled(false);
-    if (onFinished) {
-      Handler call = onFinished;
+  const bool arrived = SpringArrivalStep(value, to, strength, dt, mThreshold, [this] {
+    if (onUpdate) {
+      Handler call = onUpdate;
       call(this);
     }
+  });
+  if (!arrived) return;
+  // Off before the handler, so a Begin from inside it starts a new run.
+  set_enabled(false);
+  if (onFinished) {
+    Handler call = onFinished;
+    call(this);
   }
 }
 

@@ -9,13 +9,32 @@
 // rotation at fixed Euler angles after every per-frame update, whatever the parents
 // do. Main thread only.
 
+#include <cmath>
+
 #include "core/callback.h"
+#include "core/ui_math.h"
 #include "platform/engine/behaviour.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/math/vector.h"
 #include "platform/engine/transform.h"
 
 namespace orlith {
+
+// One frame of a spring run towards `to`, shared by the spring components: the
+// arrival distance is taken (a thousandth of the distance) when `threshold` is 0,
+// the value takes one SpringLerp step, `afterStep` runs (it may change the value,
+// the goal or the run), and within the distance the value lands on the goal.
+// True on arrival. `to` is read again after `afterStep`.
+template <class AfterStep>
+bool SpringArrivalStep(float& value, const float& to, float strength, float dt, float& threshold,
+                       AfterStep&& afterStep) {
+  if (threshold == 0) threshold = std::fabs(to - value) * 0.001f;
+  value = UIMath::SpringLerp(value, to, strength, dt);
+  afterStep();
+  if (!(threshold >= std::fabs(to - value))) return false;
+  value = to;
+  return true;
+}
 
 class SpringValue : public engine::ScriptBehaviour {
   ENGINE_SCRIPT(SpringValue, engine::ScriptBehaviour)

@@ -96,14 +96,17 @@ void CopySource::OnFill(toolkit::Widget& self, toolkit::Widget* filled, toolkit:
   inFill_ = false;
 }
 
+void CopySource::CopyCurrent() {
+  if (toolkit::Widget* s = get(); s && handler) handler(s, &s->geometry(), 0, 0);
+}
+
 namespace {
 // The source's current buffer, taken as a fill from (0, 0) would hand it over.
 template <class W>
 void TakeCurrent(W& self, CopySource& link) {
-  toolkit::Widget* s = link.get();
-  if (!s) return;
+  if (!link.get()) return;
   link.Reattach(self);
-  if (link.handler) link.handler(s, &s->geometry(), 0, 0);
+  link.CopyCurrent();
 }
 }  // namespace
 
@@ -120,6 +123,12 @@ void NUICopy::set_copy(toolkit::Widget* w) {
   if (auto* clone = engine::Cast<NUIClone>(this)) clone->set_color(w->color());
   TakeCurrent(*this, mLink);
   set_enabled(true);
+}
+
+void NUICopy::set_alpha(float a) {
+  if (a == alpha()) return;
+  Widget::set_alpha(a);
+  mLink.CopyCurrent();
 }
 
 void NUIClone::set_Widget(toolkit::Widget* w) { set_copy(w); }

@@ -31,6 +31,8 @@ class CopySource {
   bool Set(toolkit::Widget& self, toolkit::Widget* value);
   // Off the source and on again: attached exactly once.
   void Reattach(toolkit::Widget& self);
+  // Runs the handler over the source's current buffer, as a fill from (0, 0).
+  void CopyCurrent();
   // Clears, runs `copy` (which appends to the copy's buffer), raises the changed
   // flag and runs the copy's own post-fill; only for the source's fills, on an
   // active, enabled copy, and not re-entered.
@@ -65,6 +67,9 @@ class NUICopy : public toolkit::Widget {
   engine::Ref<engine::Texture> mainTexture() const override { return mLink.mainTexture(); }
   engine::Ref<engine::Shader> shader() const override { return mLink.shader(); }
   void OnInit() override;
+  // The tint is baked into the copied vertices, and the copy never fills by
+  // itself: a new alpha (a fade) copies the source's buffer again.
+  void set_alpha(float a) override;
 
   // A copy of `widget` and of its widget children under `parent`; none without a
   // widget, a parent, or for a parent inside the widget's own tree (logged).

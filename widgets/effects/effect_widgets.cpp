@@ -18,6 +18,7 @@
 #include "widgets/effects/trail.h"
 #include "widgets/effects/tweens.h"
 #include "widgets/effects/widget_effect.h"
+#include "widgets/effects/widget_effects.h"
 #include "widgets/effects/word_effect.h"
 
 namespace orlith {
@@ -38,6 +39,7 @@ void EnsureEffectWidgetTypes() {
   engine::EnsureRegistered<NUIMesh, NUIMeshTexture, NUITriangle>();
   engine::EnsureRegistered<WidgetEffect, MomentumMove, NUIFragment, NUIFragEffect, NUITrail>();
   engine::EnsureReflected<WidgetEffect::Method>();
+  engine::EnsureRegistered<SpringProgress, WidgetShadow, WidgetAnimationChange>();
 }
 
 void AddEffectWidgetLinks() {

@@ -15,6 +15,7 @@
 #include "widgets/effects/multi_widgets.h"
 #include "widgets/effects/repeat.h"
 #include "widgets/effects/sprite_widgets.h"
+#include "widgets/effects/widget_effects.h"
 
 namespace orlith {
 namespace {
@@ -150,6 +151,23 @@ TEST_F(EffectsRenderTest, FramesMatchTheFixtures) {
     before->gameObject()->DestroyImmediate();
     panel = MakePanel();
   }
+}
+
+// The sprite moved right and left an afterimage there, half faded: the whole
+// sprite at the left, its copy at half alpha at the right.
+TEST_F(EffectsRenderTest, AnAfterimageMidFade) {
+  auto* s = MakeSprite<NUISpriteUV>({8, 24}, 16, 16);
+  WidgetShadow::Cast(s, 0.05f, 0);
+  player.Step(0.1f);
+  s->transform()->set_localPosition({40, 24, 0});
+  player.Step(0.1f);  // the afterimage, over the sprite
+  s->transform()->set_localPosition({8, 24, 0});
+  player.Step(0.05f);  // the fade's first step, at its start
+  std::optional<engine::RenderTarget> frame;
+  engine::RenderFrame::RequestCapture([&](const engine::RenderTarget& t) { frame = t; });
+  player.Step(WidgetShadow::kFadeTime / 2);
+  ASSERT_TRUE(frame);
+  orlith::test::ExpectFrameMatchesPng(*frame, kFixtures / "afterimage_mid_fade.png");
 }
 
 }  // namespace
