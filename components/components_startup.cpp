@@ -20,6 +20,7 @@
 #include "components/toolkit/toolkit_lua_button.h"
 #include "components/toolkit/toolkit_lua_drag_drop_item.h"
 #include "components/toolkit/toolkit_lua_effect.h"
+#include "components/toolkit/toolkit_lua_extend.h"
 #include "components/windows/lua_anno_button.h"
 #include "components/windows/lua_ui_localize.h"
 #include "components/windows/lua_win.h"
@@ -33,6 +34,7 @@
 #include "ui/buttons/win_button.h"
 #include "ui/effects/active_anima.h"
 #include "ui/ui_startup.h"
+#include "widgets/layout/nui_rotation_view.h"
 #include "widgets/layout/nui_wrap_layouts_lua.h"
 #include "widgets/layout/self_anchor.h"
 #include "widgets/layout/view_clamps.h"
@@ -91,6 +93,24 @@ void InstallComponents() {
       r.EndClass();
     }
   });
+  // The toolkit's classes gain the hand-written members, once (a hook appends).
+  static const bool toolkitHooked = [] {
+    const std::pair<const char*, LuaBinder::Hook> regs[] = {
+        {"Toolkit.RectBase", &ToolkitLuaExtend::UIRectReg},       {"Toolkit.Widget", &ToolkitLuaExtend::UIWidgetReg},
+        {"Toolkit.Panel", &ToolkitLuaExtend::UIPanelReg},         {"Toolkit.TextureWidget", &ToolkitLuaExtend::UITextureReg},
+        {"Toolkit.Sprite", &ToolkitLuaExtend::UISpriteReg},       {"Toolkit.ScrollView", &ToolkitLuaExtend::UIScrollViewReg},
+        {"Toolkit.InputField", &ToolkitLuaExtend::UIInputReg},    {"Toolkit.Label", &ToolkitLuaExtend::UILabelReg},
+        {"Toolkit.PopupList", &ToolkitLuaExtend::UIPopupListReg}, {"Toolkit.Tweener", &ToolkitLuaExtend::UITweenerReg},
+    };
+    for (const auto& [name, reg] : regs) LuaBinder::AddHook(name, reg);
+    return true;
+  }();
+  (void)toolkitHooked;
+  engine::EnsureRegistered<ToolkitLuaExtend::UIWidgetDepthCompare>();
+  LuaBinder::AddClasses("ToolkitLuaExtend", &ToolkitLuaExtend::UIWidgetDepthCompare::Register);
+  // The rotation view's class entry again, now with its "items".
+  LuaBinder::AddClasses("NUIRotationView",
+                        [](lua_State* L) { NUIRotationView::Register(L, &ToolkitLuaExtend::NUIRotationViewReg); });
   // The widget wrap grid and table gain the script holder's properties.
   SetWrapViewClassBlock(&LuaWrapViewExtend::Register);
   // The host's own loader ("LUA_M.assetLoader"): the one on its object, else a new one.

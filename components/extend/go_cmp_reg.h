@@ -2,7 +2,7 @@
 #pragma once
 // The widget toolkit's additions to the classes of components and scene objects,
 // run right after LuaCmpExtend::Register on each: "widget" once more, through the
-// same typed lookup. Main thread, at start-up.
+// same typed lookup, and "AddWidget" (ToolkitLuaExtend). Main thread, at start-up.
 
 #include "platform/script/lua.h"
 
