@@ -20,6 +20,7 @@
 #include "game/battle/bu_map_strategy.h"
 #include "game/battle/bu_map_view.h"
 #include "game/effects/ef_show_skill.h"
+#include "game/effects/en_effect.h"
 #include "game/effects/force_move.h"
 #include "game/effects/hero_shield_effect.h"
 #include "game/effects/hit_words.h"
@@ -27,6 +28,7 @@
 #include "game/effects/node_move.h"
 #include "game/effects/path_move.h"
 #include "game/effects/role_frame_animation.h"
+#include "game/effects/swirl.h"
 #include "game/game_main.h"
 #include "game/grid/nui_wrap_grid_old.h"
 #include "game/grid/test.h"
@@ -68,6 +70,7 @@ void InstallGame() {
   engine::EnsureRegistered<NUIWrapGridOld, UIGridRect, Test>();
   engine::EnsureRegistered<Mesh2D, HeroShieldEffect>();
   engine::EnsureRegistered<PathMove, NodeMove, EF_Sign, ForceMove, RotateAround>();
+  engine::EnsureRegistered<ParticleSwirl, TranSwirl, EnEffect>();
   engine::EnsureReflected<BindSkillDepth::BindType>();
   RegisterUIAtlasKind();
   LuaServerLua::Install();
