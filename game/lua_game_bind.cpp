@@ -10,6 +10,9 @@
 #include "game/battle/bu_map_strategy.h"
 #include "game/battle/bu_map_view.h"
 #include "game/effects/do_after.h"
+#include "game/effects/effect_self_controller.h"
+#include "game/effects/press_effect.h"
+#include "game/effects/shake_position.h"
 #include "game/effects/hit_words.h"
 #include "game/effects/role_frame_animation.h"
 #include "game/grid/nui_wrap_grid_old.h"
@@ -42,6 +45,11 @@ void LuaGameBind::Bind(lua_State* L) {
        {&BU_MapView::StaticType(), &BU_MapViewDrag::StaticType(), &MapPathBuild::StaticType(),
         &DragMapEffect::StaticType(), &AdvisorTagDrag::StaticType(), &BindSkillDepth::StaticType(),
         &BindUIEffectRelativeToMap::StaticType(), &Test::StaticType(), &DoAfter::StaticType()}) {
+    BeginReflectedClass(r, *type, &engine::Behaviour::StaticType());
+    r.EndClass();
+  }
+  for (const engine::Type* type :
+       {&EffectSelfController::StaticType(), &ShakePosition::StaticType(), &PressEffect::StaticType()}) {
     BeginReflectedClass(r, *type, &engine::Behaviour::StaticType());
     r.EndClass();
   }
