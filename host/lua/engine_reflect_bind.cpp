@@ -8,6 +8,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/script/any.h"
 #include "platform/script/checks.h"
 #include "platform/script/objects.h"
+#include "platform/script/record.h"
 #include "platform/script/value_types.h"
 
 namespace orlith {
@@ -30,6 +32,7 @@ using engine::Value;
 
 struct MethodSet {
   std::string name;  // the Lua name
+  const std::string* recordName = nullptr;  // set for records
   std::vector<const engine::MethodInfo*> overloads;
 };
 
@@ -37,39 +40,44 @@ struct Accessor {
   const engine::PropertyInfo* property = nullptr;  // one of the two
   const engine::FieldInfo* field = nullptr;
   const engine::Type* owner = nullptr;  // the receiver's class; null for statics
+  const std::string* recordName = nullptr;  // set for records: the script class's name
 
   const TypeRef& SlotType() const { return property ? property->PropertyType() : field->FieldType(); }
   bool Writable() const { return property ? property->CanWrite() : true; }
 };
 
 struct Plan {
+  std::string recordName;  // records (plain classes edited in place): their script name
   // deques: the Lua closures keep the addresses, which must never move.
   std::deque<MethodSet> methods;
   std::deque<std::pair<std::string, Accessor>> properties;
   std::deque<std::pair<std::string, Accessor>> statics;
 };
 
-Plan MakePlan(const engine::Type& type, const engine::Type* boundBase) {
-  Plan plan;
+// A record plan takes a plain class's instance members too. Filled in place: its
+// members point at the plan's record name.
+void FillPlan(Plan& plan, const engine::Type& type, const engine::Type* boundBase, std::string_view recordName) {
+  plan.recordName = std::string(recordName);
+  const bool record = !recordName.empty();
   std::unordered_set<std::string> instanceNames, staticNames;
   std::map<std::string, MethodSet*, std::less<>> byName;
   for (const engine::Type* t = &type; t && t != boundBase; t = t->Base()) {
     const engine::TypeReflection* r = engine::ReflectionOf(*t);
     if (!r) continue;
-    bool plain = r->kind != engine::TypeReflection::Kind::Object;
+    bool plain = r->kind != engine::TypeReflection::Kind::Object && !record;
     // Properties first: a property hides a field of the same name.
     for (const engine::PropertyInfo& p : r->properties) {
       if (!p.IsPublic() || (plain && !p.IsStatic())) continue;
       auto& names = p.IsStatic() ? staticNames : instanceNames;
       if (!names.insert(std::string(p.Name())).second) continue;
-      Accessor a{&p, nullptr, p.IsStatic() ? nullptr : t};
+      Accessor a{&p, nullptr, p.IsStatic() ? nullptr : t, record ? &plan.recordName : nullptr};
       (p.IsStatic() ? plan.statics : plan.properties).emplace_back(std::string(p.Name()), a);
     }
     for (const engine::FieldInfo& f : r->fields) {
       if (!f.IsPublic() || (plain && !f.IsStatic())) continue;
       auto& names = f.IsStatic() ? staticNames : instanceNames;
       if (!names.insert(std::string(f.Name())).second) continue;
-      Accessor a{nullptr, &f, f.IsStatic() ? nullptr : t};
+      Accessor a{nullptr, &f, f.IsStatic() ? nullptr : t, record ? &plan.recordName : nullptr};
       (f.IsStatic() ? plan.statics : plan.properties).emplace_back(std::string(f.Name()), a);
     }
     for (const engine::MethodInfo& m : r->methods) {
@@ -78,6 +86,7 @@ Plan MakePlan(const engine::Type& type, const engine::Type* boundBase) {
       if (it == byName.end()) {
         MethodSet& set = plan.methods.emplace_back();
         set.name = std::string(m.Name());
+        set.recordName = record ? &plan.recordName : nullptr;
         it = byName.emplace(set.name, &set).first;
       }
       // A base's overload with the signature of a nearer one is hidden by it.
@@ -86,16 +95,19 @@ Plan MakePlan(const engine::Type& type, const engine::Type* boundBase) {
       if (!hidden) it->second->overloads.push_back(&m);
     }
   }
-  return plan;
 }
 
 // Plans live as long as the process: Lua closures of every state point into them.
-const Plan& PlanFor(const engine::Type& type, const engine::Type* boundBase) {
+const Plan& PlanFor(const engine::Type& type, const engine::Type* boundBase, std::string_view recordName = {}) {
+  using Key = std::tuple<const engine::Type*, const engine::Type*, std::string>;
   static std::mutex mutex;
-  static auto* plans = new std::map<std::pair<const engine::Type*, const engine::Type*>, std::unique_ptr<Plan>>();
+  static auto* plans = new std::map<Key, std::unique_ptr<Plan>>();
   std::lock_guard lock(mutex);
-  auto& slot = (*plans)[{&type, boundBase}];
-  if (!slot) slot = std::make_unique<Plan>(MakePlan(type, boundBase));
+  auto& slot = (*plans)[Key{&type, boundBase, std::string(recordName)}];
+  if (!slot) {
+    slot = std::make_unique<Plan>();
+    FillPlan(*slot, type, boundBase, recordName);
+  }
   return *slot;
 }
 
@@ -265,6 +277,12 @@ engine::Object* CheckReceiver(lua_State* L, const engine::Type& type) {
   return self;
 }
 
+// The receiver as the registry's raw forms take it: an object, or a record.
+void* CheckSelf(lua_State* L, const engine::Type& type, const std::string* recordName) {
+  if (recordName) return script::CheckRecord(L, 1, type, *recordName);
+  return static_cast<engine::Object*>(CheckReceiver(L, type));
+}
+
 [[noreturn]] void Failed(const engine::ReflectError& error) { throw std::runtime_error(error.message); }
 
 // ---- the bound functions --------------------------------------------------
@@ -284,10 +302,14 @@ int CallMethod(lua_State* L) {
     int count = static_cast<int>(m->Parameters().size());
     if (top != count + first - 1) continue;
     if (!counted) counted = m;
-    engine::Object* self = nullptr;
-    if (!m->IsStatic()) {
-      self = script::ToObject(L, 1);
-      if (!self || !self->GetType().IsA(*m->Declaring().type)) continue;
+    void* self = nullptr;
+    if (!m->IsStatic() && set.recordName) {
+      self = script::ToRecord(L, 1, *m->Declaring().type);
+      if (!self) continue;
+    } else if (!m->IsStatic()) {
+      engine::Object* object = script::ToObject(L, 1);
+      if (!object || !object->GetType().IsA(*m->Declaring().type)) continue;
+      self = object;
     }
     args.resize(count);
     bool fits = true;
@@ -303,7 +325,7 @@ int CallMethod(lua_State* L) {
   // Nothing fits: the first overload of this count names what is wrong.
   int first = 1;
   if (!counted->IsStatic()) {
-    CheckReceiver(L, *counted->Declaring().type);
+    CheckSelf(L, *counted->Declaring().type, set.recordName);
     first = 2;
   }
   for (size_t i = 0; i < counted->Parameters().size(); ++i) {
@@ -312,17 +334,19 @@ int CallMethod(lua_State* L) {
   script::CountError(L);
 }
 
-Value Read(const Accessor& a, engine::Object* self) {
+Value Read(const Accessor& a, void* self) {
   if (a.field) return a.owner ? a.field->GetAt(self) : a.field->GetStatic();
   engine::CallResult result = a.property->GetAt(self);
   if (!result.ok()) Failed(result.error);
   return std::move(result.value);
 }
 
-void Write(const Accessor& a, engine::Object* self, const Value& v) {
+void Write(const Accessor& a, void* self, const Value& v) {
   engine::ReflectError error;
-  if (a.field) {
-    error = a.owner ? a.field->Set(*self, v) : a.field->SetStatic(v);
+  if (a.field && a.recordName) {
+    if (!a.field->SetAt(self, v)) error = {engine::ReflectError::WrongValueType, "the value does not fit the field"};
+  } else if (a.field) {
+    error = a.owner ? a.field->Set(*static_cast<engine::Object*>(self), v) : a.field->SetStatic(v);
   } else {
     error = a.property->SetAt(self, v);
   }
@@ -331,14 +355,14 @@ void Write(const Accessor& a, engine::Object* self, const Value& v) {
 
 int GetMember(lua_State* L) {
   const Accessor& a = Data<Accessor>(L);
-  engine::Object* self = CheckReceiver(L, *a.owner);
+  void* self = CheckSelf(L, *a.owner, a.recordName);
   script::PushAny(L, Read(a, self));
   return 1;
 }
 
 int SetMember(lua_State* L) {
   const Accessor& a = Data<Accessor>(L);
-  engine::Object* self = CheckReceiver(L, *a.owner);
+  void* self = CheckSelf(L, *a.owner, a.recordName);
   Write(a, self, CheckArg(L, 2, a.SlotType()));
   return 0;
 }
@@ -379,6 +403,11 @@ void BeginReflectedClass(script::Registrar& r, const engine::Type& type, const e
                          std::string_view name, std::string_view baseName) {
   r.BeginClass(name, &type, baseName);
   AddMembers(r, PlanFor(type, boundBase));
+}
+
+void BeginReflectedRecordClass(script::Registrar& r, lua_State* L, const engine::Type& type, std::string_view name) {
+  script::BeginRecordClass(L, name, type);
+  AddMembers(r, PlanFor(type, nullptr, name));
 }
 
 void BeginReflectedStatics(script::Registrar& r, const engine::Type& type) {

@@ -37,6 +37,11 @@ void BeginReflectedClass(script::Registrar& r, const engine::Type& type, const e
 void BeginReflectedClass(script::Registrar& r, const engine::Type& type, const engine::Type* boundBase,
                          std::string_view name, std::string_view baseName);
 
+// The class of records (script/record.h) of a plain reflected type under a script
+// name of its own, with the type's public instance members (the receiver is the
+// record) and its statics; left open.
+void BeginReflectedRecordClass(script::Registrar& r, lua_State* L, const engine::Type& type, std::string_view name);
+
 // A static table for a plain reflected type (its static members), left open.
 void BeginReflectedStatics(script::Registrar& r, const engine::Type& type);
 

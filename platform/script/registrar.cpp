@@ -458,6 +458,15 @@ ClassInfo* detail::ArrayClass(lua_State* L, StateData& d) {
   return d.arrayClass;
 }
 
+ClassInfo* detail::RecordClass(lua_State* L, StateData& d, std::string_view name) {
+  auto it = d.classByName.find(std::string(name));
+  if (it != d.classByName.end()) return it->second;
+  ClassInfo* cls = CreateClass(L, d, std::string(name), nullptr, {});
+  d.classByMeta.Erase(cls->metaPtr);  // its userdata are records, not object boxes
+  cls->isStatic = false;
+  return cls;
+}
+
 void Registrar::BeginArrayClass() { Data(L_).openClasses.push_back(detail::ArrayClass(L_, Data(L_))); }
 
 ClassInfo* detail::ClassForType(lua_State* L, StateData& d, const engine::Type* type) {

@@ -23,14 +23,19 @@ float Side(float size, engine::Xorshift128& rng) { return size * (rng.Range(0.0f
 ENGINE_REFLECT_PLAIN(EmitShape, "Orlith.UIParticle.EmitShape", "Orlith.UI") {
   r.Field("style", &EmitShape::style);
   r.Field("emitFrom", &EmitShape::emitFrom);
-  r.Field("mAngle", &EmitShape::mAngle);
-  r.Field("mRadius", &EmitShape::mRadius);
-  r.Field("mLength", &EmitShape::mLength);
-  r.Field("mThickness", &EmitShape::mThickness);
+  // The stored forms for files; scripts write them through the clamping properties.
+  r.Field("mAngle", &EmitShape::mAngle, engine::Visibility::Private);
+  r.Field("mRadius", &EmitShape::mRadius, engine::Visibility::Private);
+  r.Field("mLength", &EmitShape::mLength, engine::Visibility::Private);
+  r.Field("mThickness", &EmitShape::mThickness, engine::Visibility::Private);
   r.Field("box", &EmitShape::box);
   r.Field("randomDirection", &EmitShape::randomDirection);
   r.Field("rotation", &EmitShape::rotation);
   r.Field("center", &EmitShape::center);
+  r.Property("angle", &EmitShape::angle, &EmitShape::set_angle);
+  r.Property("radius", &EmitShape::radius, &EmitShape::set_radius);
+  r.Property("length", &EmitShape::length, &EmitShape::set_length);
+  r.Property("thickness", &EmitShape::thickness, &EmitShape::set_thickness);
 }
 
 void EmitShape::set_angle(float value) { mAngle = std::clamp(value, 0.0f, 90.0f); }

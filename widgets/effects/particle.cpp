@@ -11,7 +11,9 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/reflection.h"
 #include "platform/engine/time.h"
+#include "platform/script/record.h"
 #include "platform/script/registrar.h"
+#include "platform/script/value_types.h"
 #include "platform/toolkit/tweeners/motion_pass.h"
 
 namespace orlith {
@@ -147,11 +149,106 @@ engine::SystemRandom& NUIParticle::random() {
 
 void NUIParticle::SeedRandom(int32_t seed) { OwnSlot() = std::make_unique<engine::SystemRandom>(seed); }
 
+namespace {
+
+// ---- the records scripts edit in place ------------------------------------
+
+constexpr const char* kFloatClass = "P_Float";
+constexpr const char* kColorClass = "P_Color";
+constexpr const char* kShapeClass = "EmitShape";
+
+// The read-only record properties: each gives the emitter's own record, the same
+// Lua value on every read (nil for an empty optional one).
+struct RecordProperty {
+  const char* name;
+  void (*push)(lua_State* L, NUIParticle& e);
+};
+const RecordProperty kRecordProperties[] = {
+    {"startLifetime", [](lua_State* L, NUIParticle& e) { script::PushHeldRecord(L, e, e.mStartLifeTime); }},
+    {"startSpeed", [](lua_State* L, NUIParticle& e) { script::PushHeldRecord(L, e, e.mStartSpeed); }},
+    {"startSize", [](lua_State* L, NUIParticle& e) { script::PushHeldRecord(L, e, e.mStartSize); }},
+    {"startRotation", [](lua_State* L, NUIParticle& e) { script::PushHeldRecord(L, e, e.mStartRotation); }},
+    {"startColor", [](lua_State* L, NUIParticle& e) { script::PushHeldRecord(L, e, e.mStartColor); }},
+    {"shape", [](lua_State* L, NUIParticle& e) { script::PushHeldRecord(L, e, e.mShape); }},
+    {"colorByLife", [](lua_State* L, NUIParticle& e) { script::PushHeldRecord(L, e, e.mColorByLife); }},
+    {"sizeByLife", [](lua_State* L, NUIParticle& e) { script::PushHeldRecord(L, e, e.mSizeByLife); }},
+    {"rotationByLife", [](lua_State* L, NUIParticle& e) { script::PushHeldRecord(L, e, e.mRotationByLife); }},
+    {"frameOverLifeTime", [](lua_State* L, NUIParticle& e) { script::PushHeldRecord(L, e, e.mFrameOverLifeTime); }},
+};
+
+int GetRecordProperty(lua_State* L) {
+  const auto& row = *static_cast<const RecordProperty*>(lua_touserdata(L, lua_upvalueindex(2)));
+  NUIParticle* e = script::CheckObject<NUIParticle>(L, 1);
+  if (!e) {
+    lua_pushnil(L);  // read through a destroyed emitter
+    return 1;
+  }
+  row.push(L, *e);
+  return 1;
+}
+
+// P_Float.New(value), P_Color.New(colour), EmitShape.New(): records the script owns.
+int NewFloat(lua_State* L) {
+  script::PushNewRecord(L, particle::VarFloat(static_cast<float>(script::CheckNumber(L, 1))));
+  return 1;
+}
+int NewColor(lua_State* L) {
+  script::PushNewRecord(L, particle::VarColor(script::CheckColor(L, 1)));
+  return 1;
+}
+int NewShape(lua_State* L) {
+  script::PushNewRecord(L, particle::EmitShape());
+  return 1;
+}
+
+// Evaluate draws from the engine's Random, EvaluateRandom from the class's own
+// generator, as the emitter's step does.
+int EvaluateFloat(lua_State* L) {
+  particle::VarFloat* v = script::CheckRecord<particle::VarFloat>(L, 1, kFloatClass);
+  const auto time = static_cast<float>(script::CheckNumber(L, 2));
+  lua_pushnumber(L, particle::WithSharedRandom([&](engine::Xorshift128& rng) { return v->Evaluate(time, rng); }));
+  return 1;
+}
+int EvaluateFloatRandom(lua_State* L) {
+  particle::VarFloat* v = script::CheckRecord<particle::VarFloat>(L, 1, kFloatClass);
+  lua_pushnumber(L, v->EvaluateRandom(static_cast<float>(script::CheckNumber(L, 2)), NUIParticle::random()));
+  return 1;
+}
+int EvaluateColor(lua_State* L) {
+  particle::VarColor* v = script::CheckRecord<particle::VarColor>(L, 1, kColorClass);
+  const auto time = static_cast<float>(script::CheckNumber(L, 2));
+  script::Push(L, particle::WithSharedRandom([&](engine::Xorshift128& rng) { return v->Evaluate(time, rng); }));
+  return 1;
+}
+int RandomDirection(lua_State* L) {
+  script::Push(L, particle::WithSharedRandom(
+                      [](engine::Xorshift128& rng) { return particle::EmitShape::GetRandomDirection(rng); }));
+  return 1;
+}
+
+void* Ptr(const void* p) { return const_cast<void*>(p); }
+
+}  // namespace
+
 void NUIParticle::Register(lua_State* L) {
   script::Registrar r(L);
   BindEnum(r, *engine::EnumInfoOf(engine::TypeOf<SimulationSpace>()));
   BindEnum(r, *engine::EnumInfoOf(engine::TypeOf<UIEffectFlip>()));
+  BeginReflectedRecordClass(r, L, P_Float::StaticType(), kFloatClass);
+  r.Function("New", NewFloat);
+  r.Function("Evaluate", EvaluateFloat);
+  r.Function("EvaluateRandom", EvaluateFloatRandom);
+  r.EndClass();
+  BeginReflectedRecordClass(r, L, P_Color::StaticType(), kColorClass);
+  r.Function("New", NewColor);
+  r.Function("Evaluate", EvaluateColor);
+  r.EndClass();
+  BeginReflectedRecordClass(r, L, EmitShape::StaticType(), kShapeClass);
+  r.Function("New", NewShape);
+  r.Function("GetRandomDirection", RandomDirection);
+  r.EndClass();
   BeginReflectedClass(r, StaticType(), &toolkit::RichWidget::StaticType(), "NUIParticle", "NUIRichWidget");
+  for (const RecordProperty& row : kRecordProperties) r.Property(row.name, GetRecordProperty, nullptr, Ptr(&row));
   r.EndClass();
 }
 

@@ -18,6 +18,10 @@ ClassInfo* ArrayClass(lua_State* L, StateData& d);
 // Gives the freshly made array class its element access (array.cpp).
 void SetUpArrayClass(lua_State* L, ClassInfo& cls);
 
+// A class of held records (record.h) named `name`, made on first use: its
+// userdata are record boxes, not object boxes, and it has no base.
+ClassInfo* RecordClass(lua_State* L, StateData& d, std::string_view name);
+
 // The instance metatable's __gc for object boxes.
 int CollectObjectBox(lua_State* L);
 

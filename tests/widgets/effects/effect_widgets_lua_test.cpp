@@ -149,6 +149,95 @@ TEST_F(EffectWidgetsLua, AScriptPlaysAndStepsAParticleEmitter) {
   EXPECT_EQ(Number("NUIParticle.RandomFloat(3, 3)"), 3);
 }
 
+TEST_F(EffectWidgetsLua, RecordPropertiesGiveTheEmittersOwnRecordsByIdentity) {
+  NUIParticle* e = Add<NUIParticle>("fx");
+  e->mShape.reset();
+  EXPECT_EQ(Text("fx.shape"), "nil");
+  e->mShape.emplace();
+  e->mSizeByLife.emplace(2.0f);
+  Run(R"(
+    same = rawequal(fx.shape, fx.shape) and rawequal(fx.startSpeed, fx.startSpeed)
+    local shape = fx.shape
+    shape.style = 3
+    shape.radius = 0
+    shape.angle = 120
+    shape.box = Vector3.New(1, 2, 3)
+    fx.startSpeed.min = 5
+    fx.startColor.max = Color.New(0, 1, 0, 1)
+    fx.sizeByLife.max = 7
+    fx.startLifetime.min = 0.25
+  )");
+  EXPECT_EQ(Text("same"), "true");
+  EXPECT_EQ(Text("getmetatable(fx.shape).__name"), "EmitShape");
+  EXPECT_EQ(Text("fx.startSize"), "P_Float");
+  EXPECT_EQ(e->mShape->style, NUIParticle::ShapeStyle::Box);
+  EXPECT_FLOAT_EQ(e->mShape->mRadius, 0.01f) << "the record's clamps hold";
+  EXPECT_EQ(e->mShape->mAngle, 90);
+  EXPECT_EQ(e->mShape->box, engine::Vector3(1, 2, 3));
+  EXPECT_EQ(e->mStartSpeed.min, 5);
+  EXPECT_EQ(e->mStartColor.max, engine::Color(0, 1, 0, 1));
+  EXPECT_EQ(e->mSizeByLife->max, 7);
+  // The emitter draws with what the script wrote.
+  e->hasShape = false;
+  e->set_playOnAwake(false);
+  player.Step(0.1f);
+  e->Play(false);
+  e->Emit(1, false);
+  ASSERT_EQ(e->particleCount(), 1);
+  EXPECT_FLOAT_EQ(e->Particles()[0].mStartLifetime, 0.25f);
+
+  EXPECT_NE(ErrorOf("fx.shape = EmitShape.New()").find("read-only"), std::string::npos);
+  EXPECT_NE(ErrorOf("fx.shape.mRadius = 3").find("does not exist"), std::string::npos)
+      << "the stored form is written through the clamping property only";
+}
+
+TEST_F(EffectWidgetsLua, ARecordKeptByAScriptNeverDangles) {
+  NUIParticle* e = Add<NUIParticle>("fx");
+  e->mColorByLife.emplace(engine::Color(1, 0, 0, 1));
+  Run("life = fx.startLifetime; tint = fx.colorByLife");
+  // An emptied optional record reads as none, and is itself again once refilled.
+  e->mColorByLife.reset();
+  EXPECT_EQ(Text("tint"), "null");
+  EXPECT_NE(ErrorOf("local s = tint.style").find("P_Color expected"), std::string::npos);
+  e->mColorByLife.emplace(engine::Color(0, 0, 1, 1));
+  EXPECT_EQ(Number("tint.min.b"), 1);
+  // The emitter goes; the scripts' records stay usable, and the emitter reads nil.
+  engine::DestroyImmediate(e->gameObject());
+  Run("life.min = 3; kept = life.min");
+  EXPECT_EQ(Number("kept"), 3);
+  EXPECT_EQ(Text("fx.startLifetime"), "nil");
+  Run("life = nil; tint = nil; fx = nil; collectgarbage(); collectgarbage()");
+}
+
+TEST_F(EffectWidgetsLua, ScriptsMakeAndEvaluateRecords) {
+  Run(R"(
+    local f = P_Float.New(4)
+    const = f:Evaluate(0) .. f:EvaluateRandom(0) .. f.style
+    f.style = 1  -- a curve without its curve: the minimum, and Const for good
+    curve = f:Evaluate(0.5) .. f.style
+    f.style = 2
+    f.min = 3
+    f.max = 3
+    random = f:EvaluateRandom(0)
+    local c = P_Color.New(Color.New(1, 0, 0, 1))
+    red = c:Evaluate(0).r
+    local shape = EmitShape.New()
+    shape.thickness = 4
+    thick = shape.thickness
+    local d = EmitShape.GetRandomDirection()
+    len = math.sqrt(d.x * d.x + d.y * d.y + d.z * d.z)
+    fresh = rawequal(P_Float.New(1), P_Float.New(1))
+  )");
+  EXPECT_EQ(Text("const"), "440");
+  EXPECT_EQ(Text("curve"), "40");
+  EXPECT_EQ(Number("random"), 3);
+  EXPECT_EQ(Number("red"), 1);
+  EXPECT_EQ(Number("thick"), 1);
+  EXPECT_NEAR(Number("len"), 1, 1e-5);
+  EXPECT_EQ(Text("fresh"), "false");
+  EXPECT_NE(ErrorOf("P_Float.Evaluate(EmitShape.New(), 0)").find("P_Float expected"), std::string::npos);
+}
+
 TEST_F(EffectWidgetsLua, AScriptBreaksAWidgetUpAndHearsTheEnd) {
   LuaDelegateFactory::Init();
   toolkit::Sprite* s = Add<toolkit::Sprite>("sprite");
