@@ -18,6 +18,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/math/random.h"
 #include "platform/engine/scene_file.h"
+#include "platform/engine/template.h"
 #include "platform/toolkit/draw_call.h"
 #include "platform/toolkit/ui_geometry.h"
 #include "tests/support/png_frame.h"
@@ -378,27 +379,37 @@ TEST_F(ParticleTest, SteadyStepsDoNotReallocateTheList) {
   EXPECT_EQ(e->Particles().capacity(), capacity);
 }
 
-// The fuzz seed of bad emitter fields (huge and NaN-making keys, unequal burst
-// arrays, huge sheets) loads, steps and draws without a fault.
+// The fuzz seeds of bad emitter fields (huge and NaN-making keys, unequal burst
+// arrays, huge sheets, records given as null or out of range) load, step and draw
+// without a fault.
 TEST_F(ParticleTest, BadSceneFieldsStepAndDrawSafely) {
-  const std::filesystem::path seed = std::filesystem::path(ORLITH_WIDGETS_TEST_DATA) /
-                                     "../../../fuzz/corpus/template/widget_particle.prefab";
-  std::ifstream in(seed);
-  ASSERT_TRUE(in) << seed;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<Ref<engine::GameObject>> roots;
-  engine::LoadTemplateText(text, "seed", roots);
-  ASSERT_EQ(roots.size(), 1u);
-  for (int i = 0; i < 30; ++i) {
-    player.Step(0.1f);
-    engine::Transform* top = roots[0]->transform();
-    for (int c = 0; c < top->childCount(); ++c) {
-      if (NUIParticle* e = top->GetChild(c)->gameObject()->GetComponent<NUIParticle>().Get()) {
-        e->set_mainTexture(Ref<engine::Texture>(texture.Get()));
+  for (const char* name : {"template/widget_particle.prefab", "scene_file/emitter_records.json"}) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path seed =
+        std::filesystem::path(ORLITH_WIDGETS_TEST_DATA) / "../../../fuzz/corpus" / name;
+    std::ifstream in(seed);
+    ASSERT_TRUE(in) << seed;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<Ref<engine::GameObject>> roots;
+    engine::LoadTemplateText(text, "seed", roots);
+    ASSERT_EQ(roots.size(), 1u);
+    // The template and an instance of it, which wakes and plays its copied records.
+    const Ref<engine::GameObject> copy = engine::Instantiate(roots[0].Get());
+    for (int i = 0; i < 30; ++i) {
+      player.Step(0.1f);
+      for (const Ref<engine::GameObject>& root : {roots[0], copy}) {
+        if (!root.Live()) continue;
+        engine::Transform* top = root->transform();
+        for (int c = 0; c < top->childCount(); ++c) {
+          if (NUIParticle* e = top->GetChild(c)->gameObject()->GetComponent<NUIParticle>().Get()) {
+            e->set_mainTexture(Ref<engine::Texture>(texture.Get()));
+          }
+        }
       }
     }
+    if (copy.Live()) engine::DestroyImmediate(copy.Get());
+    engine::DestroyImmediate(roots[0].Get());
   }
-  engine::DestroyImmediate(roots[0].Get());
 }
 
 // ---- drawing
