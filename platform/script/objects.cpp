@@ -9,6 +9,7 @@
 #include "platform/script/detail/classes.h"
 #include "platform/script/guard.h"
 #include "platform/script/native_object.h"
+#include "platform/script/record.h"
 #include "platform/script/value_types.h"
 
 namespace script {
@@ -300,6 +301,7 @@ std::string ShortTypeName(lua_State* L, int index) {
         return callback->type ? std::string(callback->type->Name()) : "Delegate";
       }
       if (detail::NativeBox* native = detail::ToNativeBox(L, index)) return std::string(native->name);
+      if (std::string_view record = RecordClassName(L, index); !record.empty()) return std::string(record);
       if (const engine::Value* boxed = detail::ToValueBox(L, index)) {
         if (const engine::Type* t = boxed->structType()) return std::string(t->Name());
         return std::string(engine::ToString(boxed->code()));

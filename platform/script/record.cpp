@@ -154,6 +154,11 @@ void* ToRecord(lua_State* L, int index, const engine::Type& type) {
   return box->resolve(box->holder);
 }
 
+std::string_view RecordClassName(lua_State* L, int index) {
+  RecordBox* box = ToBox(L, index);
+  return box ? box->name : std::string_view();
+}
+
 void* CheckRecord(lua_State* L, int index, const engine::Type& type, std::string_view expected) {
   if (void* record = ToRecord(L, index, type)) return record;
   TypeError(L, index, expected);

@@ -46,6 +46,10 @@ void* ToRecord(lua_State* L, int index, const engine::Type& type);
 // null (`expected`: the script class's name).
 void* CheckRecord(lua_State* L, int index, const engine::Type& type, std::string_view expected);
 
+// The script class's short name of a record userdata (also once its holder is
+// empty), for messages; empty for any other value.
+std::string_view RecordClassName(lua_State* L, int index);
+
 template <class T>
 void PushHeldRecord(lua_State* L, const engine::Object& owner, T& record) {
   PushHeldRecord(L, owner, &record, [](void* at) { return at; }, T::StaticType());
