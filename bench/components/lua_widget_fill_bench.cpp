@@ -71,7 +71,7 @@ Fixture& Shared() {
 uint8_t Byte(float c) { return static_cast<uint8_t>(std::nearbyint(std::clamp(c, 0.0f, 1.0f) * 255.0f)); }
 
 // The anchor: the same call and reads written plainly.
-void AnchorFill(lua_State* L, int fn, toolkit::UIGeometry& g) {
+[[gnu::noinline]] void AnchorFill(lua_State* L, int fn, toolkit::UIGeometry& g) {
   const int top = lua_gettop(L);
   const int32_t first = g.currentVertCount();
   lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
