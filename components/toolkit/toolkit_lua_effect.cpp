@@ -30,6 +30,7 @@
 #include "platform/toolkit/widget.h"
 #include "widgets/effects/frame_animations.h"
 #include "widgets/effects/sprite_timer.h"
+#include "widgets/effects/widget_effects.h"
 #include "widgets/effects/tweens.h"
 #include "widgets/layout/binders.h"
 #include "widgets/layout/toolkit_extend.h"
@@ -213,6 +214,14 @@ int TimerBegin(lua_State* L) {
   toolkit::Sprite* sprite = LuaBaseExtend::GetCmp<toolkit::Sprite>(L, 1);
   if (!sprite) return 0;
   NUISpriteTimer::Begin(sprite, ReadFloat(L, 2), OptNumber(L, 3, 0));
+  return 0;
+}
+
+int ShadowCast(lua_State* L) {
+  if (lua_gettop(L) < 2) return 0;
+  toolkit::Widget* widget = LuaBaseExtend::GetCmp<toolkit::Widget>(L, 1);
+  if (!widget) return 0;
+  WidgetShadow::Cast(widget, ReadFloat(L, 2), 0);
   return 0;
 }
 
@@ -439,6 +448,7 @@ void ToolkitLuaEffect::Register(lua_State* L) {
   r.Function("BindWidgetDepth", &SetBindWidgetDepth);
   r.Function("BindRectCorner", &SetBindRectCorner);
   r.Function("TimerBegin", &TimerBegin);
+  r.Function("wsCast", &ShadowCast);
   r.Function("bdMinDis", &BindMinDistance);
   r.EndStaticLib();
 }

@@ -23,6 +23,7 @@
 #include "platform/toolkit/scroll/springs.h"
 #include "widgets/effects/frame_animations.h"
 #include "widgets/effects/sprite_timer.h"
+#include "widgets/effects/widget_effects.h"
 #include "widgets/effects/tweens.h"
 #include "widgets/layout/binders.h"
 
@@ -344,7 +345,9 @@ TEST_F(ToolkitLuaEffectTest, KeysReachTheComponentsTheyDrive) {
       "EF.bdMinDis(box, other, 2.5)\n"
       "EF.BindRectCorner(box, other, 1.5, 2)\n"
       "EF.TypeText(spr, 'hello')\n"
-      "EF.TimerBegin(spr, 5)");
+      "EF.TimerBegin(spr, 5)\n"
+      "EF.wsCast(spr, 0.25)\n"
+      "EF.wsCast(box, 0.25)");
   toolkit::SpringPosition* spring = box_->GetComponent<toolkit::SpringPosition>().Get();
   ASSERT_NE(spring, nullptr);
   EXPECT_EQ(spring->target, Vector3(3, 4, 0));
@@ -360,6 +363,11 @@ TEST_F(ToolkitLuaEffectTest, KeysReachTheComponentsTheyDrive) {
   EXPECT_EQ(corner->dre, 2);
   EXPECT_EQ(typer->fullText(), "hello");
   EXPECT_TRUE(spr->GetComponent<NUISpriteTimer>().Live());
+  WidgetShadow* shadow = spr->GetComponent<WidgetShadow>().Get();
+  ASSERT_NE(shadow, nullptr);
+  EXPECT_EQ(shadow->interval, 0.25f);
+  EXPECT_EQ(shadow->lifeTime, 0.0f) << "the shadow stays";
+  EXPECT_FALSE(box_->GetComponent<WidgetShadow>().Live()) << "no widget, no shadow";
 }
 
 }  // namespace
