@@ -788,7 +788,7 @@ TEST_F(ClientTest, DrawsTheEffectWidgetsFromScriptsUnderASeed) {
   CopyDemoScripts({"effects.lua", "template.lua"});
   PackEntry("require('game.effects').Start()\n");
   Outcome run = RunDrawing("0.05", 12, "128x64", 6, " --seed 7");
-  EXPECT_TRUE(run.Has("demo: effect widgets    3    true    true")) << run.output;
+  EXPECT_TRUE(run.Has("demo: effect widgets    3    true    true    mark")) << run.output;
   const FrameCase cases[] = {{"frame-000006.png", "effects_demo_frame-000006.png", {}},
                              {"frame-000012.png", "effects_demo_frame-000012.png", {}}};
   ExpectFrames(Frames(), 128, 64, cases);

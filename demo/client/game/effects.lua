@@ -2,10 +2,12 @@
 -- "effects_demo" (a toolkit panel holding a particle emitter, a multi texture, a
 -- copy and a script-filled widget, each taking "rich_tex" through the template's
 -- asset hub), copied into the scene. The script lays three units of the multi
--- texture out turned 0, 45 and 90 degrees, each showing its own part of the texture, points the copy at it, fills the
--- script widget with two vertex-coloured quads and plays the emitter, whose random
--- draws repeat run to run under the client's --seed. Without the package there is
--- nothing to show.
+-- texture out turned 0, 45 and 90 degrees, each showing its own part of the
+-- texture, points the copy at it, fills the script widget with two vertex-coloured
+-- quads and plays the emitter, whose random
+-- draws repeat run to run under the client's --seed; a square is added through the
+-- toolkit's script members, and the multi texture casts afterimages as it slides.
+-- Without the package there is nothing to show.
 local template = require "game.template"
 
 local M = {}
@@ -55,7 +57,20 @@ function M.Start()
   fx.width = 1
   fx.height = 1
   fx:Play(true)
-  ULog("demo: effect widgets", multi.unitCount, tostring(mirror.copy == multi), tostring(fx.isPlaying))
+  -- A small square made by the toolkit's script members, and afterimages cast by the
+  -- multi texture as it slides right for six frames.
+  local mark = copy:AddWidget("Toolkit.TextureWidget, Toolkit", "mark")
+  mark.width = 6
+  mark.height = 6
+  mark.transform.localPosition = Vector3.New(120, 6, 0)
+  EF.wsCast(multi.gameObject, 0.05)
+  coroutine.start(function()
+    for _ = 1, 6 do
+      coroutine.step()
+      multi.transform.localPosition = multi.transform.localPosition + Vector3.New(3, 0, 0)
+    end
+  end)
+  ULog("demo: effect widgets", multi.unitCount, tostring(mirror.copy == multi), tostring(fx.isPlaying), mark.name)
 end
 
 return M
