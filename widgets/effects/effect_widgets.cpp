@@ -5,6 +5,7 @@
 #include "platform/engine/reflection.h"
 #include "platform/engine/type.h"
 #include "widgets/assets/asset_link_toolkit.h"
+#include "widgets/effects/cloth.h"
 #include "widgets/effects/copy_widgets.h"
 #include "widgets/effects/effect_flip.h"
 #include "widgets/effects/fragment.h"
@@ -40,6 +41,7 @@ void EnsureEffectWidgetTypes() {
   engine::EnsureRegistered<WidgetEffect, MomentumMove, NUIFragment, NUIFragEffect, NUITrail>();
   engine::EnsureReflected<WidgetEffect::Method>();
   engine::EnsureRegistered<SpringProgress, WidgetShadow, WidgetAnimationChange>();
+  engine::EnsureRegistered<NUICloth, NUIClothFrame>();
 }
 
 void AddEffectWidgetLinks() {
@@ -65,6 +67,8 @@ void AddEffectWidgetLinks() {
   AssetLink::SetLinkTarget(std::make_shared<AssetLinkTarget<NUIMultiTexture>>(
       std::string(AssetLinkToolkit::FIELD_TEXTURE),
       [](NUIMultiTexture* m, const ResWrap& to) { m->set_mainTexture(to.Texture()); }, w));
+  AssetLink::SetLinkTarget(std::make_shared<AssetLinkTarget<NUICloth>>(
+      std::string(AssetLinkToolkit::FIELD_RES), [](NUICloth* c, const ResWrap& to) { c->set_res(to.Res()); }, w));
 }
 
 }  // namespace orlith

@@ -8,7 +8,7 @@ namespace orlith::texture_look {
 
 using engine::Ref;
 
-toolkit::DrawCall* OwnDrawCall(const toolkit::RichWidget& w) {
+toolkit::DrawCall* OwnDrawCall(const toolkit::Widget& w) {
   toolkit::DrawCall* dc = w.drawCall();
   return dc && dc->widgetCount == 1 && !w.mMat.Live() ? dc : nullptr;
 }

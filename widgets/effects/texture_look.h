@@ -16,7 +16,7 @@ namespace orlith::texture_look {
 enum class Change { Same, InPlace, Rebatch };
 
 // The draw call holds `w` alone and no material is set: the look can change there.
-toolkit::DrawCall* OwnDrawCall(const toolkit::RichWidget& w);
+toolkit::DrawCall* OwnDrawCall(const toolkit::Widget& w);
 // Hands `w` to the packer when it is packable, services exist and it has a texture.
 bool AddToPacker(toolkit::RichWidget& w, bool hasTexture);
 

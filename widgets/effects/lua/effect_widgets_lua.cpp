@@ -3,6 +3,7 @@
 #include "host/lua/engine_reflect_bind.h"
 #include "platform/script/registrar.h"
 #include "platform/toolkit/rich_widget.h"
+#include "widgets/effects/cloth.h"
 #include "widgets/effects/copy_widgets.h"
 #include "widgets/effects/mesh_widgets.h"
 #include "widgets/effects/multi_widgets.h"
@@ -32,6 +33,7 @@ void RegisterEffectWidgets(lua_State* L) {
   NUITrail::Register(L);
   NUIMultiWidget::Register(L);
   NUICopy::Register(L);
+  NUICloth::Register(L);
 }
 
 }  // namespace orlith
