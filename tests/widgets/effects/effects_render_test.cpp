@@ -10,6 +10,7 @@
 
 #include "effects_fixture.h"
 #include "tests/support/png_frame.h"
+#include "widgets/effects/cloth.h"
 #include "widgets/effects/copy_widgets.h"
 #include "widgets/effects/mesh_widgets.h"
 #include "widgets/effects/multi_widgets.h"
@@ -138,6 +139,24 @@ TEST_F(EffectsRenderTest, FramesMatchTheFixtures) {
          m->AddUnit(engine::Vector3{-12, 0, 0});
          m->AddUnit({12, 0, 0}, {1, 1, 1}, engine::Color::white, 90);
          m->set_copy(s);
+       }},
+      // On a white ground, the quadrants over a 3 x 2 grid with black outlines
+      // behind; the second point of the middle row is half way (frame 30 of 60) to
+      // its key up and to the right, pushing red into blue.
+      {"cloth_track.png",
+       [this] {
+         MakeSprite<NUISpriteUV>({4, 4}, 56, 56, "white")->set_depth(-1);
+         auto* c = Centred<NUICloth>(36, 36);
+         c->playOnAwake = false;
+         c->set_res(engine::Ref<engine::Object>(texture.Get()));
+         c->set_sepX(3);
+         c->set_sepY(2);
+         c->RebuildMesh();
+         c->set_effectStyle(NUICloth::Effect::Outline);
+         c->set_effectDistance({2, 2});
+         c->CreatAnimation();
+         c->AddKeyFrame(5, 60, {0.5f, 0.9f, 0});
+         c->mPlayTime = 0.5f;
        }},
   };
   for (const Case& c : cases) {
