@@ -19,6 +19,7 @@
 #include "platform/toolkit/sprites.h"
 #include "tests/host/bind_fixture.h"
 #include "tests/support/png_frame.h"
+#include "widgets/effects/cloth.h"
 #include "widgets/effects/copy_widgets.h"
 #include "widgets/effects/multi_widgets.h"
 #include "widgets/effects/particle.h"
@@ -459,6 +460,62 @@ TEST_F(EffectWidgetsLua, AScriptPointsCopiesAtASprite) {
   EXPECT_TRUE(m->followScale());
   EXPECT_EQ(Text("UICopy.Copy(nil, nil)"), "nil");
   EXPECT_EQ(Text("multi.unitCount"), "1");
+}
+
+// Cloth: a script builds a grid, keys one point and edits the track it fetched; the
+// frame half way along matches the fixture the native build makes.
+TEST_F(EffectWidgetsLua, AScriptKeysAClothPoint) {
+  auto* ground = Add<NUISpriteUV>("ground");
+  ground->set_atlas(testing::QuadrantAtlas(texture));
+  ground->set_spriteName("white");
+  ground->transform()->set_localPosition({4, 4, 0});
+  ground->set_width(56);
+  ground->set_height(56);
+  ground->set_depth(-1);
+  auto* c = Add<NUICloth>("cloth");
+  c->transform()->set_localPosition({14, 14, 0});
+  script::PushObject(L, texture.Get());
+  lua_setglobal(L, "tex");
+  Run(R"(
+    cloth.width = 36
+    cloth.height = 36
+    cloth.res = tex
+    cloth.sepX = 3
+    cloth.sepY = 0
+    cloth.sepY = 2
+    cloth:RebuildMesh()
+    cloth.effectStyle = 2
+    cloth.effectDistance = Vector2(2, 2)
+    cloth:CreatAnimation()
+    cloth:AddKeyFrame(5, 30, Vector3(9, 9, 0))
+    local k = cloth:GetKeyFrame(5)
+    same = rawequal(k, cloth:GetKeyFrame(5))
+    k:DeleteFrame(30)
+    cloth:AddKeyFrame(5, 60, Vector3(0.5, 0.9, 0))
+    count = k.Count
+    text = k:ToString()
+    missing = cloth:GetKeyFrame(0)
+    cloth.fontSize = 300
+    cloth.totalPlayTime = 2
+    cloth:Play()
+  )");
+  EXPECT_EQ(Text("same"), "true");
+  EXPECT_EQ(Text("count"), "1");
+  EXPECT_EQ(Text("text"), "index = 5  frames[60]  defPos =(0.33, 0.50, 0.00)");
+  EXPECT_EQ(Text("missing"), "nil");
+  EXPECT_EQ(Text("cloth.fontSize"), "256");
+  EXPECT_EQ(Text("cloth.HasAnimation"), "true");
+  EXPECT_EQ(Text("getmetatable(cloth).__name"), "UICloth");
+  ASSERT_EQ(c->mFrames.size(), 1u);
+  // 0.25 s twice: the fill samples frame 30.
+  std::optional<engine::RenderTarget> frame;
+  player.Step(0.25f);
+  engine::RenderFrame::RequestCapture([&](const engine::RenderTarget& f) { frame = f; });
+  player.Step(0.25f);
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(Number("cloth.points[6].y"), 0.5);  // a copy of the rest positions, from 1
+  orlith::test::ExpectFrameMatchesPng(
+      *frame, std::filesystem::path(ORLITH_WIDGETS_TEST_DATA) / "effects" / "cloth_track.png");
 }
 
 }  // namespace
