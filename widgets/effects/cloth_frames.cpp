@@ -57,14 +57,13 @@ Vector3 NUIClothFrame::SampleFrame(int32_t frame) const {
     const float t = engine::Mathf::Clamp01(static_cast<float>(frame) / static_cast<float>(mFrames[0]));
     return mDefPos + (mPoints[0] - mDefPos) * t;
   }
-  for (size_t i = 1; i < n; ++i) {
-    if (mFrames[i] < frame) continue;
-    // In 64 bits: frames far apart do not wrap.
-    const float t = engine::Mathf::Clamp01(static_cast<float>(int64_t{frame} - mFrames[i - 1]) /
-                                           static_cast<float>(int64_t{mFrames[i]} - mFrames[i - 1]));
-    return mPoints[i - 1] + (mPoints[i] - mPoints[i - 1]) * t;
-  }
-  return mPoints[n - 1];
+  // The first key from 1 on at or past the frame (keys are in order; f0 < frame <= fn-1).
+  const size_t i = static_cast<size_t>(
+      std::lower_bound(mFrames.begin() + 1, mFrames.begin() + static_cast<std::ptrdiff_t>(n), frame) - mFrames.begin());
+  // In 64 bits: frames far apart do not wrap.
+  const float t = engine::Mathf::Clamp01(static_cast<float>(int64_t{frame} - mFrames[i - 1]) /
+                                         static_cast<float>(int64_t{mFrames[i]} - mFrames[i - 1]));
+  return mPoints[i - 1] + (mPoints[i] - mPoints[i - 1]) * t;
 }
 
 void NUIClothFrame::SetFramePoint(int32_t frame, Vector3 pos) {
