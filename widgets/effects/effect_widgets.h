@@ -2,7 +2,7 @@
 #pragma once
 // Start-up of the effect widgets: their types for lookups by name, and their
 // asset-link rows (atlases into the sprite widgets and the repeat row, the
-// texture into the mesh widget), each
+// texture into the mesh widget, the resource into the cloth), each
 // chain ending in the widget target. Repeating either does nothing new.
 // Main thread, at start-up.
 

@@ -133,6 +133,36 @@ TEST_F(ClothTest, PixelPerfectSizesFromTheSpriteOrTheGlyph) {
   EXPECT_EQ(c->height(), info.size);
 }
 
+TEST_F(ClothTest, APackedTextureDrawsFromItsPage) {
+  NUICloth* c = Make(2, 1);
+  c->set_packable(true);
+  ASSERT_TRUE(c->mPackTexture.Live());
+  EXPECT_EQ(c->mainTexture(), c->mPackTexture);
+  Frame();
+  const auto& uv = c->geometry().uvs();
+  ASSERT_EQ(uv.size(), 8u);
+  EXPECT_EQ(uv[0], c->mPackMatrix.MultiplyPoint2x3(engine::Vector2(0, 0)));
+  EXPECT_EQ(uv[2], c->mPackMatrix.MultiplyPoint2x3(engine::Vector2(0.5f, 1)));
+  EXPECT_EQ(c->texture(), texture.Get());
+  // An atlas is never packed: the page goes and the atlas texture is drawn.
+  c->set_res(Ref<engine::Object>(atlas.Get()));
+  c->set_value("all");
+  Frame();
+  EXPECT_FALSE(c->packable());
+  EXPECT_FALSE(c->mPackTexture.Live());
+  EXPECT_EQ(c->mainTexture(), atlas->texture());
+  // The page cannot become the resource.
+  LogLines log;
+  c->set_res(Ref<engine::Object>());
+  Frame();
+  c->set_res(Ref<engine::Object>(texture.Get()));
+  Frame();
+  ASSERT_TRUE(c->mPackTexture.Live());
+  const Ref<engine::Texture> page = c->mPackTexture;
+  c->set_res(Ref<engine::Object>(page.Get()));
+  EXPECT_EQ(log.Count("to NUICloth.Res"), 1u);
+}
+
 // ---- fonts
 
 TEST_F(ClothTest, AFontDrawsOneCharacter) {

@@ -3,7 +3,8 @@
 // The effect widgets' script classes, bound from their reflection under their
 // script names: "NUIRichWidget" (the rich parameters; the toolkit's sprites carry
 // them too), "UIRepeat", "TweenFade", "TweenMove", "UISpriteTimer", "NUIParticle" and
-// "UIMeshTexture". Main thread, while a state is bound.
+// "UIMeshTexture"; "UICloth" and its tracks "UICloth.PointFrame".
+// Main thread, while a state is bound.
 
 struct lua_State;
 
