@@ -35,7 +35,7 @@ ENGINE_REFLECT(NUICloth) {
   constexpr Visibility kPrivate = Visibility::Private;
   r.Field("mRes", &W::mRes, toolkit::kLinkField);
   // The serialised state, as scene files carry it (written without the setters and
-  // repaired at Awake). Tracks are shared records and stay out of files and copies.
+  // repaired at Awake).
   r.Field("mShader", &W::mShader, kPrivate);
   r.Field("mValue", &W::mValue, kPrivate);
   r.Field("mSepX", &W::mSepX, kPrivate);
@@ -49,6 +49,7 @@ ENGINE_REFLECT(NUICloth) {
   r.Field("mGradientTop", &W::mGradientTop, kPrivate);
   r.Field("mGradientBottom", &W::mGradientBottom, kPrivate);
   r.Field("mTotalPlayTime", &W::mTotalPlayTime, kPrivate);
+  r.Field("mFrames", &W::mFrames, kPrivate);
   r.Field("mFrameIndexs", &W::mFrameIndexs, kPrivate);
   r.Field("loop", &W::loop);
   r.Field("playScale", &W::playScale);
@@ -454,6 +455,7 @@ void NUICloth::ReleaseHeld() {
   mRes = {};
   mShader = {};
   mFrames.clear();
+  handles_.clear();  // each handle pins the cloth back
   mPackTexture = {};
   Widget::ReleaseHeld();
 }

@@ -2,7 +2,7 @@
 #pragma once
 // NUICloth: one image stretched over a grid of control points, sepX + 1 columns by
 // sepY + 1 rows. Each point has a rest position in the widget's unit square (0, 0
-// its left-bottom corner) and may carry a key-frame track (NUIClothFrame) that
+// its left-bottom corner) and may carry a key-frame track (ClothPointFrame) that
 // moves it over time at 60 frames a second. The image is a sprite of an atlas, one
 // character of a font, or a texture (which the packer may copy into a shared page:
 // the cloth is its own pack holder). A new resource takes effect at the next
@@ -10,8 +10,10 @@
 // it. The fill (cloth_fill.cpp) writes plain vertices, no rich parameters.
 //
 // Grids are sized in 64 bits: one whose fill would pass the panel's 65,000
-// vertices is never allocated and draws nothing (logged once per size). Scripts
-// know the class as "UICloth" and a track as "UICloth.PointFrame". Main thread only.
+// vertices is never allocated and draws nothing (logged once per size). Tracks are
+// plain records kept by value (scene files and copies carry them); scripts reach
+// one through a handle of its own. Scripts know the class as "UICloth" and a track
+// as "UICloth.PointFrame". Main thread only.
 
 #include <algorithm>
 #include <cstdint>
@@ -36,13 +38,11 @@ namespace orlith {
 
 // A key-frame track of one grid point: keys (frame, position) in rising frame
 // order; the point's rest position when the track was made is the implicit key at
-// frame 0. A shared record: the widget and whoever fetched it hold the same track.
-class NUIClothFrame final : public engine::Object {
-  ENGINE_OBJECT(NUIClothFrame, engine::Object)
-
- public:
-  NUIClothFrame() = default;
-  NUIClothFrame(int32_t index, engine::Vector3 defPos) : mIndex(index), mDefPos(defPos) {}
+// frame 0. A plain record: the widget keeps its tracks by value, so scene files and
+// copies carry them.
+struct ClothPointFrame {
+  ClothPointFrame() = default;
+  ClothPointFrame(int32_t index, engine::Vector3 defPos) : mIndex(index), mDefPos(defPos) {}
 
   int32_t mIndex = 0;
   engine::Vector3 mDefPos;
@@ -58,7 +58,7 @@ class NUIClothFrame final : public engine::Object {
   void DeleteFrame(int32_t frame);
   void DeleteFrameAfter(int32_t frame);
   void ClearFrame();
-  std::string ToString() const override;
+  std::string ToString() const;
   // Repairs keys that did not come from the editing operations: both arrays cut to
   // the shorter, keys stably sorted by frame, the count made their length. True
   // when anything changed.
@@ -68,17 +68,44 @@ class NUIClothFrame final : public engine::Object {
   // double from the 32-bit product; saturating, NaN gives 0.
   static int32_t TimeToFrame(float seconds);
 
+  ENGINE_PLAIN(ClothPointFrame)
+};
+
+class NUICloth;
+
+// What scripts hold of a track: the live track of one point of one cloth, so an
+// edit through it is an edit of the widget's track. One per track, handed out again
+// while the track lasts; destroyed with the track (a script then reads nil).
+class NUIClothFrame final : public engine::Object {
+  ENGINE_OBJECT(NUIClothFrame, engine::Object)
+
+ public:
+  NUIClothFrame() = default;
+  NUIClothFrame(NUICloth* cloth, int32_t point);
+
+  // The track, or null once it or the cloth is gone.
+  ClothPointFrame* Track() const;
+
  private:
-  // GetFramePoint for scripts: nil for none.
-  engine::Value ScriptFramePoint(int32_t frame) const;
+  int32_t Index() const;
+  int32_t Count() const;
+  engine::Vector3 SampleFrame(int32_t frame) const;
+  void SetFramePoint(int32_t frame, engine::Vector3 pos);
+  engine::Value GetFramePoint(int32_t frame) const;
+  void DeleteFrame(int32_t frame);
+  void DeleteFrameAfter(int32_t frame);
+  void ClearFrame();
+  std::string ToString() const override;
+
+  engine::Ref<NUICloth> cloth_;
+  int32_t point_ = -1;
 };
 
 class NUICloth final : public toolkit::Widget, public IPackable {
   ENGINE_SCRIPT(NUICloth, toolkit::Widget)
 
  public:
-  using PointFrame = NUIClothFrame;
-  using FrameRef = engine::Ref<NUIClothFrame>;
+  using PointFrame = ClothPointFrame;
   using Effect = toolkit::Label::Effect;
   static constexpr int64_t kMaxVertices = 65000;
   static constexpr int32_t kMaxFontSize = 256;
@@ -99,7 +126,7 @@ class NUICloth final : public toolkit::Widget, public IPackable {
   engine::Color mGradientTop{1, 1, 1, 1};
   engine::Color mGradientBottom{0.7f, 0.7f, 0.7f, 1};
   float mTotalPlayTime = 0;
-  std::vector<FrameRef> mFrames;
+  std::vector<PointFrame> mFrames;
   std::vector<int32_t> mFrameIndexs;  // empty: no animation
   bool loop = false;
   float playScale = 1;
@@ -176,7 +203,9 @@ class NUICloth final : public toolkit::Widget, public IPackable {
   bool HasAnimation() const { return !mFrameIndexs.empty(); }
   void CreatAnimation();
   void DeleteAnimation();
-  FrameRef GetKeyFrame(int32_t index) const;
+  // The point's track (valid until the next track edit of the widget), or null.
+  PointFrame* GetKeyFrame(int32_t index);
+  const PointFrame* GetKeyFrame(int32_t index) const;
   void AddKeyFrame(int32_t index, int32_t frame, engine::Vector3 pos);
   void DeleteKeyFrame(int32_t index, int32_t frame);
   void TrimPointFrame();
@@ -229,7 +258,11 @@ class NUICloth final : public toolkit::Widget, public IPackable {
   void Leave();
   engine::Value ScriptSpriteData() const;
   engine::Ref<engine::Texture> ScriptTexture() const { return engine::Ref<engine::Texture>(texture()); }
-  engine::Value ScriptKeyFrame(int32_t index) const;
+  // The point's script handle, made on first need; nil without a track.
+  engine::Value ScriptKeyFrame(int32_t index);
+  // The handles of points whose track went are destroyed.
+  void DropStaleHandles();
+  std::vector<engine::Ref<NUIClothFrame>> handles_;  // by point, as asked for
 
   int64_t loggedSize_ = -1;
 };

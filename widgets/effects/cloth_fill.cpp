@@ -103,15 +103,13 @@ void NUICloth::OnFill(toolkit::UIGeometry& g) {
   const engine::Vector4 d = drawingDimensions();
   const float w = static_cast<float>(width()), h = static_cast<float>(height());
   const bool animated = HasAnimation();
-  const int32_t frame = animated ? NUIClothFrame::TimeToFrame(mPlayTime) : 0;
+  const int32_t frame = animated ? ClothPointFrame::TimeToFrame(mPlayTime) : 0;
   std::vector<Vector3> pos(mPoints.size());
   for (size_t k = 0; k < pos.size(); ++k) {
     Vector3 p = mPoints[k];
     if (animated && k < mFrameIndexs.size()) {
       const int32_t t = mFrameIndexs[k];
-      if (t >= 0 && static_cast<size_t>(t) < mFrames.size() && mFrames[static_cast<size_t>(t)].Live()) {
-        p = mFrames[static_cast<size_t>(t)]->SampleFrame(frame);
-      }
+      if (t >= 0 && static_cast<size_t>(t) < mFrames.size()) p = mFrames[static_cast<size_t>(t)].SampleFrame(frame);
     }
     pos[k] = Vector3(d.x + p.x * w, d.y + p.y * h, p.z);
   }

@@ -20,18 +20,22 @@ using engine::Vector3;
 
 ENGINE_DEFINE_TYPE(NUIClothFrame, "Orlith.NUICloth.PointFrame", "Orlith.Widgets")
 
-ENGINE_REFLECT(NUIClothFrame) {
-  using F = NUIClothFrame;
+ENGINE_REFLECT_PLAIN(ClothPointFrame, "Orlith.NUICloth+PointFrame", "Orlith.Widgets") {
+  using F = ClothPointFrame;
   r.Field("mIndex", &F::mIndex, engine::Visibility::Private);
   r.Field("mDefPos", &F::mDefPos, engine::Visibility::Private);
   r.Field("mPoints", &F::mPoints, engine::Visibility::Private);
   r.Field("mFrames", &F::mFrames, engine::Visibility::Private);
   r.Field("mCount", &F::mCount, engine::Visibility::Private);
+}
+
+ENGINE_REFLECT(NUIClothFrame) {
+  using F = NUIClothFrame;
   r.Property("Index", &F::Index);
   r.Property("Count", &F::Count);
   r.Method("SampleFrame", &F::SampleFrame);
   r.Method("SetFramePoint", &F::SetFramePoint);
-  r.Method("GetFramePoint", &F::ScriptFramePoint);
+  r.Method("GetFramePoint", &F::GetFramePoint);
   r.Method("DeleteFrame", &F::DeleteFrame);
   r.Method("DeleteFrameAfter", &F::DeleteFrameAfter);
   r.Method("ClearFrame", &F::ClearFrame);
@@ -40,14 +44,14 @@ ENGINE_REFLECT(NUIClothFrame) {
 
 // ---- one track
 
-int32_t NUIClothFrame::TimeToFrame(float seconds) {
+int32_t ClothPointFrame::TimeToFrame(float seconds) {
   const double f = std::nearbyint(static_cast<double>(seconds * 60.0f));
   if (std::isnan(f)) return 0;
   return static_cast<int32_t>(std::clamp(f, double{std::numeric_limits<int32_t>::min()},
                                          double{std::numeric_limits<int32_t>::max()}));
 }
 
-Vector3 NUIClothFrame::SampleFrame(int32_t frame) const {
+Vector3 ClothPointFrame::SampleFrame(int32_t frame) const {
   // The keys in reach: a count that disagrees with the arrays reads no further.
   const size_t n = std::min({static_cast<size_t>(std::max(mCount, 0)), mFrames.size(), mPoints.size()});
   if (n < 1) return mDefPos;
@@ -66,7 +70,7 @@ Vector3 NUIClothFrame::SampleFrame(int32_t frame) const {
   return mPoints[i - 1] + (mPoints[i] - mPoints[i - 1]) * t;
 }
 
-void NUIClothFrame::SetFramePoint(int32_t frame, Vector3 pos) {
+void ClothPointFrame::SetFramePoint(int32_t frame, Vector3 pos) {
   const auto at = std::lower_bound(mFrames.begin(), mFrames.end(), frame);
   const auto i = at - mFrames.begin();
   if (at != mFrames.end() && *at == frame) {
@@ -78,19 +82,14 @@ void NUIClothFrame::SetFramePoint(int32_t frame, Vector3 pos) {
   mCount = static_cast<int32_t>(mFrames.size());
 }
 
-std::optional<Vector3> NUIClothFrame::GetFramePoint(int32_t frame) const {
+std::optional<Vector3> ClothPointFrame::GetFramePoint(int32_t frame) const {
   for (size_t i = 0; i < mFrames.size() && i < mPoints.size(); ++i) {
     if (mFrames[i] == frame) return mPoints[i];
   }
   return std::nullopt;
 }
 
-engine::Value NUIClothFrame::ScriptFramePoint(int32_t frame) const {
-  const std::optional<Vector3> p = GetFramePoint(frame);
-  return p ? engine::Value(*p) : engine::Value();
-}
-
-void NUIClothFrame::DeleteFrame(int32_t frame) {
+void ClothPointFrame::DeleteFrame(int32_t frame) {
   const auto at = std::find(mFrames.begin(), mFrames.end(), frame);
   if (at == mFrames.end()) return;
   const auto i = at - mFrames.begin();
@@ -99,7 +98,7 @@ void NUIClothFrame::DeleteFrame(int32_t frame) {
   mCount = static_cast<int32_t>(mFrames.size());
 }
 
-void NUIClothFrame::DeleteFrameAfter(int32_t frame) {
+void ClothPointFrame::DeleteFrameAfter(int32_t frame) {
   const auto keep = std::upper_bound(mFrames.begin(), mFrames.end(), frame) - mFrames.begin();
   if (static_cast<size_t>(keep) == mFrames.size()) return;
   mFrames.resize(static_cast<size_t>(keep));
@@ -107,17 +106,17 @@ void NUIClothFrame::DeleteFrameAfter(int32_t frame) {
   mCount = static_cast<int32_t>(keep);
 }
 
-void NUIClothFrame::ClearFrame() {
+void ClothPointFrame::ClearFrame() {
   mFrames.clear();
   mPoints.clear();
   mCount = 0;
 }
 
-std::string NUIClothFrame::ToString() const {
+std::string ClothPointFrame::ToString() const {
   return fmt::format("index = {}  frames[{}]  defPos ={}", mIndex, fmt::join(mFrames, ","), mDefPos.ToString());
 }
 
-bool NUIClothFrame::Validate() {
+bool ClothPointFrame::Validate() {
   bool changed = false;
   const size_t n = std::min(mFrames.size(), mPoints.size());
   if (mFrames.size() != n || mPoints.size() != n) {
@@ -143,12 +142,61 @@ bool NUIClothFrame::Validate() {
   return changed;
 }
 
+// ---- the script's handle
+
+NUIClothFrame::NUIClothFrame(NUICloth* cloth, int32_t point) : cloth_(cloth), point_(point) {}
+
+ClothPointFrame* NUIClothFrame::Track() const { return cloth_.Live() ? cloth_->GetKeyFrame(point_) : nullptr; }
+
+int32_t NUIClothFrame::Index() const {
+  const ClothPointFrame* t = Track();
+  return t ? t->Index() : 0;
+}
+
+int32_t NUIClothFrame::Count() const {
+  const ClothPointFrame* t = Track();
+  return t ? t->Count() : 0;
+}
+
+Vector3 NUIClothFrame::SampleFrame(int32_t frame) const {
+  const ClothPointFrame* t = Track();
+  return t ? t->SampleFrame(frame) : Vector3();
+}
+
+void NUIClothFrame::SetFramePoint(int32_t frame, Vector3 pos) {
+  if (ClothPointFrame* t = Track()) t->SetFramePoint(frame, pos);
+}
+
+engine::Value NUIClothFrame::GetFramePoint(int32_t frame) const {
+  const ClothPointFrame* t = Track();
+  const std::optional<Vector3> p = t ? t->GetFramePoint(frame) : std::nullopt;
+  return p ? engine::Value(*p) : engine::Value();
+}
+
+void NUIClothFrame::DeleteFrame(int32_t frame) {
+  if (ClothPointFrame* t = Track()) t->DeleteFrame(frame);
+}
+
+void NUIClothFrame::DeleteFrameAfter(int32_t frame) {
+  if (ClothPointFrame* t = Track()) t->DeleteFrameAfter(frame);
+}
+
+void NUIClothFrame::ClearFrame() {
+  if (ClothPointFrame* t = Track()) t->ClearFrame();
+}
+
+std::string NUIClothFrame::ToString() const {
+  const ClothPointFrame* t = Track();
+  return t ? t->ToString() : engine::Object::ToString();
+}
+
 // ---- the widget's tracks
 
 void NUICloth::CreatAnimation() {
   if (HasAnimation()) return;
   mFrames.clear();
   mFrameIndexs.assign(mPoints.size(), -1);
+  DropStaleHandles();
 }
 
 void NUICloth::DeleteAnimation() {
@@ -157,19 +205,36 @@ void NUICloth::DeleteAnimation() {
   mFrames.clear();
   mFrameIndexs.clear();
   mTotalPlayTime = 0;
+  DropStaleHandles();
   MarkAsChanged();
 }
 
-NUICloth::FrameRef NUICloth::GetKeyFrame(int32_t index) const {
-  if (index < 0 || static_cast<size_t>(index) >= mFrameIndexs.size()) return {};
+const NUICloth::PointFrame* NUICloth::GetKeyFrame(int32_t index) const {
+  if (index < 0 || static_cast<size_t>(index) >= mFrameIndexs.size()) return nullptr;
   const int32_t t = mFrameIndexs[static_cast<size_t>(index)];
-  if (t < 0 || static_cast<size_t>(t) >= mFrames.size()) return {};
-  return mFrames[static_cast<size_t>(t)];
+  if (t < 0 || static_cast<size_t>(t) >= mFrames.size()) return nullptr;
+  return &mFrames[static_cast<size_t>(t)];
 }
 
-engine::Value NUICloth::ScriptKeyFrame(int32_t index) const {
-  const FrameRef f = GetKeyFrame(index);
-  return f.Live() ? engine::Value(engine::Ref<engine::Object>(f.Get())) : engine::Value();
+NUICloth::PointFrame* NUICloth::GetKeyFrame(int32_t index) {
+  return const_cast<PointFrame*>(static_cast<const NUICloth*>(this)->GetKeyFrame(index));
+}
+
+engine::Value NUICloth::ScriptKeyFrame(int32_t index) {
+  if (!GetKeyFrame(index)) return engine::Value();
+  const size_t i = static_cast<size_t>(index);
+  if (handles_.size() <= i) handles_.resize(i + 1);
+  if (!handles_[i].Live()) handles_[i] = engine::New<NUIClothFrame>(this, index);
+  return engine::Value(engine::Ref<engine::Object>(handles_[i].Get()));
+}
+
+void NUICloth::DropStaleHandles() {
+  for (size_t i = 0; i < handles_.size(); ++i) {
+    if (handles_[i].Live() && !GetKeyFrame(static_cast<int32_t>(i))) {
+      handles_[i]->DestroyImmediate();
+      handles_[i] = {};
+    }
+  }
 }
 
 void NUICloth::AddKeyFrame(int32_t index, int32_t frame, Vector3 pos) {
@@ -178,16 +243,16 @@ void NUICloth::AddKeyFrame(int32_t index, int32_t frame, Vector3 pos) {
     return;
   }
   int32_t& slot = mFrameIndexs[static_cast<size_t>(index)];
-  if (slot < 0 || static_cast<size_t>(slot) >= mFrames.size() || !mFrames[static_cast<size_t>(slot)].Live()) {
-    mFrames.push_back(engine::New<NUIClothFrame>(index, mPoints[static_cast<size_t>(index)]));
+  if (slot < 0 || static_cast<size_t>(slot) >= mFrames.size()) {
+    mFrames.emplace_back(index, mPoints[static_cast<size_t>(index)]);
     slot = static_cast<int32_t>(mFrames.size() - 1);
   }
-  mFrames[static_cast<size_t>(slot)]->SetFramePoint(frame, pos);
+  mFrames[static_cast<size_t>(slot)].SetFramePoint(frame, pos);
 }
 
 void NUICloth::DeleteKeyFrame(int32_t index, int32_t frame) {
-  const FrameRef f = mPoints.empty() ? FrameRef() : GetKeyFrame(index);
-  if (!f.Live()) return;
+  PointFrame* f = mPoints.empty() ? nullptr : GetKeyFrame(index);
+  if (!f) return;
   f->DeleteFrame(frame);
   if (f->mCount == 0) TrimPointFrame();
 }
@@ -195,23 +260,23 @@ void NUICloth::DeleteKeyFrame(int32_t index, int32_t frame) {
 void NUICloth::TrimPointFrame() {
   if (!HasAnimation()) return;
   // An index outside the point list cannot be written back; such a track goes.
-  const auto entry = [&](const FrameRef& f) -> int32_t* {
-    if (!f.Live() || f->mIndex < 0 || static_cast<size_t>(f->mIndex) >= mFrameIndexs.size()) return nullptr;
-    return &mFrameIndexs[static_cast<size_t>(f->mIndex)];
+  const auto entry = [&](const PointFrame& f) -> int32_t* {
+    if (f.mIndex < 0 || static_cast<size_t>(f.mIndex) >= mFrameIndexs.size()) return nullptr;
+    return &mFrameIndexs[static_cast<size_t>(f.mIndex)];
   };
   size_t w = 0;
   for (size_t s = 0; s < mFrames.size(); ++s) {
-    FrameRef f = mFrames[s];
-    int32_t* at = entry(f);
+    int32_t* at = entry(mFrames[s]);
     if (!at) continue;
-    if (f->mCount == 0) {
+    if (mFrames[s].mCount == 0) {
       *at = -1;
       continue;
     }
-    mFrames[w] = std::move(f);
+    if (w != s) mFrames[w] = std::move(mFrames[s]);
     *at = static_cast<int32_t>(w++);
   }
   mFrames.resize(w);
+  DropStaleHandles();
 }
 
 void NUICloth::set_totalPlayTime(float seconds) {
@@ -219,12 +284,11 @@ void NUICloth::set_totalPlayTime(float seconds) {
   if (seconds == mTotalPlayTime) return;
   mTotalPlayTime = seconds;
   if (mFrames.empty()) return;
-  const int32_t last = NUIClothFrame::TimeToFrame(seconds);
+  const int32_t last = ClothPointFrame::TimeToFrame(seconds);
   bool emptied = false;
-  for (const FrameRef& f : mFrames) {
-    if (!f.Live()) continue;
-    f->DeleteFrameAfter(last);
-    emptied = emptied || f->mCount == 0;
+  for (PointFrame& f : mFrames) {
+    f.DeleteFrameAfter(last);
+    emptied = emptied || f.mCount == 0;
   }
   if (emptied) TrimPointFrame();
 }
@@ -255,7 +319,7 @@ void NUICloth::ValidateSaved() {
   }
   if (outside > 0) engine::Log::Error(where + std::to_string(outside) + " track indices outside the tracks; set to -1");
   size_t repaired = 0;
-  for (const FrameRef& f : mFrames) repaired += f.Live() && f->Validate() ? 1 : 0;
+  for (PointFrame& f : mFrames) repaired += f.Validate() ? 1 : 0;
   if (repaired > 0) engine::Log::Error(where + std::to_string(repaired) + " tracks with disordered keys repaired");
 }
 

@@ -264,7 +264,7 @@ TEST_F(ClothTest, PlaybackStopsOrLoopsPastTheLength) {
 
 TEST_F(ClothTest, ATrackSamplesBetweenItsKeys) {
   const Vector3 D(0, 0, 0), A(10, 0, 0), B(10, 20, 0);
-  NUIClothFrame t(3, D);
+  NUICloth::PointFrame t(3, D);
   EXPECT_EQ(t.SampleFrame(5), D);  // no keys
   t.SetFramePoint(20, B);
   t.SetFramePoint(10, A);
@@ -279,7 +279,7 @@ TEST_F(ClothTest, ATrackSamplesBetweenItsKeys) {
     EXPECT_EQ(t.SampleFrame(k.frame), k.want);
   }
   EXPECT_EQ(t.ToString(), "index = 3  frames[10,20]  defPos =(0.00, 0.00, 0.00)");
-  NUIClothFrame shown(3, {0.5f, 1, 0});
+  NUICloth::PointFrame shown(3, {0.5f, 1, 0});
   shown.SetFramePoint(20, B);
   shown.SetFramePoint(10, A);
   EXPECT_EQ(shown.ToString(), "index = 3  frames[10,20]  defPos =(0.50, 1.00, 0.00)");
@@ -289,7 +289,7 @@ TEST_F(ClothTest, ATrackSamplesBetweenItsKeys) {
   EXPECT_EQ(t.GetFramePoint(10), B);
   EXPECT_FALSE(t.GetFramePoint(11));
   // A first key at 0 holds at every frame up to it.
-  NUIClothFrame zero(0, D);
+  NUICloth::PointFrame zero(0, D);
   zero.SetFramePoint(0, A);
   zero.SetFramePoint(10, B);
   EXPECT_EQ(zero.SampleFrame(-50), A);
@@ -309,7 +309,7 @@ TEST_F(ClothTest, TimesBecomeFramesHalvesToEven) {
                         {std::numeric_limits<float>::quiet_NaN(), 0}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.seconds);
-    EXPECT_EQ(NUIClothFrame::TimeToFrame(k.seconds), k.frame);
+    EXPECT_EQ(NUICloth::PointFrame::TimeToFrame(k.seconds), k.frame);
   }
 }
 
@@ -323,19 +323,19 @@ TEST_F(ClothTest, KeyFramesAreEditedPerPoint) {
   c->AddKeyFrame(4, 61, {0, 0, 0});
   c->AddKeyFrame(9, 30, {0, 0, 0});  // outside: nothing
   ASSERT_EQ(c->mFrames.size(), 2u);
-  const NUICloth::FrameRef four = c->GetKeyFrame(4);
-  ASSERT_TRUE(four.Live());
-  EXPECT_EQ(four->mDefPos, (Vector3{0.5f, 1, 0}));
+  ASSERT_TRUE(c->GetKeyFrame(4));
+  EXPECT_EQ(c->GetKeyFrame(4)->mDefPos, (Vector3{0.5f, 1, 0}));
   // Deleting the only key of point 0 removes its track; point 4 moves up.
   c->DeleteKeyFrame(0, 10);
   EXPECT_FALSE(c->GetKeyFrame(0));
-  EXPECT_EQ(c->GetKeyFrame(4).Raw(), four.Raw());
+  ASSERT_TRUE(c->GetKeyFrame(4));
+  EXPECT_EQ(c->GetKeyFrame(4)->mIndex, 4);
   EXPECT_EQ(c->mFrameIndexs[4], 0);
   // 2 s to 1 s keeps frame 60 and drops 61.
-  four->SetFramePoint(60, {0, 0, 0});
+  c->GetKeyFrame(4)->SetFramePoint(60, {0, 0, 0});
   c->set_totalPlayTime(2);
   c->set_totalPlayTime(1);
-  EXPECT_EQ(four->mFrames, (std::vector<int32_t>{30, 60}));
+  EXPECT_EQ(c->GetKeyFrame(4)->mFrames, (std::vector<int32_t>{30, 60}));
   c->set_totalPlayTime(0);  // every key after frame 0 goes: the track too
   EXPECT_FALSE(c->GetKeyFrame(4));
   EXPECT_TRUE(c->HasAnimation());
@@ -484,14 +484,20 @@ TEST_F(ClothTest, SavedGridsAndTracksAreRepaired) {
       "fields": {"mSepX": 1, "mSepY": 1, "mPoints": [[0, 0, 0], [1, 0, 0], [0, 1, 0], [1, 1, 0]],
                  "mFrameIndexs": [-1, 7, -9, 2147483647], "mFontSize": 9000}}]},
     {"name": "huge", "components": [{"type": "Orlith.NUICloth",
-      "fields": {"mSepX": 2147483647, "mSepY": -4, "mTotalPlayTime": 1e39}}]}
+      "fields": {"mSepX": 2147483647, "mSepY": -4, "mTotalPlayTime": 1e39}}]},
+    {"name": "tracks", "components": [{"type": "Orlith.NUICloth",
+      "fields": {"mSepX": 1, "mSepY": 1, "mPoints": [[0, 0, 0], [1, 0, 0], [0, 1, 0], [1, 1, 0]],
+                 "mFrameIndexs": [1, -1, -1, 0],
+                 "mFrames": [{"mIndex": 3, "mFrames": [60], "mPoints": [[2, 2, 0]], "mCount": 1},
+                             {"mIndex": 0, "mDefPos": [0, 0, 0], "mFrames": [20, 10, 10, 5],
+                              "mPoints": [[2, 0, 0], [1, 0, 0], [1.5, 0, 0]], "mCount": 9}]}}]}
   ]}]})";
   std::vector<engine::Ref<engine::GameObject>> roots;
   ASSERT_TRUE(engine::LoadTemplateText(text, "cloths", roots));
   const engine::Ref<engine::GameObject> ui = engine::Instantiate(roots[0].Get());
   std::vector<engine::Ref<NUICloth>> cloths;
   ui->GetComponentsInChildren(true, cloths);
-  ASSERT_EQ(cloths.size(), 3u);
+  ASSERT_EQ(cloths.size(), 4u);
   for (auto& c : cloths) c->set_res(Ref<engine::Object>(texture.Get()));
   EXPECT_TRUE(cloths[0]->points().empty());  // two points for six: rebuilt
   EXPECT_FALSE(cloths[0]->HasAnimation());
@@ -504,18 +510,30 @@ TEST_F(ClothTest, SavedGridsAndTracksAreRepaired) {
   EXPECT_EQ(cloths[0]->points().size(), 6u);
   EXPECT_EQ(cloths[1]->geometry().verts().size(), 4u);
   EXPECT_TRUE(cloths[2]->geometry().verts().empty());
-  // A track whose arrays disagree reads no further than the shorter, sorted.
-  NUIClothFrame t(0, {});
-  t.mFrames = {20, 10, 10, 5};
-  t.mPoints = {{2, 0, 0}, {1, 0, 0}, {1.5f, 0, 0}};
-  t.mCount = 9;
-  EXPECT_EQ(t.SampleFrame(15), (Vector3{1.5f, 0, 0}));  // the last key in reach
-  EXPECT_TRUE(t.Validate());
-  EXPECT_EQ(t.mFrames, (std::vector<int32_t>{10, 10, 20}));
-  EXPECT_EQ(t.mPoints[0], (Vector3{1, 0, 0}));  // stable: the first 10 stays first
-  EXPECT_EQ(t.mCount, 3);
-  EXPECT_EQ(t.SampleFrame(15), (Vector3{1.75f, 0, 0}));
-  EXPECT_FALSE(t.Validate());
+  // Tracks travel with the file and the copy; one whose arrays disagree is cut to
+  // the shorter and sorted stably, its count made their length.
+  NUICloth* tracks = cloths[3].Get();
+  ASSERT_EQ(tracks->mFrames.size(), 2u);
+  const NUICloth::PointFrame* t = tracks->GetKeyFrame(0);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->mFrames, (std::vector<int32_t>{10, 10, 20}));
+  EXPECT_EQ(t->mPoints[0], (Vector3{1, 0, 0}));  // stable: the first 10 stays first
+  EXPECT_EQ(t->mCount, 3);
+  EXPECT_EQ(t->SampleFrame(15), (Vector3{1.75f, 0, 0}));
+  EXPECT_EQ(tracks->GetKeyFrame(3)->SampleFrame(60), (Vector3{2, 2, 0}));
+  // The copy's tracks are its own.
+  std::vector<engine::Ref<NUICloth>> originals;
+  roots[0]->GetComponentsInChildren(true, originals);
+  tracks->GetKeyFrame(3)->SetFramePoint(60, {5, 5, 0});
+  EXPECT_EQ(originals[3]->mFrames[0].mPoints[0], (Vector3{2, 2, 0}));
+  // Unvalidated keys are never read past the shorter array.
+  NUICloth::PointFrame raw(0, {});
+  raw.mFrames = {20, 10, 10, 5};
+  raw.mPoints = {{2, 0, 0}, {1, 0, 0}, {1.5f, 0, 0}};
+  raw.mCount = 9;
+  EXPECT_EQ(raw.SampleFrame(25), (Vector3{1.5f, 0, 0}));
+  EXPECT_TRUE(raw.Validate());
+  EXPECT_FALSE(raw.Validate());
 }
 
 }  // namespace

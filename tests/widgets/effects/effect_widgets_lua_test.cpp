@@ -507,6 +507,15 @@ TEST_F(EffectWidgetsLua, AScriptKeysAClothPoint) {
   EXPECT_EQ(Text("cloth.HasAnimation"), "true");
   EXPECT_EQ(Text("getmetatable(cloth).__name"), "UICloth");
   ASSERT_EQ(c->mFrames.size(), 1u);
+  // A handle whose track goes is destroyed with it.
+  Run(R"(
+    cloth:AddKeyFrame(0, 10, Vector3(0, 0, 0))
+    gone = cloth:GetKeyFrame(0)
+    cloth:DeleteKeyFrame(0, 10)
+  )");
+  EXPECT_EQ(Text("pcall(function() return gone.Count end)"), "false");
+  EXPECT_EQ(Text("cloth:GetKeyFrame(0)"), "nil");
+  EXPECT_EQ(Text("cloth:GetKeyFrame(5).Count"), "1");
   // 0.25 s twice: the fill samples frame 30.
   std::optional<engine::RenderTarget> frame;
   player.Step(0.25f);
