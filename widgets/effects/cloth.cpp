@@ -15,7 +15,6 @@
 #include "platform/engine/reflection.h"
 #include "platform/engine/time.h"
 #include "platform/script/registrar.h"
-#include "platform/toolkit/draw_call.h"
 #include "platform/toolkit/panel.h"
 #include "util/string_util.h"
 #include "widgets/effects/texture_look.h"
@@ -170,10 +169,8 @@ void NUICloth::set_shader(Ref<engine::Shader> s) {
   if (s == mShader) return;
   mShader = std::move(s);
   if (mShader.Live()) mMat = {};
-  if (toolkit::DrawCall* dc = texture_look::OwnDrawCall(*this)) {
-    dc->set_shader(mShader);
-    return;
-  }
+  // Into a draw call it has alone, and its batching look, so a later rebuild keeps it.
+  if (texture_look::OwnDrawCall(*this) && SetLookInPlace()) return;
   Rejoin();
 }
 

@@ -17,6 +17,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene_file.h"
 #include "platform/engine/template.h"
+#include "platform/toolkit/draw_call.h"
 #include "widgets/effects/cloth.h"
 
 namespace orlith {
@@ -161,6 +162,34 @@ TEST_F(ClothTest, APackedTextureDrawsFromItsPage) {
   const Ref<engine::Texture> page = c->mPackTexture;
   c->set_res(Ref<engine::Object>(page.Get()));
   EXPECT_EQ(log.Count("to NUICloth.Res"), 1u);
+}
+
+TEST_F(ClothTest, AShaderGoesIntoADrawCallOfItsOwn) {
+  NUICloth* c = Make();
+  auto* other = MakeWidget<toolkit::testing::QuadWidget>(panel->transform(), {0, 0}, 4, 4, 1);
+  Frame();
+  ASSERT_NE(c->drawCall(), nullptr);
+  ASSERT_EQ(c->drawCall()->widgetCount, 1);
+  const Ref<engine::Shader> shader = engine::Shader::Find("Orlith/Toolkit/Premultiplied Colored");
+  c->set_shader(shader);
+  EXPECT_EQ(c->drawCall()->shader(), shader);
+  EXPECT_FALSE(c->mChanged);
+  // Another widget's change rebuilds the draw calls: the shader stays.
+  other->set_color({1, 0, 0, 1});
+  other->Rebatch();
+  Frame();
+  ASSERT_NE(c->drawCall(), nullptr);
+  EXPECT_EQ(c->drawCall()->shader(), shader);
+  // A material of its own leaves the panel to be batched anew; a live shader clears it.
+  c->set_material(material);
+  EXPECT_EQ(c->material(), material);
+  EXPECT_EQ(c->panel(), nullptr);
+  Frame();
+  EXPECT_NE(c->panel(), nullptr);
+  const Ref<engine::Shader> plain = engine::Shader::Find("Orlith/Default");
+  c->set_shader(plain);
+  EXPECT_FALSE(c->mMat.Live());
+  EXPECT_EQ(c->shader(), plain);
 }
 
 // ---- fonts
