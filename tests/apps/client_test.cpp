@@ -779,8 +779,9 @@ TEST_F(ClientTest, DrawsTheParticleEmitterTemplateOfAPackage) {
 }
 
 // The demo's effect widgets package: the entry script lays out the multi texture's
-// units, points the copy at it, fills the script widget with two quads and plays
-// the emitter. Under --seed the emitter's random draws repeat run to run, so each
+// units, points the copy at it, fills the script widget with two quads, keys and
+// plays the cloth (its texture through the "mRes" link) and plays the emitter.
+// Under --seed the emitter's random draws repeat run to run, so each
 // frame equals its stored one pixel for pixel.
 TEST_F(ClientTest, DrawsTheEffectWidgetsFromScriptsUnderASeed) {
   PackDemoPackages({"effects_demo", "rich_tex"});

@@ -1,12 +1,13 @@
 -- The effect widgets as scripts drive them: a template from the bundled package
 -- "effects_demo" (a toolkit panel holding a particle emitter, a multi texture, a
--- copy and a script-filled widget, each taking "rich_tex" through the template's
--- asset hub), copied into the scene. The script lays three units of the multi
+-- copy, a script-filled widget and a cloth, each taking "rich_tex" through the
+-- template's asset hub), copied into the scene. The script lays three units of the multi
 -- texture out turned 0, 45 and 90 degrees, each showing its own part of the
 -- texture, points the copy at it, fills the script widget with two vertex-coloured
 -- quads and plays the emitter, whose random
 -- draws repeat run to run under the client's --seed; a square is added through the
--- toolkit's script members, and the multi texture casts afterimages as it slides.
+-- toolkit's script members, the multi texture casts afterimages as it slides, and
+-- the cloth's top edge waves.
 -- Without the package there is nothing to show.
 local template = require "game.template"
 
@@ -57,6 +58,20 @@ function M.Start()
   fx.width = 1
   fx.height = 1
   fx:Play(true)
+  -- The cloth: the texture over a 4 x 1 grid whose top edge waves, each top point
+  -- keyed up at its own frame of a one-second loop.
+  local cloth = root:Find("cloth"):GetComponent("Orlith.NUICloth")
+  cloth.width = 32
+  cloth.height = 12
+  cloth.sepX = 4
+  cloth:RebuildMesh()
+  cloth:CreatAnimation()
+  for j = 0, 4 do
+    cloth:AddKeyFrame(5 + j, 6 * j + 6, Vector3.New(j / 4, 1.3, 0))
+    cloth:AddKeyFrame(5 + j, 60, Vector3.New(j / 4, 1, 0))
+  end
+  cloth.totalPlayTime = 1
+  cloth:Play()
   -- A small square made by the toolkit's script members, and afterimages cast by the
   -- multi texture as it slides right for six frames.
   local mark = copy:AddWidget("Toolkit.TextureWidget, Toolkit", "mark")
