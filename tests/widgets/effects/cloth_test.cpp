@@ -511,7 +511,8 @@ TEST_F(ClothTest, SavedGridsAndTracksAreRepaired) {
       "fields": {"mSepX": 2, "mSepY": 1, "mPoints": [[0, 0, 0], [1, 1, 0]], "mFrameIndexs": [0, 1]}}]},
     {"name": "indices", "components": [{"type": "Orlith.NUICloth",
       "fields": {"mSepX": 1, "mSepY": 1, "mPoints": [[0, 0, 0], [1, 0, 0], [0, 1, 0], [1, 1, 0]],
-                 "mFrameIndexs": [-1, 7, -9, 2147483647], "mFontSize": 9000}}]},
+                 "mFrameIndexs": [-1, 7, -9, 2147483647], "mFontSize": 9000,
+                 "mEffectStyle": "Shadow", "mEffectDistance": [3, -3]}}]},
     {"name": "huge", "components": [{"type": "Orlith.NUICloth",
       "fields": {"mSepX": 2147483647, "mSepY": -4, "mTotalPlayTime": 1e39}}]},
     {"name": "tracks", "components": [{"type": "Orlith.NUICloth",
@@ -532,12 +533,14 @@ TEST_F(ClothTest, SavedGridsAndTracksAreRepaired) {
   EXPECT_FALSE(cloths[0]->HasAnimation());
   EXPECT_EQ(cloths[1]->mFrameIndexs, (std::vector<int32_t>{-1, -1, -1, -1}));
   EXPECT_EQ(cloths[1]->fontSize(), 256);
+  EXPECT_EQ(cloths[1]->effectStyle(), NUICloth::Effect::Shadow);
+  EXPECT_EQ(log.Count("does not fit"), 0u);
   EXPECT_EQ(cloths[2]->sepY(), 1);
   Frame();
   Frame();
   EXPECT_GE(log.Count("NUICloth"), 3u);
   EXPECT_EQ(cloths[0]->points().size(), 6u);
-  EXPECT_EQ(cloths[1]->geometry().verts().size(), 4u);
+  EXPECT_EQ(cloths[1]->geometry().verts().size(), 8u);  // the shadow, then the image
   EXPECT_TRUE(cloths[2]->geometry().verts().empty());
   // Tracks travel with the file and the copy; one whose arrays disagree is cut to
   // the shorter and sorted stably, its count made their length.
