@@ -248,9 +248,9 @@ const toolkit::RectBase::Corners& NUIMultiWidget::localCorners() const {
   return boundsCorners_;
 }
 
-void NUIMultiWidget::DrawUnit(toolkit::UIGeometry& g, int32_t idx, const Unit& u, Color base, engine::Vector4 d) {
+void NUIMultiWidget::DrawUnit(toolkit::UIGeometry& g, const std::array<engine::Vector2, 4>& uv, const Unit& u, Color base,
+                              engine::Vector4 d) {
   const engine::Color32 c(base * u.color);
-  const std::array<engine::Vector2, 4> uv = UnitUVs(idx);
   mMatrix.SetTRS(u.pos.x, u.pos.y, u.scale.x, u.scale.y, u.rotate);
   auto at = [&](float x, float y) {
     const engine::Vector2 p = mMatrix.MultiplyPoint2x3(x, y);
@@ -288,10 +288,15 @@ void NUIMultiWidget::OnFill(toolkit::UIGeometry& g) {
   const FillStart start = BeginFill(g);
   if (flip) {
     const int32_t i = AnimUnitIndex();
-    if (const Unit* u = UnitAt(i)) DrawUnit(g, i, *u, base, d);
+    if (const Unit* u = UnitAt(i)) DrawUnit(g, UnitUVs(i), *u, base, d);
+  } else if (SharedUVs()) {
+    const std::array<engine::Vector2, 4> uv = UnitUVs(0);
+    for (const UnitRef& ref : mUnits) {
+      if (const Unit* u = ref.Get()) DrawUnit(g, uv, *u, base, d);
+    }
   } else {
     for (size_t i = 0; i < mUnits.size(); ++i) {
-      if (const Unit* u = mUnits[i].Get()) DrawUnit(g, static_cast<int32_t>(i), *u, base, d);
+      if (const Unit* u = mUnits[i].Get()) DrawUnit(g, UnitUVs(static_cast<int32_t>(i)), *u, base, d);
     }
   }
   g.GenerateQuardIndices(start.vertex);

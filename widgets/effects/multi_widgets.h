@@ -136,6 +136,8 @@ class NUIMultiWidget : public toolkit::RichWidget {
   // The uvs of a unit's four corners (left-bottom, left-top, right-top,
   // right-bottom): OnGetUV's rectangle unless a subclass turns them.
   virtual std::array<engine::Vector2, 4> UnitUVs(int32_t idx);
+  // True when every unit has the same uvs: a fill then asks UnitUVs once.
+  virtual bool SharedUVs() const { return false; }
   // After each list edit, for per-unit data kept beside the units: the count set
   // (n), a unit appended, unit n removed (n may be out of range), the list cleared.
   enum class UnitEdit { Count, Added, Removed, Cleared };
@@ -147,7 +149,8 @@ class NUIMultiWidget : public toolkit::RichWidget {
   bool WriteUnit(int32_t idx, F&& write);
   bool InRange(int32_t idx) const { return idx >= 0 && static_cast<size_t>(idx) < mUnits.size(); }
   const Unit* UnitAt(int32_t idx) const { return InRange(idx) ? mUnits[static_cast<size_t>(idx)].Get() : nullptr; }
-  void DrawUnit(toolkit::UIGeometry& g, int32_t idx, const Unit& u, engine::Color base, engine::Vector4 d);
+  void DrawUnit(toolkit::UIGeometry& g, const std::array<engine::Vector2, 4>& uv, const Unit& u, engine::Color base,
+                engine::Vector4 d);
 
   mutable Corners boundsCorners_{};
   int64_t loggedSize_ = -1;
@@ -192,6 +195,7 @@ class NUIMultiSprite final : public NUIMultiWidget {
  protected:
   void Start() override;
   void OnUnitsEdited(UnitEdit edit, int32_t n) override;
+  bool SharedUVs() const override { return !mMulti; }
 
  private:
   void RecordTextureSize();
@@ -234,6 +238,7 @@ class NUIMultiTexture final : public NUIMultiWidget {
  protected:
   std::array<engine::Vector2, 4> UnitUVs(int32_t idx) override;
   void OnUnitsEdited(UnitEdit edit, int32_t n) override;
+  bool SharedUVs() const override { return !mMulti; }
 
  private:
   // The stored rectangle for a unit, before packing.
