@@ -415,8 +415,10 @@ void BeginReflectedStatics(script::Registrar& r, const engine::Type& type) {
   AddMembers(r, PlanFor(type, nullptr));
 }
 
-void BindEnum(script::Registrar& r, const engine::EnumInfo& info) {
-  r.BeginEnum(info.FullName());
+void BindEnum(script::Registrar& r, const engine::EnumInfo& info) { BindEnum(r, info, info.FullName()); }
+
+void BindEnum(script::Registrar& r, const engine::EnumInfo& info, std::string_view name) {
+  r.BeginEnum(name);
   for (const engine::EnumInfo::Member& m : info.Members()) r.Constant(m.name, static_cast<double>(m.value));
   r.EndEnum();
 }

@@ -47,5 +47,7 @@ void BeginReflectedStatics(script::Registrar& r, const engine::Type& type);
 
 // The enum table named after the enum's full name, with each member as a number.
 void BindEnum(script::Registrar& r, const engine::EnumInfo& info);
+// The same under a name of its own (an enum that several classes share).
+void BindEnum(script::Registrar& r, const engine::EnumInfo& info, std::string_view name);
 
 }  // namespace orlith

@@ -19,8 +19,8 @@ namespace {
 
 // The element operations of a view whose lease has ended.
 [[noreturn]] void ExpiredError(lua_State* L) { RaiseError(L, "the array is no longer valid"); }
-void ExpiredGet(lua_State* L, const void*, size_t) { ExpiredError(L); }
-void ExpiredSet(lua_State* L, void*, size_t, int) { ExpiredError(L); }
+void ExpiredGet(lua_State* L, const ArrayBox&, size_t) { ExpiredError(L); }
+void ExpiredSet(lua_State* L, ArrayBox&, size_t, int) { ExpiredError(L); }
 std::string ExpiredName(lua_State*) { return "expired"; }
 constexpr detail::ArrayOps kExpiredOps = {ExpiredGet, ExpiredSet, nullptr, ExpiredName};
 
@@ -52,7 +52,7 @@ size_t ElementIndex(lua_State* L, const ArrayBox& box, double key) {
 int ArrayIndex(lua_State* L) {
   if (lua_type(L, 2) == LUA_TNUMBER) {
     ArrayBox& box = CheckBox(L, 1);
-    box.ops->get(L, box.data, ElementIndex(L, box, lua_tonumber(L, 2)));
+    box.ops->get(L, box, ElementIndex(L, box, lua_tonumber(L, 2)));
     return 1;
   }
   lua_pushvalue(L, lua_upvalueindex(1));
@@ -66,7 +66,7 @@ int ArrayNewIndex(lua_State* L) {
     ArrayBox& box = CheckBox(L, 1);
     size_t i = ElementIndex(L, box, lua_tonumber(L, 2));
     if (box.readOnly) RaiseError(L, "the array is read-only");
-    box.ops->set(L, box.data, i, 3);
+    box.ops->set(L, box, i, 3);
     return 0;
   }
   lua_pushvalue(L, lua_upvalueindex(1));
@@ -104,7 +104,7 @@ int ArrayNext(lua_State* L) {
   double next = lua_tonumber(L, 2) + 1;
   if (!(next >= 0 && next < static_cast<double>(box.size))) return 0;
   lua_pushnumber(L, next);
-  box.ops->get(L, box.data, static_cast<size_t>(next));
+  box.ops->get(L, box, static_cast<size_t>(next));
   return 2;
 }
 
@@ -188,10 +188,13 @@ void PushViewCache(lua_State* L) {
 // What makes two views the same array, as the bytes of a Lua string key.
 void PushViewKey(lua_State* L, const ArrayBox& box) {
   const void* owner = box.owner.get();
-  char key[sizeof owner + sizeof box.ops + sizeof box.data + sizeof box.size + 1];
+  // A located array is its holder, whatever storage and length it has now.
+  const void* where = box.locate ? box.holder : box.data;
+  const size_t size = box.locate ? 0 : box.size;
+  char key[sizeof owner + sizeof box.ops + sizeof where + sizeof size + 1];
   char* at = key;
   for (auto [p, n] : {std::pair<const void*, size_t>{&owner, sizeof owner}, {&box.ops, sizeof box.ops},
-                      {&box.data, sizeof box.data}, {&box.size, sizeof box.size}}) {
+                      {&where, sizeof where}, {&size, sizeof size}}) {
     std::memcpy(at, p, n);
     at += n;
   }
@@ -219,7 +222,9 @@ void detail::PushArrayView(lua_State* L, ArrayBox box) {
 }
 
 ArrayBox* detail::ToArrayBox(lua_State* L, int index) {
-  return static_cast<ArrayBox*>(ToBoxWithMeta(L, index, Data(L).arrayMetaPtr));
+  auto* box = static_cast<ArrayBox*>(ToBoxWithMeta(L, index, Data(L).arrayMetaPtr));
+  if (box && box->locate) box->locate(*box);
+  return box;
 }
 
 size_t ArrayLength(lua_State* L, int index) {
@@ -236,6 +241,7 @@ void ArrayLease::End() {
     box->data = nullptr;
     box->size = 0;
     box->owner.reset();
+    box->locate = nullptr;
   }
   lua_pop(L, 1);
   luaL_unref(L, LUA_REGISTRYINDEX, ref_);

@@ -43,11 +43,13 @@ namespace script {
 
 namespace detail {
 
+struct ArrayBox;
+
 // What an array needs to know of its element type.
 struct ArrayOps {
-  void (*get)(lua_State* L, const void* data, size_t i);            // pushes element i
-  void (*set)(lua_State* L, void* data, size_t i, int valueIndex);  // checked write
-  engine::Value (*toValue)(const void* data, size_t i);             // null: no engine form
+  void (*get)(lua_State* L, const ArrayBox& box, size_t i);            // pushes element i
+  void (*set)(lua_State* L, ArrayBox& box, size_t i, int valueIndex);  // checked write
+  engine::Value (*toValue)(const void* data, size_t i);                // null: no engine form
   std::string (*elementName)(lua_State* L);
 };
 
@@ -57,6 +59,11 @@ struct ArrayBox {
   size_t size;
   bool readOnly;
   std::shared_ptr<const void> owner;
+  // Set for elements of a container that may move them (a vector that grows):
+  // data and size are read anew from `holder` before each use, so the array
+  // never keeps a pointer into storage that a resize freed.
+  void (*locate)(ArrayBox& box) = nullptr;
+  void* holder = nullptr;
 };
 
 // The name of the value type installed for a C++ type (built-in or through hooks).
@@ -100,19 +107,19 @@ struct ArrayElement {
   // A view would dangle once Lua collects the string.
   static_assert(!std::is_same_v<T, std::string_view> && !std::is_same_v<T, const char*>,
                 "array elements own their values: use std::string");
-  static void Get(lua_State* L, const void* data, size_t i) {
-    const T& v = static_cast<const T*>(data)[i];
+  static void Get(lua_State* L, const ArrayBox& box, size_t i) {
+    const T& v = static_cast<const T*>(box.data)[i];
     if constexpr (HasConvert<T>) {
       Convert<T>::Push(L, v);
     } else {
       PushValue<T>(L, v);
     }
   }
-  static void Set(lua_State* L, void* data, size_t i, int valueIndex) {
+  static void Set(lua_State* L, ArrayBox& box, size_t i, int valueIndex) {
     if constexpr (HasConvert<T>) {
-      static_cast<T*>(data)[i] = Convert<T>::Check(L, valueIndex);
+      static_cast<T*>(box.data)[i] = Convert<T>::Check(L, valueIndex);
     } else {
-      static_cast<T*>(data)[i] = CheckValue<T>(L, valueIndex);
+      static_cast<T*>(box.data)[i] = CheckValue<T>(L, valueIndex);
     }
   }
   static engine::Value ToEngineValue(const void* data, size_t i) {
@@ -129,9 +136,11 @@ struct ArrayElement {
 // Pushes a new array userdata; the class of native arrays is made on first use.
 void PushArrayBox(lua_State* L, ArrayBox box);
 // Pushes the userdata already standing for the same elements, else a new one that is
-// then entered in the state's weak table of arrays.
+// then entered in the state's weak table of arrays (a located array: the same
+// holder, whatever its storage holds now).
 void PushArrayView(lua_State* L, ArrayBox box);
-// The box of an array userdata of this layer, or null.
+// The box of an array userdata of this layer, or null; a located box is first
+// brought up to date with its holder.
 ArrayBox* ToArrayBox(lua_State* L, int index);
 
 }  // namespace detail

@@ -17,6 +17,7 @@ namespace {
 struct RecordBox {
   std::shared_ptr<const void> keep;  // the owner's count, or the owned record
   void* holder;
+  size_t index;
   RecordResolve resolve;
   const engine::Type* type;
   std::string_view name;  // the class's short name, for tostring
@@ -44,6 +45,12 @@ void PushRegistryTable(lua_State* L, const char* key, const char* mode) {
   lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
+// "Orlith.NUIParticle.Particle" -> "Particle".
+std::string_view ShortName(std::string_view full) {
+  const size_t cut = full.rfind('.');
+  return cut == std::string_view::npos ? full : full.substr(cut + 1);
+}
+
 RecordBox* ToBox(lua_State* L, int index) {
   if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
   lua_getfield(L, -1, "__record");
@@ -59,7 +66,7 @@ int Collect(lua_State* L) {
 
 int ToString(lua_State* L) {
   RecordBox* box = ToBox(L, 1);
-  if (!box || !box->resolve(box->holder)) {
+  if (!box || !box->resolve(box->holder, box->index)) {
     lua_pushliteral(L, "null");
   } else {
     lua_pushlstring(L, box->name.data(), box->name.size());
@@ -71,9 +78,10 @@ void PushRecordBox(lua_State* L, RecordBox box) {
   const int top = lua_gettop(L);
   PushRegistryTable(L, &kRecordCacheKey, "v");
   const int cache = top + 1;
-  char key[sizeof box.holder + sizeof box.type];
+  char key[sizeof box.holder + sizeof box.index + sizeof box.type];
   std::memcpy(key, &box.holder, sizeof box.holder);
-  std::memcpy(key + sizeof box.holder, &box.type, sizeof box.type);
+  std::memcpy(key + sizeof box.holder, &box.index, sizeof box.index);
+  std::memcpy(key + sizeof box.holder + sizeof box.index, &box.type, sizeof box.type);
   lua_pushlstring(L, key, sizeof key);
   lua_pushvalue(L, -1);
   lua_rawget(L, cache);
@@ -87,9 +95,7 @@ void PushRecordBox(lua_State* L, RecordBox box) {
       throw std::logic_error("no script class for records of " + std::string(box.type->FullName()));
     }
     lua_getfield(L, -1, "__name");
-    box.name = lua_tostring(L, -1);  // the metatable keeps the string alive
-    const std::string_view full = box.name;
-    if (size_t cut = full.rfind('.'); cut != std::string_view::npos) box.name = full.substr(cut + 1);
+    box.name = ShortName(lua_tostring(L, -1));  // the metatable keeps the string alive
     lua_pop(L, 1);
     void* memory = lua_newuserdata(L, sizeof(RecordBox));
     new (memory) RecordBox(std::move(box));
@@ -128,15 +134,27 @@ void BeginRecordClass(lua_State* L, std::string_view name, const engine::Type& t
   d.openClasses.push_back(cls);
 }
 
-void PushHeldRecord(lua_State* L, const engine::Object& owner, void* holder, RecordResolve resolve,
-                    const engine::Type& type) {
-  if (!resolve(holder)) {
+std::shared_ptr<const void> KeepOwner(const engine::Object& owner) {
+  owner.AddRef();
+  return std::shared_ptr<const void>(&owner, [](const void* o) { static_cast<const engine::Object*>(o)->Release(); });
+}
+
+void PushHeldRecord(lua_State* L, std::shared_ptr<const void> keep, void* holder, size_t index,
+                    RecordResolve resolve, const engine::Type& type) {
+  if (!resolve(holder, index)) {
     lua_pushnil(L);  // an empty holder
     return;
   }
-  owner.AddRef();
-  std::shared_ptr<const void> keep(&owner, [](const void* o) { static_cast<const engine::Object*>(o)->Release(); });
-  PushRecordBox(L, RecordBox{std::move(keep), holder, resolve, &type, {}});
+  PushRecordBox(L, RecordBox{std::move(keep), holder, index, resolve, &type, {}});
+}
+
+void PushHeldRecord(lua_State* L, const engine::Object& owner, void* holder, RecordResolve resolve,
+                    const engine::Type& type) {
+  if (!resolve(holder, 0)) {
+    lua_pushnil(L);
+    return;
+  }
+  PushHeldRecord(L, KeepOwner(owner), holder, 0, resolve, type);
 }
 
 void PushOwnedRecord(lua_State* L, std::shared_ptr<void> record, const engine::Type& type) {
@@ -145,18 +163,32 @@ void PushOwnedRecord(lua_State* L, std::shared_ptr<void> record, const engine::T
     return;
   }
   void* at = record.get();
-  PushRecordBox(L, RecordBox{std::move(record), at, [](void* held) { return held; }, &type, {}});
+  PushRecordBox(L, RecordBox{std::move(record), at, 0, [](void* held, size_t) { return held; }, &type, {}});
 }
 
 void* ToRecord(lua_State* L, int index, const engine::Type& type) {
   RecordBox* box = ToBox(L, index);
   if (!box || !box->type->IsA(type)) return nullptr;
-  return box->resolve(box->holder);
+  return box->resolve(box->holder, box->index);
 }
 
 std::string_view RecordClassName(lua_State* L, int index) {
   RecordBox* box = ToBox(L, index);
   return box ? box->name : std::string_view();
+}
+
+std::string RecordClassNameOf(lua_State* L, const engine::Type& type) {
+  const int top = lua_gettop(L);
+  PushRegistryTable(L, &kMetaByTypeKey, nullptr);
+  lua_pushlightuserdata(L, const_cast<engine::Type*>(&type));
+  lua_rawget(L, -2);
+  std::string name = "record";
+  if (lua_istable(L, -1)) {
+    lua_getfield(L, -1, "__name");
+    if (const char* full = lua_tostring(L, -1)) name = std::string(ShortName(full));
+  }
+  lua_settop(L, top);
+  return name;
 }
 
 void* CheckRecord(lua_State* L, int index, const engine::Type& type, std::string_view expected) {

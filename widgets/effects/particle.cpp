@@ -103,7 +103,6 @@ ENGINE_REFLECT(NUIParticle) {
   r.Property("cycles", &NUIParticle::cycles, &NUIParticle::set_cycles);
   r.Property("flip", &NUIParticle::flip, &NUIParticle::set_flip);
   r.Property("particleCount", &NUIParticle::particleCount);
-  r.Property("Particles", &NUIParticle::ParticlesCopy);
   r.Property("time", &NUIParticle::time);
   r.Property("isPaused", &NUIParticle::isPaused);
   r.Property("isPlaying", &NUIParticle::isPlaying);
@@ -156,6 +155,7 @@ namespace {
 constexpr const char* kFloatClass = "P_Float";
 constexpr const char* kColorClass = "P_Color";
 constexpr const char* kShapeClass = "EmitShape";
+constexpr const char* kParticleClass = "Particle";
 
 // The read-only record properties: each gives the emitter's own record, the same
 // Lua value on every read (nil for an empty optional one).
@@ -174,6 +174,15 @@ const RecordProperty kRecordProperties[] = {
     {"sizeByLife", [](lua_State* L, NUIParticle& e) { script::PushHeldRecord(L, e, e.mSizeByLife); }},
     {"rotationByLife", [](lua_State* L, NUIParticle& e) { script::PushHeldRecord(L, e, e.mRotationByLife); }},
     {"frameOverLifeTime", [](lua_State* L, NUIParticle& e) { script::PushHeldRecord(L, e, e.mFrameOverLifeTime); }},
+    // The x, y, z arrays (made three entries long first) find their entries anew
+    // on each use: the vectors may be replaced or grow.
+    {"velocityByLife", [](lua_State* L, NUIParticle& e) { script::PushHeldRecords(L, e, e.velocityByLife()); }},
+    {"orbitalByLife", [](lua_State* L, NUIParticle& e) { script::PushHeldRecords(L, e, e.orbitalByLife()); }},
+    {"limitVelocityByLife",
+     [](lua_State* L, NUIParticle& e) { script::PushHeldRecords(L, e, e.limitVelocityByLife()); }},
+    {"forceByLife", [](lua_State* L, NUIParticle& e) { script::PushHeldRecords(L, e, e.forceByLife()); }},
+    // A copy of the live list, records the script may change (EmitShape.Emit).
+    {"Particles", [](lua_State* L, NUIParticle& e) { script::PushNewRecords(L, e.ParticlesCopy()); }},
 };
 
 int GetRecordProperty(lua_State* L) {
@@ -220,6 +229,14 @@ int EvaluateColor(lua_State* L) {
   script::Push(L, particle::WithSharedRandom([&](engine::Xorshift128& rng) { return v->Evaluate(time, rng); }));
   return 1;
 }
+// shape:Emit(particle) writes the particle's position and direction, drawing as
+// the widget's births do (one U for the radial factor and the cone's height).
+int EmitInto(lua_State* L) {
+  const particle::EmitShape* shape = script::CheckRecord<particle::EmitShape>(L, 1, kShapeClass);
+  particle::Particle* p = script::CheckRecord<particle::Particle>(L, 2, kParticleClass);
+  particle::WithSharedRandom([&](engine::Xorshift128& rng) { shape->Emit(*p, rng, true); });
+  return 0;
+}
 int RandomDirection(lua_State* L) {
   script::Push(L, particle::WithSharedRandom(
                       [](engine::Xorshift128& rng) { return particle::EmitShape::GetRandomDirection(rng); }));
@@ -234,6 +251,9 @@ void NUIParticle::Register(lua_State* L) {
   script::Registrar r(L);
   BindEnum(r, *engine::EnumInfoOf(engine::TypeOf<SimulationSpace>()));
   BindEnum(r, *engine::EnumInfoOf(engine::TypeOf<UIEffectFlip>()));
+  // The shared core's styles, nested here as the widget declares them.
+  BindEnum(r, *engine::EnumInfoOf(engine::TypeOf<ValueStyle>()), "Orlith.NUIParticle.ValueStyle");
+  BindEnum(r, *engine::EnumInfoOf(engine::TypeOf<ShapeStyle>()), "Orlith.NUIParticle.ShapeStyle");
   BeginReflectedRecordClass(r, L, P_Float::StaticType(), kFloatClass);
   r.Function("New", NewFloat);
   r.Function("Evaluate", EvaluateFloat);
@@ -245,7 +265,10 @@ void NUIParticle::Register(lua_State* L) {
   r.EndClass();
   BeginReflectedRecordClass(r, L, EmitShape::StaticType(), kShapeClass);
   r.Function("New", NewShape);
+  r.Function("Emit", EmitInto);
   r.Function("GetRandomDirection", RandomDirection);
+  r.EndClass();
+  BeginReflectedRecordClass(r, L, Particle::StaticType(), "Orlith.NUIParticle.Particle");
   r.EndClass();
   BeginReflectedClass(r, StaticType(), &toolkit::RichWidget::StaticType(), "NUIParticle", "NUIRichWidget");
   for (const RecordProperty& row : kRecordProperties) r.Property(row.name, GetRecordProperty, nullptr, Ptr(&row));
