@@ -239,6 +239,154 @@ TEST_F(EffectWidgetsLua, ScriptsMakeAndEvaluateRecords) {
   EXPECT_NE(ErrorOf("P_Float.Evaluate(EmitShape.New(), 0)").find("P_Float expected"), std::string::npos);
 }
 
+// The x, y, z arrays: each property reaches its own vector (made three long on
+// read), and a held array or entry follows the vector through a resize.
+TEST_F(EffectWidgetsLua, ByLifeArraysFindTheirEntriesOnEachUse) {
+  NUIParticle* e = Add<NUIParticle>("fx");
+  struct Row {
+    const char* name;
+    std::vector<particle::VarFloat> NUIParticle::*field;
+  };
+  const Row rows[] = {{"velocityByLife", &NUIParticle::mVelocityByLife},
+                      {"orbitalByLife", &NUIParticle::mOrbitalByLife},
+                      {"limitVelocityByLife", &NUIParticle::mLimitVelocityByLife},
+                      {"forceByLife", &NUIParticle::mForceByLife}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<particle::VarFloat>& field = e->*row.field;
+    field.assign(1, particle::VarFloat(9));  // short: replaced by three empty entries
+    const std::string a = std::string("fx.") + row.name;
+    Run("arr = " + a + "; y = arr[1]; y.min = 2; arr[2].style = 2");
+    EXPECT_EQ(Text("rawequal(arr, " + a + ") and rawequal(y, " + a + "[1])"), "true");
+    EXPECT_EQ(Text("arr"), "P_Float[3]");
+    ASSERT_EQ(field.size(), 3u);
+    EXPECT_EQ(field[0].min, 0) << "the old entry is gone";
+    EXPECT_EQ(field[1].min, 2);
+    EXPECT_EQ(field[2].style, particle::ValueStyle::RandomTwoConstants);
+    field.resize(500);  // moves the entries
+    Run("y.max = 4; arr[499].min = 1");
+    EXPECT_EQ(field[1].max, 4);
+    EXPECT_EQ(field[499].min, 1);
+    EXPECT_EQ(Number("#arr"), 500);
+    field.resize(3);
+    EXPECT_NE(ErrorOf("local x = arr[3]").find("array index 3 is out of range for length 3"), std::string::npos);
+    Run("arr[0] = P_Float.New(7)");
+    EXPECT_EQ(field[0].min, 7);
+    EXPECT_NE(ErrorOf("arr[0] = EmitShape.New()").find("P_Float expected, got EmitShape"), std::string::npos);
+    EXPECT_NE(ErrorOf(a + " = arr").find("read-only"), std::string::npos);
+  }
+
+  // The step uses what the script wrote: velocity 3 along x by life.
+  e->hasShape = false;
+  e->set_playOnAwake(false);
+  player.Step(0.1f);
+  Run(R"(
+    fx.hasVelocityByLife = true
+    fx.velocityByLife[0] = P_Float.New(3)
+    fx.velocityByLife[1] = P_Float.New(0)
+    fx.velocityByLife[2] = P_Float.New(0)
+    for i = 0, 2 do fx.orbitalByLife[i] = P_Float.New(0) end
+    fx.startSpeed.min = 0
+    fx.startSpeed.max = 0
+    fx:Play(false)
+    fx:Emit(1, false)
+  )");
+  player.Step(0.1f);
+  EXPECT_EQ(Number("fx.Particles[0].animatedVelocity.x"), 3);
+
+  // Gone with the emitter: the kept array still works, the property reads nil.
+  Run("kept = fx.forceByLife");
+  engine::DestroyImmediate(e->gameObject());
+  Run("kept[0].min = 5; five = kept[0].min");
+  EXPECT_EQ(Number("five"), 5);
+  EXPECT_EQ(Text("fx.forceByLife"), "nil");
+  Run("arr = nil; y = nil; kept = nil; collectgarbage(); collectgarbage()");
+}
+
+TEST_F(EffectWidgetsLua, ParticlesAreRecordCopiesThatAShapeEmitsInto) {
+  NUIParticle* e = Add<NUIParticle>("fx");
+  e->hasShape = false;
+  e->set_playOnAwake(false);
+  player.Step(0.1f);
+  e->Play(false);
+  e->Emit(2, false);
+  Run(R"(
+    ps = fx.Particles
+    p = ps[0]
+    life = p.lifetime
+    p.lifetime = -1
+    p.startLifetime = 0
+    box = EmitShape.New()
+    box.style = Orlith.NUIParticle.ShapeStyle.Box
+    box.center = Vector3.New(1, 2, 3)
+    box:Emit(p)
+  )");
+  EXPECT_EQ(Text("p"), "Particle");
+  EXPECT_EQ(Number("#ps"), 2);
+  EXPECT_EQ(Number("life"), e->Particles()[0].mLifetime);
+  EXPECT_EQ(Number("p.lifetime"), 0) << "the record's clamps hold";
+  EXPECT_FLOAT_EQ(static_cast<float>(Number("p.startLifetime")), 0.05f);
+  EXPECT_EQ(Text("p.position"), Text("Vector3.New(1, 2, 3)"));
+  EXPECT_EQ(Text("p.velocity"), Text("Vector3.New(0, 1, 0)"));
+  EXPECT_NE(e->Particles()[0].position, engine::Vector3(1, 2, 3)) << "a copy: the emitter's particle is untouched";
+  EXPECT_EQ(Text("rawequal(fx.Particles, ps)"), "false");
+
+  // The draws are the engine's Random, in the widget's form (one U for the cone's
+  // radial factor and height), which differs from the canvas emitter's here.
+  particle::EmitShape cone;
+  cone.style = particle::ShapeStyle::Cone;
+  cone.emitFrom = 3;
+  cone.set_radius(1);
+  cone.set_angle(30);
+  cone.set_length(2);
+  cone.set_thickness(0.5f);
+  engine::Random::InitState(7);
+  Run(R"(
+    cone = EmitShape.New()
+    cone.style = Orlith.NUIParticle.ShapeStyle.Cone
+    cone.emitFrom = 3
+    cone.radius = 1
+    cone.angle = 30
+    cone.length = 2
+    cone.thickness = 0.5
+    cone:Emit(p)
+    x, y, z = p.position.x, p.position.y, p.position.z
+  )");
+  const engine::Xorshift128::State after = engine::Random::state();
+  auto expect = [&](bool sharedDraw) {
+    engine::Random::InitState(7);
+    particle::Particle q;
+    particle::WithSharedRandom([&](engine::Xorshift128& rng) { cone.Emit(q, rng, sharedDraw); });
+    return q.position;
+  };
+  const engine::Vector3 widgetForm = expect(true);
+  EXPECT_EQ(engine::Random::state(), after);
+  EXPECT_NE(widgetForm, expect(false));
+  EXPECT_EQ(engine::Vector3(static_cast<float>(Number("x")), static_cast<float>(Number("y")),
+                            static_cast<float>(Number("z"))),
+            widgetForm);
+
+  EXPECT_NE(ErrorOf("cone:Emit(P_Float.New(1))").find("Particle expected, got P_Float"), std::string::npos);
+  // A kept particle outlives its list.
+  Run("ps = nil; collectgarbage(); collectgarbage(); kept = p.lifetime");
+  EXPECT_EQ(Number("kept"), 0);
+}
+
+TEST_F(EffectWidgetsLua, TheStyleEnumsAreNestedInTheWidget) {
+  Add<NUIParticle>("fx")->mShape.emplace();
+  Run(R"(
+    local V, S = Orlith.NUIParticle.ValueStyle, Orlith.NUIParticle.ShapeStyle
+    values = V.Const .. V.Curve .. V.RandomTwoConstants .. V.RandomTwoCurves
+    shapes = S.Sphere .. S.HemiSphere .. S.Cone .. S.Box .. S.Ellipsoid .. S.Circle
+    fx.startSize.style = V.RandomTwoConstants
+    fx.shape.style = S.Circle
+  )");
+  EXPECT_EQ(Text("values"), "0123");
+  EXPECT_EQ(Text("shapes"), "012345");
+  EXPECT_EQ(Text("fx.startSize.style"), "2");
+  EXPECT_EQ(Text("fx.shape.style"), "5");
+}
+
 TEST_F(EffectWidgetsLua, AScriptBreaksAWidgetUpAndHearsTheEnd) {
   LuaDelegateFactory::Init();
   toolkit::Sprite* s = Add<toolkit::Sprite>("sprite");
