@@ -7,8 +7,9 @@
 // one U per shape birth, a backlog kept while the rate is 0, the bursts re-armed
 // in the step that fires the last one. Children are the toolkit's child rects
 // while the object is active, else the emitters on direct child transforms.
-// Scripts know it as "NUIParticle", its value sources as "P_Float" and "P_Color"
-// and its shape as "EmitShape". Main thread only.
+// Scripts know it as "NUIParticle", its value sources as "P_Float" and "P_Color",
+// its shape as "EmitShape" and copies of its particles as "Particle". Main thread
+// only.
 
 #include <cstdint>
 #include <optional>
