@@ -178,18 +178,12 @@ TEST_F(ToolkitLuaEffectTest, ExactCountsAndDefaults) {
   }
 }
 
-TEST_F(ToolkitLuaEffectTest, ErrorTexts) {
+TEST_F(ToolkitLuaEffectTest, AddedBesideTheEarlierKeysAndTheirArgumentsChecked) {
   // Added beside the effect functions registered before, not in their place.
   EXPECT_EQ(Value("type(EF.Damp) == 'function' and type(EF.MoveTo) == 'function' and type(EF.ScaleIn) == 'function'"),
             "true");
-  box_->AddComponent<engine::Animation>();
+  // The module's own texts are in the components' one table of error texts.
   ExpectErrors({
-      {"EF.PlayAni(box)", "PlayAnim requires at least 2 params"},
-      {"EF.PlayAni(nil, 'open')", "PlayAnim first arg must be Animation/Animator/GameObject/Component"},
-      {"EF.PlayAni(5, 'open')", "PlayAnim first arg must be Animation/Animator/GameObject/Component"},
-      {"EF.PlayFrame(box)", "PlayFrameAnimation requires at least 2 params"},
-      {"EF.PlayFrame(box, 1)", "PlayFrameAnimation first arg must be GameObject/Component"},
-      {"EF.TweenClear(5)", "EF.TweenClear: the first argument must be a GameObject or a Component, got number"},
       {"EF.Move(box, 'x', Vector3(1, 1, 1))", "number expected, got string"},
   });
 }
