@@ -5,9 +5,8 @@
 // uvs, colours and 6 indices per particle into vectors of its own. The goal is at
 // most 2 times the loop. Wall clock swings on a shared machine; the stable figure is
 // instructions per frame under callgrind (--toggle-collect='*EmitterFrame*'
-// --toggle-collect='*PlainFrame*' --benchmark_min_time=0.01, a first run): 1.32 M
-// against 0.75 M, 1.77 times. Wall (release, medians of 5, load 24): 185 us against
-// 112 us (docs/ui.md).
+// --toggle-collect='*PlainFrame*' --benchmark_min_time=0.01, a first run): 1.22 M
+// against 0.75 M, 1.62 times (docs/ui.md).
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -13,15 +13,14 @@ std::unique_ptr<engine::SystemRandom>& OwnSlot() {
   return own;
 }
 
-// False, with the style turned Const for good, when a curve the style needs is
-// missing.
+// Turns the style Const for good when a curve it needs is missing; a reader of
+// the settled style then never meets a missing curve.
 template <class C>
-bool KeepCurveStyle(ValueStyle& style, const std::optional<C>& minCurve, const std::optional<C>& maxCurve) {
+void SettleStyle(ValueStyle& style, const std::optional<C>& minCurve, const std::optional<C>& maxCurve) {
   bool ok = true;
   if (style == ValueStyle::Curve) ok = minCurve.has_value();
   if (style == ValueStyle::RandomTwoCurves) ok = minCurve.has_value() && maxCurve.has_value();
   if (!ok) style = ValueStyle::Const;
-  return ok;
 }
 
 }  // namespace
@@ -39,43 +38,19 @@ float RandomFloat(engine::SystemRandom& own, float min, float max) {
   return min + static_cast<float>(static_cast<double>(max - min) * own.NextDouble());
 }
 
-bool VarFloat::HasCurves() { return KeepCurveStyle(style, minCurve, maxCurve); }
-
-float VarFloat::Evaluate(float time, engine::Xorshift128& rng) {
-  if (!HasCurves()) return min;
-  switch (style) {
-    case ValueStyle::Curve: return minCurve->Evaluate(time);
-    case ValueStyle::RandomTwoConstants: return rng.Range(min, max);
-    case ValueStyle::RandomTwoCurves: return rng.Range(minCurve->Evaluate(time), maxCurve->Evaluate(time));
-    default: return min;
-  }
+engine::Color DrawBetween(engine::Color a, engine::Color b, engine::Xorshift128& rng) {
+  const float r = std::clamp(rng.Range(0.0f, 1.0f), 0.0f, 1.0f);
+  return engine::Color{a.r + (b.r - a.r) * r, a.g + (b.g - a.g) * r, a.b + (b.b - a.b) * r, a.a + (b.a - a.a) * r};
 }
 
-float VarFloat::EvaluateRandom(float time, engine::SystemRandom& own) {
-  if (!HasCurves()) return min;
-  switch (style) {
-    case ValueStyle::Curve: return minCurve->Evaluate(time);
-    case ValueStyle::RandomTwoConstants: return RandomFloat(own, min, max);
-    case ValueStyle::RandomTwoCurves: return RandomFloat(own, minCurve->Evaluate(time), maxCurve->Evaluate(time));
-    default: return min;
-  }
+FloatReader VarFloat::Read() {
+  SettleStyle(style, minCurve, maxCurve);
+  return {style, min, max, minCurve ? &*minCurve : nullptr, maxCurve ? &*maxCurve : nullptr};
 }
 
-bool VarColor::HasCurves() { return KeepCurveStyle(style, minCurve, maxCurve); }
-
-engine::Color VarColor::Evaluate(float time, engine::Xorshift128& rng) {
-  if (!HasCurves()) return min;
-  auto lerp = [&](engine::Color a, engine::Color b) {
-    float r = std::clamp(rng.Range(0.0f, 1.0f), 0.0f, 1.0f);
-    return engine::Color{a.r + (b.r - a.r) * r, a.g + (b.g - a.g) * r, a.b + (b.b - a.b) * r,
-                         a.a + (b.a - a.a) * r};
-  };
-  switch (style) {
-    case ValueStyle::Curve: return minCurve->Evaluate(time);
-    case ValueStyle::RandomTwoConstants: return lerp(min, max);
-    case ValueStyle::RandomTwoCurves: return lerp(minCurve->Evaluate(time), maxCurve->Evaluate(time));
-    default: return min;
-  }
+ColorReader VarColor::Read() {
+  SettleStyle(style, minCurve, maxCurve);
+  return {style, min, max, minCurve ? &*minCurve : nullptr, maxCurve ? &*maxCurve : nullptr};
 }
 
 ENGINE_DEFINE_ENUM(ShapeStyle, "Orlith.UIParticle.ShapeStyle", "Orlith.UI", {"Sphere", ShapeStyle::Sphere},

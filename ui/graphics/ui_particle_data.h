@@ -45,6 +45,46 @@ auto WithSharedRandom(F&& draw) {
   return draw(g);
 }
 
+// The random styles' draw: a float in the inclusive range a..b, a colour at a point
+// r of 0..1 (clamped) shared by its four channels.
+inline float DrawBetween(float a, float b, engine::Xorshift128& rng) { return rng.Range(a, b); }
+engine::Color DrawBetween(engine::Color a, engine::Color b, engine::Xorshift128& rng);
+
+// A source as a run of evaluations reads it: the style settled (see VarFloat), the
+// curves by pointer. Valid while its source is left unchanged, so a step settles
+// each source once rather than on every evaluation. The default reads Const 0.
+template <class T, class Curve>
+struct SourceReader {
+  ValueStyle style = ValueStyle::Const;
+  T min{};
+  T max{};
+  const Curve* minCurve = nullptr;
+  const Curve* maxCurve = nullptr;
+
+  // Random styles draw from `rng` (DrawBetween).
+  T Evaluate(float time, engine::Xorshift128& rng) const {
+    return Pick(time, [&](const T& a, const T& b) { return DrawBetween(a, b, rng); });
+  }
+  // Random styles draw from the emitter's own stream (floats).
+  T EvaluateRandom(float time, engine::SystemRandom& own) const {
+    return Pick(time, [&](const T& a, const T& b) { return RandomFloat(own, a, b); });
+  }
+
+ private:
+  // The value at `time`; the random styles hand their two ends to `between`.
+  template <class F>
+  T Pick(float time, F&& between) const {
+    switch (style) {
+      case ValueStyle::Curve: return minCurve->Evaluate(time);
+      case ValueStyle::RandomTwoConstants: return between(min, max);
+      case ValueStyle::RandomTwoCurves: return between(minCurve->Evaluate(time), maxCurve->Evaluate(time));
+      default: return min;
+    }
+  }
+};
+using FloatReader = SourceReader<float, engine::AnimationCurve>;
+using ColorReader = SourceReader<engine::Color, engine::Gradient>;
+
 // A float source. A style that needs a missing curve turns Const for good. A
 // registered plain type, so templates carry its style and range.
 class VarFloat {
@@ -55,19 +95,17 @@ class VarFloat {
   explicit VarFloat(float value) : min(value), max(value) {}
 
   // Random styles draw from `rng` (inclusive range).
-  float Evaluate(float time, engine::Xorshift128& rng);
+  float Evaluate(float time, engine::Xorshift128& rng) { return Read().Evaluate(time, rng); }
   // Random styles draw from the emitter's own stream.
-  float EvaluateRandom(float time, engine::SystemRandom& own);
+  float EvaluateRandom(float time, engine::SystemRandom& own) { return Read().EvaluateRandom(time, own); }
+  // The style settled, for evaluations that follow while the source is unchanged.
+  FloatReader Read();
 
   ValueStyle style = ValueStyle::Const;
   float min = 0;
   float max = 0;
   std::optional<engine::AnimationCurve> minCurve;
   std::optional<engine::AnimationCurve> maxCurve;
-
- private:
-  // False (and the style reset) when a curve the style needs is missing.
-  bool HasCurves();
 };
 
 // A colour source; r for the random styles is the shared range 0..1, clamped.
@@ -78,16 +116,15 @@ class VarColor {
   VarColor() = default;
   explicit VarColor(engine::Color value) : min(value), max(value) {}
 
-  engine::Color Evaluate(float time, engine::Xorshift128& rng);
+  engine::Color Evaluate(float time, engine::Xorshift128& rng) { return Read().Evaluate(time, rng); }
+  // The style settled, for evaluations that follow while the source is unchanged.
+  ColorReader Read();
 
   ValueStyle style = ValueStyle::Const;
   engine::Color min;
   engine::Color max;
   std::optional<engine::Gradient> minCurve;
   std::optional<engine::Gradient> maxCurve;
-
- private:
-  bool HasCurves();
 };
 
 // One particle, copied out of the list, changed and written back. A registered

@@ -171,15 +171,7 @@ Emitter::StepResult Emitter::Step(float t, engine::Xorshift128& rng, engine::Sys
     s.limitDampen = mLimitVelocityDampen;
     s.l2r = &mL2R;
     s.r2l = &mR2L;
-    // Removal keeps the order: the next particle takes the place of one that goes.
-    // An update leaves a particle that goes untouched, so it works in place.
-    size_t kept = 0;
-    for (size_t i = 0; i < mParticles.size(); ++i) {
-      if (!UpdateParticle(mParticles[i], s, t, rng, own)) continue;
-      if (kept != i) mParticles[kept] = mParticles[i];
-      ++kept;
-    }
-    mParticles.resize(kept);
+    mParticles.resize(UpdateParticles(mParticles, s, t, rng, own));
   }
   rng.InitState(own.Next());
   return result;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "core/math_ex.h"
 #include "platform/engine/math/quaternion.h"
@@ -16,16 +17,22 @@ using engine::Vector3;
 
 constexpr float kNormalizeMin = 0.00001f;
 
-// Entry i of a module, 0 when the stored array is shorter.
-template <class Eval>
-float EntryOr0(std::vector<VarFloat>& module, size_t i, Eval&& eval) {
-  return i < module.size() ? eval(module[i]) : 0.0f;
-}
+// The three entries of a by-life module as one step reads them; an entry the
+// stored array lacks reads Const 0.
+struct ThreeReader {
+  FloatReader x, y, z;
 
-template <class Eval>
-Vector3 Three(std::vector<VarFloat>& module, Eval&& eval) {
-  return {EntryOr0(module, 0, eval), EntryOr0(module, 1, eval), EntryOr0(module, 2, eval)};
-}
+  explicit ThreeReader(std::vector<VarFloat>& module) {
+    FloatReader* axes[] = {&x, &y, &z};
+    for (size_t i = 0; i < 3 && i < module.size(); ++i) *axes[i] = module[i].Read();
+  }
+  Vector3 Evaluate(float time, engine::Xorshift128& rng) const {
+    return {x.Evaluate(time, rng), y.Evaluate(time, rng), z.Evaluate(time, rng)};
+  }
+  Vector3 EvaluateRandom(float time, engine::SystemRandom& own) const {
+    return {x.EvaluateRandom(time, own), y.EvaluateRandom(time, own), z.EvaluateRandom(time, own)};
+  }
+};
 
 // The place of x within a cycle of `duration` seconds.
 float InCycle(float x, float duration) { return MathEx::FlotPart(x / duration) * duration; }
@@ -98,23 +105,73 @@ Particle Birth(BirthSources& src, float s, float t, engine::Xorshift128& rng) {
   return p;
 }
 
-bool UpdateParticle(Particle& p, UpdateSources& s, float t, engine::Xorshift128& rng, engine::SystemRandom& own) {
-  if (p.mLifetime <= 0) return false;
+namespace {
+
+// What every particle of a step reads, settled once: the sources' styles, the
+// module switches, the limit's blend factor, and copies of the matrices (so the
+// particles' writes cannot be taken to change them).
+struct StepPlan {
+  float t;
+  float gravity;
+  std::optional<ThreeReader> force;
+  bool forceRandomize;
+  std::optional<ThreeReader> velocity;
+  std::optional<ThreeReader> orbital;
+  std::optional<ColorReader> color;
+  std::optional<FloatReader> size;
+  std::optional<FloatReader> rotation;
+  std::optional<FloatReader> frame;
+  float cycles;
+  int32_t frames;
+  std::optional<SwirlSettings> swirl;
+  std::optional<ThreeReader> limit;
+  bool limitBlends;  // a negative step keeps the blend: 0 to a negative power is infinite
+  float limitKeep;   // the part of the old blend's remainder kept this step
+  engine::Matrix4x4 l2r;
+  engine::Matrix4x4 r2l;
+
+  StepPlan(UpdateSources& s, float step)
+      : t(step),
+        gravity(s.gravity),
+        forceRandomize(s.forceRandomize),
+        cycles(static_cast<float>(s.cycles)),
+        frames(std::max(s.frames, 1)),
+        limitBlends(step >= 0),
+        limitKeep(0),
+        l2r(*s.l2r),
+        r2l(*s.r2l) {
+    if (s.force) force.emplace(*s.force);
+    if (s.velocity) {
+      velocity.emplace(*s.velocity);
+      orbital.emplace(*s.orbital);
+    }
+    if (s.color) color = s.color->Read();
+    if (s.size) size = s.size->Read();
+    if (s.rotation) rotation = s.rotation->Read();
+    if (s.frame) frame = s.frame->Read();
+    if (const SwirlSettings* w = s.swirl; w && w->radius > 0 && w->axis.sqrMagnitude() >= 9.9999994e-11f) swirl = *w;
+    if (s.limit) {
+      limit.emplace(*s.limit);
+      if (limitBlends) limitKeep = std::pow(1 - s.limitDampen, step * 52);
+    }
+  }
+};
+
+void UpdateParticle(Particle& p, const StepPlan& s, engine::Xorshift128& rng, engine::SystemRandom& own) {
+  const float t = s.t;
   const float ratio = p.mLifetime / p.mStartLifetime;
   const float age = ratio < 0 ? 1.0f : 1.0f - std::clamp(ratio, 0.0f, 1.0f);
   const float newLife = std::max(p.mLifetime - t, 0.0f);
   p.velocity.y -= s.gravity * t;
   rng.InitState(p.mRandomSeed);
-  auto evaluate = [&](VarFloat& v) { return v.Evaluate(age, rng); };
 
   if (s.force) {
-    const Vector3 f = s.forceRandomize ? Three(*s.force, [&](VarFloat& v) { return v.EvaluateRandom(age, own); })
-                                       : Three(*s.force, evaluate);
+    const Vector3 f = s.forceRandomize ? s.force->EvaluateRandom(age, own) : s.force->Evaluate(age, rng);
     p.velocity += f * t;
   }
   if (s.velocity) {
-    p.animatedVelocity = Three(*s.velocity, evaluate);
-    p.animatedOrbital += Three(*s.orbital, evaluate);
+    p.animatedVelocity = s.velocity->Evaluate(age, rng);
+    p.animatedOrbital += s.orbital->Evaluate(age, rng);
   } else {
     p.animatedVelocity = Vector3();
     p.animatedOrbital = Vector3();
@@ -125,13 +182,13 @@ bool UpdateParticle(Particle& p, UpdateSources& s, float t, engine::Xorshift128&
 
   int32_t frame = 0;
   if (s.frame) {
-    const float x = age * static_cast<float>(s.cycles);
-    frame = RoundHalfEven(s.frame->Evaluate(MathEx::FlotPart(x), rng)) % std::max(s.frames, 1);
+    const float x = age * s.cycles;
+    frame = RoundHalfEven(s.frame->Evaluate(MathEx::FlotPart(x), rng)) % s.frames;
     if (frame < 0) frame = 0;
   }
 
-  if (const SwirlSettings* w = s.swirl; w && w->radius > 0 && w->axis.sqrMagnitude() >= 9.9999994e-11f) {
-    const Vector3 d = s.r2l->MultiplyPoint3x4(p.position) - w->center;
+  if (const SwirlSettings* w = s.swirl ? &*s.swirl : nullptr) {
+    const Vector3 d = s.r2l.MultiplyPoint3x4(p.position) - w->center;
     const float dist = d.magnitude();
     if (dist <= w->radius) {
       // A negative dampen at (or very near) the centre would weigh infinitely.
@@ -151,16 +208,34 @@ bool UpdateParticle(Particle& p, UpdateSources& s, float t, engine::Xorshift128&
 
   Vector3 total = p.velocity + p.animatedVelocity;
   if (s.limit) {
-    // A negative step keeps the blend: 0 to a negative power is infinite.
-    if (t >= 0) p.dampen = 1 - (1 - p.dampen) * std::pow(1 - s.limitDampen, t * 52);
-    const Vector3 limit = Three(*s.limit, evaluate);
+    if (s.limitBlends) p.dampen = 1 - (1 - p.dampen) * s.limitKeep;
+    const Vector3 limit = s.limit->Evaluate(age, rng);
     total += (limit - total) * p.dampen;
   }
-  p.position += s.l2r->MultiplyVector(total * t);
+  p.position += s.l2r.MultiplyVector(total * t);
   p.mRotation += (p.mAngularVelocity + p.mAnimatedAngularVelocity) * t;
   p.mLifetime = newLife;
   p.mAnimatedFrame = frame;
-  return true;
+}
+
+}  // namespace
+
+size_t UpdateParticles(std::span<Particle> list, UpdateSources& s, float t, engine::Xorshift128& rng,
+                       engine::SystemRandom& own) {
+  // Sources are settled only once some particle reads them.
+  size_t i = 0;
+  while (i < list.size() && list[i].mLifetime <= 0) ++i;
+  if (i == list.size()) return 0;
+  const StepPlan plan(s, t);
+  size_t kept = 0;
+  for (; i < list.size(); ++i) {
+    Particle& p = list[i];
+    if (p.mLifetime <= 0) continue;
+    UpdateParticle(p, plan, rng, own);
+    if (kept != i) list[kept] = p;
+    ++kept;
+  }
+  return kept;
 }
 
 }  // namespace orlith::particle

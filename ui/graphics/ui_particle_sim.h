@@ -5,6 +5,7 @@
 // update of a living one. Each is given the generators it draws from, so the canvas
 // emitter and the widget emitter step alike. Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -97,10 +98,11 @@ struct UpdateSources {
   const engine::Matrix4x4* l2r = nullptr;
   const engine::Matrix4x4* r2l = nullptr;
 };
-// One step of t seconds for a living particle; false (nothing changed) when its
-// life was already over and it goes. `rng` is reseeded with the particle's seed;
-// `own` serves the randomised force.
-[[nodiscard]] bool UpdateParticle(Particle& p, UpdateSources& s, float t, engine::Xorshift128& rng,
-                                  engine::SystemRandom& own);
+// One step of t seconds for every particle of `list`, in order: a particle whose
+// life was already over goes, the rest move up in place, and the count kept is
+// returned. Each living one reseeds `rng` with its own seed; `own` serves the
+// randomised force. The sources are settled once, at the first living particle.
+[[nodiscard]] size_t UpdateParticles(std::span<Particle> list, UpdateSources& s, float t, engine::Xorshift128& rng,
+                                     engine::SystemRandom& own);
 
 }  // namespace orlith::particle

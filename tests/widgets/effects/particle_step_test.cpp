@@ -147,5 +147,28 @@ TEST_F(ParticleStepTest, EveryModuleInEveryStyleStepsToTheStoredParticles) {
   }
 }
 
+// A source is settled (a curve style without its curve turning Const) only by a
+// step that reads it: one whose particles had all died leaves it as it was.
+TEST_F(ParticleStepTest, OnlyAStepThatReadsASourceSettlesIt) {
+  NUIParticle* e = MakeWidget<NUIParticle>(panel->transform(), {0, 0}, 4, 4, 0, "settled");
+  e->set_mainTexture(engine::Ref<engine::Texture>(texture.Get()));
+  e->hasShape = false;
+  e->set_emissionRateConst(0);
+  e->hasSizeByLife = true;
+  e->sizeByLife() = Source(ValueStyle::Curve, 2, 2, false);
+  player.Step(0.1f);
+  e->startLifetime() = VarFloat(0);
+  e->Emit(1, false);
+  player.Step(0.1f);
+  EXPECT_EQ(e->particleCount(), 0);
+  EXPECT_EQ(e->sizeByLife()->style, ValueStyle::Curve);
+  e->startLifetime() = VarFloat(5);
+  e->Emit(1, false);
+  player.Step(0.1f);
+  ASSERT_EQ(e->particleCount(), 1);
+  EXPECT_EQ(e->sizeByLife()->style, ValueStyle::Const);
+  EXPECT_EQ(e->Particles()[0].mAnimatedSize, 2);
+}
+
 }  // namespace
 }  // namespace orlith::testing
