@@ -163,6 +163,16 @@ const RectBase::Corners& RectBase::worldCorners() const {
   return worldCorners_;
 }
 
+std::vector<Vector3> RectBase::localCornerList() const {
+  const Corners& c = localCorners();
+  return {c.begin(), c.end()};
+}
+
+std::vector<Vector3> RectBase::worldCornerList() const {
+  const Corners& c = worldCorners();
+  return {c.begin(), c.end()};
+}
+
 const RectBase::Corners& RectBase::GetSides(const Transform* relativeTo) const {
   Corners w = worldCorners();
   for (size_t i = 0; i < 4; ++i) {

@@ -80,6 +80,9 @@ class RectBase : public engine::ScriptBehaviour {
   // In this object's space / in world space.
   virtual const Corners& localCorners() const = 0;
   virtual const Corners& worldCorners() const;
+  // Copies of the two, for scripts.
+  std::vector<engine::Vector3> localCornerList() const;
+  std::vector<engine::Vector3> worldCornerList() const;
   // Left, top, right, bottom midpoints, in `relativeTo`'s space (world when null).
   const Corners& GetSides(const engine::Transform* relativeTo) const;
 

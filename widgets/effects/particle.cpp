@@ -108,6 +108,12 @@ ENGINE_REFLECT(NUIParticle) {
   r.Property("isPlaying", &NUIParticle::isPlaying);
   r.Property("isStopped", &NUIParticle::isStopped);
   r.Property("canBeAnchored", &NUIParticle::canBeAnchored);
+  r.Property("Relative", &NUIParticle::Relative, &NUIParticle::set_Relative);
+  r.Property("emissionRate", &NUIParticle::emissionRate, &NUIParticle::set_emissionRate);
+  r.Property("mesh", &NUIParticle::mesh, &NUIParticle::set_mesh);
+  r.Property("texture", &NUIParticle::texture);
+  r.Property("localCorners", &NUIParticle::localCornerList);
+  r.Property("worldCorners", &NUIParticle::worldCornerList);
   r.Method("Play", &NUIParticle::Play);
   r.Method("Pause", &NUIParticle::Pause);
   r.Method("Stop", &NUIParticle::Stop);

@@ -186,16 +186,6 @@ const NUITrail::Corners& NUITrail::worldCorners() const {
   return worldCorners_;
 }
 
-std::vector<Vector3> NUITrail::localCornerList() const {
-  const Corners& c = localCorners();
-  return {c.begin(), c.end()};
-}
-
-std::vector<Vector3> NUITrail::worldCornerList() const {
-  const Corners& c = worldCorners();
-  return {c.begin(), c.end()};
-}
-
 void NUITrail::GenUV() {
   mUV.reset();
   const Ref<engine::Texture> tex = mainTexture();

@@ -86,9 +86,6 @@ class NUITrail final : public toolkit::RichWidget {
   bool canBeAnchored() const override { return false; }
   const Corners& localCorners() const override;
   const Corners& worldCorners() const override;
-  // Copies, for scripts.
-  std::vector<engine::Vector3> localCornerList() const;
-  std::vector<engine::Vector3> worldCornerList() const;
   engine::Ref<engine::Texture> texture() const override;
   engine::Ref<engine::Material> material() const override;
   void set_material(engine::Ref<engine::Material> m) override;

@@ -150,6 +150,30 @@ TEST_F(EffectWidgetsLua, AScriptPlaysAndStepsAParticleEmitter) {
   EXPECT_EQ(Number("NUIParticle.RandomFloat(3, 3)"), 3);
 }
 
+TEST_F(EffectWidgetsLua, AScriptReadsTheEmittersSpaceLookAndCorners) {
+  NUIParticle* e = Add<NUIParticle>("fx");
+  e->set_width(8);
+  e->set_height(4);
+  e->set_mainTexture(Ref<engine::Texture>(texture.Get()));
+  script::PushObject(L, panel->transform());
+  lua_setglobal(L, "space");
+  Run("fx.Relative = space");
+  EXPECT_EQ(e->Relative(), panel->transform());
+  EXPECT_EQ(Text("fx.Relative == space"), "true");
+  EXPECT_EQ(Text("fx.mesh"), "nil");
+  e->set_emissionRate(engine::AnimationCurve({{0, 1, 0, 0}, {1, 3, 0, 0}}));
+  EXPECT_EQ(Text("tostring(fx.emissionRate)"), "Engine.AnimationCurve");
+  Run("fx.emissionRate = nil");
+  EXPECT_FALSE(e->emissionRate().has_value());
+  EXPECT_EQ(Text("fx.texture == fx.mainTexture"), "true");
+  // Corner lists are copies the script owns: (0, 0), (0, 4), (8, 4), (8, 0).
+  EXPECT_EQ(Text("#fx.localCorners .. ' ' .. tostring(fx.localCorners[2])"), "4 (8.00, 4.00, 0.00)");
+  e->transform()->set_localPosition({10, 0, 0});
+  EXPECT_EQ(Text("tostring(fx.worldCorners[0])"), "(10.00, 0.00, 0.00)");
+  Run("c = fx.localCorners; c[0] = Vector3.New(5, 5, 5)");
+  EXPECT_EQ(e->localCorners()[0], engine::Vector3(0, 0, 0));
+}
+
 TEST_F(EffectWidgetsLua, RecordPropertiesGiveTheEmittersOwnRecordsByIdentity) {
   NUIParticle* e = Add<NUIParticle>("fx");
   e->mShape.reset();
