@@ -50,7 +50,7 @@ void CanvasRenderer::TakeMesh(engine::Mesh& worker) { meshToFill().SwapGeometry(
 
 engine::Mesh& CanvasRenderer::meshToFill() {
   if (!mesh_.Live()) mesh_ = engine::Mesh::Create("CanvasRenderer");
-  return *mesh_;
+  return *mesh_.Raw();
 }
 
 void CanvasRenderer::Clear() {

@@ -91,15 +91,22 @@ Ref<engine::Texture> Graphic::mainTexture() const { return defaultWhiteTexture()
 
 int32_t Graphic::depth() const { return renderer_.Live() ? renderer_->absoluteDepth() : -1; }
 
-RectTransform* Graphic::rectTransform() const { return engine::Cast<RectTransform>(transform()); }
+RectTransform* Graphic::rectTransform() const {
+  const engine::GameObject* go = gameObject();
+  if (!go) return nullptr;
+  if (rectTransformAt_ != go->componentsVersion()) {
+    rectTransform_ = engine::Cast<RectTransform>(go->transform());
+    rectTransformAt_ = go->componentsVersion();
+  }
+  return rectTransform_;
+}
 
 Canvas* Graphic::canvas() const { return Canvas::Of(transform()); }
 
 CanvasRenderer* Graphic::canvasRenderer() {
-  if (!renderer_.Live()) {
-    renderer_ = gameObject()->GetComponent<CanvasRenderer>();
-    if (!renderer_.Live()) renderer_ = gameObject()->AddComponent<CanvasRenderer>();
-  }
+  if (renderer_.Live()) return renderer_.Raw();
+  renderer_ = gameObject()->GetComponent<CanvasRenderer>();
+  if (!renderer_.Live()) renderer_ = gameObject()->AddComponent<CanvasRenderer>();
   return renderer_.Get();
 }
 
@@ -225,10 +232,15 @@ bool IsModifierClass(engine::Component& c) {
 }  // namespace
 
 void Graphic::RunMeshModifiers(VertexHelper& vh) {
-  const std::vector<Ref<engine::Component>>& components = gameObject()->components();
+  const engine::GameObject& go = *gameObject();
+  if (noModifiersAt_ == go.componentsVersion()) return;  // most objects hold none
+  const std::vector<Ref<engine::Component>>& components = go.components();
   size_t first = 0;
   while (first < components.size() && !IsModifierClass(*components[first])) ++first;
-  if (first == components.size()) return;  // most objects hold none
+  if (first == components.size()) {
+    noModifiersAt_ = go.componentsVersion();
+    return;
+  }
   // Copied first: a modifier may add or remove components.
   std::vector<Ref<engine::Component>> modifiers;
   for (size_t i = first; i < components.size(); ++i) {

@@ -17,6 +17,7 @@
 // dirty (seen by the canvas layer each frame, without touching hasChanged). Main
 // thread only.
 
+#include <cstdint>
 #include <type_traits>
 
 #include "platform/canvas/canvas_renderer.h"
@@ -155,6 +156,13 @@ class Graphic : public engine::Behaviour, public ICanvasElement {
   bool populating_ = false;  // inside UpdateGeometry: the rect is populatedRect_
   engine::Rect populatedRect_;
   engine::Ref<CanvasRenderer> renderer_;
+  // The object's component list version at which it held no mesh modifier (0: not
+  // known), so a rebuild skips the search until the list changes.
+  uint64_t noModifiersAt_ = 0;
+  // The rect transform as found at that version of the list (the transform is
+  // replaced only with the list).
+  mutable RectTransform* rectTransform_ = nullptr;
+  mutable uint64_t rectTransformAt_ = 0;
   engine::Ref<engine::Object> lastCanvas_;  // pinned, so a new canvas never reuses its address
   // The last conversion: the colour field is also written directly (scene files).
   mutable engine::Color convertedColor_ = engine::Color::white;

@@ -1,6 +1,7 @@
 #include "platform/canvas/rect_transform.h"
 
 #include <cmath>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -35,8 +36,15 @@ ENGINE_REFLECT(RectTransform) {
 
 namespace {
 
+// The exact class is tried before the type registry's test: rectangles are read
+// on every rebuild, up the parents.
+const RectTransform* AsRect(const engine::Transform* t) {
+  if (t && typeid(*t) == typeid(RectTransform)) return static_cast<const RectTransform*>(t);
+  return engine::Cast<RectTransform>(t);
+}
+
 Rect ParentRect(const engine::Transform* parent) {
-  const auto* p = engine::Cast<RectTransform>(parent);
+  const RectTransform* p = AsRect(parent);
   return p ? p->rect() : Rect();
 }
 

@@ -39,17 +39,11 @@ void PutExtra(std::vector<T>& channel, uint8_t bit, uint8_t& stored, const T& va
 
 }  // namespace
 
-void VertexHelper::Clear() {
-  positions_.clear();
-  colors_.clear();
-  uvs_[0].clear();
-  indices_.clear();
-  if (extras_ != 0) {  // the others are empty already
-    for (int c = 1; c < 4; ++c) uvs_[c].clear();
-    normals_.clear();
-    tangents_.clear();
-    extras_ = 0;
-  }
+void VertexHelper::ClearExtras() {
+  for (int c = 1; c < 4; ++c) uvs_[c].clear();
+  normals_.clear();
+  tangents_.clear();
+  extras_ = 0;
 }
 
 void VertexHelper::StoreExtras(uint8_t bits) {
@@ -91,8 +85,7 @@ void VertexHelper::AddVert(const UIVertex& v) {
 void VertexHelper::AddUIVertexQuad(std::span<const UIVertex, 4> quad) {
   int base = currentVertCount();
   for (const UIVertex& v : quad) AddVert(v);
-  AddTriangle(base, base + 1, base + 2);
-  AddTriangle(base + 2, base + 3, base);
+  PushQuadIndices(base);
 }
 
 void VertexHelper::AddRectQuad(const engine::Rect& position, const engine::Rect& uv, engine::Color32 color) {
@@ -108,14 +101,14 @@ void VertexHelper::AddRectQuad(const engine::Rect& position, const engine::Rect&
   if (extras_ != 0) {
     for (int i = 0; i < 4; ++i) PushDefaultExtras();
   }
-  const int32_t indices[6] = {base, base + 1, base + 2, base + 2, base + 3, base};
-  indices_.insert(indices_.end(), std::begin(indices), std::end(indices));
+  PushQuadIndices(base);
 }
 
 void VertexHelper::AddUIVertexStream(std::span<const UIVertex> vertices, std::span<const int32_t> indices) {
   int base = currentVertCount();
   for (const UIVertex& v : vertices) AddVert(v);
   for (int32_t i : indices) indices_.push_back(base + i);
+  if (!indices.empty()) indicesFit_ = false;  // the caller's, unchecked
 }
 
 void VertexHelper::AddUIVertexTriangleStream(std::span<const UIVertex> stream) {
@@ -194,7 +187,7 @@ void VertexHelper::FillMesh(engine::Mesh& mesh) const {
 void VertexHelper::MoveIntoMesh(engine::Mesh& mesh) {
   if (FitsMesh(mesh)) {
     // A uv channel not stored is zeros, which the mesh keeps when it has them.
-    engine::Mesh::Arrays arrays{positions_, colors_, {&uvs_[0], nullptr, nullptr, nullptr}, indices_};
+    engine::Mesh::Arrays arrays{positions_, colors_, {&uvs_[0], nullptr, nullptr, nullptr}, indices_, indicesFit_};
     for (int c = 1; c < 4; ++c) {
       if ((extras_ & (kUv1 << (c - 1))) != 0) arrays.uvs[c] = &uvs_[c];
     }

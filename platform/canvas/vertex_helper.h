@@ -7,6 +7,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <vector>
 
@@ -32,7 +33,16 @@ class VertexHelper {
   VertexHelper() = default;
   virtual ~VertexHelper() = default;
 
-  void Clear();
+  // Inline: a rebuild clears the shared list more than once, mostly when it is
+  // empty already.
+  void Clear() {
+    positions_.clear();
+    colors_.clear();
+    uvs_[0].clear();
+    indices_.clear();
+    indicesFit_ = true;
+    if (extras_ != 0) ClearExtras();
+  }
   int currentVertCount() const { return static_cast<int>(positions_.size()); }
   int currentIndexCount() const { return static_cast<int>(indices_.size()); }
 
@@ -44,6 +54,8 @@ class VertexHelper {
     if (extras_ != 0) PushDefaultExtras();
   }
   void AddTriangle(int i0, int i1, int i2) {
+    const auto n = static_cast<uint32_t>(positions_.size());
+    indicesFit_ &= static_cast<uint32_t>(i0) < n && static_cast<uint32_t>(i1) < n && static_cast<uint32_t>(i2) < n;
     indices_.push_back(i0);
     indices_.push_back(i1);
     indices_.push_back(i2);
@@ -76,6 +88,18 @@ class VertexHelper {
   // The extra channels, one bit each in `extras_`.
   enum ExtraChannel : uint8_t { kUv1 = 1, kUv2 = 2, kUv3 = 4, kNormal = 8, kTangent = 16 };
 
+  // The index list, for a subclass that edits it: from then on until the next
+  // Clear the indices are checked when handed over.
+  std::vector<int32_t>& editIndices() {
+    indicesFit_ = false;
+    return indices_;
+  }
+  // The two triangles 0-1-2, 2-3-0 of the quad whose four vertices start at `first`.
+  void AddQuadIndices(int32_t first) {
+    indicesFit_ &= first >= 0 && static_cast<int64_t>(first) + 3 < static_cast<int64_t>(positions_.size());
+    PushQuadIndices(first);
+  }
+
   // Stores the channels of `bits` from now on, the defaults for the vertices before.
   void StoreExtras(uint8_t bits);
   // Appends the defaults to every stored extra channel outside `skip`, for a vertex
@@ -92,9 +116,18 @@ class VertexHelper {
   std::vector<engine::Vector3> normals_;
   std::vector<engine::Vector4> tangents_;
   uint8_t extras_ = 0;  // the stored extra channels
-  std::vector<int32_t> indices_;
 
  private:
+  std::vector<int32_t> indices_;
+  // Every index was added here against the vertices already added (in range, three
+  // a triangle), so the mesh need not check them again.
+  bool indicesFit_ = true;
+  // AddQuadIndices for four vertices this list has just added.
+  void PushQuadIndices(int32_t first) {
+    const int32_t quad[6] = {first, first + 1, first + 2, first + 2, first + 3, first};
+    indices_.insert(indices_.end(), std::begin(quad), std::end(quad));
+  }
+  void ClearExtras();
   size_t CheckIndex(int i) const;
   // False, with the mesh emptied and an error logged, over kMaxVertices.
   bool FitsMesh(engine::Mesh& mesh) const;

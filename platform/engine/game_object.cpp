@@ -193,6 +193,7 @@ Ref<Component> GameObject::AddComponent(const Type& type) {
     fresh->Object::set_name(name());
     Ref<Component> oldRef = components_[0];
     components_[0] = made;
+    ++componentsVersion_;
     transform_ = fresh;
     detail::ComponentAccess::SetGameObject(*old, nullptr);
     old->DestroyImmediate();
@@ -396,6 +397,7 @@ void GameObject::OnDestroyObject() {
 
 void GameObject::ReleaseHeld() {
   components_.clear();
+  ++componentsVersion_;
   transform_ = nullptr;
   scene_ = nullptr;
   Object::ReleaseHeld();
@@ -412,6 +414,7 @@ Component* GameObjectAccess::Attach(GameObject& go, Ref<Component> c) {
   c->Object::set_name(go.name());
   Component* raw = c.Get();
   go.components_.push_back(std::move(c));
+  ++go.componentsVersion_;
   return raw;
 }
 

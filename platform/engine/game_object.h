@@ -95,6 +95,9 @@ class GameObject final : public Object {
   // Every component, the Transform first.
   const std::vector<Ref<Component>>& components() const { return components_; }
   int componentCount() const { return static_cast<int>(components_.size()); }
+  // Changes whenever a component is added, removed or replaced (never 0), so an
+  // answer worked out from the list can be kept until then.
+  uint64_t componentsVersion() const { return componentsVersion_; }
 
   // Self and descendants; without includeInactive only objects active in the
   // hierarchy are searched.
@@ -149,6 +152,7 @@ class GameObject final : public Object {
   GameObject();
 
   std::vector<Ref<Component>> components_;
+  uint64_t componentsVersion_ = 1;
   Transform* transform_ = nullptr;
   Scene* scene_ = nullptr;  // the world keeps scenes alive while objects are in them
   std::string tag_{kDefaultTag};

@@ -31,8 +31,7 @@ void RichVertexHelper::AddRichQuad(const std::array<engine::Vector3, 4>& positio
   if (extras_ != kUv1) {
     for (int i = 0; i < 4; ++i) PushDefaultExtras(kUv1);
   }
-  const int32_t quad[] = {first, first + 1, first + 2, first + 2, first + 3, first};
-  indices_.insert(indices_.end(), std::begin(quad), std::end(quad));
+  AddQuadIndices(first);
 }
 
 void RichVertexHelper::SetRichParam(int32_t texID, float gray, float round, engine::Rect uvRect,

@@ -55,7 +55,7 @@ class RichVertexHelper : public canvas::VertexHelper, public engine::IRichVerrte
 
  private:
   // The index list of the base, for routines that append indices in bulk.
-  std::vector<int32_t>& _Indices() { return indices_; }
+  std::vector<int32_t>& _Indices() { return editIndices(); }
   [[gnu::always_inline]] void Append(engine::Vector3 position, engine::Color32 color, float u, float v) {
     if ((extras_ & kUv1) == 0) StoreExtras(kUv1);
     positions_.push_back(position);

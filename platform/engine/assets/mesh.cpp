@@ -40,6 +40,7 @@ void Mesh::set_colors(const std::vector<Color>& c) {
 }
 
 void Mesh::set_uv(std::vector<Vector2> uv) {
+  sizedUvs_ &= static_cast<uint8_t>(~1u);
   uvs_[0].resize(uv.size());
   for (size_t i = 0; i < uv.size(); ++i) uvs_[0][i] = Vector4(uv[i].x, uv[i].y, 0.0f, 0.0f);
   uv_ = std::move(uv);
@@ -47,8 +48,12 @@ void Mesh::set_uv(std::vector<Vector2> uv) {
   zeroUvs_ &= ~1u;
 }
 
+void Mesh::SizeZeroUvs(int channel) const {
+  if (uvs_[channel].size() != sizedUvCount_) uvs_[channel].resize(sizedUvCount_);  // zeros, as before
+}
+
 void Mesh::MakeUv() const {
-  const std::vector<Vector4>& from = uvs_[0];
+  const std::vector<Vector4>& from = GetUVs(0);
   uv_.resize(from.size());
   for (size_t i = 0; i < from.size(); ++i) uv_[i] = Vector2(from[i].x, from[i].y);
   uvStale_ = false;
@@ -56,7 +61,9 @@ void Mesh::MakeUv() const {
 
 const std::vector<Vector4>& Mesh::GetUVs(int channel) const {
   static const std::vector<Vector4> kNone;
-  return channel >= 0 && channel < 4 ? uvs_[channel] : kNone;
+  if (channel < 0 || channel >= 4) return kNone;
+  if (sizedUvs_ & (1u << channel)) SizeZeroUvs(channel);
+  return uvs_[channel];
 }
 
 void Mesh::SetUVs(int channel, std::vector<Vector4> uvs) {
@@ -66,6 +73,7 @@ void Mesh::SetUVs(int channel, std::vector<Vector4> uvs) {
   }
   if (channel == 0) uvStale_ = true;
   zeroUvs_ &= static_cast<uint8_t>(~(1u << channel));
+  sizedUvs_ &= static_cast<uint8_t>(~(1u << channel));
   uvs_[channel] = std::move(uvs);
 }
 
@@ -78,6 +86,7 @@ Mesh::Channels Mesh::BeginWrite(size_t n) {
   uvStale_ = true;
   boundsStale_ = true;
   zeroUvs_ = 0;  // the caller writes them
+  sizedUvs_ = 0;
   return {vertices_.data(), colors_.data(), {uvs_[0].data(), uvs_[1].data(), uvs_[2].data(), uvs_[3].data()}};
 }
 
@@ -86,6 +95,8 @@ void Mesh::SwapGeometry(Mesh& other) {
   uv_.swap(other.uv_);
   std::swap(uvStale_, other.uvStale_);
   std::swap(zeroUvs_, other.zeroUvs_);
+  std::swap(sizedUvs_, other.sizedUvs_);
+  std::swap(sizedUvCount_, other.sizedUvCount_);
   for (int c = 0; c < 4; ++c) uvs_[c].swap(other.uvs_[c]);
   colors_.swap(other.colors_);
   normals_.swap(other.normals_);
@@ -95,22 +106,28 @@ void Mesh::SwapGeometry(Mesh& other) {
 }
 
 bool Mesh::SwapGeometry(const Arrays& a) {
-  if (!TrianglesFit(a.triangles, a.vertices.size())) return false;
+  if (!a.trianglesFit && !TrianglesFit(a.triangles, a.vertices.size())) return false;
   const size_t n = a.vertices.size();
   vertices_.swap(a.vertices);
   colors_.swap(a.colors);
+  uint8_t given = 0;
   for (int c = 0; c < 4; ++c) {
-    const auto bit = static_cast<uint8_t>(1u << c);
     if (a.uvs[c]) {
       uvs_[c].swap(*a.uvs[c]);
-      zeroUvs_ &= static_cast<uint8_t>(~bit);
-    } else if (zeroUvs_ & bit) {
-      uvs_[c].resize(n);  // new entries are zeros too
-    } else {
-      uvs_[c].assign(n, Vector4());
-      zeroUvs_ |= bit;
+      given |= static_cast<uint8_t>(1u << c);
     }
   }
+  // The others become zeros, sized when read; a channel that held other values
+  // loses them now.
+  const auto others = static_cast<uint8_t>(~given & 0xFu);
+  if (const auto nonZero = static_cast<uint8_t>(others & ~zeroUvs_)) {
+    for (int c = 0; c < 4; ++c) {
+      if (nonZero & (1u << c)) uvs_[c].clear();
+    }
+  }
+  zeroUvs_ = static_cast<uint8_t>((zeroUvs_ & ~given) | others);
+  sizedUvs_ = others;
+  sizedUvCount_ = n;
   triangles_.swap(a.triangles);
   normals_.clear();
   uvStale_ = true;
@@ -165,6 +182,7 @@ void Mesh::Clear() {
   bounds_ = Bounds();
   boundsStale_ = false;
   zeroUvs_ = 0xF;
+  sizedUvs_ = 0;
 }
 
 void Mesh::ReleaseHeld() {

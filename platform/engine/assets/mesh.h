@@ -84,13 +84,15 @@ class Mesh final : public Object {
   // Exchanges the geometry with the caller's arrays (each channel as long as
   // `vertices`, or empty), which get this mesh's old storage. A uv channel given
   // as null becomes `vertices` zeros (kept in place when it holds zeros already).
-  // The triangles are checked as set_triangles does: on a fault nothing is
+  // The triangles are checked as set_triangles does, unless the caller built them
+  // against these vertices itself (`trianglesFit`): on a fault nothing is
   // exchanged and false is returned (logged). The normals are cleared.
   struct Arrays {
     std::vector<Vector3>& vertices;
     std::vector<Color32>& colors;
     std::vector<Vector4>* uvs[4];
     std::vector<int32_t>& triangles;
+    bool trianglesFit = false;
   };
   bool SwapGeometry(const Arrays& arrays);
 
@@ -101,11 +103,19 @@ class Mesh final : public Object {
   Mesh() = default;
   bool TrianglesFit(std::span<const int32_t> t, size_t vertexCount) const;
   void MakeUv() const;
+  // Gives a channel of `sizedUvs_` its zeros, `sizedUvCount_` of them.
+  void SizeZeroUvs(int channel) const;
   std::vector<Vector3> vertices_;
   mutable std::vector<Vector2> uv_;
   mutable bool uvStale_ = false;  // uv_ is to be made from uvs_[0]
   uint8_t zeroUvs_ = 0xF;         // bit c: uvs_[c] holds only zeros
-  std::vector<Vector4> uvs_[4];
+  // Bit c: uvs_[c] (only zeros) is to be sizedUvCount_ long when read. A geometry
+  // swap leaves the channels it was not given so, instead of sizing them each
+  // time: a canvas graphic hands over its vertices every rebuild and most never
+  // read uv 2 and 3.
+  uint8_t sizedUvs_ = 0;
+  size_t sizedUvCount_ = 0;
+  mutable std::vector<Vector4> uvs_[4];
   std::vector<Color32> colors_;
   std::vector<Vector3> normals_;
   std::vector<int32_t> triangles_;

@@ -188,7 +188,11 @@ struct GameObjectAccess {
   static void SetScene(GameObject& go, Scene* s) { go.scene_ = s; }
   static Scene* RawScene(const GameObject& go) { return go.scene_; }
   static void SetTransform(GameObject& go, Transform* t) { go.transform_ = t; }
-  static std::vector<Ref<Component>>& Components(GameObject& go) { return go.components_; }
+  // For editing the list: counts as a change of it.
+  static std::vector<Ref<Component>>& Components(GameObject& go) {
+    ++go.componentsVersion_;
+    return go.components_;
+  }
   static void SetActiveSelfField(GameObject& go, bool a) { go.activeSelf_ = a; }
   static bool& ActiveInHierarchy(GameObject& go) { return go.activeInHierarchy_; }
   static bool& ChangingActive(GameObject& go) { return go.changingActive_; }

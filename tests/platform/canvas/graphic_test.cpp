@@ -151,6 +151,38 @@ TEST_F(GraphicTest, ModifiersRunInComponentOrderOnThePopulatedMesh) {
   EXPECT_EQ(Positions(*g->canvasRenderer())[0], Vector3(1, 2, 0));
 }
 
+// A rebuild that found no modifier remembers it only while the object's
+// components stay as they are: one added later, or added again after its removal,
+// runs in the next rebuild.
+TEST_F(GraphicTest, AModifierAddedAfterARebuildRunsInTheNext) {
+  Canvas* c = MakeCanvas();
+  QuadGraphic* g = MakeQuad("quad", c->transform(), {0, 0}, {10, 10});
+  auto rebuilt = [g] {
+    g->SetVerticesDirty();
+    Canvas::ForceUpdateCanvases();
+    return Positions(*g->canvasRenderer())[0];
+  };
+  EXPECT_EQ(rebuilt(), Vector3(0, 0, 0));
+  EXPECT_EQ(rebuilt(), Vector3(0, 0, 0));
+  g->gameObject()->AddComponent<Shift>()->offset = {3, 0, 0};
+  EXPECT_EQ(rebuilt(), Vector3(3, 0, 0));
+  g->GetComponent<Shift>()->DestroyImmediate();
+  EXPECT_EQ(rebuilt(), Vector3(0, 0, 0));
+  g->gameObject()->AddComponent<Shift>()->offset = {0, 4, 0};
+  EXPECT_EQ(rebuilt(), Vector3(0, 4, 0));
+}
+
+// The rect transform is the object's current one: a plain transform replaced by a
+// rect transform after the graphic first looked is found.
+TEST_F(GraphicTest, TheRectTransformFollowsAReplacedTransform) {
+  auto go = engine::GameObject::Create("plain");
+  QuadGraphic* g = go->AddComponent<QuadGraphic>().Get();
+  EXPECT_EQ(g->rectTransform(), nullptr);
+  RectTransform* rt = go->AddComponent<RectTransform>().Get();
+  ASSERT_NE(rt, nullptr);
+  EXPECT_EQ(g->rectTransform(), rt);
+}
+
 TEST_F(GraphicTest, AMarkDuringThePassWaitsForTheNextPass) {
   Canvas* c = MakeCanvas();
   QuadGraphic* g = MakeQuad("quad", c->transform(), {0, 0}, {10, 10});

@@ -187,5 +187,93 @@ TEST(VertexHelper, MovedIntoAMeshAsFilledAndEmptied) {
   EXPECT_EQ(vh.currentVertCount(), 0);
 }
 
+// A quad of four vertices from x.
+void AddQuadAt(VertexHelper& vh, float x) {
+  UIVertex q[4] = {At(x, 0), At(x, 1), At(x + 1, 1), At(x + 1, 0)};
+  vh.AddUIVertexQuad(q);
+}
+
+// A list that edits its indices in place, as subclasses may.
+class EditedList : public VertexHelper {
+ public:
+  void Set(size_t i, int32_t value) { editIndices()[i] = value; }
+  void DropLast() { editIndices().pop_back(); }
+  void QuadIndicesAt(int32_t first) { AddQuadIndices(first); }
+};
+
+// Indices the list built against its own vertices go to the mesh as they are;
+// indices given by the caller, or edited by a subclass, are checked there, so a
+// wrong one still empties the mesh with an error.
+TEST(VertexHelper, IndicesNotBuiltByTheListAreCheckedAtTheHandOver) {
+  engine::Player player;
+  const struct {
+    const char* name;
+    void (*make)(EditedList&);
+    bool takes;
+  } cases[] = {
+      {"built quads", [](EditedList& l) {
+         AddQuadAt(l, 0);
+         AddQuadAt(l, 1);
+       }, true},
+      {"a rectangle", [](EditedList& l) { l.AddRectQuad({0, 0, 1, 1}, {0, 0, 1, 1}, {}); }, true},
+      {"a triangle stream", [](EditedList& l) {
+         UIVertex t[3] = {At(0, 0), At(0, 1), At(1, 1)};
+         l.AddUIVertexTriangleStream(t);
+       }, true},
+      {"a triangle before its vertices", [](EditedList& l) {
+         l.AddTriangle(0, 1, 2);
+         for (int i = 0; i < 3; ++i) l.AddVert(At(0, static_cast<float>(i)));
+       }, true},
+      {"a triangle past the vertices", [](EditedList& l) {
+         AddQuadAt(l, 0);
+         l.AddTriangle(0, 1, 4);
+       }, false},
+      {"a negative triangle index", [](EditedList& l) {
+         AddQuadAt(l, 0);
+         l.AddTriangle(0, -1, 2);
+       }, false},
+      {"a stream index past its vertices", [](EditedList& l) {
+         UIVertex v[3] = {At(0, 0), At(0, 1), At(1, 1)};
+         const int32_t i[3] = {0, 1, 3};
+         l.AddUIVertexStream(v, i);
+       }, false},
+      {"an edited index inside", [](EditedList& l) {
+         AddQuadAt(l, 0);
+         l.Set(2, 3);
+       }, true},
+      {"an edited index past the vertices", [](EditedList& l) {
+         AddQuadAt(l, 0);
+         l.Set(2, 4);
+       }, false},
+      {"a subclass's quad on its last vertices", [](EditedList& l) {
+         AddQuadAt(l, 0);
+         l.QuadIndicesAt(0);
+       }, true},
+      {"a subclass's quad past the vertices", [](EditedList& l) {
+         AddQuadAt(l, 0);
+         l.QuadIndicesAt(2);
+       }, false},
+      {"an edited count", [](EditedList& l) {
+         AddQuadAt(l, 0);
+         l.DropLast();
+       }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto mesh = engine::Mesh::Create();
+    EditedList list;
+    c.make(list);
+    const int vertices = list.currentVertCount();
+    engine::LogCapture log;
+    list.MoveIntoMesh(*mesh);
+    EXPECT_EQ(mesh->vertexCount(), c.takes ? vertices : 0);
+    EXPECT_EQ(log.Contains(engine::LogType::Error, "Mesh"), !c.takes);
+    // Cleared by the hand-over, the list builds sound quads again.
+    AddQuadAt(list, 0);
+    list.MoveIntoMesh(*mesh);
+    EXPECT_EQ(mesh->vertexCount(), 4);
+  }
+}
+
 }  // namespace
 }  // namespace canvas

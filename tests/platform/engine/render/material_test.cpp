@@ -254,6 +254,16 @@ TEST(MeshData, RewrittenMeshesKeepBoundsUvAndZeroChannelsCurrent) {
   ASSERT_TRUE(mesh->SwapGeometry({last, lastColors, {&lastUv, nullptr, nullptr, nullptr}, lastQuad}));
   EXPECT_EQ(mesh->GetUVs(2), std::vector<Vector4>(4, Vector4()));
 
+  // Channels left as zeros keep their length through a swap with another mesh;
+  // values set afterwards replace them.
+  Ref<Mesh> swapped = Mesh::Create("s");
+  swapped->SwapGeometry(*mesh);
+  EXPECT_EQ(swapped->GetUVs(3), std::vector<Vector4>(4, Vector4()));
+  EXPECT_TRUE(mesh->GetUVs(3).empty());
+  swapped->SetUVs(3, {{1, 2, 3, 4}});
+  EXPECT_EQ(swapped->GetUVs(3), (std::vector<Vector4>{{1, 2, 3, 4}}));
+  mesh->SwapGeometry(*swapped);
+
   // A fault exchanges nothing.
   struct Bad {
     std::vector<int32_t> triangles;
