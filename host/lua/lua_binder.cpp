@@ -11,6 +11,7 @@
 
 #include "audio/lua/audio_lua.h"
 #include "host/lua/engine_reflect_bind.h"
+#include "host/lua/matrix_record.h"
 #include "host/lua/sdk_lua.h"
 #include "host/lua/transform_extend.h"
 #include "host/lua/web_extend.h"
@@ -181,6 +182,7 @@ void LuaBinder::Bind(lua_State* L) {
   }
   BindClasses(r, L, EngineClasses());
   BindClasses(r, L, ToolkitClasses());
+  RegisterMatrixRecord(L);
 
   for (const engine::Type* type : {&engine::Time::StaticType(), &engine::Screen::StaticType(),
                                    &engine::Input::StaticType(), &engine::Application::StaticType(),

@@ -12,6 +12,8 @@
 //   Engine.PlayerPrefs, Engine.Log                       static tables
 //   Engine.KeyCode, Engine.ScreenOrientation, Engine.DeviceOrientation,
 //   Engine.NetworkReachability, Engine.AudioType         enum tables
+//   Engine.Matrix4x4                                     copies of matrices, records
+//                                                        (matrix_record.h)
 //   CoreModule_SDK, SDK                                  the platform-SDK module
 //                                                        (sdk_lua.h)
 //   AudioManager, BgmMode, SoeSet, SoeSetPlayer          the audio layer's classes

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "host/lua/engine_reflect_bind.h"
+#include "host/lua/matrix_record.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/reflection.h"
 #include "platform/engine/time.h"
@@ -164,7 +165,8 @@ constexpr const char* kShapeClass = "EmitShape";
 constexpr const char* kParticleClass = "Particle";
 
 // The read-only record properties: each gives the emitter's own record, the same
-// Lua value on every read (nil for an empty optional one).
+// Lua value on every read (nil for an empty optional one), except the copies at
+// the end.
 struct RecordProperty {
   const char* name;
   void (*push)(lua_State* L, NUIParticle& e);
@@ -189,6 +191,9 @@ const RecordProperty kRecordProperties[] = {
     {"forceByLife", [](lua_State* L, NUIParticle& e) { script::PushHeldRecords(L, e, e.forceByLife()); }},
     // A copy of the live list, records the script may change (EmitShape.Emit).
     {"Particles", [](lua_State* L, NUIParticle& e) { script::PushNewRecords(L, e.ParticlesCopy()); }},
+    // Copies of the space matrices: a change to one never reaches the emitter.
+    {"localToRelative", [](lua_State* L, NUIParticle& e) { PushMatrix(L, e.localToRelative()); }},
+    {"relativeToLocal", [](lua_State* L, NUIParticle& e) { PushMatrix(L, e.relativeToLocal()); }},
 };
 
 int GetRecordProperty(lua_State* L) {

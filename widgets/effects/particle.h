@@ -8,8 +8,8 @@
 // in the step that fires the last one. Children are the toolkit's child rects
 // while the object is active, else the emitters on direct child transforms.
 // Scripts know it as "NUIParticle", its value sources as "P_Float" and "P_Color",
-// its shape as "EmitShape" and copies of its particles as "Particle". Main thread
-// only.
+// its shape as "EmitShape", copies of its particles as "Particle" and copies of
+// its space matrices as "Engine.Matrix4x4". Main thread only.
 
 #include <cstdint>
 #include <optional>

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "delegates/lua_delegate_factory.h"
@@ -394,6 +395,66 @@ TEST_F(EffectWidgetsLua, ParticlesAreRecordCopiesThatAShapeEmitsInto) {
   // A kept particle outlives its list.
   Run("ps = nil; collectgarbage(); collectgarbage(); kept = p.lifetime");
   EXPECT_EQ(Number("kept"), 0);
+}
+
+TEST_F(EffectWidgetsLua, SpaceMatricesAreCopiesThatMapAsTheEmittersDo) {
+  NUIParticle* e = Add<NUIParticle>("fx");
+  e->set_playOnAwake(false);
+  e->transform()->set_localPosition({5, 3, 1});
+  e->transform()->set_localRotation(engine::Quaternion::Euler(10, 20, 45));
+  Ref<engine::GameObject> map = engine::GameObject::Create("map");
+  map->transform()->set_position({-7, 2, 0});
+  map->transform()->set_localRotation(engine::Quaternion::Euler(0, 0, -30));
+  map->transform()->set_localScale({2, 2, 2});
+  e->set_Relative(map->transform());
+  player.Step(0.1f);  // the frame's move check computes both matrices
+
+  const engine::Vector3 at(1, 2, 3);
+  auto vec = [&](const std::string& expr) {
+    Run("v = " + expr);
+    return engine::Vector3(static_cast<float>(Number("v.x")), static_cast<float>(Number("v.y")),
+                           static_cast<float>(Number("v.z")));
+  };
+  auto expectNear = [](engine::Vector3 got, engine::Vector3 want) {
+    EXPECT_NEAR(got.x, want.x, 1e-4f);
+    EXPECT_NEAR(got.y, want.y, 1e-4f);
+    EXPECT_NEAR(got.z, want.z, 1e-4f);
+  };
+  Run("at = Vector3.New(1, 2, 3)");
+  const engine::Vector3 inMap = vec("fx.localToRelative:MultiplyPoint3x4(at)");
+  EXPECT_EQ(inMap, e->localToRelative().MultiplyPoint3x4(at));
+  expectNear(inMap, map->transform()->InverseTransformPoint(e->transform()->TransformPoint(at)));
+  EXPECT_EQ(vec("fx.relativeToLocal:MultiplyPoint3x4(at)"), e->relativeToLocal().MultiplyPoint3x4(at));
+  expectNear(vec("fx.relativeToLocal:MultiplyPoint3x4(fx.localToRelative:MultiplyPoint3x4(at))"), at);
+  EXPECT_EQ(vec("fx.localToRelative:MultiplyVector(at)"), e->localToRelative().MultiplyVector(at));
+  EXPECT_EQ(Text("fx.relativeToLocal"), e->relativeToLocal().ToString());
+
+  // Two reads: equal copies, two values; a write stays in its copy.
+  Run(R"(
+    a, b = fx.localToRelative, fx.localToRelative
+    same = rawequal(a, b)
+    equal = true
+    for r = 0, 3 do
+      for c = 0, 3 do
+        local k = "m" .. r .. c
+        equal = equal and a[k] == b[k]
+      end
+    end
+    a.m03 = 1000
+    r2l = fx.relativeToLocal
+    r2l.m00 = -1
+  )");
+  EXPECT_EQ(Text("same"), "false");
+  EXPECT_EQ(Text("equal"), "true");
+  EXPECT_EQ(Number("a.m03"), 1000);
+  EXPECT_NE(e->localToRelative().m03, 1000);
+  EXPECT_EQ(static_cast<float>(Number("fx.localToRelative.m03")), e->localToRelative().m03);
+  EXPECT_EQ(static_cast<float>(Number("b.m03")), e->localToRelative().m03);
+  EXPECT_NE(e->relativeToLocal().m00, -1);
+  EXPECT_NE(ErrorOf("fx.localToRelative = a").find("read-only"), std::string::npos);
+  // The widget's own transform as the space: exactly the identity.
+  e->set_Relative(e->transform());
+  EXPECT_EQ(Text("fx.localToRelative"), engine::Matrix4x4::identity.ToString());
 }
 
 TEST_F(EffectWidgetsLua, TheStyleEnumsAreNestedInTheWidget) {
