@@ -170,6 +170,7 @@ void Font::ReleaseHeld() {
   texture_ = {};
   material_ = {};
   face_.reset();
+  flat_.clear();
   glyphs_.clear();
   order_.clear();
   pixels_.clear();
@@ -288,12 +289,18 @@ void Font::RequestCharactersInTexture(std::string_view utf8, int32_t size, FontS
   size_t firstNew = order_.size();
   // Walked in place: a request of known glyphs, the steady case, allocates nothing.
   for (size_t i = 0; i < utf8.size();) {
-    const char32_t c = zorv::util::DecodeUtf8At(utf8, i);
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    char32_t c = b;
+    if (b < 0x80) {
+      ++i;
+    } else {
+      c = zorv::util::DecodeUtf8At(utf8, i);
+    }
+    if (Find(c, size, static_cast<int32_t>(style))) continue;
     Key key{c, size, static_cast<int32_t>(style)};
-    if (glyphs_.contains(key)) continue;
     Glyph g;
     if (!Render(c, size, style, g)) continue;
-    glyphs_.emplace(key, std::move(g));
+    IndexFlat(key, &glyphs_.emplace(key, std::move(g)).first->second);
     order_.push_back(key);
   }
   if (order_.size() == firstNew) return;
@@ -363,6 +370,8 @@ void Font::RequestCharactersInTexture(std::string_view utf8, int32_t size, FontS
       glyphs_.erase(order_.back());
       order_.pop_back();
     }
+    flat_.clear();
+    for (const Key& key : order_) IndexFlat(key, &glyphs_.at(key));
     Log::Warning(fmt::format("Font \"{}\": glyph texture full; kept only the latest request", name()));
   }
   pixels_.assign(static_cast<size_t>(width_) * height_, 0);
@@ -375,10 +384,39 @@ void Font::RequestCharactersInTexture(std::string_view utf8, int32_t size, FontS
   textureRebuilt().Raise(Ref<Font>(this));
 }
 
+void Font::IndexFlat(const Key& key, const Glyph* glyph) {
+  const char32_t c = std::get<0>(key);
+  const int32_t size = std::get<1>(key), style = std::get<2>(key);
+  if (c >= kFlatCount) return;
+  auto page = std::find_if(flat_.begin(), flat_.end(), [&](const FlatPage& p) { return p.size == size && p.style == style; });
+  if (page == flat_.end()) {
+    page = flat_.insert(flat_.end(), FlatPage{size, style, std::make_unique<std::array<const Glyph*, kFlatCount>>()});
+    page->glyphs->fill(nullptr);
+  }
+  (*page->glyphs)[c] = glyph;
+}
+
+const Font::Glyph* Font::Find(char32_t c, int32_t size, int32_t style) const {
+  if (c < kFlatCount) {
+    // Every low glyph is in its page: a page without it means no such glyph.
+    for (const FlatPage& p : flat_) {
+      if (p.size == size && p.style == style) return (*p.glyphs)[c];
+    }
+    return nullptr;
+  }
+  auto it = glyphs_.find(Key{c, size, style});
+  return it == glyphs_.end() ? nullptr : &it->second;
+}
+
+const CharacterInfo* Font::FindCharacter(char32_t c, int32_t size, FontStyle style) const {
+  const Glyph* g = Find(c, Resolve(size), static_cast<int32_t>(style));
+  return g ? &g->info : nullptr;
+}
+
 bool Font::GetCharacterInfo(char32_t c, CharacterInfo& info, int32_t size, FontStyle style) const {
-  auto it = glyphs_.find(Key{c, Resolve(size), static_cast<int32_t>(style)});
-  if (it == glyphs_.end()) return false;
-  info = it->second.info;
+  const CharacterInfo* found = FindCharacter(c, size, style);
+  if (!found) return false;
+  info = *found;
   return true;
 }
 

@@ -13,6 +13,7 @@
 // change, so a drawer that holds them sees a rebuild. A font file that is missing or does not read gives a
 // logged error and no font. Main thread only; the last Ref may drop on any thread.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -78,6 +79,9 @@ class Font : public Object {
   // The glyph when it is in the texture at that size and style; false otherwise.
   bool GetCharacterInfo(char32_t c, CharacterInfo& info, int32_t size = 0,
                         FontStyle style = FontStyle::Normal) const;
+  // The same glyph in place, null when it is not in the texture: good until the
+  // next request (which may move or drop glyphs) or the font's end.
+  const CharacterInfo* FindCharacter(char32_t c, int32_t size = 0, FontStyle style = FontStyle::Normal) const;
 
   // Distance from the baseline to the top of the tallest glyphs, and from one
   // baseline to the next, in pixels at that size.
@@ -115,6 +119,19 @@ class Font : public Object {
   void SetUv(Glyph& g) const;
   // Copies the alpha bytes into the texture, when one was asked for.
   void SyncTexture();
+  const Glyph* Find(char32_t c, int32_t size, int32_t style) const;
+  // Lists a glyph of a low code point in the flat table of its size and style.
+  void IndexFlat(const Key& key, const Glyph* glyph);
+
+  // Text is mostly low code points at a few sizes: those glyphs are also listed in a
+  // flat table per size and style (pointers into the map, whose nodes stay put), so
+  // a request or look-up of them searches no map. Remade when glyphs are dropped.
+  static constexpr char32_t kFlatCount = 256;
+  struct FlatPage {
+    int32_t size = 0, style = 0;
+    std::unique_ptr<std::array<const Glyph*, kFlatCount>> glyphs;
+  };
+  std::vector<FlatPage> flat_;
 
   std::shared_ptr<detail::FontFace> face_;
   std::map<Key, Glyph> glyphs_;

@@ -1,7 +1,9 @@
 #include "platform/toolkit/label.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #include "platform/engine/reflection.h"
@@ -189,9 +191,10 @@ Ref<engine::Texture> Label::mainTexture() const {
 
 namespace {
 
+// The glyph points into the font: it stays put from the layout's request to its end.
 struct LaidItem {
   MarkedChar mc;
-  engine::CharacterInfo info;
+  const engine::CharacterInfo* info;
 };
 
 // What a layout works in, lent from one layout to the next (main thread): the
@@ -208,9 +211,8 @@ struct LayoutScratch {
 }  // namespace
 
 bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
-  placed_.clear();
-  lineWidths_.clear();
-  lineOf_.clear();
+  // The placed glyphs and line lists keep their length: resized and written whole
+  // below, so a layout of the same length constructs nothing.
   links_.clear();
   engine::Font& font = *mTrueTypeFont;
   (void)Rebuilds();  // listening before the first request
@@ -243,10 +245,9 @@ bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
   // spacing. The running sum of the last line is the same sum, kept as it grows.
   auto sumOf = [&](size_t from, size_t to) {
     float w = 0;
-    for (size_t i = from; i < to; ++i) w += static_cast<float>(items[i].info.advance) + sx;
+    for (size_t i = from; i < to; ++i) w += static_cast<float>(items[i].info->advance) + sx;
     return w;
   };
-  auto width = [&](size_t li) { return starts[li] == lineEnd(li) ? 0.0f : sumOf(starts[li], lineEnd(li)) - sx; };
   float lastSum = 0;
   for (const MarkedChar& mc : marked.chars) {
     if (mc.c == '\n') {
@@ -254,11 +255,11 @@ bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
       lastSum = 0;
       continue;
     }
-    LaidItem item{mc, {}};
-    if (!font.GetCharacterInfo(mc.c, item.info, size)) continue;
+    const LaidItem item{mc, font.FindCharacter(mc.c, size)};
+    if (!item.info) continue;
     const bool empty = items.size() == starts.back();
     // The running sum is where this glyph would start (0 on an empty line).
-    if (wrap && !empty && lastSum + static_cast<float>(item.info.advance) > maxWidth + 0.001f && mc.c != ' ') {
+    if (wrap && !empty && lastSum + static_cast<float>(item.info->advance) > maxWidth + 0.001f && mc.c != ' ') {
       // Break after the last space of the line when there is one (not its first
       // glyph), dropping the space; else here.
       size_t space = items.size();
@@ -277,7 +278,7 @@ bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
       lastSum = sumOf(starts.back(), items.size());
     }
     items.push_back(item);
-    lastSum += static_cast<float>(item.info.advance) + sx;
+    lastSum += static_cast<float>(item.info->advance) + sx;
   }
   auto keepLines = [&](size_t n) {
     if (n >= starts.size()) return;
@@ -299,17 +300,22 @@ bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
     }
   }
   const size_t lineCount = starts.size();
-  if (wrap) {
-    for (size_t li = 0; li < lineCount; ++li) fits = fits && width(li) <= maxWidth + 0.001f;
-  }
+  // Every kept item is placed, line by line, written in place. A line's width is its
+  // pen's end less the last spacing: the same left-to-right sum the wrap used.
+  placed_.resize(items.size());
+  lineOf_.resize(items.size());
+  lineWidths_.resize(lineCount);
+  Placed* out = placed_.data();
+  int32_t* outLine = lineOf_.data();
   float printedW = 0;
   for (size_t li = 0; li < lineCount; ++li) {
     const float baseline = -(ascent + static_cast<float>(li) * step);
     float x = 0;
-    for (size_t i = starts[li]; i < lineEnd(li); ++i) {
+    const size_t end = lineEnd(li);
+    for (size_t i = starts[li]; i < end; ++i, ++out, ++outLine) {
       const LaidItem& it = items[i];
-      const engine::CharacterInfo& ci = it.info;
-      Placed p;
+      const engine::CharacterInfo& ci = *it.info;
+      Placed& p = *out;
       p.box = {x + static_cast<float>(ci.minX), baseline + static_cast<float>(ci.minY), x + static_cast<float>(ci.maxX),
                baseline + static_cast<float>(ci.maxY)};
       p.uv[0] = ci.uvBottomLeft;
@@ -320,12 +326,13 @@ bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
       p.index = it.mc.index;
       p.processedIndex = -1;
       p.link = it.mc.link;
-      placed_.push_back(p);
-      lineOf_.push_back(static_cast<int32_t>(li));
+      *outLine = static_cast<int32_t>(li);
       x += static_cast<float>(ci.advance) + sx;
     }
-    lineWidths_.push_back(width(li));
-    printedW = std::max(printedW, lineWidths_.back());
+    const float lineWidth = starts[li] == end ? 0.0f : x - sx;
+    lineWidths_[li] = lineWidth;
+    if (wrap) fits = fits && lineWidth <= maxWidth + 0.001f;
+    printedW = std::max(printedW, lineWidth);
   }
   const bool empty = placed_.empty() && (lineCount <= 1);
   printedSize_ = empty ? Vector2::zero
@@ -333,40 +340,52 @@ bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
                                                static_cast<float>(lineCount - 1) * static_cast<float>(spacingY_));
 
   // The processed text: the raw text with line breaks where it wrapped, cut after
-  // the last line shown.
-  std::u32string& raw = scratch.raw;
-  DecodeTextInto(mText, raw);
-  std::u32string& processed = scratch.processed;
-  processed.clear();
-  // Placed glyphs run in line order, as the lines below do.
-  size_t placedAt = 0;
-  size_t next = 0;
-  bool anyLine = false;
-  for (size_t li = 0; li < lineCount; ++li) {
-    if (starts[li] == lineEnd(li)) continue;  // its line breaks are in the next line's gap
-    const auto first = static_cast<size_t>(items[starts[li]].mc.index);
-    const auto last = static_cast<size_t>(items[lineEnd(li) - 1].mc.index);
-    std::u32string_view gap = std::u32string_view(raw).substr(next, first > next ? first - next : 0);
-    if (anyLine && gap.find(U'\n') == std::u32string_view::npos) {
-      if (!gap.empty() && gap.back() == U' ') {
-        gap.remove_suffix(1);  // wrapped at a space: the break takes its place
+  // the last line shown. Built over the raw text's code points; an ASCII text is its
+  // own code points, so it is built in place of the decoded copy.
+  auto buildProcessed = [&](auto raw, auto& processed) {
+    using Char = typename decltype(raw)::value_type;
+    constexpr auto kBreak = static_cast<Char>('\n');
+    constexpr auto kSpace = static_cast<Char>(' ');
+    processed.clear();
+    // Placed glyphs run in line order, as the lines below do.
+    size_t placedAt = 0;
+    size_t next = 0;
+    bool anyLine = false;
+    for (size_t li = 0; li < lineCount; ++li) {
+      const size_t end = lineEnd(li);
+      if (starts[li] == end) continue;  // its line breaks are in the next line's gap
+      const auto first = static_cast<size_t>(items[starts[li]].mc.index);
+      const auto last = static_cast<size_t>(items[end - 1].mc.index);
+      auto gap = raw.substr(next, first > next ? first - next : 0);
+      if (anyLine && gap.find(kBreak) == decltype(raw)::npos) {
+        if (!gap.empty() && gap.back() == kSpace) {
+          gap.remove_suffix(1);  // wrapped at a space: the break takes its place
+        }
+        processed += gap;
+        processed.push_back(kBreak);  // wrapped inside a word, or at the space
+      } else {
+        processed += gap;
       }
-      processed += gap;
-      processed.push_back(U'\n');  // wrapped inside a word, or at the space
-    } else {
-      processed += gap;
+      // Where this line's glyphs land in the processed text.
+      const size_t base = processed.size();
+      for (size_t i = starts[li]; i < end && placedAt < placed_.size(); ++i, ++placedAt) {
+        placed_[placedAt].processedIndex = static_cast<int32_t>(base + (items[i].mc.index - first));
+      }
+      processed += raw.substr(first, last + 1 - first);
+      next = last + 1;
+      anyLine = true;
     }
-    // Where this line's glyphs land in the processed text.
-    const size_t base = processed.size();
-    for (size_t i = starts[li]; i < lineEnd(li) && placedAt < placed_.size(); ++i, ++placedAt) {
-      placed_[placedAt].processedIndex = static_cast<int32_t>(base + (items[i].mc.index - first));
-    }
-    processed.append(raw, first, last + 1 - first);
-    next = last + 1;
-    anyLine = true;
+  };
+  if (std::all_of(mText.begin(), mText.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
+    buildProcessed(std::string_view(mText), processedText_);
+  } else {
+    std::u32string& raw = scratch.raw;
+    DecodeTextInto(mText, raw);
+    std::u32string& processed = scratch.processed;
+    buildProcessed(std::u32string_view(raw), processed);
+    processedText_.clear();
+    for (char32_t c : processed) zorv::util::AppendUtf8(processedText_, static_cast<uint32_t>(c));
   }
-  processedText_.clear();
-  for (char32_t c : processed) zorv::util::AppendUtf8(processedText_, static_cast<uint32_t>(c));
   return fits;
 }
 
@@ -399,14 +418,16 @@ bool Label::LaidOutForCurrentInputs() const {
 }
 
 void Label::ProcessTextNow() {
-  placed_.clear();
-  lineWidths_.clear();
-  lineOf_.clear();
   links_.clear();
   printedSize_ = Vector2::zero;
   processedText_.clear();
   finalSize_ = fontSize_;
-  if (!mTrueTypeFont.Live() || mText.empty()) return;
+  if (!mTrueTypeFont.Live() || mText.empty()) {
+    placed_.clear();
+    lineWidths_.clear();
+    lineOf_.clear();
+    return;
+  }
   const float w = static_cast<float>(width_), h = static_cast<float>(height_);
   switch (overflow_) {
     case Overflow::ResizeFreely: {
@@ -459,31 +480,54 @@ void Label::OnFill(UIGeometry& g) {
   const Vector2 origin = Origin();
   const Color32 base = drawingColor();
   const float finalA = finalAlpha();
+  // One quad per placed glyph, written straight into room made for all of them. A
+  // line's offset and a colour's conversion are worked out once per run of glyphs
+  // that share them.
   auto emit = [&](Vector2 offset, bool effect) {
-    for (size_t i = 0; i < placed_.size(); ++i) {
-      const Placed& p = placed_[i];
-      const float dx = origin.x + LineOffset(lineWidths_[static_cast<size_t>(lineOf_[i])]) + offset.x;
-      const float dy = origin.y + offset.y;
-      Color32 top, bottom;
-      if (effect) {
-        Color ec = effectColor_;
-        ec.a *= finalA;
-        top = bottom = Color32(ec);
-      } else {
-        Color c = Color(p.color) * Color(base);
-        top = bottom = Color32(c);
+    const UIGeometry::QuadRoom room = g.AddQuads(placed_.size());
+    Vector3* __restrict v = room.verts;
+    Vector2* __restrict uv = room.uvs;
+    Color32* __restrict col = room.colors;
+    // The corner colours as words: stored whole, not byte by byte.
+    uint32_t top = 0, bottom = 0;
+    if (effect) {
+      Color ec = effectColor_;
+      ec.a *= finalA;
+      top = bottom = std::bit_cast<uint32_t>(Color32(ec));
+    }
+    bool colorKnown = false;
+    uint32_t colorOf = 0;  // the glyph colour top and bottom were made from, as one word
+    int32_t line = -1;
+    float dx = 0;
+    const float dy = origin.y + offset.y;
+    const Placed* const placed = placed_.data();
+    const int32_t* const lineOf = lineOf_.data();
+    for (size_t i = 0, n = placed_.size(); i < n; ++i, v += 4, uv += 4, col += 4) {
+      const Placed& p = placed[i];
+      if (lineOf[i] != line) {
+        line = lineOf[i];
+        dx = origin.x + LineOffset(lineWidths_[static_cast<size_t>(line)]) + offset.x;
+      }
+      if (!effect && (!colorKnown || std::bit_cast<uint32_t>(p.color) != colorOf)) {
+        colorKnown = true;
+        colorOf = std::bit_cast<uint32_t>(p.color);
+        const Color32 c(Color(p.color) * Color(base));
+        top = bottom = std::bit_cast<uint32_t>(c);
         if (applyGradient_) {
-          top = Times(top, gradientTop_);
-          bottom = Times(bottom, gradientBottom_);
+          top = std::bit_cast<uint32_t>(Times(c, gradientTop_));
+          bottom = std::bit_cast<uint32_t>(Times(c, gradientBottom_));
         }
       }
-      const int32_t n = g.currentVertCount();
-      g.AddRichVert({p.box.x + dx, p.box.y + dy, 0}, bottom, p.uv[0]);
-      g.AddRichVert({p.box.x + dx, p.box.w + dy, 0}, top, p.uv[1]);
-      g.AddRichVert({p.box.z + dx, p.box.w + dy, 0}, top, p.uv[2]);
-      g.AddRichVert({p.box.z + dx, p.box.y + dy, 0}, bottom, p.uv[3]);
-      g.AddTriangle(n, n + 1, n + 2);
-      g.AddTriangle(n + 2, n + 3, n);
+      v[0] = {p.box.x + dx, p.box.y + dy, 0};
+      v[1] = {p.box.x + dx, p.box.w + dy, 0};
+      v[2] = {p.box.z + dx, p.box.w + dy, 0};
+      v[3] = {p.box.z + dx, p.box.y + dy, 0};
+      uv[0] = p.uv[0];
+      uv[1] = p.uv[1];
+      uv[2] = p.uv[2];
+      uv[3] = p.uv[3];
+      const uint32_t corners[4] = {bottom, top, top, bottom};
+      std::memcpy(col, corners, sizeof corners);
     }
   };
   const float ex = effectDistance_.x, ey = effectDistance_.y;

@@ -24,11 +24,18 @@ std::u32string DecodeText(std::string_view text) {
 }
 
 void DecodeTextInto(std::string_view text, std::u32string& out) {
-  out.clear();
-  out.reserve(text.size());
+  // At most one code point per byte: written through a pointer, cut to length after.
+  out.resize(text.size());
+  char32_t* const o = out.data();
+  size_t n = 0;
   size_t i = 0;
   while (i < text.size()) {
     const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      o[n++] = b;
+      ++i;
+      continue;
+    }
     int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
     char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
     bool ok = len > 0 && i + static_cast<size_t>(len) <= text.size();
@@ -43,13 +50,14 @@ void DecodeTextInto(std::string_view text, std::u32string& out) {
       ok = false;
     }
     if (!ok) {
-      out.push_back(0xFFFD);
+      o[n++] = 0xFFFD;
       ++i;
       continue;
     }
-    out.push_back(cp);
+    o[n++] = cp;
     i += static_cast<size_t>(len);
   }
+  out.resize(n);
 }
 
 MarkedText ParseMarkup(std::string_view text, bool markup, engine::Color32 base) {

@@ -34,6 +34,29 @@ void UIGeometry::AddTriangles(const std::vector<int32_t>* triangles, int32_t off
   for (int32_t i : *triangles) ids.push_back(i + offset);
 }
 
+UIGeometry::QuadRoom UIGeometry::AddQuads(size_t quads) {
+  std::vector<Vector3>& v = Verts();
+  std::vector<Vector2>& u = UVs();
+  std::vector<Color32>& c = Colors();
+  std::vector<int32_t>& ids = Indices();
+  const size_t at = v.size(), idsAt = ids.size();
+  v.resize(at + quads * 4);
+  u.resize(at + quads * 4);
+  c.resize(at + quads * 4);
+  ids.resize(idsAt + quads * 6);
+  int32_t* __restrict out = ids.data() + idsAt;
+  auto n = static_cast<int32_t>(at);
+  for (size_t q = 0; q < quads; ++q, n += 4, out += 6) {
+    out[0] = n;
+    out[1] = n + 1;
+    out[2] = n + 2;
+    out[3] = n + 2;
+    out[4] = n + 3;
+    out[5] = n;
+  }
+  return {v.data() + at, u.data() + at, c.data() + at};
+}
+
 void UIGeometry::GenerateQuardIndices(int32_t offset) {
   std::vector<int32_t>& ids = Indices();
   const int64_t n = static_cast<int64_t>(Verts().size());
@@ -196,10 +219,21 @@ engine::Vector3 NormalizedOrZero(engine::Vector3 d) {
 void UIGeometry::ApplyTransform(const engine::Matrix4x4& widgetToPanel, bool generateNormals) {
   std::vector<Vector3>& rtp = RtpVerts();
   const std::vector<Vector3>& v = Verts();
-  rtp.clear();
-  if (v.empty()) return;
-  rtp.reserve(v.size());
-  for (const Vector3& p : v) rtp.push_back(widgetToPanel.MultiplyPoint3x4(p));
+  // A copy the stores cannot reach, so it stays in registers across the loops.
+  const engine::Matrix4x4 m = widgetToPanel;
+  const size_t n = v.size();
+  if (n <= 4) {
+    // A quad or less grows element by element: cheaper than a resize's set-up.
+    rtp.clear();
+    for (const Vector3& p : v) rtp.push_back(m.MultiplyPoint3x4(p));
+  } else {
+    // Longer lists are sized once and written through a pointer.
+    rtp.resize(n);
+    const Vector3* __restrict src = v.data();
+    Vector3* __restrict dst = rtp.data();
+    for (size_t i = 0; i < n; ++i) dst[i] = m.MultiplyPoint3x4(src[i]);
+  }
+  if (n == 0) return;
   if (generateNormals) {
     mRtpNormal = NormalizedOrZero(widgetToPanel.MultiplyVector({0, 0, -1}));
     Vector3 tan = NormalizedOrZero(widgetToPanel.MultiplyVector({1, 0, 0}));

@@ -81,6 +81,16 @@ class UIGeometry : public engine::IRichVerrtex {
     ids.push_back(idx1);
     ids.push_back(idx2);
   }
+  // Room for `quads` more quads at the end of the lists, for a fill that knows its
+  // count: their indices are written (two triangles each, as AddTriangle(n, n + 1,
+  // n + 2) and (n + 2, n + 3, n)); the caller writes four vertices, uvs and colours
+  // per quad from the pointers given.
+  struct QuadRoom {
+    Vector3* verts;
+    Vector2* uvs;
+    Color32* colors;
+  };
+  QuadRoom AddQuads(size_t quads);
   // Null or empty: nothing. Offset 0 appends in bulk.
   void AddTriangles(const std::vector<int32_t>* triangles, int32_t offset);
   // Two triangles for each complete group of four vertices from `offset` on.

@@ -114,6 +114,36 @@ TEST_F(FontTest, RequestingKnownGlyphsAllocatesNothing) {
   EXPECT_TRUE(font_->GetCharacterInfo(U'\u20AC', euro, 20));
 }
 
+TEST_F(FontTest, AFullTextureKeepsOnlyTheLatestRequestAndForgetsTheRest) {
+  // Small glyphs first, low and high code points; then one request of glyphs too
+  // large for the biggest texture. Whatever was dropped is no longer found, through
+  // either look-up, and what is kept reads as before.
+  font_->RequestCharactersInTexture("ab\xE2\x82\xAC", 24);
+  ASSERT_NE(font_->FindCharacter(U'a', 24), nullptr);
+  ASSERT_NE(font_->FindCharacter(U'\u20AC', 24), nullptr);
+  const std::string big = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  font_->RequestCharactersInTexture(big, Font::kMaxPixelSize);
+  CharacterInfo info;
+  EXPECT_FALSE(font_->GetCharacterInfo(U'a', info, 24));
+  EXPECT_EQ(font_->FindCharacter(U'b', 24), nullptr);
+  EXPECT_EQ(font_->FindCharacter(U'\u20AC', 24), nullptr);
+  int kept = 0;
+  for (char c : big) {
+    const CharacterInfo* found = font_->FindCharacter(static_cast<char32_t>(c), Font::kMaxPixelSize);
+    if (!found) continue;
+    ++kept;
+    ASSERT_TRUE(font_->GetCharacterInfo(static_cast<char32_t>(c), info, Font::kMaxPixelSize));
+    EXPECT_EQ(info.index, c);
+    EXPECT_EQ(info.uvTopLeft, found->uvTopLeft);
+  }
+  EXPECT_GT(kept, 0);
+  EXPECT_LT(kept, static_cast<int>(big.size()));
+  EXPECT_EQ(font_->FindCharacter(U'9', Font::kMaxPixelSize), nullptr);  // the last ones go first
+  // The dropped glyphs come back on request.
+  font_->RequestCharactersInTexture("a", 24);
+  EXPECT_NE(font_->FindCharacter(U'a', 24), nullptr);
+}
+
 TEST(Font, MissingOrBadFontsGiveNoneAndAnError) {
   LogCapture capture;
   Log::Level before = Log::ConsoleLevel();

@@ -81,6 +81,39 @@ TEST_F(LabelTest, MarkupColoursAndLinksAreNeverDrawn) {
   EXPECT_EQ(l->geometry().currentVertCount(), 4 * 29);  // every character, brackets too
 }
 
+// Wrapped text of one-byte and of several-byte characters: the processed text has
+// its breaks in the same places, and each drawn glyph's processed index names its
+// own character there.
+TEST_F(LabelTest, ProcessedTextAndIndicesHoldForAnyEncoding) {
+  struct Case {
+    const char* text;
+    const char* processed;
+  };
+  const Case cases[] = {
+      {"eee eee", "eee\neee"},
+      {"\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA8\xC3\xA8\xC3\xA8", "\xC3\xA9\xC3\xA9\xC3\xA9\n\xC3\xA8\xC3\xA8\xC3\xA8"},
+      // A wrap after a tag: the break follows the tag, the space stays.
+      {"e\xC3\xA9" "e [ff0000]e\xC3\xA9[-]e", "e\xC3\xA9" "e [ff0000]\ne\xC3\xA9[-]e"},
+      {"ab\ncd", "ab\ncd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Label* l = MakeLabel(c.text, 30, 100);
+    EXPECT_EQ(l->processedText(), c.processed);
+    const std::u32string raw = DecodeText(c.text), processed = DecodeText(l->processedText());
+    std::vector<Vector2> centres;
+    std::vector<int32_t> indices;
+    l->GetCharacterPositions(centres, indices);
+    ASSERT_FALSE(centres.empty());
+    for (size_t i = 0; i < centres.size(); ++i) {
+      const int32_t at = l->GetProcessedIndexAtPosition(l->transform()->TransformPoint({centres[i].x, centres[i].y, 0}), true);
+      ASSERT_GE(at, 0);
+      ASSERT_LT(static_cast<size_t>(at), processed.size());
+      EXPECT_EQ(processed[static_cast<size_t>(at)], raw[static_cast<size_t>(indices[i])]);
+    }
+  }
+}
+
 TEST_F(LabelTest, OverflowModesWrapClampShrinkAndResize) {
   Label* wrapped = MakeLabel("aaa bbb", 30, 100);
   EXPECT_EQ(wrapped->processedText(), "aaa\nbbb");
