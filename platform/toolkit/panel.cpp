@@ -409,6 +409,7 @@ void Panel::BuildDrawCalls() {
     const bool normals = generateNormals_, uv2 = generateUV2_;
     if (!plain) {
       // Each widget in turn: a bad buffer is logged and the rest still draw.
+      call->ClearGeometry();
       for (size_t i = first; i < last; ++i) {
         Widget* w = widgets_[i].Get();
         if (w->drawCall_ != call) continue;
@@ -421,16 +422,15 @@ void Panel::BuildDrawCalls() {
       }
       return;
     }
-    // The lists are sized once for the whole run and filled through pointers.
+    // The lists are sized once for the whole run, from the length they had (a run of
+    // the same size constructs nothing), and every element is written through pointers.
     call->verts.resize(verts);
     call->uvs.resize(verts);
     call->cols.resize(verts);
     call->indices.resize(indices);
-    if (normals) {
-      call->norms.resize(verts);
-      call->tans.resize(verts);
-    }
-    if (uv2) call->uv2.resize(verts);
+    call->norms.resize(normals ? verts : 0);
+    call->tans.resize(normals ? verts : 0);
+    call->uv2.resize(uv2 ? verts : 0);
     size_t v = 0, k = 0;
     for (size_t i = first; i < last; ++i) {
       const Widget* w = widgets_[i].Raw();
@@ -465,7 +465,7 @@ void Panel::BuildDrawCalls() {
       runPlain = true;
       if (drawCalls_.size() <= static_cast<size_t>(drawCallCount_)) drawCalls_.push_back(std::make_unique<DrawCall>());
       dc = drawCalls_[static_cast<size_t>(drawCallCount_)].get();
-      dc->ClearGeometry();
+      // Its lists are set when its run is written.
       dc->set_baseMaterial(m);
       dc->texture_ = t;
       dc->set_shader(s);

@@ -271,36 +271,47 @@ TEST_F(PanelTest, ADrawCallHoldsEachWidgetsWrittenBuffersInOrder) {
       widgets.push_back(w);
     }
     engine::LogCapture log;
+    // The call's lists against what each drawn widget appends to fresh ones.
+    auto expectCall = [&](bool streams) {
+      ASSERT_EQ(panel->drawCallCount(), 1);
+      const DrawCall& dc = *panel->drawCalls()[0];
+      std::vector<Vector3> v, n;
+      std::vector<Vector4> u, t, u2;
+      std::vector<Color32> col;
+      std::vector<int32_t> ids;
+      int drawn = 0;
+      for (QuadWidget* w : widgets) {
+        if (!w->isActiveAndEnabled()) continue;
+        if (!w->geometry().hasVertices()) {
+          EXPECT_EQ(w->drawCall(), nullptr);
+          continue;
+        }
+        EXPECT_EQ(w->drawCall(), &dc);
+        ++drawn;
+        try {
+          w->geometry().WriteToBuffers(&v, &u, &col, streams ? &n : nullptr, streams ? &t : nullptr,
+                                       streams ? &u2 : nullptr, &ids);
+        } catch (const std::out_of_range&) {
+        }
+      }
+      EXPECT_EQ(dc.widgetCount, drawn);
+      EXPECT_EQ(dc.verts, v);
+      EXPECT_EQ(dc.uvs, u);
+      EXPECT_EQ(dc.cols, col);
+      EXPECT_EQ(dc.indices, ids);
+      EXPECT_EQ(dc.norms, n);
+      EXPECT_EQ(dc.tans, t);
+      EXPECT_EQ(dc.uv2, u2);
+    };
     Frame();
-    ASSERT_EQ(panel->drawCallCount(), 1);
-    const DrawCall& dc = *panel->drawCalls()[0];
-
-    std::vector<Vector3> v, n;
-    std::vector<Vector4> u, t, u2;
-    std::vector<Color32> col;
-    std::vector<int32_t> ids;
-    int drawn = 0;
-    for (QuadWidget* w : widgets) {
-      if (!w->geometry().hasVertices()) {
-        EXPECT_EQ(w->drawCall(), nullptr);
-        continue;
-      }
-      EXPECT_EQ(w->drawCall(), &dc);
-      ++drawn;
-      try {
-        w->geometry().WriteToBuffers(&v, &u, &col, c.streams ? &n : nullptr, c.streams ? &t : nullptr,
-                                     c.streams ? &u2 : nullptr, &ids);
-      } catch (const std::out_of_range&) {
-      }
-    }
-    EXPECT_EQ(dc.widgetCount, drawn);
-    EXPECT_EQ(dc.verts, v);
-    EXPECT_EQ(dc.uvs, u);
-    EXPECT_EQ(dc.cols, col);
-    EXPECT_EQ(dc.indices, ids);
-    EXPECT_EQ(dc.norms, n);
-    EXPECT_EQ(dc.tans, t);
-    EXPECT_EQ(dc.uv2, u2);
+    expectCall(c.streams);
+    // Rebuilt into the same call: the streams flipped and the first widget gone, so
+    // the run is shorter and the lists left from the last build must not show.
+    panel->set_generateNormals(!c.streams);
+    panel->set_generateUV2(!c.streams);
+    widgets.front()->set_enabled(false);
+    Frame();
+    expectCall(!c.streams);
     const bool fewUVs = std::find(c.widgets.begin(), c.widgets.end(), FewUVs) != c.widgets.end();
     EXPECT_EQ(log.Contains(engine::LogType::Exception, "fewer uvs"), fewUVs);
     engine::DestroyImmediate(Ref<engine::GameObject>(panel->gameObject()));
