@@ -376,7 +376,7 @@ bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
       anyLine = true;
     }
   };
-  if (std::all_of(mText.begin(), mText.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
+  if (IsAscii(mText)) {
     buildProcessed(std::string_view(mText), processedText_);
   } else {
     std::u32string& raw = scratch.raw;

@@ -32,6 +32,9 @@ MarkedText ParseMarkup(std::string_view text, bool markup, engine::Color32 base)
 // The same into `out`, keeping its storage, so a layout each frame allocates nothing.
 void ParseMarkupInto(std::string_view text, bool markup, engine::Color32 base, MarkedText& out);
 
+// Whether every byte is below 0x80: such a text is its own code points.
+bool IsAscii(std::string_view text);
+
 // The code points of UTF-8 text (malformed bytes read as U+FFFD, one each).
 std::u32string DecodeText(std::string_view text);
 void DecodeTextInto(std::string_view text, std::u32string& out);

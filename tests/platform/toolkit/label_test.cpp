@@ -241,6 +241,10 @@ TEST(LabelMarkup, ParsesTagsAndLeavesOtherBracketsAsText) {
       {"[url=a b", U"[url=a b"},       // no closing bracket: text
       {"[ff0000", U"[ff0000"},
       {"\xff\xfe", U"\ufffd\ufffd"},    // malformed UTF-8
+      // Several-byte characters in and around tags.
+      {"[00ff00]\xC3\xA9[-]\xE2\x82\xAC", U"\u00e9\u20ac"},
+      {"[ff00\xC3\xA9]a", U"[ff00\u00e9]a"},
+      {"[url=\xC3\xA9]b[/url]c", U"bc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -252,6 +256,13 @@ TEST(LabelMarkup, ParsesTagsAndLeavesOtherBracketsAsText) {
   MarkedText m = ParseMarkup("[00FF00]x[-]y", true, Color32(1, 2, 3, 4));
   EXPECT_EQ(m.chars[0].color, Color32(0, 255, 0, 4));
   EXPECT_EQ(m.chars[1].color, Color32(1, 2, 3, 4));
+  // Indices count code points; a link keeps the ASCII of its address.
+  MarkedText wide = ParseMarkup("\xC3\xA9[ff0000]x[url=a\xC3\xA9" "b]y", true, Color32(1, 2, 3, 4));
+  ASSERT_EQ(wide.chars.size(), 3u);
+  EXPECT_EQ(wide.chars[1].index, 9);
+  EXPECT_EQ(wide.chars[1].color, Color32(255, 0, 0, 4));
+  EXPECT_EQ(wide.chars[2].index, 19);
+  EXPECT_EQ(wide.links, std::vector<std::string>{"ab"});
 }
 
 }  // namespace
