@@ -18,6 +18,7 @@
 #include "platform/engine/behaviour.h"
 #include "platform/engine/math/color.h"
 #include "platform/engine/math/vector.h"
+#include "platform/script/lua.h"
 
 namespace orlith {
 
@@ -85,6 +86,27 @@ class LuaButton : public engine::ScriptBehaviour {
   void ReleaseHeld() override;
   // "the event [Drag] not support for LuaButtonCom"
   [[noreturn]] void ThrowUnsupported(EventKind kind) const;
+  // The subclasses' component properties: none clears `field`, a component of
+  // kind T takes its place, any other kind is ignored.
+  template <class T>
+  static void SetIfKind(engine::Ref<T>& field, engine::Component* value) {
+    if (!value) {
+      field = nullptr;
+    } else if (auto* c = engine::Cast<T>(value)) {
+      field = engine::Ref<T>(c);
+    }
+  }
+  // The label's text, nil without a live label.
+  template <class T>
+  static int PushLabelText(lua_State* L, const engine::Ref<T>& label) {
+    if (!label.Live()) {
+      lua_pushnil(L);
+    } else {
+      const std::string& text = label->text();
+      lua_pushlstring(L, text.data(), text.size());
+    }
+    return 1;
+  }
 
  private:
   void Dispatch(int32_t slot, const script::Any* value);

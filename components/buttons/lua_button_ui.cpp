@@ -56,23 +56,9 @@ int LuaButtonUI::GetLabel(lua_State* L) {
   return 1;
 }
 
-void LuaButtonUI::SetLabel(engine::Component* value) {
-  if (!value) {
-    mLbl = nullptr;
-  } else if (auto* t = engine::Cast<canvas::Text>(value)) {
-    mLbl = engine::Ref<canvas::Text>(t);
-  }
-}
+void LuaButtonUI::SetLabel(engine::Component* value) { SetIfKind(mLbl, value); }
 
-int LuaButtonUI::GetText(lua_State* L) {
-  if (!mLbl.Live()) {
-    lua_pushnil(L);
-  } else {
-    const std::string& text = mLbl->text();
-    lua_pushlstring(L, text.data(), text.size());
-  }
-  return 1;
-}
+int LuaButtonUI::GetText(lua_State* L) { return PushLabelText(L, mLbl); }
 
 void LuaButtonUI::SetText(std::string_view text) {
   if (mLbl.Live()) mLbl->set_text(std::string(text));

@@ -84,23 +84,9 @@ int ToolkitLuaButton::GetLabel(lua_State* L) {
   return 1;
 }
 
-void ToolkitLuaButton::SetLabel(engine::Component* value) {
-  if (!value) {
-    mLbl = nullptr;
-  } else if (auto* l = engine::Cast<toolkit::Label>(value)) {
-    mLbl = engine::Ref<toolkit::Label>(l);
-  }
-}
+void ToolkitLuaButton::SetLabel(engine::Component* value) { SetIfKind(mLbl, value); }
 
-int ToolkitLuaButton::GetText(lua_State* L) {
-  if (!mLbl.Live()) {
-    lua_pushnil(L);
-  } else {
-    const std::string& text = mLbl->text();
-    lua_pushlstring(L, text.data(), text.size());
-  }
-  return 1;
-}
+int ToolkitLuaButton::GetText(lua_State* L) { return PushLabelText(L, mLbl); }
 
 void ToolkitLuaButton::SetText(std::string_view text) {
   if (mLbl.Live()) mLbl->set_text(std::string(text));
