@@ -87,14 +87,18 @@ class LuaButton : public engine::ScriptBehaviour {
   // "the event [Drag] not support for LuaButtonCom"
   [[noreturn]] void ThrowUnsupported(EventKind kind) const;
   // The subclasses' component properties: none clears `field`, a component of
-  // kind T takes its place, any other kind is ignored.
-  template <class T>
+  // kind Kind (by default the field's own) takes its place, any other kind is ignored.
+  template <class Kind, class T>
   static void SetIfKind(engine::Ref<T>& field, engine::Component* value) {
     if (!value) {
       field = nullptr;
-    } else if (auto* c = engine::Cast<T>(value)) {
+    } else if (auto* c = engine::Cast<Kind>(value)) {
       field = engine::Ref<T>(c);
     }
+  }
+  template <class T>
+  static void SetIfKind(engine::Ref<T>& field, engine::Component* value) {
+    SetIfKind<T, T>(field, value);
   }
   // The label's text, nil without a live label.
   template <class T>

@@ -43,13 +43,7 @@ int LuaButtonUI::GetButton(lua_State* L) {
   return 1;
 }
 
-void LuaButtonUI::SetButton(engine::Component* value) {
-  if (!value) {
-    mButton = nullptr;
-  } else if (auto* b = engine::Cast<canvas::Button>(value)) {
-    mButton = engine::Ref<canvas::Button>(b);
-  }
-}
+void LuaButtonUI::SetButton(engine::Component* value) { SetIfKind(mButton, value); }
 
 int LuaButtonUI::GetLabel(lua_State* L) {
   script::PushObject(L, mLbl.Get());

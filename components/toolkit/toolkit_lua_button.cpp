@@ -71,13 +71,7 @@ int ToolkitLuaButton::GetButton(lua_State* L) {
 }
 
 // Only the clicking button replaces it; a plain button-colour component is ignored.
-void ToolkitLuaButton::SetButton(engine::Component* value) {
-  if (!value) {
-    mButton = nullptr;
-  } else if (auto* b = engine::Cast<toolkit::Button>(value)) {
-    mButton = engine::Ref<toolkit::ButtonColor>(b);
-  }
-}
+void ToolkitLuaButton::SetButton(engine::Component* value) { SetIfKind<toolkit::Button>(mButton, value); }
 
 int ToolkitLuaButton::GetLabel(lua_State* L) {
   script::PushObject(L, mLbl.Get());

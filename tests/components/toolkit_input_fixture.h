@@ -9,27 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/camera.h"
 #include "platform/engine/collider.h"
 #include "platform/engine/input.h"
 #include "platform/engine/screen.h"
-#include "platform/toolkit/input/event_camera.h"
 #include "tests/components/components_fixture.h"
+#include "tests/support/toolkit_pointer.h"
 
 namespace orlith::test {
 
-class ToolkitInputTest : public ComponentsTest {
+class ToolkitInputTest : public ComponentsTest, public PointerSteps {
  protected:
   void SetUp() override {
     ComponentsTest::SetUp();
     engine::Screen::SetSize(64, 32);
     Start();
-    engine::Ref<engine::GameObject> cam = Make("camera");
-    cam->transform()->set_position({32, 16, -10});
-    engine::Ref<engine::Camera> camera = cam->AddComponent<engine::Camera>();
-    camera->set_orthographic(true);
-    camera->set_orthographicSize(16);
-    cam->AddComponent<toolkit::EventCamera>();
+    MakeEventCamera(*Make("camera"));
     Run(R"(
       function Tag(...)
         local s = {}
@@ -71,20 +65,7 @@ class ToolkitInputTest : public ComponentsTest {
     script::PushObject(L(), o.Get());
     lua_setglobal(L(), name.c_str());
   }
-  void MouseTo(engine::Vector2 at, float dt = 0.1f) {
-    engine::Input::MovePointer(at);
-    Frame(dt);
-  }
-  void MouseDown(engine::Vector2 at, float dt = 0.1f) {
-    engine::Input::MovePointer(at);
-    engine::Input::PressMouseButton(0);
-    Frame(dt);
-  }
-  void MouseUp(engine::Vector2 at, float dt = 0.1f) {
-    engine::Input::MovePointer(at);
-    engine::Input::ReleaseMouseButton(0);
-    Frame(dt);
-  }
+  void PointerFrame(float dt) override { Frame(dt); }
   std::vector<engine::Ref<engine::GameObject>> made_;
 };
 

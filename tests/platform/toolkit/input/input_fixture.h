@@ -11,10 +11,9 @@
 #include <vector>
 
 #include "../toolkit_fixture.h"
-#include "platform/engine/camera.h"
 #include "platform/engine/collider.h"
-#include "platform/engine/input.h"
 #include "platform/toolkit/input/event_camera.h"
+#include "tests/support/toolkit_pointer.h"
 
 namespace toolkit::testing {
 
@@ -52,18 +51,15 @@ class Recorder : public engine::ScriptBehaviour {
   }
 };
 
-class InputFixture : public ToolkitFixture {
+class InputFixture : public ToolkitFixture, public orlith::test::PointerSteps {
  protected:
   void SetUp() override {
     ToolkitFixture::SetUp();
     engine::EnsureRegistered<Recorder>();
     Recorder::log = &messages;
     engine::Ref<engine::GameObject> go = engine::GameObject::Create("camera");
-    go->transform()->set_position({32, 16, -10});
-    camera = go->AddComponent<engine::Camera>().Get();
-    camera->set_orthographic(true);
-    camera->set_orthographicSize(16);
-    eventCamera = go->AddComponent<EventCamera>().Get();
+    camera = orlith::test::MakeEventCamera(*go);
+    eventCamera = go->GetComponent<EventCamera>().Get();
   }
   void TearDown() override {
     Recorder::log = nullptr;
@@ -81,21 +77,7 @@ class InputFixture : public ToolkitFixture {
   }
 
   void Step(float dt = 0.1f) { player.Step(dt); }
-  // Pointer to `at` and one frame.
-  void MouseTo(engine::Vector2 at, float dt = 0.1f) {
-    engine::Input::MovePointer(at);
-    Step(dt);
-  }
-  void MouseDown(engine::Vector2 at, float dt = 0.1f) {
-    engine::Input::MovePointer(at);
-    engine::Input::PressMouseButton(0);
-    Step(dt);
-  }
-  void MouseUp(engine::Vector2 at, float dt = 0.1f) {
-    engine::Input::MovePointer(at);
-    engine::Input::ReleaseMouseButton(0);
-    Step(dt);
-  }
+  void PointerFrame(float dt) override { Step(dt); }
   std::vector<std::string> Take() {
     std::vector<std::string> out;
     out.swap(messages);
