@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <fstream>
+#include <random>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "platform/engine/template.h"
 #include "toolkit_fixture.h"
@@ -229,6 +235,88 @@ TEST_F(LabelTest, ARepackedFontTextureRefillsItsOtherLabels) {
   ASSERT_EQ(panel->drawCallCount(), 1);
   EXPECT_EQ(panel->drawCalls()[0]->mainTexture(), early->mainTexture());
   EXPECT_EQ(big->drawCall(), early->drawCall());
+}
+
+// Seeded random labels over every layout input (markup, several-byte text, wraps,
+// clamps, shrinking, resizing, alignment, pivot, spacing, effects, gradient), filled,
+// then changed in ways that refill without a new layout (pivot, colour, size). The
+// dump of what they drew and report must hash to the value the layout has always
+// given; a mismatch writes the dump beside the test's temporary files.
+TEST_F(LabelTest, RandomLabelsDrawAndReportAsTheyAlwaysHave) {
+  font = engine::Font::Load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");  // fresh: the same packing each run
+  ASSERT_TRUE(font.Live());
+  const char* const pieces[] = {"a", "W", "m", "i", " ", " ", "  ", "\n", "[ff0000]", "[00Ff80]", "[-]",
+                                "[url=x]", "[/url]", "[zz]", "\xC3\xA9", "\xE2\x82\xAC", "\xff", "word", "12",
+                                "\xEE\x80\x80"};  // the last: a private-use character the face lacks
+  std::mt19937 rng(20261231);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
+  std::string dump;
+  auto add = [&](float f) { dump += fmt::format("{} ", f); };
+  auto report = [&](const Label& l) {
+    const UIGeometry& g = l.geometry();
+    for (const Vector3& v : g.verts()) add(v.x), add(v.y), add(v.z);
+    for (const Vector2& u : g.uvs()) add(u.x), add(u.y);
+    for (const Color32& c : g.colors()) dump += fmt::format("{:08x} ", std::bit_cast<uint32_t>(c));
+    for (int32_t i : *g.mIndices) dump += fmt::format("{} ", i);
+    dump += fmt::format("| {} {} {} {} {} [{}]", l.printedSize().x, l.printedSize().y, l.finalFontSize(), l.width(),
+                        l.height(), l.processedText());
+    std::vector<Vector2> centres;
+    std::vector<int32_t> indices;
+    l.GetCharacterPositions(centres, indices);
+    for (size_t i = 0; i < centres.size(); ++i) {
+      add(centres[i].x), add(centres[i].y);
+      const Vector3 at = l.transform()->TransformPoint({centres[i].x, centres[i].y, 0});
+      dump += fmt::format("{}:{}:{}:{} ", indices[i], l.GetCharacterIndexAtPosition(at, true),
+                          l.GetProcessedIndexAtPosition(at, false), l.GetUrlAtPosition(at));
+    }
+    for (const std::string& link : l.links()) dump += link + ",";
+    dump += "\n";
+  };
+  std::vector<Label*> labels;
+  for (int n = 0; n < 80; ++n) {
+    std::string text;
+    for (int k = pick(14); k >= 0; --k) text += pieces[pick(static_cast<int>(std::size(pieces)))];
+    const auto overflow = static_cast<Label::Overflow>(pick(4));
+    Label* l = MakeLabel(text, 10 + pick(120), 10 + pick(60), overflow);
+    l->set_alignment(static_cast<Label::Alignment>(pick(3)));
+    l->set_pivot(static_cast<Pivot>(pick(9)));
+    l->set_fontSize(8 + pick(20));
+    if (pick(3) == 0) l->set_spacingX(pick(5) - 2);
+    if (pick(3) == 0) l->set_spacingY(pick(5) - 2);
+    if (pick(4) == 0) l->set_maxLineCount(1 + pick(3));
+    if (pick(4) == 0) l->set_overflowWidth(20 + pick(60));
+    if (pick(5) == 0) l->set_supportEncoding(false);
+    l->set_effectStyle(static_cast<Label::Effect>(pick(4)));
+    l->set_effectDistance({0.3f + static_cast<float>(pick(3)), 1.7f - static_cast<float>(pick(2))});
+    l->set_effectColor(Color(0.2f, 0.4f, 0.9f, 0.6f));
+    if (pick(3) == 0) {
+      l->set_applyGradient(true);
+      l->set_gradientBottom(Color(0.1f, 0.5f, 0.3f, 0.8f));
+    }
+    if (pick(2) == 0) l->set_color(Color(0.9f, 0.7f, 0.5f, 0.75f));
+    labels.push_back(l);
+  }
+  Frame();
+  for (const Label* l : labels) report(*l);
+  // Refills without a new text: a new pivot, colour or size.
+  for (size_t n = 0; n < labels.size(); ++n) {
+    Label* l = labels[n];
+    switch (n % 4) {
+      case 0: l->set_pivot(static_cast<Pivot>((static_cast<int>(l->pivot()) + 4) % 9)); break;
+      case 1: l->set_color(Color(0.3f, 1, 1, 0.5f)); break;
+      case 2: l->set_width(l->width() + 17); break;
+      case 3: l->set_height(l->height() + 9); break;
+    }
+  }
+  Frame();
+  for (const Label* l : labels) report(*l);
+  uint64_t hash = 1469598103934665603ull;
+  for (unsigned char ch : dump) hash = (hash ^ ch) * 1099511628211ull;
+  if (hash != 0x814337d877bf344eull) {
+    const std::string path = ::testing::TempDir() + "label_layouts.txt";
+    std::ofstream(path) << dump;
+    ADD_FAILURE() << fmt::format("hash {:#x} of {} bytes; the dump is in {}", hash, dump.size(), path);
+  }
 }
 
 TEST(LabelMarkup, ParsesTagsAndLeavesOtherBracketsAsText) {
