@@ -171,6 +171,7 @@ void Font::ReleaseHeld() {
   material_ = {};
   face_.reset();
   flat_.clear();
+  metrics_.clear();
   glyphs_.clear();
   order_.clear();
   pixels_.clear();
@@ -185,19 +186,27 @@ bool Font::HasCharacter(char32_t c) const {
   return FT_Get_Char_Index(face_->face, c) != 0;
 }
 
-int32_t Font::ascent(int32_t size) const {
-  if (!face_) return 0;
-  std::lock_guard lock(FtMutex());
-  if (!face_->SetSize(std::min(Resolve(size), kMaxPixelSize))) return 0;
-  return static_cast<int32_t>((face_->face->size->metrics.ascender + 32) >> 6);
+Font::SizeMetrics Font::MetricsAt(int32_t size) const {
+  if (!face_) return {};
+  size = std::min(Resolve(size), kMaxPixelSize);
+  for (const SizeMetrics& m : metrics_) {
+    if (m.size == size) return m;
+  }
+  SizeMetrics m{size, 0, 0};
+  {
+    std::lock_guard lock(FtMutex());
+    if (face_->SetSize(size)) {
+      m.ascent = static_cast<int32_t>((face_->face->size->metrics.ascender + 32) >> 6);
+      m.lineHeight = static_cast<int32_t>((face_->face->size->metrics.height + 32) >> 6);
+    }
+  }
+  metrics_.push_back(m);
+  return m;
 }
 
-int32_t Font::lineHeight(int32_t size) const {
-  if (!face_) return 0;
-  std::lock_guard lock(FtMutex());
-  if (!face_->SetSize(std::min(Resolve(size), kMaxPixelSize))) return 0;
-  return static_cast<int32_t>((face_->face->size->metrics.height + 32) >> 6);
-}
+int32_t Font::ascent(int32_t size) const { return MetricsAt(size).ascent; }
+
+int32_t Font::lineHeight(int32_t size) const { return MetricsAt(size).lineHeight; }
 
 bool Font::Render(char32_t c, int32_t size, FontStyle style, Glyph& glyph) const {
   std::lock_guard lock(FtMutex());
@@ -287,21 +296,26 @@ void Font::RequestCharactersInTexture(std::string_view utf8, int32_t size, FontS
     return;
   }
   size_t firstNew = order_.size();
-  // Walked in place: a request of known glyphs, the steady case, allocates nothing.
+  // Walked in place: a request of known glyphs, the steady case, allocates nothing;
+  // low code points are looked up in their flat table, found once per request.
+  const auto styleKey = static_cast<int32_t>(style);
+  const LowGlyphTable* low = FlatTable(size, styleKey);
   for (size_t i = 0; i < utf8.size();) {
     const auto b = static_cast<unsigned char>(utf8[i]);
     char32_t c = b;
     if (b < 0x80) {
       ++i;
+      if (low && (*low)[c]) continue;
     } else {
       c = zorv::util::DecodeUtf8At(utf8, i);
+      if (Find(c, size, styleKey)) continue;
     }
-    if (Find(c, size, static_cast<int32_t>(style))) continue;
-    Key key{c, size, static_cast<int32_t>(style)};
+    Key key{c, size, styleKey};
     Glyph g;
     if (!Render(c, size, style, g)) continue;
     IndexFlat(key, &glyphs_.emplace(key, std::move(g)).first->second);
     order_.push_back(key);
+    low = FlatTable(size, styleKey);  // indexing may have made the table or moved the list
   }
   if (order_.size() == firstNew) return;
 
@@ -387,30 +401,38 @@ void Font::RequestCharactersInTexture(std::string_view utf8, int32_t size, FontS
 void Font::IndexFlat(const Key& key, const Glyph* glyph) {
   const char32_t c = std::get<0>(key);
   const int32_t size = std::get<1>(key), style = std::get<2>(key);
-  if (c >= kFlatCount) return;
+  if (c >= kLowGlyphCount) return;
   auto page = std::find_if(flat_.begin(), flat_.end(), [&](const FlatPage& p) { return p.size == size && p.style == style; });
   if (page == flat_.end()) {
-    page = flat_.insert(flat_.end(), FlatPage{size, style, std::make_unique<std::array<const Glyph*, kFlatCount>>()});
+    page = flat_.insert(flat_.end(), FlatPage{size, style, std::make_unique<LowGlyphTable>()});
     page->glyphs->fill(nullptr);
   }
-  (*page->glyphs)[c] = glyph;
+  (*page->glyphs)[c] = &glyph->info;
 }
 
-const Font::Glyph* Font::Find(char32_t c, int32_t size, int32_t style) const {
-  if (c < kFlatCount) {
+const Font::LowGlyphTable* Font::FlatTable(int32_t size, int32_t style) const {
+  for (const FlatPage& p : flat_) {
+    if (p.size == size && p.style == style) return p.glyphs.get();
+  }
+  return nullptr;
+}
+
+const CharacterInfo* Font::Find(char32_t c, int32_t size, int32_t style) const {
+  if (c < kLowGlyphCount) {
     // Every low glyph is in its page: a page without it means no such glyph.
-    for (const FlatPage& p : flat_) {
-      if (p.size == size && p.style == style) return (*p.glyphs)[c];
-    }
-    return nullptr;
+    const LowGlyphTable* low = FlatTable(size, style);
+    return low ? (*low)[c] : nullptr;
   }
   auto it = glyphs_.find(Key{c, size, style});
-  return it == glyphs_.end() ? nullptr : &it->second;
+  return it == glyphs_.end() ? nullptr : &it->second.info;
 }
 
 const CharacterInfo* Font::FindCharacter(char32_t c, int32_t size, FontStyle style) const {
-  const Glyph* g = Find(c, Resolve(size), static_cast<int32_t>(style));
-  return g ? &g->info : nullptr;
+  return Find(c, Resolve(size), static_cast<int32_t>(style));
+}
+
+const Font::LowGlyphTable* Font::LowGlyphs(int32_t size, FontStyle style) const {
+  return FlatTable(Resolve(size), static_cast<int32_t>(style));
 }
 
 bool Font::GetCharacterInfo(char32_t c, CharacterInfo& info, int32_t size, FontStyle style) const {

@@ -82,6 +82,12 @@ class Font : public Object {
   // The same glyph in place, null when it is not in the texture: good until the
   // next request (which may move or drop glyphs) or the font's end.
   const CharacterInfo* FindCharacter(char32_t c, int32_t size = 0, FontStyle style = FontStyle::Normal) const;
+  // The glyphs of the first 256 code points at a size and style, by code point (null
+  // where one is not in the texture), for a caller that looks many up; null while
+  // none of them is. Good as FindCharacter's glyphs are.
+  static constexpr char32_t kLowGlyphCount = 256;
+  using LowGlyphTable = std::array<const CharacterInfo*, kLowGlyphCount>;
+  const LowGlyphTable* LowGlyphs(int32_t size = 0, FontStyle style = FontStyle::Normal) const;
 
   // Distance from the baseline to the top of the tallest glyphs, and from one
   // baseline to the next, in pixels at that size.
@@ -119,19 +125,26 @@ class Font : public Object {
   void SetUv(Glyph& g) const;
   // Copies the alpha bytes into the texture, when one was asked for.
   void SyncTexture();
-  const Glyph* Find(char32_t c, int32_t size, int32_t style) const;
+  const CharacterInfo* Find(char32_t c, int32_t size, int32_t style) const;
+  const LowGlyphTable* FlatTable(int32_t size, int32_t style) const;
   // Lists a glyph of a low code point in the flat table of its size and style.
   void IndexFlat(const Key& key, const Glyph* glyph);
 
   // Text is mostly low code points at a few sizes: those glyphs are also listed in a
   // flat table per size and style (pointers into the map, whose nodes stay put), so
   // a request or look-up of them searches no map. Remade when glyphs are dropped.
-  static constexpr char32_t kFlatCount = 256;
   struct FlatPage {
     int32_t size = 0, style = 0;
-    std::unique_ptr<std::array<const Glyph*, kFlatCount>> glyphs;
+    std::unique_ptr<LowGlyphTable> glyphs;
   };
   std::vector<FlatPage> flat_;
+  // Ascent and line height per pixel size, read from the face once (a face's metrics
+  // at a size never change), so layouts take no lock for them.
+  struct SizeMetrics {
+    int32_t size = 0, ascent = 0, lineHeight = 0;
+  };
+  mutable std::vector<SizeMetrics> metrics_;
+  SizeMetrics MetricsAt(int32_t size) const;
 
   std::shared_ptr<detail::FontFace> face_;
   std::map<Key, Glyph> glyphs_;

@@ -4,7 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
+#include <type_traits>
 
 #include "platform/engine/reflection.h"
 #include "util/string_util.h"
@@ -122,6 +124,13 @@ uint64_t RebuildCount(const Ref<engine::Font>& f) {
 
 Color32 Times(Color32 c, Color tint) { return Color32(Color(c) * tint); }
 
+// `count` colours of one value, stored as words (a colour's own assignment goes
+// byte by byte).
+void FillColor(Color32* out, size_t count, Color32 c) {
+  const auto word = std::bit_cast<uint32_t>(c);
+  for (size_t i = 0; i < count; ++i) std::memcpy(static_cast<void*>(out + i), &word, sizeof word);
+}
+
 }  // namespace
 
 // Layout setters: store, lay out again (printedSize stays current), refill.
@@ -189,30 +198,17 @@ Ref<engine::Texture> Label::mainTexture() const {
   return Widget::mainTexture();
 }
 
-namespace {
-
-// The glyph points into the font: it stays put from the layout's request to its end.
-struct LaidItem {
-  MarkedChar mc;
-  const engine::CharacterInfo* info;
-};
-
-// What a layout works in, lent from one layout to the next (main thread): the
-// glyphs of all lines in one list, where each line starts, the decoded text and the
-// processed text being built. A layout that finds it lent out uses its own.
-struct LayoutScratch {
-  MarkedText marked;
-  std::vector<LaidItem> items;
-  std::vector<size_t> starts;
+// What a layout works in, lent from one layout to the next (main thread): the font's
+// glyph of each placed glyph (good for this layout only: the next request may move
+// glyphs), the decoded text and the processed text being built. A layout that finds
+// it lent out uses its own.
+struct Label::LayoutScratch {
+  std::vector<const engine::CharacterInfo*> glyphs;
   std::u32string raw, processed;
   bool lent = false;
 };
 
-}  // namespace
-
 bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
-  // The placed glyphs and line lists keep their length: resized and written whole
-  // below, so a layout of the same length constructs nothing.
   links_.clear();
   engine::Font& font = *mTrueTypeFont;
   (void)Rebuilds();  // listening before the first request
@@ -230,134 +226,168 @@ bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
     ~Lend() { s.lent = false; }
   } lend{scratch};
   scratch.lent = true;
-  MarkedText& marked = scratch.marked;
-  ParseMarkupInto(mText, supportEncoding_, Color32(255, 255, 255, 255), marked);
-  links_.swap(marked.links);
+  if (IsAscii(mText)) return LayOutCodePoints(std::string_view(mText), size, maxWidth, maxHeight, wrap, scratch);
+  DecodeTextInto(mText, scratch.raw);
+  return LayOutCodePoints(std::u32string_view(scratch.raw), size, maxWidth, maxHeight, wrap, scratch);
+}
 
-  // Line i holds items[starts[i] .. starts[i + 1]) (the last one to the end).
-  std::vector<LaidItem>& items = scratch.items;
-  std::vector<size_t>& starts = scratch.starts;
-  items.clear();
-  starts.assign(1, 0);
+// One pass over the text: the markup is read, each drawn glyph looked up, wrapped
+// and placed as it comes. The lists keep their length from layout to layout: sized
+// for every code point first, written through pointers and cut to what was placed.
+template <class View>
+bool Label::LayOutCodePoints(View raw, int32_t size, float maxWidth, float maxHeight, bool wrap,
+                             LayoutScratch& scratch) {
+  const engine::Font& font = *mTrueTypeFont;
+  static const engine::Font::LowGlyphTable kNoGlyphs{};
+  const engine::Font::LowGlyphTable* found = font.LowGlyphs(size);
+  const engine::Font::LowGlyphTable& low = found ? *found : kNoGlyphs;
   const float sx = static_cast<float>(spacingX_);
-  auto lineEnd = [&](size_t li) { return li + 1 < starts.size() ? starts[li + 1] : items.size(); };
-  // A line's width: its advances plus spacing, summed left to right, less the last
-  // spacing. The running sum of the last line is the same sum, kept as it grows.
-  auto sumOf = [&](size_t from, size_t to) {
-    float w = 0;
-    for (size_t i = from; i < to; ++i) w += static_cast<float>(items[i].info->advance) + sx;
-    return w;
+  const float lineHeight = static_cast<float>(font.lineHeight(size));
+  const float step = lineHeight + static_cast<float>(spacingY_);
+  const float ascent = static_cast<float>(font.ascent(size));
+  const size_t room = raw.size();
+  placed_.resize(room);
+  quadUVs_.resize(room * 4);
+  scratch.glyphs.resize(room);
+  lineWidths_.clear();
+  Placed* const out = placed_.data();
+  engine::Vector2* const uvs = quadUVs_.data();
+  const engine::CharacterInfo** const glyphs = scratch.glyphs.data();
+
+  size_t n = 0;          // glyphs placed
+  size_t lineStart = 0;  // the first glyph of the current line
+  int32_t line = 0;
+  float baseline = -ascent;
+  // The pen is where the next glyph starts: the line's advances plus spacing, summed
+  // left to right from 0.
+  float pen = 0;
+  bool wrapped = false;
+  // No wrap: a limit no line passes.
+  const float limit = wrap ? maxWidth + 0.001f : std::numeric_limits<float>::infinity();
+  // A line's width is its pen's end less the last spacing (0 without glyphs).
+  auto endLine = [&](size_t from, size_t to, float end) {
+    lineWidths_.push_back(from == to ? 0.0f : end - sx);
   };
-  float lastSum = 0;
-  for (const MarkedChar& mc : marked.chars) {
-    if (mc.c == '\n') {
-      starts.push_back(items.size());
-      lastSum = 0;
+  auto newLine = [&] {
+    ++line;
+    baseline = -(ascent + static_cast<float>(line) * step);
+    pen = 0;
+  };
+  auto place = [&](size_t i) {
+    const engine::CharacterInfo& ci = *glyphs[i];
+    Placed& p = out[i];
+    p.box = {pen + static_cast<float>(ci.minX), baseline + static_cast<float>(ci.minY),
+             pen + static_cast<float>(ci.maxX), baseline + static_cast<float>(ci.maxY)};
+    p.line = line;
+    pen += static_cast<float>(ci.advance) + sx;
+  };
+  MarkupReader reader(raw, supportEncoding_, Color32(255, 255, 255, 255), links_);
+  for (MarkedChar mc; reader.Next(mc);) {
+    const char32_t c = mc.c;
+    if (c == '\n') {
+      endLine(lineStart, n, pen);
+      lineStart = n;
+      newLine();
       continue;
     }
-    const LaidItem item{mc, font.FindCharacter(mc.c, size)};
-    if (!item.info) continue;
-    const bool empty = items.size() == starts.back();
-    // The running sum is where this glyph would start (0 on an empty line).
-    if (wrap && !empty && lastSum + static_cast<float>(item.info->advance) > maxWidth + 0.001f && mc.c != ' ') {
+    const engine::CharacterInfo* ci = c < engine::Font::kLowGlyphCount ? low[c] : font.FindCharacter(c, size);
+    if (!ci) continue;
+    if (pen + static_cast<float>(ci->advance) > limit && n != lineStart && c != ' ') {
       // Break after the last space of the line when there is one (not its first
-      // glyph), dropping the space; else here.
-      size_t space = items.size();
-      for (size_t i = items.size(); i > starts.back(); --i) {
-        if (items[i - 1].mc.c == ' ') {
+      // glyph), dropping the space; else here. The glyphs after the break start the
+      // new line.
+      size_t space = n;
+      for (size_t i = n; i > lineStart; --i) {
+        if (glyphs[i - 1]->index == ' ') {
           space = i - 1;
           break;
         }
       }
-      if (space != items.size() && space != starts.back()) {
-        items.erase(items.begin() + static_cast<std::ptrdiff_t>(space));
-        starts.push_back(space);
+      if (space != n && space != lineStart) {
+        // The line ends before the space: its sum again, from 0 and in order.
+        float end = 0;
+        for (size_t i = lineStart; i < space; ++i) end += static_cast<float>(glyphs[i]->advance) + sx;
+        endLine(lineStart, space, end);
+        std::copy(out + space + 1, out + n, out + space);
+        std::copy(uvs + (space + 1) * 4, uvs + n * 4, uvs + space * 4);
+        std::copy(glyphs + space + 1, glyphs + n, glyphs + space);
+        --n;
+        lineStart = space;
       } else {
-        starts.push_back(items.size());
+        endLine(lineStart, n, pen);
+        lineStart = n;
       }
-      lastSum = sumOf(starts.back(), items.size());
+      newLine();
+      wrapped = true;
+      for (size_t i = lineStart; i < n; ++i) place(i);
     }
-    items.push_back(item);
-    lastSum += static_cast<float>(item.info->advance) + sx;
+    glyphs[n] = ci;
+    Placed& p = out[n];
+    p.color = mc.color;
+    p.index = mc.index;
+    p.processedIndex = mc.index;  // so it stays without a wrap
+    p.link = mc.link;
+    engine::Vector2* uv = uvs + n * 4;
+    uv[0] = ci->uvBottomLeft;
+    uv[1] = ci->uvTopLeft;
+    uv[2] = ci->uvTopRight;
+    uv[3] = ci->uvBottomRight;
+    place(n);
+    ++n;
   }
-  auto keepLines = [&](size_t n) {
-    if (n >= starts.size()) return;
-    items.resize(n == 0 ? 0 : starts[n]);
-    starts.resize(n);
+  endLine(lineStart, n, pen);
+
+  size_t lineCount = lineWidths_.size();
+  auto keepLines = [&](size_t lines) {
+    if (lines >= lineCount) return;
+    while (n > 0 && static_cast<size_t>(out[n - 1].line) >= lines) --n;
+    lineCount = lines;
+    lineWidths_.resize(lines);
   };
   if (maxLineCount_ > 0) keepLines(static_cast<size_t>(maxLineCount_));
-  const float lineHeight = static_cast<float>(font.lineHeight(size));
-  const float step = lineHeight + static_cast<float>(spacingY_);
-  const float ascent = static_cast<float>(font.ascent(size));
   bool fits = true;
   // Lines that would end below the height: the whole text does not fit.
   if (maxHeight > 0) {
     size_t shown = 0;
-    while (shown < starts.size() && static_cast<float>(shown) * step + lineHeight <= maxHeight + 0.001f) ++shown;
-    if (shown < starts.size()) {
+    while (shown < lineCount && static_cast<float>(shown) * step + lineHeight <= maxHeight + 0.001f) ++shown;
+    if (shown < lineCount) {
       fits = false;
       if (overflow_ == Overflow::ClampContent) keepLines(shown);
     }
   }
-  const size_t lineCount = starts.size();
-  // Every kept item is placed, line by line, written in place. A line's width is its
-  // pen's end less the last spacing: the same left-to-right sum the wrap used.
-  placed_.resize(items.size());
-  lineOf_.resize(items.size());
-  lineWidths_.resize(lineCount);
-  Placed* out = placed_.data();
-  int32_t* outLine = lineOf_.data();
+  placed_.resize(n);
+  quadUVs_.resize(n * 4);
   float printedW = 0;
-  for (size_t li = 0; li < lineCount; ++li) {
-    const float baseline = -(ascent + static_cast<float>(li) * step);
-    float x = 0;
-    const size_t end = lineEnd(li);
-    for (size_t i = starts[li]; i < end; ++i, ++out, ++outLine) {
-      const LaidItem& it = items[i];
-      const engine::CharacterInfo& ci = *it.info;
-      Placed& p = *out;
-      p.box = {x + static_cast<float>(ci.minX), baseline + static_cast<float>(ci.minY), x + static_cast<float>(ci.maxX),
-               baseline + static_cast<float>(ci.maxY)};
-      p.uv[0] = ci.uvBottomLeft;
-      p.uv[1] = ci.uvTopLeft;
-      p.uv[2] = ci.uvTopRight;
-      p.uv[3] = ci.uvBottomRight;
-      p.color = it.mc.color;
-      p.index = it.mc.index;
-      p.processedIndex = -1;
-      p.link = it.mc.link;
-      *outLine = static_cast<int32_t>(li);
-      x += static_cast<float>(ci.advance) + sx;
-    }
-    const float lineWidth = starts[li] == end ? 0.0f : x - sx;
-    lineWidths_[li] = lineWidth;
+  for (const float lineWidth : lineWidths_) {
     if (wrap) fits = fits && lineWidth <= maxWidth + 0.001f;
     printedW = std::max(printedW, lineWidth);
   }
-  const bool empty = placed_.empty() && (lineCount <= 1);
+  const bool empty = n == 0 && (lineCount <= 1);
   printedSize_ = empty ? Vector2::zero
                        : Vector2(printedW, static_cast<float>(lineCount) * lineHeight +
                                                static_cast<float>(lineCount - 1) * static_cast<float>(spacingY_));
 
   // The processed text: the raw text with line breaks where it wrapped, cut after
-  // the last line shown. Built over the raw text's code points; an ASCII text is its
-  // own code points, so it is built in place of the decoded copy.
-  auto buildProcessed = [&](auto raw, auto& processed) {
-    using Char = typename decltype(raw)::value_type;
+  // the last glyph shown. Without a wrap it is the raw text up to that glyph, and
+  // every glyph's processed index is its own.
+  using Char = typename View::value_type;
+  if (!wrapped && std::is_same_v<Char, char>) {
+    processedText_.assign(mText, 0, n == 0 ? 0 : static_cast<size_t>(out[n - 1].index) + 1);
+    return fits;
+  }
+  auto buildProcessed = [&](auto& processed) {
     constexpr auto kBreak = static_cast<Char>('\n');
     constexpr auto kSpace = static_cast<Char>(' ');
     processed.clear();
-    // Placed glyphs run in line order, as the lines below do.
-    size_t placedAt = 0;
     size_t next = 0;
     bool anyLine = false;
-    for (size_t li = 0; li < lineCount; ++li) {
-      const size_t end = lineEnd(li);
-      if (starts[li] == end) continue;  // its line breaks are in the next line's gap
-      const auto first = static_cast<size_t>(items[starts[li]].mc.index);
-      const auto last = static_cast<size_t>(items[end - 1].mc.index);
+    for (size_t i = 0; i < n;) {
+      size_t end = i + 1;
+      while (end < n && out[end].line == out[i].line) ++end;
+      const auto first = static_cast<size_t>(out[i].index);
+      const auto last = static_cast<size_t>(out[end - 1].index);
       auto gap = raw.substr(next, first > next ? first - next : 0);
-      if (anyLine && gap.find(kBreak) == decltype(raw)::npos) {
+      if (anyLine && gap.find(kBreak) == View::npos) {
         if (!gap.empty() && gap.back() == kSpace) {
           gap.remove_suffix(1);  // wrapped at a space: the break takes its place
         }
@@ -368,21 +398,18 @@ bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
       }
       // Where this line's glyphs land in the processed text.
       const size_t base = processed.size();
-      for (size_t i = starts[li]; i < end && placedAt < placed_.size(); ++i, ++placedAt) {
-        placed_[placedAt].processedIndex = static_cast<int32_t>(base + (items[i].mc.index - first));
-      }
+      for (size_t k = i; k < end; ++k) out[k].processedIndex = static_cast<int32_t>(base + (out[k].index - first));
       processed += raw.substr(first, last + 1 - first);
       next = last + 1;
       anyLine = true;
+      i = end;
     }
   };
-  if (IsAscii(mText)) {
-    buildProcessed(std::string_view(mText), processedText_);
+  if constexpr (std::is_same_v<Char, char>) {
+    buildProcessed(processedText_);
   } else {
-    std::u32string& raw = scratch.raw;
-    DecodeTextInto(mText, raw);
     std::u32string& processed = scratch.processed;
-    buildProcessed(std::u32string_view(raw), processed);
+    buildProcessed(processed);
     processedText_.clear();
     for (char32_t c : processed) zorv::util::AppendUtf8(processedText_, static_cast<uint32_t>(c));
   }
@@ -391,6 +418,7 @@ bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
 
 void Label::ProcessText() {
   laidOut_.valid = false;
+  quadsValid_ = false;
   ProcessTextNow();
   LayoutInputs& in = laidOut_;
   in.text.assign(mText);  // into the kept capacity
@@ -424,8 +452,8 @@ void Label::ProcessTextNow() {
   finalSize_ = fontSize_;
   if (!mTrueTypeFont.Live() || mText.empty()) {
     placed_.clear();
+    quadUVs_.clear();
     lineWidths_.clear();
-    lineOf_.clear();
     return;
   }
   const float w = static_cast<float>(width_), h = static_cast<float>(height_);
@@ -472,43 +500,92 @@ Vector2 Label::Origin() const {
   return {d.x, d.w};
 }
 
+void Label::WriteQuads(Vector3* v, Vector2 origin, Vector2 offset) const {
+  int32_t line = -1;
+  float dx = 0;
+  const float dy = origin.y + offset.y;
+  for (const Placed& p : placed_) {
+    if (p.line != line) {  // a line's offset once per line
+      line = p.line;
+      dx = origin.x + LineOffset(lineWidths_[static_cast<size_t>(line)]) + offset.x;
+    }
+    v[0] = {p.box.x + dx, p.box.y + dy, 0};
+    v[1] = {p.box.x + dx, p.box.w + dy, 0};
+    v[2] = {p.box.z + dx, p.box.w + dy, 0};
+    v[3] = {p.box.z + dx, p.box.y + dy, 0};
+    v += 4;
+  }
+}
+
+bool Label::QuadsFit(Vector2 origin) const {
+  // Exactly the origin they were made at (the vectors' own equality is approximate).
+  return quadsValid_ && quadsWidth_ == width_ && std::bit_cast<uint64_t>(origin) == std::bit_cast<uint64_t>(quadsOrigin_);
+}
+
 void Label::OnFill(UIGeometry& g) {
   const FillStart start = BeginFill(g);
   // Layout follows the size too (a resize marks the widget changed); a setter
   // laid out the rest already.
   if (overflow_ != Overflow::ResizeFreely && !LaidOutForCurrentInputs()) ProcessText();
+  const size_t n = placed_.size();
+  if (n == 0) {
+    EndFill(g, start);
+    return;
+  }
   const Vector2 origin = Origin();
-  const Color32 base = drawingColor();
-  const float finalA = finalAlpha();
-  // One quad per placed glyph, written straight into room made for all of them. A
-  // line's offset and a colour's conversion are worked out once per run of glyphs
-  // that share them.
-  auto emit = [&](Vector2 offset, bool effect) {
-    const UIGeometry::QuadRoom room = g.AddQuads(placed_.size());
-    Vector3* __restrict v = room.verts;
-    Vector2* __restrict uv = room.uvs;
-    Color32* __restrict col = room.colors;
-    // The corner colours as words: stored whole, not byte by byte.
-    uint32_t top = 0, bottom = 0;
-    if (effect) {
-      Color ec = effectColor_;
-      ec.a *= finalA;
-      top = bottom = std::bit_cast<uint32_t>(Color32(ec));
+  if (!QuadsFit(origin)) {
+    quadVerts_.resize(n * 4);
+    WriteQuads(quadVerts_.data(), origin, {0, 0});
+    quadsOrigin_ = origin;
+    quadsWidth_ = width_;
+    quadsValid_ = true;
+  }
+  // Effects draw first, one copy of the quads per offset in the effect colour.
+  const float ex = effectDistance_.x, ey = effectDistance_.y;
+  const Vector2 offsets[8] = {{ex, -ey}, {-ex, ey}, {ex, ey}, {-ex, -ey}, {-ex, 0}, {ex, 0}, {0, ey}, {0, -ey}};
+  const size_t copies = effect_ == Effect::Shadow ? 1 : effect_ == Effect::Outline ? 4 : effect_ == Effect::Outline8 ? 8 : 0;
+  // Room for every copy at once; the kept quads and uvs are copied in whole (the
+  // lists' own range insert would construct them one by one).
+  std::vector<Vector3>& verts = g.verts();
+  std::vector<Vector2>& uvs = g.uvs();
+  std::vector<Color32>& colors = g.colors();
+  const size_t at = verts.size(), count = n * 4 * (copies + 1);
+  verts.resize(at + count);
+  uvs.resize(uvs.size() + count);
+  colors.resize(colors.size() + count);
+  Vector3* v = verts.data() + at;
+  Vector2* uv = uvs.data() + uvs.size() - count;
+  Color32* col = colors.data() + colors.size() - count;
+  if (copies > 0) {
+    Color ec = effectColor_;
+    ec.a *= finalAlpha();
+    const Color32 effectColor(ec);
+    for (size_t k = 0; k < copies; ++k, v += n * 4, uv += n * 4, col += n * 4) {
+      WriteQuads(v, origin, offsets[k]);
+      std::memcpy(uv, quadUVs_.data(), n * 4 * sizeof(Vector2));
+      FillColor(col, n * 4, effectColor);
     }
+  }
+  std::memcpy(v, quadVerts_.data(), n * 4 * sizeof(Vector3));
+  std::memcpy(uv, quadUVs_.data(), n * 4 * sizeof(Vector2));
+  // The text's colours: a glyph's markup colour times the drawing colour, its top and
+  // bottom tinted by the gradient. One colour without a gradient fills the run at once.
+  const Color32 base = drawingColor();
+  const Placed* const placed = placed_.data();
+  const uint32_t firstColor = std::bit_cast<uint32_t>(placed[0].color);
+  const bool oneColor = std::all_of(placed_.begin(), placed_.end(), [&](const Placed& p) {
+    return std::bit_cast<uint32_t>(p.color) == firstColor;
+  });
+  if (oneColor && !applyGradient_) {
+    FillColor(col, n * 4, Color32(Color(placed[0].color) * Color(base)));
+  } else {
+    // The corner colours as words, worked out once per run of glyphs of one colour.
+    uint32_t top = 0, bottom = 0;
     bool colorKnown = false;
-    uint32_t colorOf = 0;  // the glyph colour top and bottom were made from, as one word
-    int32_t line = -1;
-    float dx = 0;
-    const float dy = origin.y + offset.y;
-    const Placed* const placed = placed_.data();
-    const int32_t* const lineOf = lineOf_.data();
-    for (size_t i = 0, n = placed_.size(); i < n; ++i, v += 4, uv += 4, col += 4) {
+    uint32_t colorOf = 0;
+    for (size_t i = 0; i < n; ++i, col += 4) {
       const Placed& p = placed[i];
-      if (lineOf[i] != line) {
-        line = lineOf[i];
-        dx = origin.x + LineOffset(lineWidths_[static_cast<size_t>(line)]) + offset.x;
-      }
-      if (!effect && (!colorKnown || std::bit_cast<uint32_t>(p.color) != colorOf)) {
+      if (!colorKnown || std::bit_cast<uint32_t>(p.color) != colorOf) {
         colorKnown = true;
         colorOf = std::bit_cast<uint32_t>(p.color);
         const Color32 c(Color(p.color) * Color(base));
@@ -518,25 +595,27 @@ void Label::OnFill(UIGeometry& g) {
           bottom = std::bit_cast<uint32_t>(Times(c, gradientBottom_));
         }
       }
-      v[0] = {p.box.x + dx, p.box.y + dy, 0};
-      v[1] = {p.box.x + dx, p.box.w + dy, 0};
-      v[2] = {p.box.z + dx, p.box.w + dy, 0};
-      v[3] = {p.box.z + dx, p.box.y + dy, 0};
-      uv[0] = p.uv[0];
-      uv[1] = p.uv[1];
-      uv[2] = p.uv[2];
-      uv[3] = p.uv[3];
       const uint32_t corners[4] = {bottom, top, top, bottom};
       std::memcpy(col, corners, sizeof corners);
     }
-  };
-  const float ex = effectDistance_.x, ey = effectDistance_.y;
-  std::vector<Vector2> offsets;
-  if (effect_ == Effect::Shadow) offsets = {{ex, -ey}};
-  if (effect_ == Effect::Outline || effect_ == Effect::Outline8) offsets = {{ex, -ey}, {-ex, ey}, {ex, ey}, {-ex, -ey}};
-  if (effect_ == Effect::Outline8) offsets.insert(offsets.end(), {{-ex, 0}, {ex, 0}, {0, ey}, {0, -ey}});
-  for (Vector2 o : offsets) emit(o, true);
-  emit({0, 0}, false);
+  }
+  // Two triangles per quad, kept for every quad drawn: the lists only grow or shrink
+  // at their end, so a fill of the same count writes none of them.
+  const size_t quads = n * (copies + 1);
+  if (quadIndices_.size() != quads * 6) {
+    size_t q = quadIndices_.size() / 6;
+    quadIndices_.resize(quads * 6);
+    for (int32_t* ids = quadIndices_.data() + q * 6; q < quads; ++q, ids += 6) {
+      const auto first = static_cast<int32_t>(q * 4);
+      ids[0] = first;
+      ids[1] = first + 1;
+      ids[2] = first + 2;
+      ids[3] = first + 2;
+      ids[4] = first + 3;
+      ids[5] = first;
+    }
+  }
+  g.AddTriangles(&quadIndices_, start.vertex);
   EndFill(g, start);
 }
 
@@ -553,7 +632,7 @@ void Label::GetCharacterPositions(std::vector<Vector2>& centres, std::vector<int
   const Vector2 origin = Origin();
   for (size_t i = 0; i < placed_.size(); ++i) {
     const Placed& p = placed_[i];
-    const float dx = origin.x + LineOffset(lineWidths_[static_cast<size_t>(lineOf_[i])]);
+    const float dx = origin.x + LineOffset(lineWidths_[static_cast<size_t>(p.line)]);
     centres.emplace_back((p.box.x + p.box.z) * 0.5f + dx, (p.box.y + p.box.w) * 0.5f + origin.y);
     indices.push_back(p.index);
   }
@@ -567,7 +646,7 @@ const Label::Placed* Label::PlacedAt(Vector3 worldPoint, bool precise) const {
   float bestDistance = 0;
   for (size_t i = 0; i < placed_.size(); ++i) {
     const Placed& p = placed_[i];
-    const float dx = origin.x + LineOffset(lineWidths_[static_cast<size_t>(lineOf_[i])]);
+    const float dx = origin.x + LineOffset(lineWidths_[static_cast<size_t>(p.line)]);
     const float x0 = p.box.x + dx, x1 = p.box.z + dx, y0 = p.box.y + origin.y, y1 = p.box.w + origin.y;
     if (precise) {
       if (local.x >= x0 && local.x <= x1 && local.y >= y0 && local.y <= y1) return &p;

@@ -123,19 +123,25 @@ class Label : public Widget {
   void Update() override;
 
  private:
+  // A laid-out glyph: its box in text space (x0, y0, x1, y1; top-left origin, y up),
+  // its line and what it stands for.
   struct Placed {
-    engine::Vector4 box;  // x0, y0, x1, y1 in text space (top-left origin, y down negative)
-    engine::Vector2 uv[4];  // BL, TL, TR, BR
+    engine::Vector4 box;
     engine::Color32 color;
-    int32_t index;
+    int32_t index;           // in code points of the raw text
     int32_t processedIndex;  // in code points of processedText_
     int32_t link;
+    int32_t line;
   };
+  struct LayoutScratch;
   // The placed glyph under (precise) or nearest to a world point; null when none.
   const Placed* PlacedAt(engine::Vector3 worldPoint, bool precise) const;
   void ProcessText();
   void ProcessTextNow();
   bool LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap);
+  // The layout over the text's code points (an ASCII text as it stands).
+  template <class View>
+  bool LayOutCodePoints(View text, int32_t size, float maxWidth, float maxHeight, bool wrap, LayoutScratch& scratch);
   // What the last layout was made from, so a refill after a setter (which laid
   // the text out already) does not lay it out again.
   struct LayoutInputs {
@@ -150,6 +156,10 @@ class Label : public Widget {
   // Text space to local space: the drawing dimensions and alignment.
   engine::Vector2 Origin() const;
   float LineOffset(float lineWidth) const;
+  // Each placed glyph's quad (BL, TL, TR, BR) in local space, moved by `offset`.
+  void WriteQuads(engine::Vector3* out, engine::Vector2 origin, engine::Vector2 offset) const;
+  // Whether the kept quads were made for this origin and the current width.
+  bool QuadsFit(engine::Vector2 origin) const;
 
   std::string mText;
   int32_t fontSize_ = 16;
@@ -172,7 +182,15 @@ class Label : public Widget {
   int32_t finalSize_ = 16;
   std::vector<Placed> placed_;
   std::vector<float> lineWidths_;
-  std::vector<int32_t> lineOf_;  // line of each placed glyph
+  // What a fill copies: the placed glyphs' quads in local space (made at the first
+  // fill after a layout, and again when the origin or width moved them), their uvs
+  // (made by the layout) and the indices of every quad a fill draws.
+  std::vector<engine::Vector3> quadVerts_;
+  std::vector<engine::Vector2> quadUVs_;
+  std::vector<int32_t> quadIndices_;
+  engine::Vector2 quadsOrigin_;
+  int32_t quadsWidth_ = 0;
+  bool quadsValid_ = false;
   std::vector<std::string> links_;
   uint64_t rebuildSeen_ = 0;
   LayoutInputs laidOut_;

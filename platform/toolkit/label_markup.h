@@ -26,6 +26,114 @@ struct MarkedText {
   std::vector<std::string> links;  // the url of each link
 };
 
+namespace detail {
+
+inline int MarkupHex(char32_t c) {
+  if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
+  if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);
+  if (c >= 'A' && c <= 'F') return static_cast<int>(c - 'A' + 10);
+  return -1;
+}
+
+// Whether `s` has the ASCII text `what` at `at`.
+template <class View>
+bool MarkupAt(View s, size_t at, std::string_view what) {
+  if (s.size() - at < what.size()) return false;
+  for (size_t k = 0; k < what.size(); ++k) {
+    if (static_cast<char32_t>(s[at + k]) != static_cast<char32_t>(what[k])) return false;
+  }
+  return true;
+}
+
+}  // namespace detail
+
+// The parse over code points: a decoded text, or an ASCII text as it stands (its
+// bytes are its code points), read one drawn character at a time, so a layout does
+// its per-character work as the text is read, with no list between. Each link's url
+// is appended to `links` as its tag is read. The text and `links` must outlive it.
+template <class View>
+class MarkupReader {
+ public:
+  MarkupReader(View text, bool markup, engine::Color32 base, std::vector<std::string>& links)
+      : text_(text), links_(links), markup_(markup), base_(base), colour_(base) {
+    colours_.clear();
+  }
+
+  // The next drawn character; false at the end.
+  [[gnu::always_inline]] bool Next(MarkedChar& out) {
+    while (at_ < text_.size()) {
+      const auto c = static_cast<char32_t>(text_[at_]);
+      if (c == '[' && markup_ && ReadTag()) continue;
+      out.c = c;
+      out.index = static_cast<int32_t>(at_);
+      out.color = colour_;
+      out.link = link_;
+      ++at_;
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  // A tag at the current place: read past it (true), or ordinary text (false).
+  [[gnu::noinline]] bool ReadTag() {
+    const View s = text_;
+    const size_t i = at_;
+    if (detail::MarkupAt(s, i, "[-]")) {
+      if (!colours_.empty()) {
+        colour_ = colours_.back();
+        colours_.pop_back();
+      }
+      at_ += 3;
+      return true;
+    }
+    if (detail::MarkupAt(s, i, "[/url]")) {
+      link_ = -1;
+      at_ += 6;
+      return true;
+    }
+    if (detail::MarkupAt(s, i, "[url=")) {
+      size_t close = i + 5;
+      while (close < s.size() && static_cast<char32_t>(s[close]) != ']') ++close;
+      if (close < s.size()) {
+        std::string url;
+        for (size_t k = i + 5; k < close; ++k) {
+          const auto u = static_cast<char32_t>(s[k]);
+          if (u < 0x80) url.push_back(static_cast<char>(u));  // links are ASCII addresses
+        }
+        links_.push_back(std::move(url));
+        link_ = static_cast<int32_t>(links_.size()) - 1;
+        at_ = close + 1;
+        return true;
+      }
+    }
+    if (s.size() - i >= 8 && static_cast<char32_t>(s[i + 7]) == ']') {
+      int v[6];
+      bool hex = true;
+      for (int k = 0; k < 6 && hex; ++k) {
+        hex = (v[k] = detail::MarkupHex(static_cast<char32_t>(s[i + 1 + static_cast<size_t>(k)]))) >= 0;
+      }
+      if (hex) {
+        colours_.push_back(colour_);
+        colour_ = engine::Color32(static_cast<uint8_t>(v[0] * 16 + v[1]), static_cast<uint8_t>(v[2] * 16 + v[3]),
+                                  static_cast<uint8_t>(v[4] * 16 + v[5]), base_.a);
+        at_ += 8;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // The colours open before the current one, lent from reader to reader, per thread.
+  static inline thread_local std::vector<engine::Color32> colours_;
+  View text_;
+  std::vector<std::string>& links_;
+  size_t at_ = 0;
+  bool markup_;
+  engine::Color32 base_, colour_;
+  int32_t link_ = -1;
+};
+
 // Decodes `text`; with `markup` false every character is drawn. `base` is the
 // colour outside any colour tag.
 MarkedText ParseMarkup(std::string_view text, bool markup, engine::Color32 base);

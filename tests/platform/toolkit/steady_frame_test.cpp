@@ -101,5 +101,56 @@ TEST_F(SteadyFrameTest, RefillsMovesAndRecoloursAllocateNothing) {
   }
 }
 
+// A label whose text changes every frame lays out and fills in the storage it kept:
+// wrapped, coloured and linked text, outlines, shadows, gradients and shrinking
+// allocate nothing once its lists have grown.
+TEST_F(SteadyFrameTest, RelaidOutLabelsAllocateNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(Label&)> look;
+    bool wraps;
+  };
+  const Case cases[] = {
+      {"plain", [](Label&) {}, true},
+      {"outline of eight", [](Label& l) { l.set_effectStyle(Label::Effect::Outline8); }, true},
+      {"shadow and gradient",
+       [](Label& l) {
+         l.set_effectStyle(Label::Effect::Shadow);
+         l.set_applyGradient(true);
+       },
+       true},
+      {"shrunk to fit",
+       [](Label& l) {
+         l.set_overflowMethod(Label::Overflow::ShrinkContent);
+         l.set_height(10);
+       },
+       false},
+  };
+  // Short enough to be held in place by std::string: the steps allocate nothing.
+  const char* const texts[2] = {"ab [f00000]c e", "[url=u]fg hi"};
+  label->set_overflowMethod(Label::Overflow::ClampContent);
+  label->set_width(30);
+  label->set_height(60);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.look(*label);
+    int frame = 0;
+    for (; frame < 3; ++frame) {  // the lists grow
+      label->set_text(texts[frame % 2]);
+      Panel::UpdateAll(false);
+    }
+    const int64_t before = orlith::test::Allocations();
+    for (; frame < 8; ++frame) {
+      label->set_text(texts[frame % 2]);
+      Panel::UpdateAll(false);
+    }
+    EXPECT_EQ(orlith::test::Allocations() - before, 0);
+    EXPECT_EQ(label->processedText().find('\n') != std::string::npos, c.wraps);
+    if (!c.wraps) {
+      EXPECT_LT(label->finalFontSize(), label->fontSize());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace toolkit
