@@ -501,19 +501,34 @@ Vector2 Label::Origin() const {
 }
 
 void Label::WriteQuads(Vector3* v, Vector2 origin, Vector2 offset) const {
+  // A glyph's box moved by (dx, dy, dx, dy) in one vector add, spread into its four
+  // corners (x0 y0 0 | x0 y1 0 | x1 y1 0 | x1 y0 0) as three 16-byte stores: the same
+  // sums as one corner at a time.
+  using Float4 = float __attribute__((vector_size(16)));
+  static_assert(sizeof(Vector4) == sizeof(Float4) && sizeof(Vector3) * 4 == sizeof(Float4) * 3);
   int32_t line = -1;
-  float dx = 0;
+  Float4 d{};
   const float dy = origin.y + offset.y;
+  const Float4 zero{};
+  auto* out = reinterpret_cast<unsigned char*>(v);
   for (const Placed& p : placed_) {
     if (p.line != line) {  // a line's offset once per line
       line = p.line;
-      dx = origin.x + LineOffset(lineWidths_[static_cast<size_t>(line)]) + offset.x;
+      const float dx = origin.x + LineOffset(lineWidths_[static_cast<size_t>(line)]) + offset.x;
+      d = Float4{dx, dy, dx, dy};
     }
-    v[0] = {p.box.x + dx, p.box.y + dy, 0};
-    v[1] = {p.box.x + dx, p.box.w + dy, 0};
-    v[2] = {p.box.z + dx, p.box.w + dy, 0};
-    v[3] = {p.box.z + dx, p.box.y + dy, 0};
-    v += 4;
+    Float4 box;
+    std::memcpy(&box, &p.box, sizeof box);
+    const Float4 a = box + d;                                   // x0 y0 x1 y1
+    const Float4 t = __builtin_shufflevector(zero, a, 0, 4, 1, 5);  // 0 x0 0 y0
+    const Float4 u = __builtin_shufflevector(a, zero, 2, 6, 3, 7);  // x1 0 y1 0
+    const Float4 w0 = __builtin_shufflevector(a, t, 0, 1, 4, 5);    // x0 y0 0 x0
+    const Float4 w1 = __builtin_shufflevector(u, a, 2, 1, 6, 7);    // y1 0 x1 y1
+    const Float4 w2 = __builtin_shufflevector(u, t, 1, 0, 7, 4);    // 0 x1 y0 0
+    std::memcpy(out, &w0, sizeof w0);
+    std::memcpy(out + 16, &w1, sizeof w1);
+    std::memcpy(out + 32, &w2, sizeof w2);
+    out += 48;
   }
 }
 
