@@ -299,13 +299,15 @@ void Font::RequestCharactersInTexture(std::string_view utf8, int32_t size, FontS
   // Walked in place: a request of known glyphs, the steady case, allocates nothing;
   // low code points are looked up in their flat table, found once per request.
   const auto styleKey = static_cast<int32_t>(style);
+  static const LowGlyphTable kNone{};
   const LowGlyphTable* low = FlatTable(size, styleKey);
+  if (!low) low = &kNone;
   for (size_t i = 0; i < utf8.size();) {
     const auto b = static_cast<unsigned char>(utf8[i]);
     char32_t c = b;
     if (b < 0x80) {
       ++i;
-      if (low && (*low)[c]) continue;
+      if ((*low)[c]) continue;
     } else {
       c = zorv::util::DecodeUtf8At(utf8, i);
       if (Find(c, size, styleKey)) continue;
@@ -316,6 +318,7 @@ void Font::RequestCharactersInTexture(std::string_view utf8, int32_t size, FontS
     IndexFlat(key, &glyphs_.emplace(key, std::move(g)).first->second);
     order_.push_back(key);
     low = FlatTable(size, styleKey);  // indexing may have made the table or moved the list
+    if (!low) low = &kNone;
   }
   if (order_.size() == firstNew) return;
 

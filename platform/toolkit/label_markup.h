@@ -55,7 +55,7 @@ template <class View>
 class MarkupReader {
  public:
   MarkupReader(View text, bool markup, engine::Color32 base, std::vector<std::string>& links)
-      : text_(text), links_(links), markup_(markup), base_(base), colour_(base) {
+      : text_(text), links_(&links), markup_(markup), base_(base), colour_(base) {
     colours_.clear();
   }
 
@@ -63,7 +63,15 @@ class MarkupReader {
   [[gnu::always_inline]] bool Next(MarkedChar& out) {
     while (at_ < text_.size()) {
       const auto c = static_cast<char32_t>(text_[at_]);
-      if (c == '[' && markup_ && ReadTag()) continue;
+      if (c == '[' && markup_) {
+        const Tag tag = ReadTag(text_, at_, colour_, link_, base_, *links_);
+        if (tag.length > 0) {
+          at_ += tag.length;
+          colour_ = tag.colour;
+          link_ = tag.link;
+          continue;
+        }
+      }
       out.c = c;
       out.index = static_cast<int32_t>(at_);
       out.color = colour_;
@@ -75,23 +83,24 @@ class MarkupReader {
   }
 
  private:
-  // A tag at the current place: read past it (true), or ordinary text (false).
-  [[gnu::noinline]] bool ReadTag() {
-    const View s = text_;
-    const size_t i = at_;
+  // A tag read at `at`: its length (0: ordinary text) and the colour and link after it.
+  struct Tag {
+    size_t length = 0;
+    engine::Color32 colour;
+    int32_t link = -1;
+  };
+  // Out of line and given the state by value, so the reader's own state stays in
+  // registers while it reads ordinary text.
+  [[gnu::noinline]] static Tag ReadTag(View s, size_t i, engine::Color32 colour, int32_t link, engine::Color32 base,
+                                       std::vector<std::string>& links) {
     if (detail::MarkupAt(s, i, "[-]")) {
       if (!colours_.empty()) {
-        colour_ = colours_.back();
+        colour = colours_.back();
         colours_.pop_back();
       }
-      at_ += 3;
-      return true;
+      return {3, colour, link};
     }
-    if (detail::MarkupAt(s, i, "[/url]")) {
-      link_ = -1;
-      at_ += 6;
-      return true;
-    }
+    if (detail::MarkupAt(s, i, "[/url]")) return {6, colour, -1};
     if (detail::MarkupAt(s, i, "[url=")) {
       size_t close = i + 5;
       while (close < s.size() && static_cast<char32_t>(s[close]) != ']') ++close;
@@ -101,10 +110,8 @@ class MarkupReader {
           const auto u = static_cast<char32_t>(s[k]);
           if (u < 0x80) url.push_back(static_cast<char>(u));  // links are ASCII addresses
         }
-        links_.push_back(std::move(url));
-        link_ = static_cast<int32_t>(links_.size()) - 1;
-        at_ = close + 1;
-        return true;
+        links.push_back(std::move(url));
+        return {close + 1 - i, colour, static_cast<int32_t>(links.size()) - 1};
       }
     }
     if (s.size() - i >= 8 && static_cast<char32_t>(s[i + 7]) == ']') {
@@ -114,20 +121,20 @@ class MarkupReader {
         hex = (v[k] = detail::MarkupHex(static_cast<char32_t>(s[i + 1 + static_cast<size_t>(k)]))) >= 0;
       }
       if (hex) {
-        colours_.push_back(colour_);
-        colour_ = engine::Color32(static_cast<uint8_t>(v[0] * 16 + v[1]), static_cast<uint8_t>(v[2] * 16 + v[3]),
-                                  static_cast<uint8_t>(v[4] * 16 + v[5]), base_.a);
-        at_ += 8;
-        return true;
+        colours_.push_back(colour);
+        return {8,
+                engine::Color32(static_cast<uint8_t>(v[0] * 16 + v[1]), static_cast<uint8_t>(v[2] * 16 + v[3]),
+                                static_cast<uint8_t>(v[4] * 16 + v[5]), base.a),
+                link};
       }
     }
-    return false;
+    return {};
   }
 
   // The colours open before the current one, lent from reader to reader, per thread.
   static inline thread_local std::vector<engine::Color32> colours_;
   View text_;
-  std::vector<std::string>& links_;
+  std::vector<std::string>* links_;
   size_t at_ = 0;
   bool markup_;
   engine::Color32 base_, colour_;
