@@ -144,6 +144,42 @@ TEST_F(FontTest, AFullTextureKeepsOnlyTheLatestRequestAndForgetsTheRest) {
   EXPECT_NE(font_->FindCharacter(U'a', 24), nullptr);
 }
 
+// The flat table of low code points answers as the look-up does, entry by entry, at
+// every size and style asked, through requests, a growth that moves every glyph and
+// a full texture that drops glyphs; before any request of a size it is absent.
+TEST_F(FontTest, TheLowGlyphTableAgreesWithTheLookUp) {
+  EXPECT_EQ(font_->LowGlyphs(20), nullptr);
+  struct Step {
+    const char* text;
+    int32_t size;
+    FontStyle style;
+  };
+  const Step steps[] = {
+      {"Gold 12345 \xC3\xA9t\xC3\xA9 \xE2\x82\xAC", 20, FontStyle::Normal},
+      {"abc", 20, FontStyle::Italic},
+      {"xyz\xC3\xBF", 0, FontStyle::Normal},  // size 0: the default size
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 96, FontStyle::Normal},  // the texture grows
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", Font::kMaxPixelSize, FontStyle::Normal},
+      {"a", 20, FontStyle::Normal},  // back after the drop
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.text);
+    font_->RequestCharactersInTexture(step.text, step.size, step.style);
+    for (const int32_t size : {0, 16, 20, 96, Font::kMaxPixelSize}) {
+      for (const FontStyle style : {FontStyle::Normal, FontStyle::Italic}) {
+        const Font::LowGlyphTable* low = font_->LowGlyphs(size, style);
+        for (char32_t c = 0; c < Font::kLowGlyphCount; ++c) {
+          const CharacterInfo* found = font_->FindCharacter(c, size, style);
+          ASSERT_EQ(low ? (*low)[c] : nullptr, found) << "size " << size << " code point " << static_cast<int>(c);
+        }
+      }
+    }
+  }
+  ASSERT_NE(font_->LowGlyphs(20), nullptr);
+  EXPECT_NE((*font_->LowGlyphs(20))['a'], nullptr);
+  EXPECT_EQ((*font_->LowGlyphs(20))['G'], nullptr);  // dropped with the full texture
+}
+
 TEST(Font, MissingOrBadFontsGiveNoneAndAnError) {
   LogCapture capture;
   Log::Level before = Log::ConsoleLevel();
