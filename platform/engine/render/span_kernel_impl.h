@@ -18,19 +18,22 @@ namespace engine::detail {
 namespace {
 
 constexpr int kLanes = ORLITH_SPAN_LANES;
+// Every helper is folded into the span loop: called out of line, vectors would pass
+// through memory.
+#define ORLITH_SPAN_INLINE inline __attribute__((always_inline))
 typedef float F __attribute__((vector_size(kLanes * 4)));
 typedef int32_t I __attribute__((vector_size(kLanes * 4)));
 typedef uint32_t U __attribute__((vector_size(kLanes * 4)));
 
 constexpr float kInv255 = 1.0f / 255.0f;
 
-inline F Splat(float x) { return F{} + x; }
-inline I SplatI(int32_t x) { return I{} + x; }
-inline F Sel(I m, F a, F b) { return (F)(((I)a & m) | ((I)b & ~m)); }
-inline I SelI(I m, I a, I b) { return (a & m) | (b & ~m); }
-inline F ToF(I i) { return __builtin_convertvector(i, F); }
+ORLITH_SPAN_INLINE F Splat(float x) { return F{} + x; }
+ORLITH_SPAN_INLINE I SplatI(int32_t x) { return I{} + x; }
+ORLITH_SPAN_INLINE F Sel(I m, F a, F b) { return (F)(((I)a & m) | ((I)b & ~m)); }
+ORLITH_SPAN_INLINE I SelI(I m, I a, I b) { return (a & m) | (b & ~m); }
+ORLITH_SPAN_INLINE F ToF(I i) { return __builtin_convertvector(i, F); }
 
-inline bool Any(I m) {
+ORLITH_SPAN_INLINE bool Any(I m) {
 #if defined(__AVX2__) && ORLITH_SPAN_LANES == 8
   return _mm256_movemask_ps((__m256)m) != 0;
 #elif defined(__SSE2__) && ORLITH_SPAN_LANES == 4
@@ -44,7 +47,7 @@ inline bool Any(I m) {
 
 // FloorToInt per lane: NaN and values outside the int range give the minimum int,
 // as the x86 conversion of such a value does.
-inline I FloorI(F x) {
+ORLITH_SPAN_INLINE I FloorI(F x) {
 #if defined(__AVX2__) && ORLITH_SPAN_LANES == 8
   return (I)_mm256_cvttps_epi32(_mm256_floor_ps((__m256)x));
 #else
@@ -58,7 +61,7 @@ inline I FloorI(F x) {
 
 // Clamp (1) and Repeat (0) of a power-of-two size wrap in the vector; the rest go
 // lane by lane through the rasteriser's rule, only where a lane falls outside.
-inline I Wrap(I i, int32_t size, int32_t mode) {
+ORLITH_SPAN_INLINE I Wrap(I i, int32_t size, int32_t mode) {
   if (mode == 1) {
     i = SelI(i < 0, SplatI(0), i);
     return SelI(i >= size, SplatI(size - 1), i);
@@ -75,7 +78,7 @@ inline I Wrap(I i, int32_t size, int32_t mode) {
 // Lane by lane: on the processors measured, the AVX2 gather instruction was
 // slower than eight loads. With AVX2, lanes that all fall within eight texels of the
 // first lane's (a magnified row, the common case) take one load and a permute.
-inline U Gather(const uint32_t* texels, int32_t count, I index) {
+ORLITH_SPAN_INLINE U Gather(const uint32_t* texels, int32_t count, I index) {
 #if defined(__AVX2__) && ORLITH_SPAN_LANES == 8
   const int32_t first = index[0];
   const I offset = index - first;
@@ -95,7 +98,7 @@ struct Rgba {
   F r, g, b, a;
 };
 
-inline Rgba Unpack(U p) {
+ORLITH_SPAN_INLINE Rgba Unpack(U p) {
   const U m = U{} + 0xffu;
   return {ToF((I)(p & m)), ToF((I)((p >> 8) & m)), ToF((I)((p >> 16) & m)), ToF((I)(p >> 24))};
 }
@@ -104,7 +107,7 @@ inline Rgba Unpack(U p) {
 // operand for a NaN (and for equal zeros), so max then min is the same clamp in two
 // instructions; the conversion rounds as the per-pixel rule's 2^23 add does (both
 // follow the one rounding mode, nearest-even unless someone changed it).
-inline U ToByte(F v) {
+ORLITH_SPAN_INLINE U ToByte(F v) {
 #if defined(__AVX2__) && ORLITH_SPAN_LANES == 8
   const __m256 c = _mm256_min_ps(_mm256_max_ps((__m256)v, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
   return (U)_mm256_cvtps_epi32(c);
@@ -118,9 +121,9 @@ inline U ToByte(F v) {
 #endif
 }
 
-inline F Eval(const SpanPlane& p, F rx) { return Splat(p.row) + Splat(p.dx) * rx; }
+ORLITH_SPAN_INLINE F Eval(const SpanPlane& p, F rx) { return Splat(p.row) + Splat(p.dx) * rx; }
 
-inline F Lerp(F p, F q, F t) { return p + (q - p) * t; }
+ORLITH_SPAN_INLINE F Lerp(F p, F q, F t) { return p + (q - p) * t; }
 
 // What the row coordinate v settles: the texel rows (as offsets) and, for
 // bilinear, the weight between them. Found once per span when v does not change
@@ -130,12 +133,12 @@ struct Rows {
   F fy;
 };
 
-inline Rows PointRows(const SpanJob& j, F v) {
+ORLITH_SPAN_INLINE Rows PointRows(const SpanJob& j, F v) {
   const F h = Splat(static_cast<float>(j.texH));
   return {Wrap(FloorI(v * h), j.texH, j.wrap) * j.texW, I{}, F{}};
 }
 
-inline Rows BilinearRows(const SpanJob& j, F v) {
+ORLITH_SPAN_INLINE Rows BilinearRows(const SpanJob& j, F v) {
   const F y = v * Splat(static_cast<float>(j.texH)) - 0.5f;
   const I y0 = FloorI(y);
   F fy = y - ToF(y0);
@@ -144,14 +147,69 @@ inline Rows BilinearRows(const SpanJob& j, F v) {
   return {Wrap(y0, j.texH, j.wrap) * j.texW, Wrap(y1, j.texH, j.wrap) * j.texW, fy};
 }
 
-inline Rgba SamplePoint(const SpanJob& j, F u, const Rows& r) {
+ORLITH_SPAN_INLINE U PointTexels(const SpanJob& j, F u, const Rows& r) {
   const I tx = Wrap(FloorI(u * Splat(static_cast<float>(j.texW))), j.texW, j.wrap);
-  return Unpack(Gather(j.texels, j.texW * j.texH, r.row0 + tx));
+  return Gather(j.texels, j.texW * j.texH, r.row0 + tx);
+}
+
+ORLITH_SPAN_INLINE Rgba SamplePoint(const SpanJob& j, F u, const Rows& r) { return Unpack(PointTexels(j, u, r)); }
+
+// Point-sampled texels under a colour of exactly 255 in every channel, in 8-bit
+// integers. There the float rule computes, up to rounding errors far below 1/510, a
+// byte blend n / 255 whose numerator n is an integer; n / 255 is never a half (255
+// is odd), so rounding it to nearest gives the float rule's byte, which a test
+// checks for every texel, alpha and destination byte. Two channels share each
+// 32-bit lane as 16-bit halves (red and blue, green and alpha).
+typedef uint16_t H __attribute__((vector_size(kLanes * 4)));
+
+// round(x / 255) for x <= 65152 (at most 255 * 255 + 127 here): (x + 127) / 255 as
+// shifts, exact below 65535.
+ORLITH_SPAN_INLINE H Div255(H x) {
+  x = x + 127;
+  return (x + 1 + (x >> 8)) >> 8;
+}
+
+// Bytes of the two vectors added with saturation at 255.
+ORLITH_SPAN_INLINE U AddBytesSaturated(U p, U q) {
+#if defined(__AVX2__) && ORLITH_SPAN_LANES == 8
+  return (U)_mm256_adds_epu8((__m256i)p, (__m256i)q);
+#elif defined(__SSE2__) && ORLITH_SPAN_LANES == 4
+  return (U)_mm_adds_epu8((__m128i)p, (__m128i)q);
+#else
+  U out{};
+  for (int shift = 0; shift < 32; shift += 8) {
+    const U sum = ((p >> shift) & 0xffu) + ((q >> shift) & 0xffu);
+    out |= (U)SelI((I)(sum > 255u), SplatI(255), (I)sum) << shift;
+  }
+  return out;
+#endif
+}
+
+template <SpanBlend kBlend>
+ORLITH_SPAN_INLINE U BlendBytes(U t, U d) {
+  const U m = U{} + 0x00ff00ffu;
+  const U a = t >> 24;
+  const H a2 = (H)(a | a << 16), ia2 = (H)(m - (a | a << 16));
+  const H trb = (H)(t & m), tag = (H)((t >> 8) & m);
+  const H drb = (H)(d & m), dag = (H)((d >> 8) & m);
+  if constexpr (kBlend == SpanBlend::Additive) {
+    // dst + texel * a / 255, alpha too (its texel byte is a).
+    return AddBytesSaturated(d, (U)Div255(trb * a2) | (U)Div255(tag * a2) << 8);
+  } else if constexpr (kBlend == SpanBlend::Premultiplied) {
+    // texel + dst * (255 - a) / 255; a texel of alpha 0 leaves the pixel.
+    const U out = AddBytesSaturated(t, (U)Div255(drb * ia2) | (U)Div255(dag * ia2) << 8);
+    return (U)SelI((I)(a != 0u), (I)out, (I)d);
+  } else {
+    // (texel * a + dst * (255 - a)) / 255; alpha a * 255 + dst * (255 - a). At a
+    // of 0 this is the pixel as it was.
+    const H tag255 = (H)((U)tag | 0x00ff0000u);
+    return (U)Div255(trb * a2 + drb * ia2) | (U)Div255(tag255 * a2 + dag * ia2) << 8;
+  }
 }
 
 // The four texels around the point, first along x (bottom and top rows), then
 // along y.
-inline Rgba SampleBilinear(const SpanJob& j, F u, const Rows& r) {
+ORLITH_SPAN_INLINE Rgba SampleBilinear(const SpanJob& j, F u, const Rows& r) {
   const F x = u * Splat(static_cast<float>(j.texW)) - 0.5f;
   const I x0 = FloorI(x);
   F fx = x - ToF(x0);
@@ -170,8 +228,9 @@ inline Rgba SampleBilinear(const SpanJob& j, F u, const Rows& r) {
 // One instantiation per texture use, filter, colour planes, row coordinate and
 // blend, so the loop holds no test of them. A plane without slope along the row
 // gives row + 0 * rx, its row value up to the sign of a zero, so it is taken once.
-template <bool kTextured, bool kBilinear, bool kFlatColor, bool kRowV, SpanBlend kBlend>
-void DrawSpanOf(const SpanJob& j) {
+template <bool kTextured, bool kBilinear, bool kFlatColor, bool kRowV, SpanBlend kBlend, bool kBytes = false>
+void DrawSpanOf(const SpanJob& job) {
+  const SpanJob j = job;  // a local copy: stores to the row cannot alias it
   I iota;
   for (int l = 0; l < kLanes; ++l) iota[l] = l;
   const F cr0 = Splat(j.r.row), cg0 = Splat(j.g.row), cb0 = Splat(j.b.row), ca0 = Splat(j.a.row);
@@ -182,6 +241,7 @@ void DrawSpanOf(const SpanJob& j) {
   // their pixel.
   auto blend = [&](int32_t px, U dst) __attribute__((always_inline)) -> U {
     const F rx = (ToF(iota + px) + 0.5f) - j.x0;
+    if constexpr (kBytes) return BlendBytes<kBlend>(PointTexels(j, Eval(j.u, rx), kRowV ? rows0 : rowsAt(Eval(j.v, rx))), dst);
     F cr = cr0, cg = cg0, cb = cb0, ca = ca0;  // flat along the row
     if constexpr (!kFlatColor) cr = Eval(j.r, rx), cg = Eval(j.g, rx), cb = Eval(j.b, rx), ca = Eval(j.a, rx);
     Rgba s{cr, cg, cb, ca};
@@ -215,42 +275,54 @@ void DrawSpanOf(const SpanJob& j) {
   }
   if (px <= j.hi) {
     const int32_t n = j.hi - px + 1;
+#if defined(__AVX2__) && ORLITH_SPAN_LANES == 8
+    // Masked lanes are neither read nor written (nor can they fault).
+    const __m256i lanes = (__m256i)(iota < n);
+    U dst = (U)_mm256_maskload_epi32(reinterpret_cast<const int*>(j.dst + px), lanes);
+    dst = blend(px, dst);
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(j.dst + px), lanes, (__m256i)dst);
+#else
     U dst{};
     for (int l = 0; l < n; ++l) dst[l] = j.dst[px + l];
     dst = blend(px, dst);
     for (int l = 0; l < n; ++l) j.dst[px + l] = dst[l];
+#endif
   }
 }
 
-template <bool kTextured, bool kBilinear, bool kFlatColor, bool kRowV>
+template <bool kTextured, bool kBilinear, bool kFlatColor, bool kRowV, bool kBytes>
 void DrawSpanBlend(const SpanJob& j) {
   switch (j.blend) {
     case SpanBlend::Additive:
-      return DrawSpanOf<kTextured, kBilinear, kFlatColor, kRowV, SpanBlend::Additive>(j);
+      return DrawSpanOf<kTextured, kBilinear, kFlatColor, kRowV, SpanBlend::Additive, kBytes>(j);
     case SpanBlend::Premultiplied:
-      return DrawSpanOf<kTextured, kBilinear, kFlatColor, kRowV, SpanBlend::Premultiplied>(j);
+      return DrawSpanOf<kTextured, kBilinear, kFlatColor, kRowV, SpanBlend::Premultiplied, kBytes>(j);
     case SpanBlend::Alpha:
     default:
-      return DrawSpanOf<kTextured, kBilinear, kFlatColor, kRowV, SpanBlend::Alpha>(j);
+      return DrawSpanOf<kTextured, kBilinear, kFlatColor, kRowV, SpanBlend::Alpha, kBytes>(j);
   }
 }
 
-template <bool kTextured, bool kBilinear, bool kFlatColor>
+template <bool kTextured, bool kBilinear, bool kFlatColor, bool kBytes = false>
 void DrawSpanRow(const SpanJob& j) {
-  if (!kTextured || j.v.dx == 0.0f) return DrawSpanBlend<kTextured, kBilinear, kFlatColor, true>(j);
-  DrawSpanBlend<kTextured, kBilinear, kFlatColor, false>(j);
+  if (!kTextured || j.v.dx == 0.0f) return DrawSpanBlend<kTextured, kBilinear, kFlatColor, true, kBytes>(j);
+  DrawSpanBlend<kTextured, kBilinear, kFlatColor, false, kBytes>(j);
 }
 
 template <bool kTextured, bool kBilinear>
 void DrawSpanColor(const SpanJob& j) {
   if (j.r.dx == 0.0f && j.g.dx == 0.0f && j.b.dx == 0.0f && j.a.dx == 0.0f) {
+    // A white, opaque colour over point-sampled texels blends in bytes.
+    if (kTextured && !kBilinear && j.r.row == 255.0f && j.g.row == 255.0f && j.b.row == 255.0f &&
+        j.a.row == 255.0f) {
+      return DrawSpanRow<kTextured, kBilinear, true, true>(j);
+    }
     return DrawSpanRow<kTextured, kBilinear, true>(j);
   }
   DrawSpanRow<kTextured, kBilinear, false>(j);
 }
 
-void DrawSpanImpl(const SpanJob& job) {
-  const SpanJob j = job;  // a local copy: stores to the row cannot alias it
+void DrawSpanImpl(const SpanJob& j) {
   if (!j.texels) return DrawSpanColor<false, false>(j);
   if (j.bilinear) return DrawSpanColor<true, true>(j);
   DrawSpanColor<true, false>(j);
@@ -258,3 +330,5 @@ void DrawSpanImpl(const SpanJob& job) {
 
 }  // namespace
 }  // namespace engine::detail
+
+#undef ORLITH_SPAN_INLINE

@@ -1,7 +1,10 @@
 // The vector span kernel against the per-pixel loop: random scenes drawn both ways
-// must agree byte for byte after every item.
+// must agree byte for byte after every item; and its byte blend of point-sampled
+// texels under a white colour against the float rule, for every texel, alpha and
+// destination byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <utility>
@@ -9,6 +12,7 @@
 
 #include "platform/engine/player.h"
 #include "platform/engine/render/rasterizer.h"
+#include "platform/engine/render/span_kernel.h"
 #include "tests/platform/engine/render/render_fixtures.h"
 
 namespace engine {
@@ -116,6 +120,84 @@ TEST(VectorSpans, RandomScenesMatchThePerPixelLoop) {
       }
       ASSERT_EQ(differ, 0u) << "first at x " << first % 161 << ", y " << first / 161;
       ASSERT_EQ(vector.stencil, scalar.stencil);
+    }
+  }
+}
+
+// Under a colour of 255 in every channel the kernel blends point-sampled texels in
+// 8-bit integers. Every (texel, alpha, destination) byte triple, each blend, both
+// widths: one span of 65536 pixels per texel alpha, texel t = pixel % 256 and
+// destination d = pixel / 256, against the float rule written out (src = texel *
+// colour / 255, k = min(src.a, 255) / 255, then the blend, then one rounding).
+TEST(VectorSpans, ByteBlendOfWhiteTexelsMatchesTheFloatRuleForEveryByte) {
+  constexpr float kInv255 = 1.0f / 255.0f;
+  constexpr float kWhite = 255.0f;  // vertex colour 255 times a tint of 1
+  constexpr int32_t kPixels = 256 * 256;
+  struct Kernel {
+    const char* name;
+    void (*draw)(const detail::SpanJob&);
+  };
+  std::vector<Kernel> kernels = {{"four lanes", detail::DrawSpanSse2}};
+  if (__builtin_cpu_supports("avx2")) kernels.push_back({"eight lanes", detail::DrawSpanAvx2});
+  // Each channel its own order of the bytes, so a channel read or written in the
+  // place of another shows.
+  auto flip = [](uint32_t x) { return 255 - x; };
+  auto mix = [](uint32_t x) { return x ^ 0xc3; };
+  std::vector<uint32_t> texels(256), before(kPixels), want(kPixels), row(kPixels);
+  for (int32_t p = 0; p < kPixels; ++p) {
+    const uint32_t d = static_cast<uint32_t>(p) / 256;
+    before[static_cast<size_t>(p)] = d | flip(d) << 8 | mix(d) << 16 | d << 24;
+  }
+  std::vector<uint8_t> color(kPixels), alpha(256);  // the rule's byte for [d * 256 + t], and for alpha d
+  const detail::SpanBlend blends[] = {detail::SpanBlend::Alpha, detail::SpanBlend::Additive,
+                                      detail::SpanBlend::Premultiplied};
+  for (detail::SpanBlend blend : blends) {
+    for (uint32_t ta = 0; ta < 256; ++ta) {
+      SCOPED_TRACE(::testing::Message() << "blend " << static_cast<int>(blend) << ", texel alpha " << ta);
+      for (uint32_t t = 0; t < 256; ++t) texels[t] = t | flip(t) << 8 | mix(t) << 16 | ta << 24;
+      const float sa = static_cast<float>(ta) * kWhite * kInv255;
+      const float k = (sa < 255.0f ? sa : 255.0f) * kInv255;
+      float src[256];
+      for (int t = 0; t < 256; ++t) src[t] = static_cast<float>(t) * kWhite * kInv255;
+      for (int di = 0; di < 256; ++di) {
+        const float d = static_cast<float>(di);
+        uint8_t* out = &color[static_cast<size_t>(di) * 256];
+        if (blend == detail::SpanBlend::Additive) {
+          for (int t = 0; t < 256; ++t) out[t] = detail::RoundToByte(d + src[t] * k);
+          alpha[static_cast<size_t>(di)] = detail::RoundToByte(d + sa * k);
+          continue;
+        }
+        if (blend == detail::SpanBlend::Premultiplied) {
+          for (int t = 0; t < 256; ++t) out[t] = detail::RoundToByte(src[t] + (d - d * k));
+        } else {
+          for (int t = 0; t < 256; ++t) out[t] = detail::RoundToByte(d + (src[t] - d) * k);
+        }
+        alpha[static_cast<size_t>(di)] = detail::RoundToByte(sa + (d - d * k));
+      }
+      if (!(sa > 0.0f)) {
+        want = before;  // alpha 0 draws nothing
+      } else {
+        for (uint32_t d = 0; d < 256; ++d) {
+          const uint8_t *r = &color[d * 256], *g = &color[flip(d) * 256], *b = &color[mix(d) * 256];
+          uint32_t* w = &want[d * 256];
+          const uint32_t a = uint32_t{alpha[d]} << 24;
+          for (uint32_t t = 0; t < 256; ++t) w[t] = r[t] | uint32_t{g[255 - t]} << 8 | uint32_t{b[t ^ 0xc3]} << 16 | a;
+        }
+      }
+      for (const Kernel& kernel : kernels) {
+        SCOPED_TRACE(kernel.name);
+        row = before;
+        // u = (px + 0.5) / 256 over a 256-texel row that repeats: texel px % 256.
+        const detail::SpanJob job{row.data(), 0, kPixels - 1, 0.0f, {0.0f, 1.0f / 256.0f}, {0.5f, 0.0f},
+                                  {kWhite, 0.0f}, {kWhite, 0.0f}, {kWhite, 0.0f}, {kWhite, 0.0f}, texels.data(),
+                                  256, 1, static_cast<int32_t>(TextureWrapMode::Repeat), false, blend};
+        kernel.draw(job);
+        if (row != want) {
+          const auto first = std::mismatch(row.begin(), row.end(), want.begin()).first - row.begin();
+          FAIL() << "texel " << first % 256 << ", destination " << first / 256 << ": " << std::hex
+                 << row[static_cast<size_t>(first)] << " against " << want[static_cast<size_t>(first)];
+        }
+      }
     }
   }
 }
