@@ -292,21 +292,49 @@ void DrawTriangle(const DrawItem& item, const ItemState& st, const Triangle& t, 
                                                       : detail::SpanBlend::Alpha;
   const float texW = static_cast<float>(src.width), texH = static_cast<float>(src.height);
 
+  // Along a row, E(px) = r + s * px; inside when E + bias >= 0, so the row's span
+  // starts at ceil(-r / s) (s > 0) or ends at floor(r / -s) (s < 0). r grows by
+  // dx * kSub a row, so the quotient steps by a whole part and a remainder, exactly
+  // as dividing afresh would, with no division per row.
+  struct EdgeWalk {
+    int64_t r, step;       // r at this row (kept for s == 0), and its change per row
+    int64_t s, m;          // the slope along the row, and |s|
+    int64_t q, rem;        // floor(r / m) and r - q * m, 0 <= rem < m
+    int64_t qStep, remStep;
+  } walks[3] = {};
+  for (int k = 0; k < 3; ++k) {
+    const Edge& e = edges[k];
+    EdgeWalk& w = walks[k];
+    w.r = e.dx * ((py0 * kSub + kSub / 2) - e.ay) - e.dy * (kSub / 2 - e.ax) + e.bias;
+    w.step = e.dx * kSub;
+    w.s = -e.dy * kSub;
+    w.m = w.s > 0 ? w.s : -w.s;
+    if (w.s == 0) continue;
+    w.q = FloorDiv(w.r, w.m);
+    w.rem = w.r - w.q * w.m;
+    w.qStep = FloorDiv(w.step, w.m);
+    w.remStep = w.step - w.qStep * w.m;
+  }
+
   const int32_t width = target.width;
   for (int64_t py = py0; py <= py1; ++py) {
     // The span of this row inside all three edges.
     int64_t lo = px0, hi = px1;
-    int64_t Py = py * kSub + kSub / 2;
-    for (const Edge& e : edges) {
-      // E(px) = r + s * px; inside when E + bias >= 0.
-      int64_t r = e.dx * (Py - e.ay) - e.dy * (kSub / 2 - e.ax) + e.bias;
-      int64_t s = -e.dy * kSub;
-      if (s > 0) {
-        lo = std::max(lo, CeilDiv(-r, s));
-      } else if (s < 0) {
-        hi = std::min(hi, FloorDiv(r, -s));
-      } else if (r < 0) {
+    for (EdgeWalk& w : walks) {
+      if (w.s > 0) {
+        lo = std::max(lo, -w.q);  // ceil(-r / s) = -floor(r / s)
+      } else if (w.s < 0) {
+        hi = std::min(hi, w.q);
+      } else if (w.r < 0) {
         hi = lo - 1;
+      }
+      w.r += w.step;
+      if (w.s == 0) continue;
+      w.q += w.qStep;
+      w.rem += w.remStep;
+      if (w.rem >= w.m) {
+        w.rem -= w.m;
+        ++w.q;
       }
     }
     if (lo > hi) continue;

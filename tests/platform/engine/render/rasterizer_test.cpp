@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
+#include <utility>
 #include <string_view>
 
 #include "platform/engine/player.h"
@@ -74,6 +77,56 @@ TEST_F(RasterizerTest, TopLeftRuleOwnsCentresOnEdgesOnce) {
     for (int y = 0; y < 4; ++y) {
       for (int x = 0; x < 4; ++x) EXPECT_EQ(t.At(x, y), Color32(10, 20, 30, 255)) << x << "," << y;
     }
+  }
+}
+
+// Rows are walked by stepping each edge's quotient and remainder; the pixels drawn
+// must be exactly the centres inside all three edges, tested afresh per pixel with
+// the top-left rule, for small, thin and far-reaching triangles of either winding.
+TEST_F(RasterizerTest, RowWalkCoversExactlyTheCentresInside) {
+  std::mt19937 rng(7);
+  auto uniform = [&rng](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+  constexpr int kW = 41, kH = 37;
+  for (int n = 0; n < 300; ++n) {
+    SCOPED_TRACE(n);
+    // Corners near the target, or some of them far off (big steps per row).
+    const float reach = n % 3 == 0 ? 400000.0f : (n % 3 == 1 ? 200.0f : 30.0f);
+    Vector3 v[3];
+    for (Vector3& c : v) c = Vector3(uniform(-reach, kW + reach), uniform(-reach, kH + reach), 0);
+    if (n % 5 == 0) v[2] = Vector3(v[0].x + uniform(-0.3f, 0.3f), v[0].y + uniform(-60, 60), 0);  // a sliver
+    // On a grid of halves, edges pass exactly through centres and remainders come
+    // out whole.
+    if (n % 4 == 1) {
+      for (Vector3& c : v) c = Vector3(std::round(c.x * 2) / 2, std::round(c.y * 2) / 2, 0);
+    }
+    DrawItem d;
+    d.vertices = {v[0], v[1], v[2]};
+    d.indices = {0, 1, 2};
+    RenderTarget target(kW, kH);
+    Rasterize(d, target);
+
+    int64_t X[3], Y[3];
+    for (int k = 0; k < 3; ++k) {
+      X[k] = static_cast<int64_t>(std::nearbyint(static_cast<double>(v[k].x) * 256));
+      Y[k] = static_cast<int64_t>(std::nearbyint(static_cast<double>(v[k].y) * 256));
+    }
+    const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    if (area < 0) std::swap(X[1], X[2]), std::swap(Y[1], Y[2]);
+    std::string want;
+    for (int y = kH - 1; y >= 0; --y) {
+      for (int x = 0; x < kW; ++x) {
+        bool inside = area != 0;
+        for (int k = 0; k < 3 && inside; ++k) {
+          const int i = (k + 1) % 3, j = (k + 2) % 3;
+          const int64_t dx = X[j] - X[i], dy = Y[j] - Y[i];
+          const int64_t e = dx * (y * 256 + 128 - Y[i]) - dy * (x * 256 + 128 - X[i]);
+          inside = e + (dy < 0 || (dy == 0 && dx < 0) ? 0 : -1) >= 0;
+        }
+        want += inside ? '#' : '.';
+      }
+      want += '\n';
+    }
+    ASSERT_EQ(Coverage(target), want);
   }
 }
 
