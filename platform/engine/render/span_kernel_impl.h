@@ -76,22 +76,57 @@ ORLITH_SPAN_INLINE I Wrap(I i, int32_t size, int32_t mode) {
 }
 
 // Lane by lane: on the processors measured, the AVX2 gather instruction was
-// slower than eight loads. With AVX2, lanes that all fall within eight texels of the
-// first lane's (a magnified row, the common case) take one load and a permute.
+// slower than eight loads. With AVX2, lanes that all fall within the eight texels
+// from the first lane's (a magnified row, the common case) take one load and a
+// permute; the window is moved back from the end of the texels, which every index
+// lies below.
+#if defined(__AVX2__) && ORLITH_SPAN_LANES == 8
+ORLITH_SPAN_INLINE int32_t WindowStart(int32_t first, int32_t count) {
+  return first < count - 8 ? first : count - 8;
+}
+// True when every lane of `offset` is within 0..7.
+ORLITH_SPAN_INLINE bool InWindow(I offset) {
+  return _mm256_testz_si256((__m256i)offset, _mm256_set1_epi32(~7)) != 0;
+}
+ORLITH_SPAN_INLINE U Permute(const uint32_t* texels, int32_t start, I offset) {
+  const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + start));
+  return (U)_mm256_permutevar8x32_epi32(window, (__m256i)offset);
+}
+#endif
+
+ORLITH_SPAN_INLINE U GatherLanes(const uint32_t* texels, I index) {
+  U out;
+  for (int l = 0; l < kLanes; ++l) out[l] = texels[index[l]];
+  return out;
+}
+
 ORLITH_SPAN_INLINE U Gather(const uint32_t* texels, int32_t count, I index) {
 #if defined(__AVX2__) && ORLITH_SPAN_LANES == 8
-  const int32_t first = index[0];
-  const I offset = index - first;
-  if (first <= count - 8 && _mm256_movemask_ps((__m256)((U)offset >= 8u)) == 0) {
-    const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + first));
-    return (U)_mm256_permutevar8x32_epi32(window, (__m256i)offset);
+  if (count >= 8) {
+    const int32_t start = WindowStart(index[0], count);
+    const I offset = index - start;
+    if (InWindow(offset)) return Permute(texels, start, offset);
   }
 #else
   (void)count;
 #endif
-  U out;
-  for (int l = 0; l < kLanes; ++l) out[l] = texels[index[l]];
-  return out;
+  return GatherLanes(texels, index);
+}
+
+// Two gathers whose lanes lie close together (a texel and its right neighbour),
+// from one window where they fit.
+struct TexelPair {
+  U left, right;
+};
+ORLITH_SPAN_INLINE TexelPair Gather2(const uint32_t* texels, int32_t count, I left, I right) {
+#if defined(__AVX2__) && ORLITH_SPAN_LANES == 8
+  if (count >= 8) {
+    const int32_t start = WindowStart(left[0], count);
+    const I offsetL = left - start, offsetR = right - start;
+    if (InWindow(offsetL | offsetR)) return {Permute(texels, start, offsetL), Permute(texels, start, offsetR)};
+  }
+#endif
+  return {Gather(texels, count, left), Gather(texels, count, right)};
 }
 
 struct Rgba {
@@ -217,8 +252,10 @@ ORLITH_SPAN_INLINE Rgba SampleBilinear(const SpanJob& j, F u, const Rows& r) {
   const I x1 = SelI(x0 == INT32_MAX, x0, x0 + 1);
   const I wx0 = Wrap(x0, j.texW, j.wrap), wx1 = Wrap(x1, j.texW, j.wrap);
   const int32_t n = j.texW * j.texH;
-  const Rgba a = Unpack(Gather(j.texels, n, r.row0 + wx0)), b = Unpack(Gather(j.texels, n, r.row0 + wx1));
-  const Rgba c = Unpack(Gather(j.texels, n, r.row1 + wx0)), d = Unpack(Gather(j.texels, n, r.row1 + wx1));
+  const TexelPair bottomPair = Gather2(j.texels, n, r.row0 + wx0, r.row0 + wx1);
+  const TexelPair topPair = Gather2(j.texels, n, r.row1 + wx0, r.row1 + wx1);
+  const Rgba a = Unpack(bottomPair.left), b = Unpack(bottomPair.right);
+  const Rgba c = Unpack(topPair.left), d = Unpack(topPair.right);
   const Rgba bottom{Lerp(a.r, b.r, fx), Lerp(a.g, b.g, fx), Lerp(a.b, b.b, fx), Lerp(a.a, b.a, fx)};
   const Rgba top{Lerp(c.r, d.r, fx), Lerp(c.g, d.g, fx), Lerp(c.b, d.b, fx), Lerp(c.a, d.a, fx)};
   const F fy = r.fy;
