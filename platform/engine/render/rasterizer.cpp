@@ -353,7 +353,7 @@ void DrawTriangle(const DrawItem& item, const ItemState& st, const Triangle& t, 
     if constexpr (kPlain) {
       if (spanKernel) {
         auto plane = [](const Plane& p, float row) { return detail::SpanPlane{row, p.dx}; };
-        detail::SpanJob job{reinterpret_cast<uint32_t*>(dst), static_cast<int32_t>(lo), static_cast<int32_t>(hi), x0,
+        detail::SpanJob job{reinterpret_cast<uint32_t*>(dst), static_cast<int32_t>(lo), static_cast<int32_t>(hi), width, x0,
                             plane(t.u, uRow), plane(t.v, vRow), plane(t.r, rRow), plane(t.g, gRow),
                             plane(t.b, bRow), plane(t.a, aRow),
                             slot.live ? reinterpret_cast<const uint32_t*>(src.pixels) : nullptr, src.width,

@@ -25,6 +25,8 @@ struct SpanPlane {
 struct SpanJob {
   uint32_t* dst;       // the row's first pixel (RGBA bytes, little-endian words)
   int32_t lo, hi;      // pixels lo..hi of the row, inclusive
+  int32_t width;       // pixels in the row: a span's last vector may read pixels after
+                       // hi and write them back unchanged, below this
   float x0;            // the triangle's first corner
   SpanPlane u, v, r, g, b, a;
   const uint32_t* texels;  // null: white

@@ -302,7 +302,8 @@ void DrawSpanOf(const SpanJob& job) {
     const U packed = ToByte(o.r) | ToByte(o.g) << 8 | ToByte(o.b) << 16 | ToByte(o.a) << 24;
     return (U)SelI(drawn, (I)packed, (I)dst);
   };
-  // Whole vectors are one load and one store each; the tail goes lane by lane.
+  // Whole vectors are one load and one store each, and so is the last part vector
+  // but at the row's end.
   int32_t px = j.lo;
   for (; px <= j.hi - (kLanes - 1); px += kLanes) {
     U dst;
@@ -312,12 +313,21 @@ void DrawSpanOf(const SpanJob& job) {
   }
   if (px <= j.hi) {
     const int32_t n = j.hi - px + 1;
+    const I lanes = iota < n;
+    if (px + kLanes <= j.width) {
+      // The pixels after the span are read and stored back as they were: cheaper
+      // than lane-by-lane copies, and a masked store is slow on some processors.
+      U dst;
+      __builtin_memcpy(&dst, j.dst + px, sizeof dst);
+      dst = (U)SelI(lanes, (I)blend(px, dst), (I)dst);
+      __builtin_memcpy(j.dst + px, &dst, sizeof dst);
+      return;
+    }
+    // At the row's end: only the span's pixels are read and written.
 #if defined(__AVX2__) && ORLITH_SPAN_LANES == 8
-    // Masked lanes are neither read nor written (nor can they fault).
-    const __m256i lanes = (__m256i)(iota < n);
-    U dst = (U)_mm256_maskload_epi32(reinterpret_cast<const int*>(j.dst + px), lanes);
+    U dst = (U)_mm256_maskload_epi32(reinterpret_cast<const int*>(j.dst + px), (__m256i)lanes);
     dst = blend(px, dst);
-    _mm256_maskstore_epi32(reinterpret_cast<int*>(j.dst + px), lanes, (__m256i)dst);
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(j.dst + px), (__m256i)lanes, (__m256i)dst);
 #else
     U dst{};
     for (int l = 0; l < n; ++l) dst[l] = j.dst[px + l];
