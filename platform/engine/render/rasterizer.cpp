@@ -19,7 +19,7 @@ int32_t WrapTexelOutside(int32_t i, int32_t size, int32_t wrap) {
 }
 
 namespace {
-using SpanFn = void (*)(const SpanJob&);
+using SpanPicker = SpanFn (*)(const SpanJob&, bool);
 bool HasAvx2() {
 #if defined(__x86_64__) || defined(__i386__)
   return __builtin_cpu_supports("avx2");
@@ -27,8 +27,8 @@ bool HasAvx2() {
   return false;
 #endif
 }
-SpanFn BestSpanKernel() { return HasAvx2() ? DrawSpanAvx2 : DrawSpanSse2; }
-SpanFn gSpanKernel = BestSpanKernel();
+SpanPicker BestSpanKernel() { return HasAvx2() ? PickSpanAvx2 : PickSpanSse2; }
+SpanPicker gSpanKernel = BestSpanKernel();  // null: the per-pixel loop
 }  // namespace
 
 bool SetSpanPath(SpanPath path) {
@@ -37,11 +37,11 @@ bool SetSpanPath(SpanPath path) {
       gSpanKernel = nullptr;
       return true;
     case SpanPath::Lanes4:
-      gSpanKernel = DrawSpanSse2;
+      gSpanKernel = PickSpanSse2;
       return true;
     case SpanPath::Lanes8:
       if (!HasAvx2()) return false;
-      gSpanKernel = DrawSpanAvx2;
+      gSpanKernel = PickSpanAvx2;
       return true;
     case SpanPath::Best:
     default:
@@ -286,11 +286,26 @@ void DrawTriangle(const DrawItem& item, const ItemState& st, const Triangle& t, 
   FlatLut lut;
   if constexpr (kLut) lut.Build(t.r.base, t.g.base, t.b.base, t.a.base);
   const detail::TexelSource& src = slot.source;
-  const detail::SpanFn spanKernel = detail::gSpanKernel;
-  const detail::SpanBlend spanBlend = additive        ? detail::SpanBlend::Additive
+  const float texW = static_cast<float>(src.width), texH = static_cast<float>(src.height);
+  const int32_t width = target.width;
+
+  // Plain triangles draw their rows through one vector loop, chosen here: the rows
+  // share all but the target row, the span and the planes' row values.
+  detail::SpanFn spanLoop = nullptr;
+  detail::SpanJob job{};
+  if constexpr (kPlain) {
+    if (detail::gSpanKernel) {
+      const detail::SpanBlend blend = additive        ? detail::SpanBlend::Additive
                                       : premultiplied ? detail::SpanBlend::Premultiplied
                                                       : detail::SpanBlend::Alpha;
-  const float texW = static_cast<float>(src.width), texH = static_cast<float>(src.height);
+      auto plane = [](const Plane& p) { return detail::SpanPlane{p.base, p.dx}; };
+      job = {nullptr, 0, -1, width, x0, plane(t.u), plane(t.v), plane(t.r), plane(t.g), plane(t.b), plane(t.a),
+             slot.live ? reinterpret_cast<const uint32_t*>(src.pixels) : nullptr, src.width, src.height,
+             static_cast<int32_t>(src.wrap), src.filter != FilterMode::Point, blend};
+      // A flat plane's row value is its base on every row (base + 0 x ry).
+      spanLoop = detail::gSpanKernel(job, t.r.flat && t.g.flat && t.b.flat && t.a.flat);
+    }
+  }
 
   // Along a row, E(px) = r + s * px; inside when E + bias >= 0, so the row's span
   // starts at ceil(-r / s) (s > 0) or ends at floor(r / -s) (s < 0). r grows by
@@ -316,7 +331,6 @@ void DrawTriangle(const DrawItem& item, const ItemState& st, const Triangle& t, 
     w.remStep = w.step - w.qStep * w.m;
   }
 
-  const int32_t width = target.width;
   for (int64_t py = py0; py <= py1; ++py) {
     // The span of this row inside all three edges.
     int64_t lo = px0, hi = px1;
@@ -351,14 +365,12 @@ void DrawTriangle(const DrawItem& item, const ItemState& st, const Triangle& t, 
     Color32* dst = target.color.data() + rowStart;
     uint8_t* sten = target.stencil.data() + rowStart;
     if constexpr (kPlain) {
-      if (spanKernel) {
-        auto plane = [](const Plane& p, float row) { return detail::SpanPlane{row, p.dx}; };
-        detail::SpanJob job{reinterpret_cast<uint32_t*>(dst), static_cast<int32_t>(lo), static_cast<int32_t>(hi), width, x0,
-                            plane(t.u, uRow), plane(t.v, vRow), plane(t.r, rRow), plane(t.g, gRow),
-                            plane(t.b, bRow), plane(t.a, aRow),
-                            slot.live ? reinterpret_cast<const uint32_t*>(src.pixels) : nullptr, src.width,
-                            src.height, static_cast<int32_t>(src.wrap), src.filter != FilterMode::Point, spanBlend};
-        spanKernel(job);
+      if (spanLoop) {
+        job.dst = reinterpret_cast<uint32_t*>(dst);
+        job.lo = static_cast<int32_t>(lo);
+        job.hi = static_cast<int32_t>(hi);
+        job.u.row = uRow, job.v.row = vRow, job.r.row = rRow, job.g.row = gRow, job.b.row = bRow, job.a.row = aRow;
+        spanLoop(job);
         continue;
       }
     }

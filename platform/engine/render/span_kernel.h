@@ -43,4 +43,12 @@ int32_t WrapTexelOutside(int32_t i, int32_t size, int32_t wrap);
 void DrawSpanSse2(const SpanJob& job);
 void DrawSpanAvx2(const SpanJob& job);  // only where the processor has AVX2
 
+// The loop DrawSpan* runs for `job`, to be called for every row of one triangle: its
+// choice rests on what the rows share (texture, filter, blend, the planes' slopes
+// along the row) and, when `sameColorEveryRow` (the colour planes have no slope at
+// all), on the colour's row values.
+using SpanFn = void (*)(const SpanJob&);
+SpanFn PickSpanSse2(const SpanJob& job, bool sameColorEveryRow);
+SpanFn PickSpanAvx2(const SpanJob& job, bool sameColorEveryRow);
+
 }  // namespace engine::detail

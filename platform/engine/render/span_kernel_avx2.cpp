@@ -5,4 +5,5 @@
 
 namespace engine::detail {
 void DrawSpanAvx2(const SpanJob& job) { DrawSpanImpl(job); }
+SpanFn PickSpanAvx2(const SpanJob& job, bool sameColorEveryRow) { return PickSpanImpl(job, sameColorEveryRow); }
 }  // namespace engine::detail

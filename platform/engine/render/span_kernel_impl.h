@@ -338,42 +338,45 @@ void DrawSpanOf(const SpanJob& job) {
 }
 
 template <bool kTextured, bool kBilinear, bool kFlatColor, bool kRowV, bool kBytes>
-void DrawSpanBlend(const SpanJob& j) {
+SpanFn PickBlend(const SpanJob& j) {
   switch (j.blend) {
     case SpanBlend::Additive:
-      return DrawSpanOf<kTextured, kBilinear, kFlatColor, kRowV, SpanBlend::Additive, kBytes>(j);
+      return DrawSpanOf<kTextured, kBilinear, kFlatColor, kRowV, SpanBlend::Additive, kBytes>;
     case SpanBlend::Premultiplied:
-      return DrawSpanOf<kTextured, kBilinear, kFlatColor, kRowV, SpanBlend::Premultiplied, kBytes>(j);
+      return DrawSpanOf<kTextured, kBilinear, kFlatColor, kRowV, SpanBlend::Premultiplied, kBytes>;
     case SpanBlend::Alpha:
     default:
-      return DrawSpanOf<kTextured, kBilinear, kFlatColor, kRowV, SpanBlend::Alpha, kBytes>(j);
+      return DrawSpanOf<kTextured, kBilinear, kFlatColor, kRowV, SpanBlend::Alpha, kBytes>;
   }
 }
 
 template <bool kTextured, bool kBilinear, bool kFlatColor, bool kBytes = false>
-void DrawSpanRow(const SpanJob& j) {
-  if (!kTextured || j.v.dx == 0.0f) return DrawSpanBlend<kTextured, kBilinear, kFlatColor, true, kBytes>(j);
-  DrawSpanBlend<kTextured, kBilinear, kFlatColor, false, kBytes>(j);
+SpanFn PickRow(const SpanJob& j) {
+  if (!kTextured || j.v.dx == 0.0f) return PickBlend<kTextured, kBilinear, kFlatColor, true, kBytes>(j);
+  return PickBlend<kTextured, kBilinear, kFlatColor, false, kBytes>(j);
 }
 
 template <bool kTextured, bool kBilinear>
-void DrawSpanColor(const SpanJob& j) {
+SpanFn PickColor(const SpanJob& j, bool sameColorEveryRow) {
   if (j.r.dx == 0.0f && j.g.dx == 0.0f && j.b.dx == 0.0f && j.a.dx == 0.0f) {
     // A white, opaque colour over point-sampled texels blends in bytes.
-    if (kTextured && !kBilinear && j.r.row == 255.0f && j.g.row == 255.0f && j.b.row == 255.0f &&
-        j.a.row == 255.0f) {
-      return DrawSpanRow<kTextured, kBilinear, true, true>(j);
+    if (kTextured && !kBilinear && sameColorEveryRow && j.r.row == 255.0f && j.g.row == 255.0f &&
+        j.b.row == 255.0f && j.a.row == 255.0f) {
+      return PickRow<kTextured, kBilinear, true, true>(j);
     }
-    return DrawSpanRow<kTextured, kBilinear, true>(j);
+    return PickRow<kTextured, kBilinear, true>(j);
   }
-  DrawSpanRow<kTextured, kBilinear, false>(j);
+  return PickRow<kTextured, kBilinear, false>(j);
 }
 
-void DrawSpanImpl(const SpanJob& j) {
-  if (!j.texels) return DrawSpanColor<false, false>(j);
-  if (j.bilinear) return DrawSpanColor<true, true>(j);
-  DrawSpanColor<true, false>(j);
+SpanFn PickSpanImpl(const SpanJob& j, bool sameColorEveryRow) {
+  if (!j.texels) return PickColor<false, false>(j, sameColorEveryRow);
+  if (j.bilinear) return PickColor<true, true>(j, sameColorEveryRow);
+  return PickColor<true, false>(j, sameColorEveryRow);
 }
+
+// One span alone: its colour is the same on its one row.
+void DrawSpanImpl(const SpanJob& j) { PickSpanImpl(j, true)(j); }
 
 }  // namespace
 }  // namespace engine::detail

@@ -4,4 +4,5 @@
 
 namespace engine::detail {
 void DrawSpanSse2(const SpanJob& job) { DrawSpanImpl(job); }
+SpanFn PickSpanSse2(const SpanJob& job, bool sameColorEveryRow) { return PickSpanImpl(job, sameColorEveryRow); }
 }  // namespace engine::detail
