@@ -3,8 +3,9 @@
 // One row span of a plain triangle (no stencil, soft clip or rich channels) drawn
 // several pixels at a time with the compiler's vector types: the same float
 // operations, lane by lane, as the rasteriser's per-pixel loop, so the bytes are
-// the same. Two builds of one kernel: SSE2 (4 lanes) for every x86-64, AVX2 (8
-// lanes) where the processor has it. Plain data in; no allocation; any thread.
+// the same; white point-sampled texels blend in bytes, proven to give the same.
+// Two builds of one kernel: SSE2 (4 lanes) for every x86-64, AVX2 (8 lanes) where
+// the processor has it. Plain data in; no allocation; any thread.
 // The kernel's files include nothing with inline functions of their own, so no
 // AVX2 copy of a shared inline function can reach other callers.
 

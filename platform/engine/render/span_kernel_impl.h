@@ -4,7 +4,8 @@
 // including file defines before it (span_kernel_sse2.cpp, span_kernel_avx2.cpp).
 // Everything here has internal linkage. Each lane runs exactly the float operations
 // of the rasteriser's per-pixel loop, in the same order (no contraction: the build
-// passes -ffp-contract=off), so every byte matches it.
+// passes -ffp-contract=off), so every byte matches it; the byte blend (BlendBytes)
+// gives the same bytes by proof and an exhaustive test.
 
 #include <cstdint>
 
@@ -129,13 +130,21 @@ ORLITH_SPAN_INLINE TexelPair Gather2(const uint32_t* texels, int32_t count, I le
   return {Gather(texels, count, left), Gather(texels, count, right)};
 }
 
-struct Rgba {
-  F r, g, b, a;
-};
-
-ORLITH_SPAN_INLINE Rgba Unpack(U p) {
-  const U m = U{} + 0xffu;
-  return {ToF((I)(p & m)), ToF((I)((p >> 8) & m)), ToF((I)((p >> 16) & m)), ToF((I)(p >> 24))};
+// Byte kC of every lane (0 red .. 3 alpha) as a float.
+template <int kC>
+ORLITH_SPAN_INLINE F Channel(U p) {
+  if constexpr (kC == 3) {
+    return ToF((I)(p >> 24));
+  } else {
+#if defined(__AVX2__) && ORLITH_SPAN_LANES == 8
+    constexpr char z = -128;  // a zero byte
+    const __m256i pick = _mm256_setr_epi8(kC, z, z, z, kC + 4, z, z, z, kC + 8, z, z, z, kC + 12, z, z, z, kC, z, z,
+                                          z, kC + 4, z, z, z, kC + 8, z, z, z, kC + 12, z, z, z);
+    return ToF((I)_mm256_shuffle_epi8((__m256i)p, pick));
+#else
+    return ToF((I)((p >> (8 * kC)) & 0xffu));
+#endif
+  }
 }
 
 // Clamp to 0..255 (NaN to 0), then halves to even. The x86 max takes its second
@@ -187,7 +196,6 @@ ORLITH_SPAN_INLINE U PointTexels(const SpanJob& j, F u, const Rows& r) {
   return Gather(j.texels, j.texW * j.texH, r.row0 + tx);
 }
 
-ORLITH_SPAN_INLINE Rgba SamplePoint(const SpanJob& j, F u, const Rows& r) { return Unpack(PointTexels(j, u, r)); }
 
 // Point-sampled texels under a colour of exactly 255 in every channel, in 8-bit
 // integers. There the float rule computes, up to rounding errors far below 1/510, a
@@ -242,9 +250,14 @@ ORLITH_SPAN_INLINE U BlendBytes(U t, U d) {
   }
 }
 
-// The four texels around the point, first along x (bottom and top rows), then
-// along y.
-ORLITH_SPAN_INLINE Rgba SampleBilinear(const SpanJob& j, F u, const Rows& r) {
+// The texels a lane's colour is read from: one (point), or the four around the
+// point and the weights between them (bilinear).
+struct Taps {
+  U a, b, c, d;  // bottom left, bottom right, top left, top right
+  F fx, fy;
+};
+
+ORLITH_SPAN_INLINE Taps BilinearTaps(const SpanJob& j, F u, const Rows& r) {
   const F x = u * Splat(static_cast<float>(j.texW)) - 0.5f;
   const I x0 = FloorI(x);
   F fx = x - ToF(x0);
@@ -252,14 +265,48 @@ ORLITH_SPAN_INLINE Rgba SampleBilinear(const SpanJob& j, F u, const Rows& r) {
   const I x1 = SelI(x0 == INT32_MAX, x0, x0 + 1);
   const I wx0 = Wrap(x0, j.texW, j.wrap), wx1 = Wrap(x1, j.texW, j.wrap);
   const int32_t n = j.texW * j.texH;
-  const TexelPair bottomPair = Gather2(j.texels, n, r.row0 + wx0, r.row0 + wx1);
-  const TexelPair topPair = Gather2(j.texels, n, r.row1 + wx0, r.row1 + wx1);
-  const Rgba a = Unpack(bottomPair.left), b = Unpack(bottomPair.right);
-  const Rgba c = Unpack(topPair.left), d = Unpack(topPair.right);
-  const Rgba bottom{Lerp(a.r, b.r, fx), Lerp(a.g, b.g, fx), Lerp(a.b, b.b, fx), Lerp(a.a, b.a, fx)};
-  const Rgba top{Lerp(c.r, d.r, fx), Lerp(c.g, d.g, fx), Lerp(c.b, d.b, fx), Lerp(c.a, d.a, fx)};
-  const F fy = r.fy;
-  return {Lerp(bottom.r, top.r, fy), Lerp(bottom.g, top.g, fy), Lerp(bottom.b, top.b, fy), Lerp(bottom.a, top.a, fy)};
+  const TexelPair bottom = Gather2(j.texels, n, r.row0 + wx0, r.row0 + wx1);
+  const TexelPair top = Gather2(j.texels, n, r.row1 + wx0, r.row1 + wx1);
+  return {bottom.left, bottom.right, top.left, top.right, fx, r.fy};
+}
+
+// Channel kC of the sample: bilinear weighs first along x (bottom and top rows),
+// then along y.
+template <bool kBilinear, int kC>
+ORLITH_SPAN_INLINE F TapChannel(const Taps& t) {
+  if constexpr (kBilinear) {
+    const F bottom = Lerp(Channel<kC>(t.a), Channel<kC>(t.b), t.fx);
+    const F top = Lerp(Channel<kC>(t.c), Channel<kC>(t.d), t.fx);
+    return Lerp(bottom, top, t.fy);
+  } else {
+    return Channel<kC>(t.a);
+  }
+}
+
+// Channel kC of the source: the sample times the colour / 255, or the colour alone.
+template <bool kTextured, bool kBilinear, int kC>
+ORLITH_SPAN_INLINE F Source(const Taps& taps, F color) {
+  if constexpr (kTextured) {
+    return TapChannel<kBilinear, kC>(taps) * color * kInv255;
+  } else {
+    (void)taps;
+    return color;
+  }
+}
+
+// Channel kC of the source s over the pixels' channel, as a byte in its place.
+template <SpanBlend kBlend, int kC>
+ORLITH_SPAN_INLINE U BlendChannel(F s, F k, U dst) {
+  const F d = Channel<kC>(dst);
+  F o;
+  if constexpr (kBlend == SpanBlend::Additive) {
+    o = d + s * k;
+  } else if constexpr (kBlend == SpanBlend::Premultiplied || kC == 3) {
+    o = s + (d - d * k);  // alpha blends its own alpha this way too
+  } else {
+    o = d + (s - d) * k;
+  }
+  return ToByte(o) << (8 * kC);
 }
 
 // One instantiation per texture use, filter, colour planes, row coordinate and
@@ -278,28 +325,29 @@ void DrawSpanOf(const SpanJob& job) {
   // their pixel.
   auto blend = [&](int32_t px, U dst) __attribute__((always_inline)) -> U {
     const F rx = (ToF(iota + px) + 0.5f) - j.x0;
-    if constexpr (kBytes) return BlendBytes<kBlend>(PointTexels(j, Eval(j.u, rx), kRowV ? rows0 : rowsAt(Eval(j.v, rx))), dst);
+    if constexpr (kBytes) {
+      return BlendBytes<kBlend>(PointTexels(j, Eval(j.u, rx), kRowV ? rows0 : rowsAt(Eval(j.v, rx))), dst);
+    }
     F cr = cr0, cg = cg0, cb = cb0, ca = ca0;  // flat along the row
     if constexpr (!kFlatColor) cr = Eval(j.r, rx), cg = Eval(j.g, rx), cb = Eval(j.b, rx), ca = Eval(j.a, rx);
-    Rgba s{cr, cg, cb, ca};
+    // Channel by channel, so few vectors are live at once.
+    Taps taps{};
     if constexpr (kTextured) {
       const Rows rows = kRowV ? rows0 : rowsAt(Eval(j.v, rx));
-      const Rgba t = kBilinear ? SampleBilinear(j, Eval(j.u, rx), rows) : SamplePoint(j, Eval(j.u, rx), rows);
-      s = {t.r * cr * kInv255, t.g * cg * kInv255, t.b * cb * kInv255, t.a * ca * kInv255};
+      if constexpr (kBilinear) {
+        taps = BilinearTaps(j, Eval(j.u, rx), rows);
+      } else {
+        taps.a = PointTexels(j, Eval(j.u, rx), rows);
+      }
     }
-    const I drawn = s.a > 0.0f;
+    const F sa = Source<kTextured, kBilinear, 3>(taps, ca);
+    const I drawn = sa > 0.0f;
     if (!Any(drawn)) return dst;
-    const F k = Sel(s.a < 255.0f, s.a, Splat(255.0f)) * kInv255;
-    const Rgba d = Unpack(dst);
-    Rgba o;
-    if constexpr (kBlend == SpanBlend::Additive) {
-      o = {d.r + s.r * k, d.g + s.g * k, d.b + s.b * k, d.a + s.a * k};
-    } else if constexpr (kBlend == SpanBlend::Premultiplied) {
-      o = {s.r + (d.r - d.r * k), s.g + (d.g - d.g * k), s.b + (d.b - d.b * k), s.a + (d.a - d.a * k)};
-    } else {
-      o = {d.r + (s.r - d.r) * k, d.g + (s.g - d.g) * k, d.b + (s.b - d.b) * k, s.a + (d.a - d.a * k)};
-    }
-    const U packed = ToByte(o.r) | ToByte(o.g) << 8 | ToByte(o.b) << 16 | ToByte(o.a) << 24;
+    const F k = Sel(sa < 255.0f, sa, Splat(255.0f)) * kInv255;
+    U packed = BlendChannel<kBlend, 3>(sa, k, dst);
+    packed |= BlendChannel<kBlend, 0>(Source<kTextured, kBilinear, 0>(taps, cr), k, dst);
+    packed |= BlendChannel<kBlend, 1>(Source<kTextured, kBilinear, 1>(taps, cg), k, dst);
+    packed |= BlendChannel<kBlend, 2>(Source<kTextured, kBilinear, 2>(taps, cb), k, dst);
     return (U)SelI(drawn, (I)packed, (I)dst);
   };
   // Whole vectors are one load and one store each, and so is the last part vector
@@ -360,9 +408,10 @@ template <bool kTextured, bool kBilinear>
 SpanFn PickColor(const SpanJob& j, bool sameColorEveryRow) {
   if (j.r.dx == 0.0f && j.g.dx == 0.0f && j.b.dx == 0.0f && j.a.dx == 0.0f) {
     // A white, opaque colour over point-sampled texels blends in bytes.
-    if (kTextured && !kBilinear && sameColorEveryRow && j.r.row == 255.0f && j.g.row == 255.0f &&
-        j.b.row == 255.0f && j.a.row == 255.0f) {
-      return PickRow<kTextured, kBilinear, true, true>(j);
+    if constexpr (kTextured && !kBilinear) {
+      if (sameColorEveryRow && j.r.row == 255.0f && j.g.row == 255.0f && j.b.row == 255.0f && j.a.row == 255.0f) {
+        return PickRow<kTextured, kBilinear, true, true>(j);
+      }
     }
     return PickRow<kTextured, kBilinear, true>(j);
   }
