@@ -124,6 +124,14 @@ TEST(VectorSpans, RandomScenesMatchThePerPixelLoop) {
   }
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// Instrumented builds take every 17th texel alpha (0 and 255 among them), so the test
+// stays short there; plain builds cover every one.
+constexpr uint32_t kTexelAlphaStep = 17;
+#else
+constexpr uint32_t kTexelAlphaStep = 1;
+#endif
+
 // Under a colour of 255 in every channel the kernel blends point-sampled texels in
 // 8-bit integers. Every (texel, alpha, destination) byte triple, each blend, both
 // widths: one span of 65536 pixels per texel alpha, texel t = pixel % 256 and
@@ -152,7 +160,7 @@ TEST(VectorSpans, ByteBlendOfWhiteTexelsMatchesTheFloatRuleForEveryByte) {
   const detail::SpanBlend blends[] = {detail::SpanBlend::Alpha, detail::SpanBlend::Additive,
                                       detail::SpanBlend::Premultiplied};
   for (detail::SpanBlend blend : blends) {
-    for (uint32_t ta = 0; ta < 256; ++ta) {
+    for (uint32_t ta = 0; ta < 256; ta += kTexelAlphaStep) {
       SCOPED_TRACE(::testing::Message() << "blend " << static_cast<int>(blend) << ", texel alpha " << ta);
       for (uint32_t t = 0; t < 256; ++t) texels[t] = t | flip(t) << 8 | mix(t) << 16 | ta << 24;
       const float sa = static_cast<float>(ta) * kWhite * kInv255;
