@@ -18,15 +18,22 @@ ENGINE_DEFINE_ENUM(CanvasUpdate, "Engine.UI.CanvasUpdate", "Engine.UIModule",
 
 namespace {
 
+// An element that is its own component is held by address alone: its memory stays
+// while its destroyed flag can be read, and it leaves the registry when it goes
+// (~ICanvasElement), so marking it takes no reference count. Any other element is
+// used only while the component it names is live, so that one is pinned.
 struct Entry {
-  ICanvasElement* element;
-  engine::Ref<engine::Component> owner;  // keeps the address; the element is used only while live
+  ICanvasElement* element;  // null once it went during the pass
+  engine::Component* owner;
+  engine::Ref<engine::Component> pin;  // set only when the owner is another object
+  bool preRenderOnly;                  // the element's, read here so later walks skip it untouched
 };
 
 struct Queue {
   uint8_t bit;  // the element's queuedIn_ bit for this queue, so marking once is O(1)
   std::vector<Entry> entries;
   std::vector<Entry> spare;  // the last pass's storage, reused
+  std::vector<Entry>* taken = nullptr;  // what the running pass walks
 };
 
 struct Registry {
@@ -34,12 +41,14 @@ struct Registry {
   bool performing = false;
   bool layoutStages = false;
   bool graphicStages = false;
+  std::vector<std::pair<int, size_t>> order;  // the layout walk's, reused
   std::vector<std::pair<int, std::function<void()>>> clippers;
   int nextClipper = 1;
 };
 
 Registry& R() {
-  static Registry r;
+  // Never destroyed: elements that go at exit may still leave it.
+  static Registry& r = *new Registry;
   return r;
 }
 
@@ -49,7 +58,9 @@ struct RegistryQueues {
   static bool Add(Queue& queue, ICanvasElement& element) {
     if (element.queuedIn_ & queue.bit) return false;
     element.queuedIn_ |= queue.bit;
-    queue.entries.push_back({&element, engine::Ref<engine::Component>(&element.elementComponent())});
+    engine::Component& owner = element.elementComponent();
+    Entry& e = queue.entries.emplace_back(Entry{&element, &owner, {}, element.preRenderOnly_});
+    if (dynamic_cast<const void*>(&element) != dynamic_cast<const void*>(&owner)) e.pin = engine::Ref(&owner);
     return true;
   }
 
@@ -59,30 +70,48 @@ struct RegistryQueues {
     std::erase_if(queue.entries, [&](const Entry& e) { return e.element == &element; });
   }
 
+  // The element's memory goes: out of the queues, and out of the lists a running
+  // pass walks (left in place as null, so the walks keep their places).
+  static void Forget(ICanvasElement& element) {
+    for (Queue* queue : {&R().layout, &R().graphic}) {
+      Drop(*queue, element);
+      if (!queue->taken) continue;
+      for (Entry& e : *queue->taken) {
+        if (e.element == &element) e.element = nullptr;
+      }
+    }
+  }
+  static bool Held(const ICanvasElement& element) { return element.queuedIn_ != 0 || R().performing; }
+
   // The queue's entries; marks made from here on start a fresh queue. The entries
   // keep their elements' memory, so the bits can be cleared through them.
-  static std::vector<Entry> Take(Queue& queue) {
+  static std::vector<Entry>& Take(Queue& queue) {
     for (const Entry& e : queue.entries) e.element->queuedIn_ &= static_cast<uint8_t>(~queue.bit);
-    std::vector<Entry> taken = std::move(queue.spare);
-    taken.clear();
-    taken.swap(queue.entries);
-    return taken;
+    queue.spare.clear();
+    queue.spare.swap(queue.entries);
+    queue.taken = &queue.spare;
+    return queue.spare;
   }
 
-  // Gives a taken list's storage back for the next pass.
-  static void Return(Queue& queue, std::vector<Entry>& taken) {
-    taken.clear();
-    queue.spare = std::move(taken);
+  // The walks are over: the entries let go of their elements, and the storage
+  // stays for the next pass.
+  static void Return(Queue& queue) {
+    queue.taken->clear();
+    queue.taken = nullptr;
   }
 };
+
+ICanvasElement::~ICanvasElement() {
+  if (RegistryQueues::Held(*this)) RegistryQueues::Forget(*this);
+}
 
 namespace {
 
 bool Add(Queue& queue, ICanvasElement& element) { return RegistryQueues::Add(queue, element); }
 void Drop(Queue& queue, ICanvasElement& element) { RegistryQueues::Drop(queue, element); }
-std::vector<Entry> Take(Queue& queue) { return RegistryQueues::Take(queue); }
 
-bool Usable(const Entry& e) { return e.owner.Live() && e.owner->isActiveAndEnabled(); }
+bool Alive(const Entry& e) { return e.element && !e.owner->destroyed(); }
+bool Usable(const Entry& e) { return Alive(e) && e.owner->isActiveAndEnabled(); }
 
 int ParentCount(const Entry& e) {
   int n = 0;
@@ -128,11 +157,12 @@ void CanvasUpdateRegistry::PerformUpdate() {
   r.performing = true;
 
   // Marks made from here on go to the fresh queues and wait for the next pass.
-  std::vector<Entry> layout = Take(r.layout);
-  std::erase_if(layout, [](const Entry& e) { return !Usable(e); });
-  std::vector<std::pair<int, size_t>> order;  // parents first, ties in mark order
-  order.reserve(layout.size());
-  for (size_t i = 0; i < layout.size(); ++i) order.emplace_back(ParentCount(layout[i]), i);
+  std::vector<Entry>& layout = RegistryQueues::Take(r.layout);
+  std::vector<std::pair<int, size_t>>& order = r.order;  // parents first, ties in mark order
+  order.clear();
+  for (size_t i = 0; i < layout.size(); ++i) {
+    if (Usable(layout[i])) order.emplace_back(ParentCount(layout[i]), i);
+  }
   std::stable_sort(order.begin(), order.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   r.layoutStages = true;
@@ -147,24 +177,27 @@ void CanvasUpdateRegistry::PerformUpdate() {
   auto clippers = r.clippers;
   for (auto& [id, pass] : clippers) Guarded(pass, "a clipping pass");
 
-  std::vector<Entry> graphic = Take(r.graphic);
+  std::vector<Entry>& graphic = RegistryQueues::Take(r.graphic);
   r.graphicStages = true;
-  for (int stage = static_cast<int>(CanvasUpdate::PreRender); stage <= static_cast<int>(CanvasUpdate::LatePreRender);
-       ++stage) {
-    for (const Entry& e : graphic) {
-      if (Usable(e)) Guarded([&] { e.element->Rebuild(static_cast<CanvasUpdate>(stage)); }, "a graphic rebuild");
+  for (const Entry& e : graphic) {
+    if (Usable(e)) Guarded([&] { e.element->Rebuild(CanvasUpdate::PreRender); }, "a graphic rebuild");
+  }
+  for (const Entry& e : graphic) {
+    if (!e.preRenderOnly && Usable(e)) {
+      Guarded([&] { e.element->Rebuild(CanvasUpdate::LatePreRender); }, "a graphic rebuild");
     }
   }
   r.graphicStages = false;
 
   for (const auto& [depth, i] : order) {
     const Entry& e = layout[i];
-    if (e.owner.Live()) Guarded([&] { e.element->LayoutComplete(); }, "LayoutComplete");
+    if (Alive(e)) Guarded([&] { e.element->LayoutComplete(); }, "LayoutComplete");
   }
   for (const Entry& e : graphic) {
-    if (e.owner.Live()) Guarded([&] { e.element->GraphicUpdateComplete(); }, "GraphicUpdateComplete");
+    if (!e.preRenderOnly && Alive(e)) Guarded([&] { e.element->GraphicUpdateComplete(); }, "GraphicUpdateComplete");
   }
-  RegistryQueues::Return(r.graphic, graphic);
+  RegistryQueues::Return(r.layout);
+  RegistryQueues::Return(r.graphic);
   r.performing = false;
 }
 

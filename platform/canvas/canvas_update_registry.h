@@ -34,16 +34,24 @@ ENGINE_DECLARE_ENUM(CanvasUpdate);
 // An element the registry rebuilds; implemented by components.
 class ICanvasElement {
  public:
-  virtual ~ICanvasElement() = default;
+  // An element whose memory goes while the registry holds it leaves the registry.
+  virtual ~ICanvasElement();
   virtual void Rebuild(CanvasUpdate executing) = 0;
   virtual void LayoutComplete() {}
   virtual void GraphicUpdateComplete() {}
   // The component behind the element (its liveness and activity decide).
   virtual engine::Component& elementComponent() = 0;
 
+ protected:
+  // Said by a class whose Rebuild acts only in the PreRender stage and whose
+  // GraphicUpdateComplete does nothing (both final there): a graphic pass calls it
+  // once instead of walking it three times.
+  void set_rebuildsInPreRenderOnly() { preRenderOnly_ = true; }
+
  private:
   friend struct RegistryQueues;
   uint8_t queuedIn_ = 0;  // the registry's queues that hold it (one bit each)
+  bool preRenderOnly_ = false;
 };
 
 class CanvasUpdateRegistry {

@@ -109,11 +109,15 @@ class Graphic : public engine::Behaviour, public ICanvasElement {
   // The canvas layer's check that the rectangle kept its size.
   void CheckDimensions();
 
-  void Rebuild(CanvasUpdate update) override;
+  // Acts in the PreRender stage only, and nothing follows it: the registry walks a
+  // graphic once per pass. A subclass changes its vertices and material through
+  // UpdateGeometry and UpdateMaterial.
+  void Rebuild(CanvasUpdate update) final;
+  void GraphicUpdateComplete() final {}
   engine::Component& elementComponent() override { return *this; }
 
  protected:
-  Graphic() = default;
+  Graphic() { set_rebuildsInPreRenderOnly(); }
   void OnEnable() override;
   void OnDisable() override;
   void ReleaseHeld() override;
