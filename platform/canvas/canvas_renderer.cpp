@@ -48,8 +48,8 @@ void CanvasRenderer::SetMesh(const engine::Mesh* mesh) {
 
 void CanvasRenderer::TakeMesh(engine::Mesh& worker) { meshToFill().SwapGeometry(worker); }
 
-engine::Mesh& CanvasRenderer::meshToFill() {
-  if (!mesh_.Live()) mesh_ = engine::Mesh::Create("CanvasRenderer");
+engine::Mesh& CanvasRenderer::MakeMesh() {
+  mesh_ = engine::Mesh::Create("CanvasRenderer");
   return *mesh_.Raw();
 }
 

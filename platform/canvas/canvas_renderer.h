@@ -41,7 +41,7 @@ class CanvasRenderer : public engine::Component {
   void TakeMesh(engine::Mesh& worker);
   const engine::Mesh* mesh() const { return mesh_.Get(); }
   // Its own mesh (made on first use), for a graphic to fill in place.
-  engine::Mesh& meshToFill();
+  engine::Mesh& meshToFill() { return mesh_.Live() ? *mesh_.Raw() : MakeMesh(); }
   bool hasGeometry() const { return mesh_.Live() && mesh_->vertexCount() > 0; }
   // Drops geometry, materials and textures.
   void Clear();
@@ -77,6 +77,8 @@ class CanvasRenderer : public engine::Component {
   void ReleaseHeld() override;
 
  private:
+  engine::Mesh& MakeMesh();
+
   std::vector<engine::Ref<engine::Material>> materials_;
   engine::Ref<engine::Texture> texture_;
   engine::Ref<engine::Texture> alphaTexture_;

@@ -179,7 +179,14 @@ void CanvasUpdateRegistry::PerformUpdate() {
 
   std::vector<Entry>& graphic = RegistryQueues::Take(r.graphic);
   r.graphicStages = true;
-  for (const Entry& e : graphic) {
+  for (size_t i = 0; i < graphic.size(); ++i) {
+    // The next element's object, asked for while this one rebuilds.
+    if (i + 1 < graphic.size()) {
+      __builtin_prefetch(graphic[i + 1].owner);
+      __builtin_prefetch(reinterpret_cast<const char*>(graphic[i + 1].owner) + 64);
+      __builtin_prefetch(graphic[i + 1].element);
+    }
+    const Entry& e = graphic[i];
     if (Usable(e)) Guarded([&] { e.element->Rebuild(CanvasUpdate::PreRender); }, "a graphic rebuild");
   }
   for (const Entry& e : graphic) {

@@ -103,8 +103,7 @@ RectTransform* Graphic::rectTransform() const {
 
 Canvas* Graphic::canvas() const { return Canvas::Of(transform()); }
 
-CanvasRenderer* Graphic::canvasRenderer() {
-  if (renderer_.Live()) return renderer_.Raw();
+CanvasRenderer* Graphic::FindRenderer() {
   renderer_ = gameObject()->GetComponent<CanvasRenderer>();
   if (!renderer_.Live()) renderer_ = gameObject()->AddComponent<CanvasRenderer>();
   return renderer_.Get();
@@ -155,9 +154,21 @@ void Graphic::CheckDimensions() {
   if (now != populatedRect_) SetVerticesDirty();
 }
 
+void Graphic::PrefetchRebuild() const {
+  // Each object's lines as far as the rebuild reads them; a stale address is
+  // harmless here (a prefetch never faults).
+  const auto lines = [](const void* p, size_t bytes) {
+    for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(static_cast<const char*>(p) + at);
+  };
+  lines(renderer_.Raw(), sizeof(CanvasRenderer));
+  lines(rectTransform_, sizeof(RectTransform));
+  lines(gameObject(), sizeof(engine::GameObject));
+}
+
 void Graphic::Rebuild(CanvasUpdate update) {
   if (update != CanvasUpdate::PreRender) return;
   if (vertsDirty_) {
+    PrefetchRebuild();
     vertsDirty_ = false;
     UpdateGeometry();
   }

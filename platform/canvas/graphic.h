@@ -75,7 +75,7 @@ class Graphic : public engine::Behaviour, public ICanvasElement {
   RectTransform* rectTransform() const;
   Canvas* canvas() const;
   // Its renderer; added on first use.
-  CanvasRenderer* canvasRenderer();
+  CanvasRenderer* canvasRenderer() { return renderer_.Live() ? renderer_.Raw() : FindRenderer(); }
   engine::Rect GetPixelAdjustedRect() const;
   // A point on whole units, so glyphs and images land on the texel grid.
   static engine::Vector2 PixelAdjustPoint(engine::Vector2 point);
@@ -148,6 +148,9 @@ class Graphic : public engine::Behaviour, public ICanvasElement {
  private:
   // The rebuild's body; the template hands it the populate step.
   void RebuildGeometry(VertexHelper& vh, void (*populate)(void*, VertexHelper&), void* step);
+  CanvasRenderer* FindRenderer();
+  // Asks for the objects a vertex rebuild reads, ahead of the reads.
+  void PrefetchRebuild() const;
 
   engine::Color color_ = engine::Color::white;
   engine::Ref<engine::Material> material_;

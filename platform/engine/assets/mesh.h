@@ -105,22 +105,24 @@ class Mesh final : public Object {
   void MakeUv() const;
   // Gives a channel of `sizedUvs_` its zeros, `sizedUvCount_` of them.
   void SizeZeroUvs(int channel) const;
+  // What a geometry swap reads and writes comes first, together: a canvas hands
+  // its renderers' meshes over every rebuild, each from cold memory.
   std::vector<Vector3> vertices_;
-  mutable std::vector<Vector2> uv_;
-  mutable bool uvStale_ = false;  // uv_ is to be made from uvs_[0]
-  uint8_t zeroUvs_ = 0xF;         // bit c: uvs_[c] holds only zeros
+  std::vector<Color32> colors_;
   // Bit c: uvs_[c] (only zeros) is to be sizedUvCount_ long when read. A geometry
   // swap leaves the channels it was not given so, instead of sizing them each
   // time: a canvas graphic hands over its vertices every rebuild and most never
   // read uv 2 and 3.
-  uint8_t sizedUvs_ = 0;
   size_t sizedUvCount_ = 0;
-  mutable std::vector<Vector4> uvs_[4];
-  std::vector<Color32> colors_;
-  std::vector<Vector3> normals_;
-  std::vector<int32_t> triangles_;
-  mutable Bounds bounds_;
+  uint8_t sizedUvs_ = 0;
+  uint8_t zeroUvs_ = 0xF;         // bit c: uvs_[c] holds only zeros
+  mutable bool uvStale_ = false;  // uv_ is to be made from uvs_[0]
   mutable bool boundsStale_ = false;
+  std::vector<int32_t> triangles_;
+  std::vector<Vector3> normals_;
+  mutable std::vector<Vector4> uvs_[4];
+  mutable std::vector<Vector2> uv_;
+  mutable Bounds bounds_;
 };
 
 }  // namespace engine
