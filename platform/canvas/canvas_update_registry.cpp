@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/canvas/detail/prefetch.h"
 #include "platform/engine/log.h"
 #include "platform/engine/transform.h"
 
@@ -58,9 +59,17 @@ struct RegistryQueues {
   static bool Add(Queue& queue, ICanvasElement& element) {
     if (element.queuedIn_ & queue.bit) return false;
     element.queuedIn_ |= queue.bit;
+    if (element.self_) {
+      queue.entries.push_back(Entry{&element, element.self_, {}, element.preRenderOnly_});
+      return true;
+    }
     engine::Component& owner = element.elementComponent();
     Entry& e = queue.entries.emplace_back(Entry{&element, &owner, {}, element.preRenderOnly_});
-    if (dynamic_cast<const void*>(&element) != dynamic_cast<const void*>(&owner)) e.pin = engine::Ref(&owner);
+    if (dynamic_cast<const void*>(&element) == dynamic_cast<const void*>(&owner)) {
+      element.self_ = &owner;
+    } else {
+      e.pin = engine::Ref(&owner);
+    }
     return true;
   }
 
@@ -81,12 +90,21 @@ struct RegistryQueues {
       }
     }
   }
+  static void Prefetch(const Entry& e) {
+    detail::PrefetchLines(e.owner, 128);
+    detail::PrefetchLines(e.element, 1);
+  }
+  static void PrefetchRebuild(const Entry& e) { e.element->PrefetchRebuild(); }
   static bool Held(const ICanvasElement& element) { return element.queuedIn_ != 0 || R().performing; }
 
   // The queue's entries; marks made from here on start a fresh queue. The entries
   // keep their elements' memory, so the bits can be cleared through them.
   static std::vector<Entry>& Take(Queue& queue) {
-    for (const Entry& e : queue.entries) e.element->queuedIn_ &= static_cast<uint8_t>(~queue.bit);
+    const size_t n = queue.entries.size();
+    for (size_t i = 0; i < n; ++i) {
+      if (i + 8 < n) detail::PrefetchLines<true>(queue.entries[i + 8].element, 1);
+      queue.entries[i].element->queuedIn_ &= static_cast<uint8_t>(~queue.bit);
+    }
     queue.spare.clear();
     queue.spare.swap(queue.entries);
     queue.taken = &queue.spare;
@@ -180,12 +198,9 @@ void CanvasUpdateRegistry::PerformUpdate() {
   std::vector<Entry>& graphic = RegistryQueues::Take(r.graphic);
   r.graphicStages = true;
   for (size_t i = 0; i < graphic.size(); ++i) {
-    // The next element's object, asked for while this one rebuilds.
-    if (i + 1 < graphic.size()) {
-      __builtin_prefetch(graphic[i + 1].owner);
-      __builtin_prefetch(reinterpret_cast<const char*>(graphic[i + 1].owner) + 64);
-      __builtin_prefetch(graphic[i + 1].element);
-    }
+    // Two steps ahead: the object after next, then what the next one reads from it.
+    if (i + 2 < graphic.size()) RegistryQueues::Prefetch(graphic[i + 2]);
+    if (i + 1 < graphic.size() && graphic[i + 1].element) RegistryQueues::PrefetchRebuild(graphic[i + 1]);
     const Entry& e = graphic[i];
     if (Usable(e)) Guarded([&] { e.element->Rebuild(CanvasUpdate::PreRender); }, "a graphic rebuild");
   }

@@ -47,11 +47,16 @@ class ICanvasElement {
   // GraphicUpdateComplete does nothing (both final there): a graphic pass calls it
   // once instead of walking it three times.
   void set_rebuildsInPreRenderOnly() { preRenderOnly_ = true; }
+  // Called one element ahead of a graphic rebuild: asks for the memory the rebuild
+  // will read (prefetches only; nothing changes).
+  virtual void PrefetchRebuild() const {}
 
  private:
   friend struct RegistryQueues;
   uint8_t queuedIn_ = 0;  // the registry's queues that hold it (one bit each)
   bool preRenderOnly_ = false;
+  // Its component once found to be itself (so later marks ask no more).
+  engine::Component* self_ = nullptr;
 };
 
 class CanvasUpdateRegistry {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/canvas/canvas.h"
+#include "platform/canvas/detail/prefetch.h"
 #include "platform/canvas/layout_rebuilder.h"
 #include "platform/canvas/rect_transform.h"
 #include "platform/engine/game_object.h"
@@ -155,20 +156,15 @@ void Graphic::CheckDimensions() {
 }
 
 void Graphic::PrefetchRebuild() const {
-  // Each object's lines as far as the rebuild reads them; a stale address is
-  // harmless here (a prefetch never faults).
-  const auto lines = [](const void* p, size_t bytes) {
-    for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(static_cast<const char*>(p) + at);
-  };
-  lines(renderer_.Raw(), sizeof(CanvasRenderer));
-  lines(rectTransform_, sizeof(RectTransform));
-  lines(gameObject(), sizeof(engine::GameObject));
+  // The cached rect transform may be stale: a prefetch never faults.
+  detail::PrefetchLines(renderer_.Raw(), sizeof(CanvasRenderer));
+  detail::PrefetchLines(rectTransform_, sizeof(RectTransform));
+  detail::PrefetchLines(gameObject(), sizeof(engine::GameObject));
 }
 
 void Graphic::Rebuild(CanvasUpdate update) {
   if (update != CanvasUpdate::PreRender) return;
   if (vertsDirty_) {
-    PrefetchRebuild();
     vertsDirty_ = false;
     UpdateGeometry();
   }

@@ -149,8 +149,8 @@ class Graphic : public engine::Behaviour, public ICanvasElement {
   // The rebuild's body; the template hands it the populate step.
   void RebuildGeometry(VertexHelper& vh, void (*populate)(void*, VertexHelper&), void* step);
   CanvasRenderer* FindRenderer();
-  // Asks for the objects a vertex rebuild reads, ahead of the reads.
-  void PrefetchRebuild() const;
+  // The renderer, the rect transform and the game object, asked for ahead of a rebuild.
+  void PrefetchRebuild() const override;
 
   engine::Color color_ = engine::Color::white;
   engine::Ref<engine::Material> material_;

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/canvas/detail/prefetch.h"
 #include "platform/engine/log.h"
 
 namespace canvas {
@@ -194,6 +195,12 @@ void VertexHelper::MoveIntoMesh(engine::Mesh& mesh) {
     if (!mesh.SwapGeometry(arrays)) mesh.Clear();
   }
   Clear();
+  // The storage the list got back is cold (a renderer's last vertices) and the
+  // next graphic writes it: asked for now, while other work goes on.
+  detail::PrefetchLines<true>(positions_.data(), 4 * sizeof(engine::Vector3));
+  detail::PrefetchLines<true>(colors_.data(), 4 * sizeof(engine::Color32));
+  detail::PrefetchLines<true>(uvs_[0].data(), 4 * sizeof(engine::Vector4));
+  detail::PrefetchLines<true>(indices_.data(), 6 * sizeof(int32_t));
 }
 
 }  // namespace canvas

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "canvas_fixture.h"
@@ -79,6 +80,28 @@ class StageRecorder : public engine::Behaviour, public ICanvasElement {
   engine::Component& elementComponent() override { return *this; }
 };
 ENGINE_DEFINE_TYPE(StageRecorder, "Tests.StageRecorder", "Tests")
+
+// A recorder that also logs its completion and counts the instances whose memory
+// went; when rebuilt in PreRender it may destroy another object, or note how often
+// a graphic was populated when its own LatePreRender comes.
+class PassRecorder : public StageRecorder {
+  ENGINE_OBJECT(PassRecorder, StageRecorder)
+
+ public:
+  PassRecorder() = default;
+  ~PassRecorder() override { ++freed; }
+  static inline int freed = 0;
+  engine::GameObject* destroyInPreRender = nullptr;
+  const QuadGraphic* watched = nullptr;
+  int watchedPopulated = -1;
+  void Rebuild(CanvasUpdate update) override {
+    StageRecorder::Rebuild(update);
+    if (update == CanvasUpdate::PreRender && destroyInPreRender) std::exchange(destroyInPreRender, nullptr)->DestroyImmediate();
+    if (update == CanvasUpdate::LatePreRender && watched) watchedPopulated = watched->populated;
+  }
+  void GraphicUpdateComplete() override { log->push_back(gameObject()->name() + ":complete"); }
+};
+ENGINE_DEFINE_TYPE(PassRecorder, "Tests.PassRecorder", "Tests")
 
 class GraphicTest : public testing::CanvasFixture {
  protected:
@@ -264,6 +287,58 @@ TEST_F(GraphicTest, LayoutStagesRunParentsFirstThenGraphicStagesAndDropDeadEleme
   log.clear();
   Canvas::ForceUpdateCanvases();  // the flags cleared: nothing left
   EXPECT_TRUE(log.empty());
+}
+
+// The registry holds an element that is its own component by address. One marked
+// after the frame's pass and destroyed then has its memory released at the end of
+// that frame, while both lists still hold it: it must have left them, and the next
+// pass rebuilds the others in order (a stale entry is a use after free, which the
+// sanitizer build reports).
+TEST_F(GraphicTest, AnElementWhoseMemoryGoesWhileQueuedLeavesTheRegistry) {
+  std::vector<std::string> log;
+  MakeCanvas();  // the frame runs the registry's pass
+  auto add = [&](const char* name) {
+    auto* rec = MakeRect(name)->gameObject()->AddComponent<PassRecorder>().Get();
+    rec->log = &log;
+    return rec;
+  };
+  PassRecorder* before = add("before");
+  PassRecorder* victim = add("victim");
+  PassRecorder* after = add("after");
+  bool armed = true;
+  const int hook = player.AddStageHook(engine::Player::Stage::Gui, [&] {
+    if (!std::exchange(armed, false)) return;
+    CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(*victim);
+    for (PassRecorder* r : {before, victim, after}) CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(*r);
+    victim->gameObject()->DestroyImmediate();
+  });
+  const int freed = PassRecorder::freed;
+  player.Step(0.1f);
+  EXPECT_EQ(PassRecorder::freed, freed + 1) << "the victim's memory went at the end of the frame";
+  EXPECT_TRUE(log.empty());
+  player.Step(0.1f);
+  EXPECT_EQ(log, (std::vector<std::string>{"before:3", "after:3", "before:4", "after:4", "before:complete",
+                                           "after:complete"}));
+  player.RemoveStageHook(hook);
+}
+
+// A graphic is rebuilt once a pass, in PreRender, before any element's LatePreRender;
+// the other elements of the graphic list still get both stages and their completion.
+TEST_F(GraphicTest, EveryGraphicIsRebuiltOnceBeforeAnyLatePreRender) {
+  std::vector<std::string> log;
+  Canvas* c = MakeCanvas();
+  QuadGraphic* q = MakeQuad("quad", c->transform(), {0, 0}, {4, 4});
+  Canvas::ForceUpdateCanvases();
+  ASSERT_EQ(q->populated, 1);
+  auto* rec = MakeRect("rec")->gameObject()->AddComponent<PassRecorder>().Get();
+  rec->log = &log;
+  rec->watched = q;
+  CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(*rec);
+  q->SetVerticesDirty();  // queued after the recorder
+  Canvas::ForceUpdateCanvases();
+  EXPECT_EQ(q->populated, 2);
+  EXPECT_EQ(rec->watchedPopulated, 2) << "the graphic queued later was rebuilt before the recorder's LatePreRender";
+  EXPECT_EQ(log, (std::vector<std::string>{"rec:3", "rec:4", "rec:complete"}));
 }
 
 TEST_F(GraphicTest, RendererKeepsAlphaUnclampedAndClearDropsItsContent) {
