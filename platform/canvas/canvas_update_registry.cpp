@@ -94,11 +94,15 @@ struct RegistryQueues {
     detail::PrefetchLines(e.owner, 128);
     detail::PrefetchLines(e.element, 1);
   }
-  static void PrefetchRebuild(const Entry& e) { e.element->PrefetchRebuild(); }
+  // Only an element held by address is sure to be there: a pinned one is asked
+  // nothing before its component is found live.
+  static void PrefetchRebuild(const Entry& e) {
+    if (e.element && !e.pin.Raw()) e.element->PrefetchRebuild();
+  }
   static bool Held(const ICanvasElement& element) { return element.queuedIn_ != 0 || R().performing; }
 
-  // The queue's entries; marks made from here on start a fresh queue. The entries
-  // keep their elements' memory, so the bits can be cleared through them.
+  // The queue's entries; marks made from here on start a fresh queue. Every element
+  // it holds is still there (see Entry), so the bits can be cleared through them.
   static std::vector<Entry>& Take(Queue& queue) {
     const size_t n = queue.entries.size();
     for (size_t i = 0; i < n; ++i) {
@@ -200,7 +204,7 @@ void CanvasUpdateRegistry::PerformUpdate() {
   for (size_t i = 0; i < graphic.size(); ++i) {
     // Two steps ahead: the object after next, then what the next one reads from it.
     if (i + 2 < graphic.size()) RegistryQueues::Prefetch(graphic[i + 2]);
-    if (i + 1 < graphic.size() && graphic[i + 1].element) RegistryQueues::PrefetchRebuild(graphic[i + 1]);
+    if (i + 1 < graphic.size()) RegistryQueues::PrefetchRebuild(graphic[i + 1]);
     const Entry& e = graphic[i];
     if (Usable(e)) Guarded([&] { e.element->Rebuild(CanvasUpdate::PreRender); }, "a graphic rebuild");
   }
