@@ -361,7 +361,7 @@ void Panel::FillWidgets() {
     try {
       if (refill) {
         w->UpdateRichParam(g);
-        g.Clear();
+        g.ClearLocal();
         w->OnFill(g);
         if (g.currentVertCount() > kMaxVertices) {
           engine::Log::Error("Toolkit: " + GetHierarchy(w->gameObject()) + " filled " +
@@ -370,7 +370,11 @@ void Panel::FillWidgets() {
           g.Clear();
         }
       }
-      if (g.hasVertices()) g.ApplyTransform(toPanel, generateNormals_);
+      if (g.hasVertices()) {
+        g.ApplyTransform(toPanel, generateNormals_);
+      } else if (refill) {
+        g.RtpVerts().clear();
+      }
     } catch (const std::exception& e) {
       engine::Log::Exception(e);
       if (!g.disposed()) g.Clear();

@@ -117,10 +117,23 @@ void RectBase::Update() {
 }
 
 RectBase* RectBase::parentRect() const {
+  const Transform* self = transform();
+  Transform* up = self ? self->parent() : nullptr;
+  if (!up) return nullptr;
+  const engine::GameObject* upObject = up->gameObject();
+  // The parent object's list as it was: its first rect is the same one.
+  if (upObject == upObject_ && upObject->componentsVersion() == upComponents_ && upRect_.Live()) return upRect_.Get();
   // Walks the component lists in place: no handle copies on this per-fill path.
-  for (Transform* t = transform() ? transform()->parent() : nullptr; t; t = t->parent()) {
+  for (Transform* t = up; t; t = t->parent()) {
     for (const engine::Ref<engine::Component>& c : t->gameObject()->components()) {
-      if (auto* rect = engine::Cast<RectBase>(c.Get())) return rect;
+      if (auto* rect = engine::Cast<RectBase>(c.Get())) {
+        if (t == up) {
+          upRect_ = engine::Ref<RectBase>(rect);
+          upObject_ = upObject;
+          upComponents_ = upObject->componentsVersion();
+        }
+        return rect;
+      }
     }
   }
   return nullptr;
@@ -143,6 +156,7 @@ void RectBase::JoinParentRect() {
 void RectBase::ReleaseHeld() {
   childRects_.clear();
   listedIn_ = {};
+  upRect_ = {};
   engine::ScriptBehaviour::ReleaseHeld();
 }
 

@@ -117,6 +117,12 @@ class RectBase : public engine::ScriptBehaviour {
   void ReleaseHeld() override;
 
  private:
+  // parentRect's answer when it sat on the parent object, kept with that object and
+  // the version of its component list: most rects sit right below their parent rect,
+  // and fills ask for it at every refill.
+  mutable engine::Ref<RectBase> upRect_;
+  mutable const engine::GameObject* upObject_ = nullptr;
+  mutable uint64_t upComponents_ = 0;
   mutable std::vector<engine::Ref<RectBase>> childRects_;
   engine::Ref<RectBase> listedIn_;  // the rect whose list holds this one
 };

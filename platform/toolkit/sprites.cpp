@@ -65,8 +65,35 @@ void Sprite::set_spriteName(std::string name) {
   MarkAsChanged();
 }
 
-const SpriteData* Sprite::GetAtlasSprite() const {
-  return mAtlas.Live() ? mAtlas->GetSprite(mSpriteName) : nullptr;
+const SpriteData* Sprite::GetAtlasSprite() const { return filling_ ? fillRecord_ : LookUpRecord(); }
+
+void Sprite::OnFill(UIGeometry& g) {
+  fillRecord_ = LookUpRecord();
+  filling_ = true;
+  struct Done {
+    bool& filling;
+    ~Done() { filling = false; }
+  } done{filling_};
+  BasicSprite::OnFill(g);
+}
+
+const SpriteData* Sprite::LookUpRecord() const {
+  if (!mAtlas.Live()) return nullptr;
+  // The name is compared too: it may be written directly.
+  const uint64_t version = mAtlas->version();
+  if (!recordKnown_ || recordAtlas_ != mAtlas || recordVersion_ != version || record_.name != mSpriteName) {
+    const SpriteData* found = mAtlas->GetSprite(mSpriteName);
+    recordFound_ = found != nullptr;
+    if (found) {
+      record_ = *found;
+    } else {
+      record_.name = mSpriteName;
+    }
+    recordAtlas_ = mAtlas;
+    recordVersion_ = version;
+    recordKnown_ = true;
+  }
+  return recordFound_ ? &record_ : nullptr;
 }
 
 Ref<engine::Material> Sprite::material() const {

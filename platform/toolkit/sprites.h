@@ -31,7 +31,8 @@ class Sprite : public BasicSprite {
   void set_atlas(engine::Ref<Atlas> a);
   const std::string& spriteName() const { return mSpriteName; }
   void set_spriteName(std::string name);
-  // The record drawn; null without an atlas or a record of that name.
+  // The record drawn (a copy, good until the next call); null without an atlas or
+  // a record of that name.
   const SpriteData* GetAtlasSprite() const;
   bool isValid() const { return GetAtlasSprite() != nullptr; }
 
@@ -47,12 +48,26 @@ class Sprite : public BasicSprite {
   engine::Vector4 drawingDimensions() const override;
   // Simple and filled sprites take the record's size (with paddings) too.
   void MakePixelPerfect() override;
+  // The basic fill, with the record looked up once for all the getters it asks.
+  void OnFill(UIGeometry& g) override;
 
  protected:
   void Update() override;
 
  private:
   uint64_t atlasVersion_ = 0;
+  // The record as last looked up, kept with what it was found from (the atlas, its
+  // version, the name): a fill asks for it several times, and an atlas searches
+  // its records by name.
+  mutable engine::Ref<Atlas> recordAtlas_;
+  mutable uint64_t recordVersion_ = 0;
+  mutable bool recordKnown_ = false;
+  mutable bool recordFound_ = false;
+  mutable SpriteData record_;
+  // Set while OnFill runs: the record every getter of that fill reads.
+  const SpriteData* fillRecord_ = nullptr;
+  bool filling_ = false;
+  const SpriteData* LookUpRecord() const;
 };
 
 class Sprite2D : public BasicSprite {

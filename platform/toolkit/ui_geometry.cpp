@@ -174,11 +174,15 @@ void UIGeometry::Discard(int32_t vertsIndex, int32_t indicesIndex) {
 }
 
 void UIGeometry::Clear() {
+  ClearLocal();
+  RtpVerts().clear();
+}
+
+void UIGeometry::ClearLocal() {
   Verts().clear();
   UVs().clear();
   Colors().clear();
   Indices().clear();
-  RtpVerts().clear();
 }
 
 void UIGeometry::Dispose() {
@@ -219,19 +223,20 @@ engine::Vector3 NormalizedOrZero(engine::Vector3 d) {
 void UIGeometry::ApplyTransform(const engine::Matrix4x4& widgetToPanel, bool generateNormals) {
   std::vector<Vector3>& rtp = RtpVerts();
   const std::vector<Vector3>& v = Verts();
-  // A copy the stores cannot reach, so it stays in registers across the loops.
-  const engine::Matrix4x4 m = widgetToPanel;
   const size_t n = v.size();
-  if (n <= 4) {
-    // A quad or less grows element by element: cheaper than a resize's set-up.
-    rtp.clear();
-    for (const Vector3& p : v) rtp.push_back(m.MultiplyPoint3x4(p));
-  } else {
-    // Longer lists are sized once and written through a pointer.
-    rtp.resize(n);
-    const Vector3* __restrict src = v.data();
-    Vector3* __restrict dst = rtp.data();
-    for (size_t i = 0; i < n; ++i) dst[i] = m.MultiplyPoint3x4(src[i]);
+  // Sized to the local list (a refill of the same count, the common case, keeps the
+  // length: the pass leaves this list alone when it clears the others) and written
+  // through a pointer.
+  rtp.resize(n);
+  // The twelve affine elements as locals: the stores below cannot reach them.
+  const float m00 = widgetToPanel.m00, m01 = widgetToPanel.m01, m02 = widgetToPanel.m02, m03 = widgetToPanel.m03;
+  const float m10 = widgetToPanel.m10, m11 = widgetToPanel.m11, m12 = widgetToPanel.m12, m13 = widgetToPanel.m13;
+  const float m20 = widgetToPanel.m20, m21 = widgetToPanel.m21, m22 = widgetToPanel.m22, m23 = widgetToPanel.m23;
+  const Vector3* __restrict src = v.data();
+  Vector3* __restrict dst = rtp.data();
+  for (size_t i = 0; i < n; ++i) {
+    const float x = src[i].x, y = src[i].y, z = src[i].z;
+    dst[i] = {m00 * x + m01 * y + m02 * z + m03, m10 * x + m11 * y + m12 * z + m13, m20 * x + m21 * y + m22 * z + m23};
   }
   if (n == 0) return;
   if (generateNormals) {
@@ -278,15 +283,25 @@ void UIGeometry::WriteToBuffers(std::vector<Vector3>* v, std::vector<Vector4>* u
 
 void UIGeometry::WriteInto(Vector3* v, Vector4* u, Color32* c, Vector3* n, Vector4* t, Vector4* u2, int32_t* ids,
                            int32_t base) const {
-  // Plain loops over unaliased pointers: a widget writes a handful of elements, too
-  // few for library copies or vector set-up to pay off.
+  // Over unaliased pointers, a quad (four vertices, six indices) a step: most
+  // widgets write one or a few, too few for library copies, vector set-up or a
+  // vectorised loop's checks to pay off.
   const std::vector<Vector3>& rtp = *mRtpVerts;
   const std::vector<int32_t>& src = *mIndices;
   const size_t count = rtp.size();
   const size_t indexCount = src.size();
   const int32_t* __restrict si = src.data();
   int32_t* __restrict di = ids;
-  for (size_t i = 0; i < indexCount; ++i) di[i] = si[i] + base;
+  size_t k = 0;
+  for (; k + 6 <= indexCount; k += 6) {
+    di[k] = si[k] + base;
+    di[k + 1] = si[k + 1] + base;
+    di[k + 2] = si[k + 2] + base;
+    di[k + 3] = si[k + 3] + base;
+    di[k + 4] = si[k + 4] + base;
+    di[k + 5] = si[k + 5] + base;
+  }
+  for (; k < indexCount; ++k) di[k] = si[k] + base;
   const Vector3* __restrict sv = rtp.data();
   const Vector2* __restrict suv = mUV0->data();
   const Color32* __restrict sc = mColors->data();
@@ -295,11 +310,19 @@ void UIGeometry::WriteInto(Vector3* v, Vector4* u, Color32* c, Vector3* n, Vecto
   Color32* __restrict dc = c;
   const float sliceAndGray = mSliceAndGray;
   const float round = u2 ? mRound : -1;
-  for (size_t i = 0; i < count; ++i) {
+  auto one = [&](size_t i) {
     dv[i] = sv[i];
     du[i] = {suv[i].x, suv[i].y, sliceAndGray, round};
     dc[i] = sc[i];
+  };
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    one(i);
+    one(i + 1);
+    one(i + 2);
+    one(i + 3);
   }
+  for (; i < count; ++i) one(i);
   if (u2) std::fill_n(u2, count, mUVRegion);
   if (n) {
     std::fill_n(n, count, mRtpNormal);

@@ -157,6 +157,10 @@ class UIGeometry : public engine::IRichVerrtex {
   std::weak_ptr<const void> Liveness() const { return alive_; }
 
  private:
+  friend class Panel;
+  // Clear without the panel-space list: the fill pass refills and then sizes that
+  // list to the new count (mostly the same one) in ApplyTransform.
+  void ClearLocal();
   std::shared_ptr<const char> alive_ = std::make_shared<const char>();
   // Always inlined: a shape routine appends a handful of vertices per call.
   [[gnu::always_inline]] void Append(Vector3 position, Color32 color, Vector2 uv) {

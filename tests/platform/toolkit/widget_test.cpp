@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "platform/toolkit/rich_widget.h"
@@ -271,6 +272,72 @@ TEST_F(WidgetTest, RichWidgetIsNeutralUntilServicesAreInstalled) {
   w->set_packable(false);
   InstallRichServices(nullptr);
   EXPECT_FALSE(w->hasPacked());
+}
+
+// The parent rect is looked up once and kept while the parent object's components
+// stay as they were: each change below must still be seen, in the alpha a fill
+// bakes in too.
+TEST_F(WidgetTest, TheParentRectFollowsEveryChangeAboveIt) {
+  struct Scene {
+    Panel* panel;
+    QuadWidget* upper;  // on the middle object, between the panel and the widget
+    engine::GameObject* middle;
+    QuadWidget* widget;
+  };
+  struct Case {
+    const char* name;
+    std::function<RectBase*(Scene&)> change;  // answers the rect expected above the widget
+  };
+  const Case cases[] = {
+      {"unchanged", [](Scene& s) -> RectBase* { return s.upper; }},
+      {"parent rect destroyed now",
+       [](Scene& s) -> RectBase* {
+         engine::DestroyImmediate(Ref<engine::Component>(s.upper));
+         return s.panel;
+       }},
+      {"parent rect destroyed at the frame's end",
+       [&](Scene& s) -> RectBase* {
+         engine::Destroy(Ref<engine::Component>(s.upper));
+         Frame();
+         return s.panel;
+       }},
+      {"a second rect joins the parent object", [](Scene& s) -> RectBase* {
+         s.middle->AddComponent<QuadWidget>();
+         return s.upper;
+       }},
+      {"replaced on the parent object",
+       [](Scene& s) -> RectBase* {
+         engine::DestroyImmediate(Ref<engine::Component>(s.upper));
+         return s.middle->AddComponent<QuadWidget>().Get();
+       }},
+      {"moved below the panel", [](Scene& s) -> RectBase* {
+         s.widget->transform()->SetParent(s.panel->transform(), false);
+         return s.panel;
+       }},
+      {"moved below another rect", [&](Scene& s) -> RectBase* {
+         QuadWidget* other = MakeWidget(s.panel->transform(), {0, 0}, 8, 8);
+         s.widget->transform()->SetParent(other->transform(), false);
+         return other;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    s.panel = MakePanel();
+    s.upper = MakeWidget(s.panel->transform(), {0, 0}, 10, 10);
+    s.middle = s.upper->gameObject();
+    s.widget = MakeWidget(s.upper->transform(), {0, 0}, 4, 4);
+    s.upper->set_alpha(0.5f);
+    ASSERT_EQ(s.widget->parentRect(), s.upper);
+    Frame();
+    ASSERT_EQ(s.widget->geometry().colors()[0].a, 128);
+    RectBase* expected = c.change(s);
+    EXPECT_EQ(s.widget->parentRect(), expected);
+    s.widget->MarkAsChanged();
+    Frame();
+    EXPECT_EQ(s.widget->geometry().colors()[0].a, expected == s.upper ? 128 : 255);
+    engine::DestroyImmediate(Ref<engine::GameObject>(s.panel->gameObject()));
+  }
 }
 
 }  // namespace
