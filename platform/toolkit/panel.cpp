@@ -224,12 +224,14 @@ void Panel::set_sortingOrder(int32_t s) {
 void Panel::set_generateNormals(bool on) {
   if (on == generateNormals_) return;
   generateNormals_ = on;
+  rebuild_ = true;  // the calls gain or lose their normal and tangent lists
   MarkAllChanged();
 }
 
 void Panel::set_generateUV2(bool on) {
   if (on == generateUV2_) return;
   generateUV2_ = on;
+  rebuild_ = true;
   MarkAllChanged();
 }
 
@@ -339,6 +341,9 @@ void Panel::FillWidgets() {
   // another's) brings them back next pass.
   marked_ = false;
   seenTreeCount_ = treeCount;
+  // The calls' lists are public: patching in place needs them as the build left
+  // them (every list of a call the same length), else the calls are built again.
+  if (!rebuild_ && !CallsAsBuilt()) rebuild_ = true;
   const engine::Matrix4x4 worldToPanel = transform()->worldToLocalMatrix();
   const uint64_t panelCount = transform()->changeCount();
   for (size_t i = 0; i < widgets_.size(); ++i) {
@@ -370,20 +375,63 @@ void Panel::FillWidgets() {
           g.Clear();
         }
       }
-      if (g.hasVertices()) {
+      if (!g.hasVertices()) {
+        if (refill) g.RtpVerts().clear();
+        rebuild_ = true;
+      } else if (DrawCall* dc = rebuild_ ? nullptr : PatchTarget(*w, moved)) {
+        // The calls stand as built: straight into this widget's range of its call.
+        const size_t v = w->drawVertex_;
+        const bool normals = generateNormals_, uv2 = generateUV2_;
+        g.ApplyTransformInto(toPanel, normals,
+                             {dc->verts.data() + v, dc->uvs.data() + v, dc->cols.data() + v,
+                              normals ? dc->norms.data() + v : nullptr, normals ? dc->tans.data() + v : nullptr,
+                              uv2 ? dc->uv2.data() + v : nullptr, dc->indices.data() + w->drawIndex_,
+                              static_cast<int32_t>(v)});
+      } else {
+        // Once a build is due the rest need not be written here: it writes them all.
         g.ApplyTransform(toPanel, generateNormals_);
-      } else if (refill) {
-        g.RtpVerts().clear();
+        rebuild_ = true;
       }
     } catch (const std::exception& e) {
       engine::Log::Exception(e);
       if (!g.disposed()) g.Clear();
+      rebuild_ = true;
     }
     w->mChanged = false;
     w->seenChangeCount_ = count;
     w->seenPanelChangeCount_ = panelCount;
-    rebuild_ = true;
   }
+}
+
+bool Panel::CallsAsBuilt() const {
+  const bool normals = generateNormals_, uv2 = generateUV2_;
+  for (int32_t i = 0; i < drawCallCount_; ++i) {
+    const DrawCall& dc = *drawCalls_[static_cast<size_t>(i)];
+    const size_t length = dc.verts.size();
+    if (dc.uvs.size() != length || dc.cols.size() != length || dc.norms.size() != (normals ? length : 0) ||
+        dc.tans.size() != (normals ? length : 0) || dc.uv2.size() != (uv2 ? length : 0)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+DrawCall* Panel::PatchTarget(const Widget& w, bool moved) const {
+  DrawCall* dc = w.drawCall_;
+  if (!dc || !w.patchable_) return nullptr;
+  const UIGeometry& g = w.mGeom;
+  // What a plain write needs (UIGeometry::writesPlainly), before the transform.
+  const size_t verts = g.mVerts->size(), indices = g.mIndices->size();
+  if (g.onCustomWrite || g.mUV0->size() < verts || g.mColors->size() < verts) return nullptr;
+  // The same counts as built, inside the call's lists.
+  if (verts != w.drawVerts_ || indices != w.drawIndices_ || w.drawVertex_ + verts > dc->verts.size() ||
+      w.drawIndex_ + indices > dc->indices.size()) {
+    return nullptr;
+  }
+  // A moved widget may have left the panel's tree, which the pass's skip test
+  // relies on; the build finds out.
+  if (moved && membersBelow_ && !w.transform()->IsChildOf(transform())) return nullptr;
+  return dc;
 }
 
 void Panel::BuildDrawCalls() {
@@ -417,6 +465,7 @@ void Panel::BuildDrawCalls() {
       for (size_t i = first; i < last; ++i) {
         Widget* w = widgets_[i].Get();
         if (w->drawCall_ != call) continue;
+        w->patchable_ = false;
         try {
           w->mGeom.WriteToBuffers(&call->verts, &call->uvs, &call->cols, normals ? &call->norms : nullptr,
                                   normals ? &call->tans : nullptr, uv2 ? &call->uv2 : nullptr, &call->indices);
@@ -437,19 +486,25 @@ void Panel::BuildDrawCalls() {
     call->uv2.resize(uv2 ? verts : 0);
     size_t v = 0, k = 0;
     for (size_t i = first; i < last; ++i) {
-      const Widget* w = widgets_[i].Raw();
+      Widget* w = widgets_[i].Raw();
       if (w->drawCall_ != call) continue;
       const UIGeometry& g = w->mGeom;
       g.WriteInto(call->verts.data() + v, call->uvs.data() + v, call->cols.data() + v,
                   normals ? call->norms.data() + v : nullptr, normals ? call->tans.data() + v : nullptr,
                   uv2 ? call->uv2.data() + v : nullptr, call->indices.data() + k, static_cast<int32_t>(v));
-      v += g.mRtpVerts->size();
-      k += g.mIndices->size();
+      w->patchable_ = true;
+      w->drawVertex_ = static_cast<uint32_t>(v);
+      w->drawIndex_ = static_cast<uint32_t>(k);
+      w->drawVerts_ = static_cast<uint32_t>(g.mRtpVerts->size());
+      w->drawIndices_ = static_cast<uint32_t>(g.mIndices->size());
+      v += w->drawVerts_;
+      k += w->drawIndices_;
     }
   };
   for (size_t i = 0; i < widgets_.size(); ++i) {
     Widget* w = widgets_[i].Get();
     w->drawCall_ = nullptr;
+    w->patchable_ = false;
     UIGeometry& g = w->mGeom;
     // Members are active and enabled (disabling leaves the panel).
     if (g.disposed() || g.mRtpVerts->empty() || g.mIndices->empty()) continue;
@@ -547,6 +602,9 @@ void Panel::UpdateAll(bool submit) {
     int32_t start = fresh ? p->startingRenderQueue : std::max(p->startingRenderQueue, it->second);
     for (int32_t i = 0; i < p->drawCallCount_; ++i) {
       DrawCall& dc = *p->drawCalls_[static_cast<size_t>(i)];
+      // Both queues every frame: the starting queue is a field, and calls patched in
+      // place are not built again.
+      dc.renderQueue = SaturatingAdd(p->startingRenderQueue, i);
       dc.finalRenderQueue = SaturatingAdd(start, i);
       if (submit) engine::RenderFrame::Submit(dc.ToDrawItem());
     }

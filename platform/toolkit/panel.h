@@ -115,6 +115,10 @@ class Panel : public RectBase {
   friend class Widget;
   friend class ChangedFlag;
   void FillWidgets();
+  // The draw call whose range a refilled or moved widget may rewrite in place;
+  // null when the calls must be built again (its counts or the call changed).
+  DrawCall* PatchTarget(const Widget& w, bool moved) const;
+  bool CallsAsBuilt() const;
   void BuildDrawCalls();
   void ReleaseWidgets();
   void ClipMoved();

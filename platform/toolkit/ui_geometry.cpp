@@ -150,7 +150,14 @@ void UIGeometry::SetRichParam(int32_t texID, float gray, float round, engine::Re
 }
 
 void UIGeometry::SetRichParam(int32_t texID, float gray) {
-  mSliceAndGray = engine::rich::SliceAndGray(texID, gray);
+  // Most refills hand over the same short form again: its encoding is kept.
+  if (!shortKnown_ || texID != shortTexID_ || !(gray == shortGray_)) {
+    shortSliceAndGray_ = engine::rich::SliceAndGray(texID, gray);  // throws before any change
+    shortTexID_ = texID;
+    shortGray_ = gray;
+    shortKnown_ = true;
+  }
+  mSliceAndGray = shortSliceAndGray_;
   mRound = -1;
   mUVRegion = {0, 0, 1, 1};
 }
@@ -179,10 +186,17 @@ void UIGeometry::Clear() {
 }
 
 void UIGeometry::ClearLocal() {
-  Verts().clear();
-  UVs().clear();
-  Colors().clear();
-  Indices().clear();
+  // One test for the four (the fill pass clears at every refill).
+  if (!mVerts || !mUV0 || !mColors || !mIndices) {
+    (void)Verts();  // each throws, naming its list
+    (void)UVs();
+    (void)Colors();
+    (void)Indices();
+  }
+  mVerts->clear();
+  mUV0->clear();
+  mColors->clear();
+  mIndices->clear();
 }
 
 void UIGeometry::Dispose() {
@@ -220,6 +234,27 @@ engine::Vector3 NormalizedOrZero(engine::Vector3 d) {
 }
 }  // namespace
 
+namespace {
+
+// dst[i] (and also[i] when given) = the affine m times src[i]. The twelve elements
+// as locals: the stores cannot reach them.
+template <bool kAlso>
+void TransformPoints(const engine::Matrix4x4& m, const engine::Vector3* __restrict src, size_t n,
+                     engine::Vector3* __restrict dst, engine::Vector3* __restrict also) {
+  const float m00 = m.m00, m01 = m.m01, m02 = m.m02, m03 = m.m03;
+  const float m10 = m.m10, m11 = m.m11, m12 = m.m12, m13 = m.m13;
+  const float m20 = m.m20, m21 = m.m21, m22 = m.m22, m23 = m.m23;
+  for (size_t i = 0; i < n; ++i) {
+    const float x = src[i].x, y = src[i].y, z = src[i].z;
+    const engine::Vector3 p{m00 * x + m01 * y + m02 * z + m03, m10 * x + m11 * y + m12 * z + m13,
+                            m20 * x + m21 * y + m22 * z + m23};
+    dst[i] = p;
+    if constexpr (kAlso) also[i] = p;
+  }
+}
+
+}  // namespace
+
 void UIGeometry::ApplyTransform(const engine::Matrix4x4& widgetToPanel, bool generateNormals) {
   std::vector<Vector3>& rtp = RtpVerts();
   const std::vector<Vector3>& v = Verts();
@@ -228,22 +263,25 @@ void UIGeometry::ApplyTransform(const engine::Matrix4x4& widgetToPanel, bool gen
   // length: the pass leaves this list alone when it clears the others) and written
   // through a pointer.
   rtp.resize(n);
-  // The twelve affine elements as locals: the stores below cannot reach them.
-  const float m00 = widgetToPanel.m00, m01 = widgetToPanel.m01, m02 = widgetToPanel.m02, m03 = widgetToPanel.m03;
-  const float m10 = widgetToPanel.m10, m11 = widgetToPanel.m11, m12 = widgetToPanel.m12, m13 = widgetToPanel.m13;
-  const float m20 = widgetToPanel.m20, m21 = widgetToPanel.m21, m22 = widgetToPanel.m22, m23 = widgetToPanel.m23;
-  const Vector3* __restrict src = v.data();
-  Vector3* __restrict dst = rtp.data();
-  for (size_t i = 0; i < n; ++i) {
-    const float x = src[i].x, y = src[i].y, z = src[i].z;
-    dst[i] = {m00 * x + m01 * y + m02 * z + m03, m10 * x + m11 * y + m12 * z + m13, m20 * x + m21 * y + m22 * z + m23};
-  }
-  if (n == 0) return;
-  if (generateNormals) {
-    mRtpNormal = NormalizedOrZero(widgetToPanel.MultiplyVector({0, 0, -1}));
-    Vector3 tan = NormalizedOrZero(widgetToPanel.MultiplyVector({1, 0, 0}));
-    mRtpTan = {tan.x, tan.y, tan.z, -1};
-  }
+  TransformPoints<false>(widgetToPanel, v.data(), n, rtp.data(), nullptr);
+  if (n > 0) SetPanelFrame(widgetToPanel, generateNormals);
+}
+
+void UIGeometry::SetPanelFrame(const engine::Matrix4x4& widgetToPanel, bool generateNormals) {
+  if (!generateNormals) return;
+  mRtpNormal = NormalizedOrZero(widgetToPanel.MultiplyVector({0, 0, -1}));
+  Vector3 tan = NormalizedOrZero(widgetToPanel.MultiplyVector({1, 0, 0}));
+  mRtpTan = {tan.x, tan.y, tan.z, -1};
+}
+
+void UIGeometry::ApplyTransformInto(const engine::Matrix4x4& widgetToPanel, bool generateNormals, const Room& to) {
+  std::vector<Vector3>& rtp = RtpVerts();
+  const std::vector<Vector3>& v = Verts();
+  const size_t n = v.size();
+  rtp.resize(n);
+  TransformPoints<true>(widgetToPanel, v.data(), n, rtp.data(), to.v);
+  if (n > 0) SetPanelFrame(widgetToPanel, generateNormals);
+  WriteAttributes(to);
 }
 
 void UIGeometry::WriteToBuffers(std::vector<Vector3>* v, std::vector<Vector4>* u, std::vector<Color32>* c,
@@ -283,15 +321,23 @@ void UIGeometry::WriteToBuffers(std::vector<Vector3>* v, std::vector<Vector4>* u
 
 void UIGeometry::WriteInto(Vector3* v, Vector4* u, Color32* c, Vector3* n, Vector4* t, Vector4* u2, int32_t* ids,
                            int32_t base) const {
+  const size_t count = mRtpVerts->size();
+  const Vector3* __restrict sv = mRtpVerts->data();
+  Vector3* __restrict dv = v;
+  for (size_t i = 0; i < count; ++i) dv[i] = sv[i];
+  WriteAttributes({v, u, c, n, t, u2, ids, base});
+}
+
+void UIGeometry::WriteAttributes(const Room& to) const {
   // Over unaliased pointers, a quad (four vertices, six indices) a step: most
   // widgets write one or a few, too few for library copies, vector set-up or a
   // vectorised loop's checks to pay off.
-  const std::vector<Vector3>& rtp = *mRtpVerts;
   const std::vector<int32_t>& src = *mIndices;
-  const size_t count = rtp.size();
+  const size_t count = mRtpVerts->size();
   const size_t indexCount = src.size();
+  const int32_t base = to.base;
   const int32_t* __restrict si = src.data();
-  int32_t* __restrict di = ids;
+  int32_t* __restrict di = to.ids;
   size_t k = 0;
   for (; k + 6 <= indexCount; k += 6) {
     di[k] = si[k] + base;
@@ -302,16 +348,13 @@ void UIGeometry::WriteInto(Vector3* v, Vector4* u, Color32* c, Vector3* n, Vecto
     di[k + 5] = si[k + 5] + base;
   }
   for (; k < indexCount; ++k) di[k] = si[k] + base;
-  const Vector3* __restrict sv = rtp.data();
   const Vector2* __restrict suv = mUV0->data();
   const Color32* __restrict sc = mColors->data();
-  Vector3* __restrict dv = v;
-  Vector4* __restrict du = u;
-  Color32* __restrict dc = c;
+  Vector4* __restrict du = to.u;
+  Color32* __restrict dc = to.c;
   const float sliceAndGray = mSliceAndGray;
-  const float round = u2 ? mRound : -1;
+  const float round = to.u2 ? mRound : -1;
   auto one = [&](size_t i) {
-    dv[i] = sv[i];
     du[i] = {suv[i].x, suv[i].y, sliceAndGray, round};
     dc[i] = sc[i];
   };
@@ -323,10 +366,10 @@ void UIGeometry::WriteInto(Vector3* v, Vector4* u, Color32* c, Vector3* n, Vecto
     one(i + 3);
   }
   for (; i < count; ++i) one(i);
-  if (u2) std::fill_n(u2, count, mUVRegion);
-  if (n) {
-    std::fill_n(n, count, mRtpNormal);
-    std::fill_n(t, count, mRtpTan);
+  if (to.u2) std::fill_n(to.u2, count, mUVRegion);
+  if (to.n) {
+    std::fill_n(to.n, count, mRtpNormal);
+    std::fill_n(to.t, count, mRtpTan);
   }
 }
 

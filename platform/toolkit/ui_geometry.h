@@ -161,7 +161,29 @@ class UIGeometry : public engine::IRichVerrtex {
   // Clear without the panel-space list: the fill pass refills and then sizes that
   // list to the new count (mostly the same one) in ApplyTransform.
   void ClearLocal();
+  // Where WriteInto writes (n, t and u2 may be null).
+  struct Room {
+    Vector3* v;
+    Vector4* u;
+    Color32* c;
+    Vector3* n;
+    Vector4* t;
+    Vector4* u2;
+    int32_t* ids;
+    int32_t base;
+  };
+  // ApplyTransform and WriteInto in one pass over the vertices: the fill pass
+  // writing a widget straight into its range of a draw call as built.
+  void ApplyTransformInto(const engine::Matrix4x4& widgetToPanel, bool generateNormals, const Room& to);
+  void SetPanelFrame(const engine::Matrix4x4& widgetToPanel, bool generateNormals);
+  // Everything WriteInto writes but the positions.
+  void WriteAttributes(const Room& to) const;
   std::shared_ptr<const char> alive_ = std::make_shared<const char>();
+  // The short rich form last encoded, and what it was encoded from.
+  bool shortKnown_ = false;
+  int32_t shortTexID_ = 0;
+  float shortGray_ = 0;
+  float shortSliceAndGray_ = 0;
   // Always inlined: a shape routine appends a handful of vertices per call.
   [[gnu::always_inline]] void Append(Vector3 position, Color32 color, Vector2 uv) {
     Verts().push_back(position);

@@ -160,13 +160,6 @@ void Widget::set_shader(Ref<engine::Shader> s) {
   Rebatch();
 }
 
-Vector4 Widget::pivotRect() const {
-  const Vector2 po = pivotOffset();
-  const float x0 = -po.x * static_cast<float>(width_);
-  const float y0 = -po.y * static_cast<float>(height_);
-  return {x0, y0, x0 + static_cast<float>(width_), y0 + static_cast<float>(height_)};
-}
-
 Vector4 Widget::drawingDimensions() const { return ApplyDrawRegion(pivotRect(), drawRegion_); }
 
 Vector4 Widget::NarrowToRegion(Vector4 d, Vector4 r) {

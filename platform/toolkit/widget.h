@@ -97,9 +97,12 @@ class Widget : public RectBase {
   // 0..1 from the left and from the bottom.
   engine::Vector2 pivotOffset() const { return PivotOffset(pivot_); }
   static engine::Vector2 PivotOffset(Pivot p) {
-    const int i = static_cast<int>(p);
-    if (i < 0 || i > 8) return {0.5f, 0.5f};
-    return {static_cast<float>(i % 3) * 0.5f, 1.0f - static_cast<float>(i / 3) * 0.5f};
+    // A table: read at every fill.
+    static constexpr float kOffsets[9][2] = {{0, 1}, {0.5f, 1}, {1, 1}, {0, 0.5f}, {0.5f, 0.5f},
+                                             {1, 0.5f}, {0, 0}, {0.5f, 0}, {1, 0}};
+    const auto i = static_cast<uint32_t>(p);
+    if (i > 8) return {0.5f, 0.5f};
+    return {kOffsets[i][0], kOffsets[i][1]};
   }
 
   // ---- depth
@@ -225,7 +228,12 @@ class Widget : public RectBase {
     int32_t index;
   };
   // The widget's rectangle placed by its pivot, before the draw region.
-  engine::Vector4 pivotRect() const;
+  engine::Vector4 pivotRect() const {
+    const engine::Vector2 po = pivotOffset();
+    const auto w = static_cast<float>(width_), h = static_cast<float>(height_);
+    const float x0 = -po.x * w, y0 = -po.y * h;
+    return {x0, y0, x0 + w, y0 + h};
+  }
   FillStart BeginFill(UIGeometry& g) const { return {g.currentVertCount(), g.currentIndicesCount()}; }
   void EndFill(UIGeometry& g, FillStart s) {
     if (!postFill_.empty()) InvokePostFill(g, s.vertex, s.index);  // most widgets have none
@@ -259,6 +267,11 @@ class Widget : public RectBase {
   int nextPostFill_ = 1;
   engine::Ref<Panel> panel_;
   DrawCall* drawCall_ = nullptr;
+  // Where the last build wrote this widget in drawCall_ (first vertex and index,
+  // their counts), so a refill or move of the same counts rewrites that range alone.
+  // Not patchable: a build that wrote it otherwise (a custom writer), or none.
+  bool patchable_ = false;
+  uint32_t drawVertex_ = 0, drawIndex_ = 0, drawVerts_ = 0, drawIndices_ = 0;
   bool started_ = false;
   bool changedNextPass_ = false;  // a mark made while a fill pass runs
   // The fill pass's view of the transform: re-transform when the count moves.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -24,6 +25,39 @@ using engine::Vector4;
 using testing::QuadWidget;
 
 class PanelTest : public testing::ToolkitFixture {};
+
+// The panel's one call against what each drawn widget appends to fresh lists.
+void ExpectCallHoldsItsWidgets(const Panel& panel, const std::vector<QuadWidget*>& widgets, bool streams) {
+  ASSERT_EQ(panel.drawCallCount(), 1);
+  const DrawCall& dc = *panel.drawCalls()[0];
+  std::vector<Vector3> v, n;
+  std::vector<Vector4> u, t, u2;
+  std::vector<Color32> col;
+  std::vector<int32_t> ids;
+  int drawn = 0;
+  for (QuadWidget* w : widgets) {
+    if (!w->isActiveAndEnabled()) continue;
+    if (!w->geometry().hasVertices()) {
+      EXPECT_EQ(w->drawCall(), nullptr);
+      continue;
+    }
+    EXPECT_EQ(w->drawCall(), &dc);
+    ++drawn;
+    try {
+      w->geometry().WriteToBuffers(&v, &u, &col, streams ? &n : nullptr, streams ? &t : nullptr,
+                                   streams ? &u2 : nullptr, &ids);
+    } catch (const std::out_of_range&) {
+    }
+  }
+  EXPECT_EQ(dc.widgetCount, drawn);
+  EXPECT_EQ(dc.verts, v);
+  EXPECT_EQ(dc.uvs, u);
+  EXPECT_EQ(dc.cols, col);
+  EXPECT_EQ(dc.indices, ids);
+  EXPECT_EQ(dc.norms, n);
+  EXPECT_EQ(dc.tans, t);
+  EXPECT_EQ(dc.uv2, u2);
+}
 
 TEST_F(PanelTest, ChangedWidgetsRefillMovedOnesOnlyReTransform) {
   Panel* panel = MakePanel();
@@ -271,38 +305,7 @@ TEST_F(PanelTest, ADrawCallHoldsEachWidgetsWrittenBuffersInOrder) {
       widgets.push_back(w);
     }
     engine::LogCapture log;
-    // The call's lists against what each drawn widget appends to fresh ones.
-    auto expectCall = [&](bool streams) {
-      ASSERT_EQ(panel->drawCallCount(), 1);
-      const DrawCall& dc = *panel->drawCalls()[0];
-      std::vector<Vector3> v, n;
-      std::vector<Vector4> u, t, u2;
-      std::vector<Color32> col;
-      std::vector<int32_t> ids;
-      int drawn = 0;
-      for (QuadWidget* w : widgets) {
-        if (!w->isActiveAndEnabled()) continue;
-        if (!w->geometry().hasVertices()) {
-          EXPECT_EQ(w->drawCall(), nullptr);
-          continue;
-        }
-        EXPECT_EQ(w->drawCall(), &dc);
-        ++drawn;
-        try {
-          w->geometry().WriteToBuffers(&v, &u, &col, streams ? &n : nullptr, streams ? &t : nullptr,
-                                       streams ? &u2 : nullptr, &ids);
-        } catch (const std::out_of_range&) {
-        }
-      }
-      EXPECT_EQ(dc.widgetCount, drawn);
-      EXPECT_EQ(dc.verts, v);
-      EXPECT_EQ(dc.uvs, u);
-      EXPECT_EQ(dc.cols, col);
-      EXPECT_EQ(dc.indices, ids);
-      EXPECT_EQ(dc.norms, n);
-      EXPECT_EQ(dc.tans, t);
-      EXPECT_EQ(dc.uv2, u2);
-    };
+    auto expectCall = [&](bool streams) { ExpectCallHoldsItsWidgets(*panel, widgets, streams); };
     Frame();
     expectCall(c.streams);
     // Rebuilt into the same call: the streams flipped and the first widget gone, so
@@ -538,6 +541,119 @@ TEST_F(PanelTest, DrawItemsCarryTheClipRegionAndKeepEveryVertex) {
   item = panel->drawCalls()[0]->ToDrawItem();
   EXPECT_TRUE(item.clip);
   EXPECT_EQ(item.clipSoftness, Vector2(0, 0));
+}
+
+// A refilled or moved widget whose counts stay is rewritten in its range of the
+// call as built; every change that alters the calls' layout builds them again.
+// Either way the call holds what its widgets write, frame after frame.
+TEST_F(PanelTest, ACallPatchedInPlaceHoldsWhatABuildWouldWrite) {
+  struct Scene {
+    Panel* panel;
+    std::vector<QuadWidget*> widgets;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Scene&)> change;
+    bool streams = false;  // the panel's normal and second-uv streams at the end
+  };
+  auto extraQuad = [](Widget*, UIGeometry* g, int32_t, int32_t) {
+    const int32_t at = g->currentVertCount();
+    for (int k = 0; k < 4; ++k) g->AddRichVert({k * 1.0f, 2, 0}, Color32(1, 2, 3, 4), 0.5f, k * 0.25f);
+    g->GenerateQuardIndices(at);
+  };
+  const Case cases[] = {
+      {"the middle one recoloured", [](Scene& s) { s.widgets[1]->set_color(Color(1, 0, 0, 0.5f)); }},
+      {"the middle one moved",
+       [](Scene& s) { s.widgets[1]->transform()->set_localPosition({30, 7, 0}); }},
+      {"the panel moved", [](Scene& s) { s.panel->transform()->set_localPosition({3, 4, 0}); }},
+      {"the first one grows a quad",
+       [&](Scene& s) {
+         s.widgets[0]->AddPostFill(extraQuad);
+         s.widgets[0]->MarkAsChanged();
+       }},
+      {"the last one draws nothing",
+       [](Scene& s) {
+         s.widgets[2]->AddPostFill([](Widget*, UIGeometry* g, int32_t, int32_t) { g->Clear(); });
+         s.widgets[2]->MarkAsChanged();
+       }},
+      {"the middle one writes its own way",
+       [](Scene& s) {
+         s.widgets[1]->geometry().onCustomWrite = [](std::vector<Vector3>* v, std::vector<Vector4>* u,
+                                                     std::vector<Color32>* col, std::vector<Vector3>*,
+                                                     std::vector<Vector4>*, std::vector<Vector4>*,
+                                                     std::vector<int32_t>* ids) {
+           ids->push_back(static_cast<int32_t>(v->size()));
+           v->push_back({99, 99, 0});
+           u->push_back({1, 1, 1, 1});
+           col->push_back(Color32(9, 9, 9, 9));
+         };
+         s.widgets[1]->MarkAsChanged();
+       }},
+      {"streams turned on",
+       [](Scene& s) {
+         s.panel->set_generateNormals(true);
+         s.panel->set_generateUV2(true);
+       },
+       true},
+      {"the call's lists emptied from outside",
+       [](Scene& s) {
+         s.panel->drawCalls()[0]->ClearGeometry();
+         s.widgets[1]->MarkAsChanged();
+       }},
+      {"the call's uvs cut from outside",
+       [](Scene& s) {
+         s.panel->drawCalls()[0]->uvs.pop_back();
+         s.widgets[1]->MarkAsChanged();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    s.panel = MakePanel(c.name);
+    for (int i = 0; i < 3; ++i) s.widgets.push_back(MakeWidget(s.panel->transform(), {i * 12.0f, 1}, 10, 6, i));
+    Frame();
+    ExpectCallHoldsItsWidgets(*s.panel, s.widgets, false);
+    c.change(s);
+    Frame();
+    ExpectCallHoldsItsWidgets(*s.panel, s.widgets, c.streams);
+    // And once more, each widget refilled as it now stands.
+    for (QuadWidget* w : s.widgets) w->MarkAsChanged();
+    Frame();
+    ExpectCallHoldsItsWidgets(*s.panel, s.widgets, c.streams);
+    engine::DestroyImmediate(Ref<engine::GameObject>(s.panel->gameObject()));
+  }
+}
+
+// A member moved out of the panel's tree is still followed by the pass, as a
+// patched call must not hide.
+TEST_F(PanelTest, AMemberMovedOutOfThePanelsTreeIsStillFollowed) {
+  Panel* panel = MakePanel();
+  QuadWidget* a = MakeWidget(panel->transform(), {0, 0}, 10, 6);
+  QuadWidget* b = MakeWidget(panel->transform(), {12, 0}, 10, 6, 1);
+  Frame();
+  Ref<engine::GameObject> elsewhere = engine::GameObject::Create("elsewhere");
+  b->transform()->SetParent(elsewhere->transform(), false);
+  Frame();
+  ASSERT_EQ(b->panel(), panel);
+  ExpectCallHoldsItsWidgets(*panel, {a, b}, false);
+  // Moves of it reach the panel's tree count no longer.
+  elsewhere->transform()->set_localPosition({5, 5, 0});
+  Frame();
+  ExpectCallHoldsItsWidgets(*panel, {a, b}, false);
+  EXPECT_EQ((*b->geometry().mRtpVerts)[0], Vector3(17, 5, 0));
+}
+
+// The draw call's render queue follows the panel's starting queue, a field,
+// though nothing is built again.
+TEST_F(PanelTest, ACallsRenderQueueFollowsTheStartingQueue) {
+  Panel* panel = MakePanel();
+  QuadWidget* a = MakeWidget(panel->transform(), {0, 0}, 10, 6);
+  Frame();
+  panel->startingRenderQueue = 4000;
+  a->MarkAsChanged();
+  Frame();
+  EXPECT_EQ(panel->drawCalls()[0]->renderQueue, 4000);
+  EXPECT_EQ(panel->drawCalls()[0]->finalRenderQueue, 4000);
 }
 
 }  // namespace
