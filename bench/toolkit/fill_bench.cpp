@@ -87,6 +87,23 @@ void BM_ToolkitFill_Ours(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSprites);
 }
 
+// 10 of the 1000 sprites (every 100th) change each frame: a retained toolkit pays
+// for what changed, so this frame is set against the anchor's whole one.
+void BM_ToolkitFill_OursFew(benchmark::State& state) {
+  Scene scene;
+  constexpr size_t kEvery = kSprites / 10;
+  auto frame = [&] {
+    for (size_t i = 0; i < scene.sprites.size(); i += kEvery) scene.sprites[i]->MarkAsChanged();
+    Panel::UpdateAll(false);
+    benchmark::DoNotOptimize(scene.panel->drawCalls()[0]->verts.data());
+  };
+  for (int warm = 0; warm < 3; ++warm) frame();
+  const int64_t before = orlith::test::Allocations();
+  for (auto _ : state) orlith::bench::MeasuredFrame(frame);
+  orlith::bench::ReportAllocations(state, before);
+  state.SetItemsProcessed(state.iterations() * 10);
+}
+
 // The anchor's frame: each sprite's corners in panel space, one quad with its colour.
 void BM_ToolkitFill_ImGui(benchmark::State& state) {
   Scene scene;
@@ -225,6 +242,7 @@ void BM_ToolkitFill_PlainLoop(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ToolkitFill_Ours)->ArgName("changed")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ToolkitFill_OursFew)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ToolkitFill_ImGui)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ToolkitFill_PlainLoop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ToolkitText_Ours)->Unit(benchmark::kMicrosecond);

@@ -37,12 +37,14 @@ case $(basename "$bench") in
   toolkit_bench_fill)
     all=$(count BM_ToolkitFill_Ours/changed:1)
     none=$(count BM_ToolkitFill_Ours/changed:0)
+    few=$(count BM_ToolkitFill_OursFew)
     imgui=$(count BM_ToolkitFill_ImGui)
     loop=$(count BM_ToolkitFill_PlainLoop)
     text=$(count BM_ToolkitText_Ours)
     textImgui=$(count BM_ToolkitText_ImGui)
     row "1000 sprites changed vs ImGui" "$all" "$imgui" 1.0
     row "1000 sprites changed vs the plain loop" "$all" "$loop" 1.5
+    row "10 of 1000 sprites changed vs ImGui" "$few" "$imgui" -
     row "nothing changed vs ImGui" "$none" "$imgui" 0.05
     row "200 labels vs ImGui AddText" "$text" "$textImgui" 1.5
     ;;

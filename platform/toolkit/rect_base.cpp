@@ -116,13 +116,9 @@ void RectBase::Update() {
   if (canBeAnchored()) UpdateAnchors();
 }
 
-RectBase* RectBase::parentRect() const {
-  const Transform* self = transform();
-  Transform* up = self ? self->parent() : nullptr;
-  if (!up) return nullptr;
+RectBase* RectBase::FindParentRect() const {
+  Transform* up = transform()->parent();
   const engine::GameObject* upObject = up->gameObject();
-  // The parent object's list as it was: its first rect is the same one.
-  if (upObject == upObject_ && upObject->componentsVersion() == upComponents_ && upRect_.Live()) return upRect_.Get();
   // Walks the component lists in place: no handle copies on this per-fill path.
   for (Transform* t = up; t; t = t->parent()) {
     for (const engine::Ref<engine::Component>& c : t->gameObject()->components()) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/engine/behaviour.h"
+#include "platform/engine/game_object.h"
 #include "platform/engine/math/rect.h"
 #include "platform/engine/math/vector.h"
 #include "platform/engine/transform.h"
@@ -68,8 +69,17 @@ class RectBase : public engine::ScriptBehaviour {
   virtual void set_alpha(float value) = 0;
   // alpha x the final alpha of the nearest rect above (1 without one).
   virtual float finalAlpha() const;
-  // The nearest RectBase on a parent object (not this object), or null.
-  RectBase* parentRect() const;
+  // The nearest RectBase on a parent object (not this object), or null. The answer
+  // kept from the last call stands while the parent object and its component list
+  // do (read inline: fills ask at every refill).
+  RectBase* parentRect() const {
+    const engine::Transform* self = transform();
+    const engine::Transform* up = self ? self->parent() : nullptr;
+    if (!up) return nullptr;
+    const engine::GameObject* upObject = up->gameObject();
+    if (upObject == upObject_ && upObject->componentsVersion() == upComponents_ && upRect_.Live()) return upRect_.Raw();
+    return FindParentRect();
+  }
   // The rects that have this one as their parent rect, in the order they first
   // arrived (were enabled below it). A rect keeps its place while it is disabled
   // and enabled again; one moved elsewhere leaves at its next enable below another
@@ -117,9 +127,10 @@ class RectBase : public engine::ScriptBehaviour {
   void ReleaseHeld() override;
 
  private:
+  // Walks up for parentRect, keeping the answer when it sits on the parent object.
+  RectBase* FindParentRect() const;
   // parentRect's answer when it sat on the parent object, kept with that object and
-  // the version of its component list: most rects sit right below their parent rect,
-  // and fills ask for it at every refill.
+  // the version of its component list: most rects sit right below their parent rect.
   mutable engine::Ref<RectBase> upRect_;
   mutable const engine::GameObject* upObject_ = nullptr;
   mutable uint64_t upComponents_ = 0;

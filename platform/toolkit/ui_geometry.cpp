@@ -236,11 +236,10 @@ engine::Vector3 NormalizedOrZero(engine::Vector3 d) {
 
 namespace {
 
-// dst[i] (and also[i] when given) = the affine m times src[i]. The twelve elements
-// as locals: the stores cannot reach them.
-template <bool kAlso>
-void TransformPoints(const engine::Matrix4x4& m, const engine::Vector3* __restrict src, size_t n,
-                     engine::Vector3* __restrict dst, engine::Vector3* __restrict also) {
+// dst[i] = the affine m times src[i], and the same into also[i] for a fill of a
+// quad or less (the twelve elements as locals: the stores cannot reach them).
+void TransformQuad(const engine::Matrix4x4& m, const engine::Vector3* __restrict src, size_t n,
+                   engine::Vector3* __restrict dst, engine::Vector3* __restrict also) {
   const float m00 = m.m00, m01 = m.m01, m02 = m.m02, m03 = m.m03;
   const float m10 = m.m10, m11 = m.m11, m12 = m.m12, m13 = m.m13;
   const float m20 = m.m20, m21 = m.m21, m22 = m.m22, m23 = m.m23;
@@ -249,8 +248,16 @@ void TransformPoints(const engine::Matrix4x4& m, const engine::Vector3* __restri
     const engine::Vector3 p{m00 * x + m01 * y + m02 * z + m03, m10 * x + m11 * y + m12 * z + m13,
                             m20 * x + m21 * y + m22 * z + m23};
     dst[i] = p;
-    if constexpr (kAlso) also[i] = p;
+    also[i] = p;
   }
+}
+
+// dst[i] = the affine m times src[i] for longer lists: over a copy of the matrix
+// the stores cannot reach, a loop the compiler vectorises.
+void TransformPoints(const engine::Matrix4x4& widgetToPanel, const engine::Vector3* __restrict src, size_t n,
+                     engine::Vector3* __restrict dst) {
+  const engine::Matrix4x4 m = widgetToPanel;
+  for (size_t i = 0; i < n; ++i) dst[i] = m.MultiplyPoint3x4(src[i]);
 }
 
 }  // namespace
@@ -263,7 +270,7 @@ void UIGeometry::ApplyTransform(const engine::Matrix4x4& widgetToPanel, bool gen
   // length: the pass leaves this list alone when it clears the others) and written
   // through a pointer.
   rtp.resize(n);
-  TransformPoints<false>(widgetToPanel, v.data(), n, rtp.data(), nullptr);
+  TransformPoints(widgetToPanel, v.data(), n, rtp.data());
   if (n > 0) SetPanelFrame(widgetToPanel, generateNormals);
 }
 
@@ -279,7 +286,14 @@ void UIGeometry::ApplyTransformInto(const engine::Matrix4x4& widgetToPanel, bool
   const std::vector<Vector3>& v = Verts();
   const size_t n = v.size();
   rtp.resize(n);
-  TransformPoints<true>(widgetToPanel, v.data(), n, rtp.data(), to.v);
+  if (n <= 4) {
+    // A quad or less: both written in the one loop.
+    TransformQuad(widgetToPanel, v.data(), n, rtp.data(), to.v);
+  } else {
+    // Longer runs: the transform alone vectorises, and the copy is a block move.
+    TransformPoints(widgetToPanel, v.data(), n, rtp.data());
+    std::copy_n(rtp.data(), n, to.v);
+  }
   if (n > 0) SetPanelFrame(widgetToPanel, generateNormals);
   WriteAttributes(to);
 }

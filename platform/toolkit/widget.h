@@ -18,6 +18,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -146,7 +147,11 @@ class Widget : public RectBase {
   // dims narrowed by a region as drawingDimensions does, for widgets that compute
   // their own rectangle first.
   static engine::Vector4 ApplyDrawRegion(engine::Vector4 dims, engine::Vector4 region) {
-    // The whole rectangle, the common case, without a call.
+    // The whole rectangle, the common case, without a call: first by its bits (two
+    // words), then by value (-0 counts as 0).
+    static constexpr float kWhole[4] = {0, 0, 1, 1};
+    static_assert(sizeof(engine::Vector4) == sizeof kWhole);
+    if (std::memcmp(&region, kWhole, sizeof kWhole) == 0) return dims;
     if (region.x == 0 && region.y == 0 && region.z == 1 && region.w == 1) return dims;
     return NarrowToRegion(dims, region);
   }
