@@ -286,8 +286,10 @@ void UIGeometry::ApplyTransformInto(const engine::Matrix4x4& widgetToPanel, bool
   const std::vector<Vector3>& v = Verts();
   const size_t n = v.size();
   rtp.resize(n);
-  if (n <= 4) {
-    // A quad or less: both written in the one loop.
+  if (n == 4) {
+    // One quad, the common widget: both written in one loop of a known count.
+    TransformQuad(widgetToPanel, v.data(), 4, rtp.data(), to.v);
+  } else if (n < 4) {
     TransformQuad(widgetToPanel, v.data(), n, rtp.data(), to.v);
   } else {
     // Longer runs: the transform alone vectorises, and the copy is a block move.
@@ -346,40 +348,41 @@ void UIGeometry::WriteAttributes(const Room& to) const {
   // Over unaliased pointers, a quad (four vertices, six indices) a step: most
   // widgets write one or a few, too few for library copies, vector set-up or a
   // vectorised loop's checks to pay off.
-  const std::vector<int32_t>& src = *mIndices;
-  const size_t count = mRtpVerts->size();
-  const size_t indexCount = src.size();
   const int32_t base = to.base;
-  const int32_t* __restrict si = src.data();
+  const int32_t* __restrict si = mIndices->data();
   int32_t* __restrict di = to.ids;
-  size_t k = 0;
-  for (; k + 6 <= indexCount; k += 6) {
-    di[k] = si[k] + base;
-    di[k + 1] = si[k + 1] + base;
-    di[k + 2] = si[k + 2] + base;
-    di[k + 3] = si[k + 3] + base;
-    di[k + 4] = si[k + 4] + base;
-    di[k + 5] = si[k + 5] + base;
-  }
-  for (; k < indexCount; ++k) di[k] = si[k] + base;
   const Vector2* __restrict suv = mUV0->data();
   const Color32* __restrict sc = mColors->data();
   Vector4* __restrict du = to.u;
   Color32* __restrict dc = to.c;
   const float sliceAndGray = mSliceAndGray;
   const float round = to.u2 ? mRound : -1;
-  auto one = [&](size_t i) {
-    du[i] = {suv[i].x, suv[i].y, sliceAndGray, round};
-    dc[i] = sc[i];
+  auto write = [&](size_t count, size_t indexCount) __attribute__((always_inline)) {
+    size_t k = 0;
+    for (; k + 6 <= indexCount; k += 6) {
+      for (size_t j = 0; j < 6; ++j) di[k + j] = si[k + j] + base;
+    }
+    for (; k < indexCount; ++k) di[k] = si[k] + base;
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+      for (size_t j = i; j < i + 4; ++j) {
+        du[j] = {suv[j].x, suv[j].y, sliceAndGray, round};
+        dc[j] = sc[j];
+      }
+    }
+    for (; i < count; ++i) {
+      du[i] = {suv[i].x, suv[i].y, sliceAndGray, round};
+      dc[i] = sc[i];
+    }
   };
-  size_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-    one(i);
-    one(i + 1);
-    one(i + 2);
-    one(i + 3);
+  const size_t count = mRtpVerts->size();
+  const size_t indexCount = mIndices->size();
+  // One quad, the common widget, with the counts known: straight-line code.
+  if (count == 4 && indexCount == 6) {
+    write(4, 6);
+  } else {
+    write(count, indexCount);
   }
-  for (; i < count; ++i) one(i);
   if (to.u2) std::fill_n(to.u2, count, mUVRegion);
   if (to.n) {
     std::fill_n(to.n, count, mRtpNormal);
