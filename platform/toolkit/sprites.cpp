@@ -55,6 +55,7 @@ void RoundSize(Widget& w, float width, float height) {
 void Sprite::set_atlas(Ref<Atlas> a) {
   if (a == mAtlas) return;
   mAtlas = std::move(a);
+  filling_ = false;  // set during a fill (a post-fill callback): seen at once
   atlasVersion_ = mAtlas.Live() ? mAtlas->version() : 0;
   Rebatch();
 }
@@ -62,6 +63,7 @@ void Sprite::set_atlas(Ref<Atlas> a) {
 void Sprite::set_spriteName(std::string name) {
   if (name == mSpriteName) return;
   mSpriteName = std::move(name);
+  filling_ = false;
   MarkAsChanged();
 }
 

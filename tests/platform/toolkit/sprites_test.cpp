@@ -116,6 +116,23 @@ TEST_F(SpriteTest, TheRecordFollowsItsAtlasAndName) {
   }
 }
 
+// Within a fill the record is looked up once; a change made there (a post-fill
+// callback) is still seen at once, and the next fill draws it.
+TEST_F(SpriteTest, ARecordChangedDuringAFillIsSeenAtOnce) {
+  Sprite* s = MakeSprite("plain", 10, 10);
+  int seen = -1;
+  s->AddPostFill([&](Widget*, UIGeometry*, int32_t, int32_t) {
+    s->set_spriteName("framed");
+    const SpriteData* found = s->GetAtlasSprite();
+    seen = found ? found->width : 0;
+  });
+  Frame();
+  EXPECT_EQ(seen, 32);
+  EXPECT_EQ(s->GetAtlasSprite()->width, 32);
+  Frame();  // refilled with the new record (the rename marked it)
+  EXPECT_EQ(s->geometry().uvs()[0], Vector2(0.25f, 0.25f));
+}
+
 TEST_F(SpriteTest, SlicedKeepsCornersAndStretchesTheRest) {
   struct Case { bool center; int verts; };
   for (const Case& c : {Case{true, 36}, Case{false, 32}}) {
