@@ -86,10 +86,9 @@ engine::Ref<engine::Material> Canvas::GetETC1SupportedCanvasMaterial() {
 
 Canvas* Canvas::Of(engine::Transform* t) {
   for (; t; t = t->parent()) {
-    std::vector<engine::Ref<Canvas>> found;
-    t->gameObject()->GetComponents(found);
-    for (const auto& c : found) {
-      if (c->isActiveAndEnabled()) return c.Get();
+    for (const engine::Ref<engine::Component>& c : t->gameObject()->components()) {
+      Canvas* canvas = engine::Cast<Canvas>(c.Get());
+      if (canvas && canvas->isActiveAndEnabled()) return canvas;
     }
   }
   return nullptr;

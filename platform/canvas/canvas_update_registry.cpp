@@ -44,6 +44,8 @@ struct Registry {
   bool graphicStages = false;
   std::vector<std::pair<int, size_t>> order;  // the layout walk's, reused
   std::vector<std::pair<int, std::function<void()>>> clippers;
+  // The passes a running update calls (a pass may add or remove passes), reused.
+  std::vector<std::pair<int, std::function<void()>>> clipperWalk;
   int nextClipper = 1;
 };
 
@@ -196,8 +198,8 @@ void CanvasUpdateRegistry::PerformUpdate() {
   }
   r.layoutStages = false;
 
-  auto clippers = r.clippers;
-  for (auto& [id, pass] : clippers) Guarded(pass, "a clipping pass");
+  r.clipperWalk.assign(r.clippers.begin(), r.clippers.end());
+  for (auto& [id, pass] : r.clipperWalk) Guarded(pass, "a clipping pass");
 
   std::vector<Entry>& graphic = RegistryQueues::Take(r.graphic);
   r.graphicStages = true;

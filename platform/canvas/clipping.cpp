@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <utility>
 
 #include "platform/canvas/canvas_update_registry.h"
 #include "platform/engine/log.h"
@@ -21,6 +20,9 @@ struct Touched {
 struct State {
   std::vector<IClipper*> clippers;
   std::vector<Touched> touched;  // what the last pass clipped, released by the next
+  // Storage a pass reuses: the touched list it releases, the clippers it calls.
+  std::vector<Touched> released;
+  std::vector<IClipper*> walk;
   bool hooked = false;
 };
 
@@ -44,15 +46,17 @@ void ClipperRegistry::Unregister(IClipper& clipper) { std::erase(S().clippers, &
 
 void ClipperRegistry::Cull() {
   State& s = S();
-  for (const Touched& t : std::exchange(s.touched, {})) {
+  s.released.swap(s.touched);
+  for (const Touched& t : s.released) {
     if (!t.renderer.Live()) continue;
     t.renderer->DisableRectClipping();
     t.renderer->set_clippingSoftness({});
     if (t.culled) t.renderer->set_cull(false);
   }
+  s.released.clear();
   // A clipper may unregister (or others register) while it runs.
-  std::vector<IClipper*> clippers = s.clippers;
-  for (IClipper* c : clippers) {
+  s.walk.assign(s.clippers.begin(), s.clippers.end());
+  for (IClipper* c : s.walk) {
     if (std::find(s.clippers.begin(), s.clippers.end(), c) == s.clippers.end()) continue;
     try {
       c->PerformClipping();

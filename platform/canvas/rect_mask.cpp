@@ -103,16 +103,19 @@ void RectMask2D::PerformClipping() {
   }
   bool valid = clip.width > 0 && clip.height > 0;
 
-  std::vector<engine::Transform*> stack{transform()};
+  std::vector<engine::Transform*>& stack = walk_;
+  stack.assign(1, transform());
   while (!stack.empty()) {
     engine::Transform* t = stack.back();
     stack.pop_back();
     if (!t->gameObject()->activeInHierarchy()) continue;
     if (t != transform() && EnabledRectMask(*t)) continue;  // clipped by that one
-    std::vector<Ref<Graphic>> graphics;  // taken first: a renderer may be added below
-    t->gameObject()->GetComponents(graphics);
-    for (const Ref<Graphic>& g : graphics) {
-      if (!g.Live() || !g->isActiveAndEnabled() || !IsMaskable(*g)) continue;
+    // Taken first: a renderer may be added below.
+    t->gameObject()->GetComponents(Graphic::StaticType(), found_);
+    for (const Ref<engine::Component>& c : found_) {
+      if (!c.Live()) continue;
+      Graphic* g = static_cast<Graphic*>(c.Get());
+      if (!g->isActiveAndEnabled() || !IsMaskable(*g)) continue;
       const RectTransform* grt = g->rectTransform();
       Rect box;
       engine::Camera* cam = nullptr;
@@ -122,6 +125,7 @@ void RectMask2D::PerformClipping() {
     const auto& children = t->children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
   }
+  found_.clear();  // holds none of them past the pass
 }
 
 bool RectMask2D::IsRaycastLocationValid(Vector2 screenPoint, const engine::Camera* eventCamera) {

@@ -9,6 +9,8 @@
 // holds the intersection). Raycasts outside the rectangle miss what is below.
 // Main thread only.
 
+#include <vector>
+
 #include "platform/canvas/clipping.h"
 #include "platform/canvas/graphic_raycaster.h"
 #include "platform/engine/behaviour.h"
@@ -43,6 +45,9 @@ class RectMask2D : public engine::Behaviour, public IClipper, public ICanvasRayc
 
  private:
   engine::Vector2 softness_;
+  // A clipping pass's walk and each object's graphics, kept so a pass allocates nothing.
+  std::vector<engine::Transform*> walk_;
+  std::vector<engine::Ref<engine::Component>> found_;
 };
 
 }  // namespace canvas
