@@ -19,6 +19,7 @@
 // children follow their anchors when a parent resizes. Main thread only.
 
 #include <array>
+#include <cstdint>
 
 #include "platform/engine/camera.h"
 #include "platform/engine/math/rect.h"
@@ -61,6 +62,10 @@ class RectTransform : public engine::Transform {
   std::array<engine::Vector3, 4> GetLocalCorners() const;
   std::array<engine::Vector3, 4> GetWorldCorners() const;
 
+  // Reflection is about to write a stored field past the properties: every kept
+  // rectangle is worked out again on its next read.
+  void OnFieldsWritten();
+
  private:
   // The anchor reference point in the parent's space.
   engine::Vector2 AnchorReference() const;
@@ -74,6 +79,12 @@ class RectTransform : public engine::Transform {
   engine::Vector2 anchorMax_{0.5f, 0.5f};
   engine::Vector2 pivot_{0.5f, 0.5f};
   engine::Vector2 sizeDelta_{100.0f, 100.0f};
+  // rect() as last worked out, kept while the change count (which moves on every
+  // change of this transform, its parent or anything above, a new parent included)
+  // and the count of reflected field writes stay as they were then.
+  mutable engine::Rect rect_;
+  mutable std::uint64_t rectAt_ = 0;
+  mutable std::uint64_t rectWrites_ = 0;
 };
 
 // Screen points against rect transforms. A null camera is the overlay: screen

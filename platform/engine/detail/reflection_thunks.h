@@ -150,15 +150,26 @@ ENGINE_DETAIL_FREE_FN(noexcept)
 template <class C, class M>
 struct FieldThunks {
   static M C::*Member(const FieldInfo& f) { return f.Member().As<M C::*>(); }
+  // A class that keeps values worked out from its stored fields has a public
+  // `OnFieldsWritten()`: told before a field is written past its setters (or its
+  // address handed out for a write), it drops what it kept.
+  static void Written(void* self) {
+    if constexpr (requires(C& c) { c.OnFieldsWritten(); }) SelfOf<C>(self)->OnFieldsWritten();
+  }
   static Value Get(const FieldInfo& f, const void* self) {
     return ValueTraits<M>::To(SelfOf<C>(self)->*Member(f));
   }
   static bool Set(const FieldInfo& f, void* self, const Value& v) {
+    Written(self);
     return ValueTraits<M>::From(v, SelfOf<C>(self)->*Member(f));
   }
-  static void* Address(const FieldInfo& f, void* self) { return &(SelfOf<C>(self)->*Member(f)); }
+  static void* Address(const FieldInfo& f, void* self) {
+    Written(self);
+    return &(SelfOf<C>(self)->*Member(f));
+  }
   // One call per field for template copies: the remap of the type is inlined.
   static void Copy(const FieldInfo& f, void* to, const void* from, const Remap* remap) {
+    Written(to);
     M& dst = SelfOf<C>(to)->*Member(f);
     dst = SelfOf<C>(from)->*Member(f);
     if constexpr (RemapOf<M>::kHasRefs) {

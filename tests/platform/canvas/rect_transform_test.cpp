@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/canvas/canvas_types.h"
+#include "platform/engine/field_path.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/player.h"
 #include "platform/engine/reflection.h"
@@ -368,6 +370,77 @@ TEST_F(RectTransformTest, RectChangesBumpTheChangeCountDownTheSubtree) {
     c.change(*p);
     EXPECT_EQ(p->changeCount() > own, c.changes);
     EXPECT_EQ(stretched->changeCount() > below, c.changes);
+  }
+}
+
+// A rectangle read once and then read again after a change must be the new one,
+// whichever way the change comes: this transform's setters, a parent or one above
+// it resized, a new parent, or reflection writing a stored field past the setters
+// (set, through a field path, or filled in place, on this transform or one above).
+TEST_F(RectTransformTest, ARectReadBeforeAChangeIsWorkedOutAgainAfterIt) {
+  struct Chain {
+    RectTransform* top;     // 200 x 100
+    RectTransform* middle;  // stretched in top, 20 x 10 in: 180 x 90
+    RectTransform* rt;      // stretched in middle, 10 x 10 in: 170 x 80
+  };
+  auto setField = [](RectTransform& t, const char* name, Vector2 v) {
+    const engine::FieldInfo* f = engine::FindField(RectTransform::StaticType(), name, engine::kAllInstance);
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->Set(t, engine::Value(v)).Failed());
+  };
+  auto setPath = [](RectTransform& t, const char* path, Vector2 v) {
+    engine::PathResult at = engine::ResolvePath(t, path);
+    ASSERT_TRUE(at.slot.has_value());
+    EXPECT_FALSE(at.slot->Set(engine::Value(v)).Failed());
+  };
+  // As a scene file fills a field: in place, through its address.
+  auto fillField = [](RectTransform& t, const char* name, Vector2 v) {
+    const engine::FieldInfo* f = engine::FindField(RectTransform::StaticType(), name, engine::kAllInstance);
+    ASSERT_NE(f, nullptr);
+    *static_cast<Vector2*>(f->AddressIn(engine::detail::SelfOf(t))) = v;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Chain&)> change;
+    Rect want;
+  };
+  const Case cases[] = {
+      {"size", [](Chain& c) { c.rt->set_sizeDelta({0, 0}); }, Rect(-90, -45, 180, 90)},
+      {"anchor max", [](Chain& c) { c.rt->set_anchorMax({0.5f, 1}); }, Rect(-40, -40, 80, 80)},
+      {"anchor min", [](Chain& c) { c.rt->set_anchorMin({0.5f, 0}); }, Rect(-40, -40, 80, 80)},
+      {"pivot", [](Chain& c) { c.rt->set_pivot({0, 0}); }, Rect(0, 0, 170, 80)},
+      {"offset", [](Chain& c) { c.rt->set_offsetMax({0, 0}); }, Rect(-87.5f, -42.5f, 175, 85)},
+      {"parent's size", [](Chain& c) { c.middle->set_sizeDelta({0, 0}); }, Rect(-95, -45, 190, 90)},
+      {"size two levels up", [](Chain& c) { c.top->set_sizeDelta({400, 100}); }, Rect(-185, -40, 370, 80)},
+      {"new parent", [](Chain& c) { c.rt->SetParent(c.top, false); }, Rect(-95, -45, 190, 90)},
+      {"no parent", [](Chain& c) { c.rt->SetParent(nullptr, false); }, Rect(5, 5, -10, -10)},
+      {"parent moved under another",
+       [](Chain& c) {
+         c.middle->SetParent(nullptr, false);
+         c.middle->set_sizeDelta({40, 20});
+       },
+       Rect(-15, -5, 30, 10)},
+      {"stored field", [&](Chain& c) { setField(*c.rt, "m_SizeDelta", {0, 0}); }, Rect(-90, -45, 180, 90)},
+      {"stored field two levels up", [&](Chain& c) { setField(*c.top, "m_SizeDelta", {400, 100}); },
+       Rect(-185, -40, 370, 80)},
+      {"field path", [&](Chain& c) { setPath(*c.middle, "m_AnchorMax", {0.5f, 1}); }, Rect(-35, -40, 70, 80)},
+      {"field filled in place", [&](Chain& c) { fillField(*c.middle, "m_SizeDelta", {0, 0}); },
+       Rect(-95, -45, 190, 90)},
+      {"field filled in place up", [&](Chain& c) { fillField(*c.top, "m_SizeDelta", {100, 100}); },
+       Rect(-35, -40, 70, 80)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RectTransform* top = Make("top");
+    top->set_sizeDelta({200, 100});
+    Chain chain{top, Anchored("middle", top, {0, 0}, {1, 1}, {0.5f, 0.5f}), nullptr};
+    chain.middle->set_sizeDelta({-20, -10});
+    chain.rt = Anchored("rt", chain.middle, {0, 0}, {1, 1}, {0.5f, 0.5f});
+    chain.rt->set_sizeDelta({-10, -10});
+    ExpectRect(chain.rt->rect(), Rect(-85, -40, 170, 80));
+    ExpectRect(chain.rt->rect(), Rect(-85, -40, 170, 80));
+    c.change(chain);
+    ExpectRect(chain.rt->rect(), c.want);
   }
 }
 
