@@ -7,6 +7,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
+#include "platform/engine/math/mathf.h"
 #include "platform/engine/math/random.h"
 #include "platform/engine/reflection.h"
 #include "platform/engine/time.h"
@@ -264,7 +265,7 @@ void TextureAnimation::Play(float runTime, Style s, std::vector<Ref<engine::Text
   if (textures.empty()) return;
   // In 32 bits: 3 textures in 0.01 s give 300, not 301.
   const float fps = std::ceil(static_cast<float>(textures.size()) / std::max(runTime, 0.01f));
-  Played(s, static_cast<int32_t>(fps));
+  Played(s, engine::Mathf::FloatToInt(fps));
 }
 
 void TextureAnimation::Play(int32_t fps, Style s, std::vector<Ref<engine::Texture2D>> texs) {
@@ -309,8 +310,9 @@ void TextureAnimation::Update() {
     if (size.sqrMagnitude() < 1e-10f) {
       utx->MakePixelPerfect();
     } else {
-      utx->set_width(static_cast<int32_t>(size.x));
-      utx->set_height(static_cast<int32_t>(size.y));
+      // A size past the int range (or not a number) ends at the widget's minimum.
+      utx->set_width(engine::Mathf::FloatToInt(size.x));
+      utx->set_height(engine::Mathf::FloatToInt(size.y));
     }
   }
   index += direction;

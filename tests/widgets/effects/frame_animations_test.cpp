@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,24 @@ TEST_F(TextureAnimations, ASizeSetsTheWholeWidgetSize) {
   player.Step(0.1f);
   player.Step(0.1f);
   EXPECT_EQ(a->utx->width(), 3);  // pixel-perfect on the second texture
+}
+
+// Scene files and scripts can give any float: a size past the int range or not a
+// number ends at the widget's minimum, a run time that is not a number plays no
+// frame rate of its own.
+TEST_F(TextureAnimations, SizesAndRunTimesOutsideTheIntRangeAreHeld) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  TextureAnimation* a = Animation();
+  for (engine::Vector2 size : {engine::Vector2{inf, -inf}, engine::Vector2{nan, 3e9f}}) {
+    a->size = size;
+    a->Play(10, TextureAnimation::Style::Loop, Textures(2));
+    player.Step(0.1f);
+    EXPECT_EQ(a->utx->width(), a->utx->minWidth());
+    EXPECT_EQ(a->utx->height(), a->utx->minHeight());
+  }
+  a->Play(nan, TextureAnimation::Style::Once, Textures(2));
+  EXPECT_LE(a->framePerSec, 0);
+  player.Step(0.1f);
 }
 
 TEST_F(TextureAnimations, APlayInTheFrameOfTheAddIsKept) {
