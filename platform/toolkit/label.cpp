@@ -618,16 +618,10 @@ void Label::OnFill(UIGeometry& g) {
   // at their end, so a fill of the same count writes none of them.
   const size_t quads = n * (copies + 1);
   if (quadIndices_.size() != quads * 6) {
-    size_t q = quadIndices_.size() / 6;
+    const size_t kept = quadIndices_.size() / 6;
     quadIndices_.resize(quads * 6);
-    for (int32_t* ids = quadIndices_.data() + q * 6; q < quads; ++q, ids += 6) {
-      const auto first = static_cast<int32_t>(q * 4);
-      ids[0] = first;
-      ids[1] = first + 1;
-      ids[2] = first + 2;
-      ids[3] = first + 2;
-      ids[4] = first + 3;
-      ids[5] = first;
+    if (quads > kept) {
+      UIGeometry::WriteQuadIndices(quadIndices_.data() + kept * 6, quads - kept, static_cast<int32_t>(kept * 4));
     }
   }
   g.AddTriangles(&quadIndices_, start.vertex);

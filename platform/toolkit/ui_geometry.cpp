@@ -44,17 +44,19 @@ UIGeometry::QuadRoom UIGeometry::AddQuads(size_t quads) {
   u.resize(at + quads * 4);
   c.resize(at + quads * 4);
   ids.resize(idsAt + quads * 6);
-  int32_t* __restrict out = ids.data() + idsAt;
-  auto n = static_cast<int32_t>(at);
-  for (size_t q = 0; q < quads; ++q, n += 4, out += 6) {
-    out[0] = n;
-    out[1] = n + 1;
-    out[2] = n + 2;
-    out[3] = n + 2;
-    out[4] = n + 3;
-    out[5] = n;
-  }
+  WriteQuadIndices(ids.data() + idsAt, quads, static_cast<int32_t>(at));
   return {v.data() + at, u.data() + at, c.data() + at};
+}
+
+void UIGeometry::WriteQuadIndices(int32_t* __restrict out, size_t quads, int32_t first) {
+  for (size_t q = 0; q < quads; ++q, first += 4, out += 6) {
+    out[0] = first;
+    out[1] = first + 1;
+    out[2] = first + 2;
+    out[3] = first + 2;
+    out[4] = first + 3;
+    out[5] = first;
+  }
 }
 
 void UIGeometry::GenerateQuardIndices(int32_t offset) {

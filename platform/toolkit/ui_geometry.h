@@ -91,6 +91,9 @@ class UIGeometry : public engine::IRichVerrtex {
     Color32* colors;
   };
   QuadRoom AddQuads(size_t quads);
+  // Those indices for `quads` quads whose vertices start at `first`, into `out`
+  // (six per quad).
+  static void WriteQuadIndices(int32_t* out, size_t quads, int32_t first);
   // Null or empty: nothing. Offset 0 appends in bulk.
   void AddTriangles(const std::vector<int32_t>* triangles, int32_t offset);
   // Two triangles for each complete group of four vertices from `offset` on.
