@@ -22,6 +22,7 @@
 #include "platform/script/loader.h"
 #include "platform/script/objects.h"
 #include "platform/script/script_error.h"
+#include "platform/script/universe_lock.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/lua_state.h"
 
@@ -95,18 +96,13 @@ class ComponentsTest : public ::testing::Test {
       EXPECT_EQ(ErrorOf(c.code), c.error);
     }
   }
-  std::string Value(const std::string& expr) {
-    Run("__result = tostring(" + expr + ")");
-    lua_getglobal(L(), "__result");
-    std::string v = lua_tostring(L(), -1);
-    lua_pop(L(), 1);
-    return v;
-  }
+  std::string Value(const std::string& expr) { return ScriptValueOf(*LuaManager::mainState(), expr); }
   // A new component of kind T on a new object, also the script global `name`.
   template <class T = LuaCmp>
   engine::Ref<T> Add(const std::string& name) {
     engine::Ref<engine::GameObject> go = engine::GameObject::Create(name);
     engine::Ref<T> cmp = go->AddComponent<T>();
+    script::UniverseGuard universe(L());
     script::PushObject(L(), cmp.Get());
     lua_setglobal(L(), name.c_str());
     return cmp;

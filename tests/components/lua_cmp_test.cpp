@@ -414,6 +414,35 @@ TEST_F(LuaCmpTest, BinderHooksAddMembersToTheEngineClasses) {
 // ---------------------------------------------------------------------------
 // Pooled runs
 
+// The fixture reads the main state with raw calls after a chunk has run; while a
+// run shares the universe, those must hold it too, or they race the run (a pooled
+// run gets in as soon as the chunk gives the universe up). Globals that go through
+// metamethods tell, at the raw read and the raw write, whether the lock was held.
+TEST_F(LuaCmpTest, FixtureEntriesHoldASharedUniverse) {
+  Start();
+  {
+    script::UniverseGuard universe(L());
+    lua_pushcfunction(L(), [](lua_State* L) {
+      lua_pushboolean(L, script::UniverseLockOf(L)->HeldByMe());
+      return 1;
+    });
+    lua_setglobal(L(), "held");
+  }
+  Run(R"(
+    unheld, store = {}, {}
+    setmetatable(_G, {
+      __newindex = function(_, k, v) if not held() then unheld[#unheld + 1] = k end store[k] = v end,
+      __index = function(_, k) if not held() then unheld[#unheld + 1] = k end return store[k] end})
+  )");
+  script::MarkShared(L(), true);  // as while a run is queued or working
+  const std::string value = Value("40 + 2");
+  Add("added");
+  script::MarkShared(L(), false);
+  EXPECT_EQ(value, "42");
+  EXPECT_EQ(Value("table.concat(unheld, ',')"), "");
+  Run("setmetatable(_G, nil)");
+}
+
 // While a pooled run works in the main universe, the frame loop's calls into the
 // components' tables hold the universe: each waits until the run gives it up (debug
 // builds stop at an entry that does not).

@@ -10,6 +10,7 @@
 
 #include "platform/script/script_error.h"
 #include "platform/script/state.h"
+#include "platform/script/universe_lock.h"
 
 namespace orlith::test {
 
@@ -36,6 +37,20 @@ inline std::string ScriptErrorOf(script::LuaState& state, const std::string& cod
   }
   ADD_FAILURE() << "no error from: " << code;
   return {};
+}
+
+// The text tostring gives for `expr`, read in the state's universe. The whole read
+// holds the universe: when a pooled run shares it, the run may get in between the
+// chunk and the read back, and the raw reads would then race the run (they use the
+// universe's scratch slots, as any entry does).
+inline std::string ScriptValueOf(script::LuaState& state, const std::string& expr) {
+  lua_State* L = state.L();
+  script::UniverseGuard universe(L);
+  state.DoString("__result = tostring(" + expr + ")", "test");
+  lua_getglobal(L, "__result");
+  std::string v = lua_tostring(L, -1);
+  lua_pop(L, 1);
+  return v;
 }
 
 // A fixture base owning one state at a time, over the fixture base `Base`. Its Run

@@ -99,15 +99,7 @@ class HostRun : public ::testing::Test {
 
   script::LuaState& Main() { return *LuaManager::mainState(); }
   void Run(const std::string& code) { Main().DoString(code, "test"); }
-  std::string Value(const std::string& expr) {
-    // An entry like any other: a run may share the universe.
-    script::UniverseGuard universe(Main().L());
-    Run("__result = tostring(" + expr + ")");
-    lua_getglobal(Main().L(), "__result");
-    std::string v = lua_tostring(Main().L(), -1);
-    lua_pop(Main().L(), 1);
-    return v;
-  }
+  std::string Value(const std::string& expr) { return ScriptValueOf(Main(), expr); }
   std::string ErrorOf(const std::string& code) { return ScriptErrorOf(Main(), code); }
   static std::string DataText(const LuaStateThread& state) { return state.data().ToString(); }
 
