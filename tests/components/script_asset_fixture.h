@@ -49,13 +49,7 @@ class ScriptAssetTest : public AssetTest {
   lua_State* L() { return LuaManager::mainState()->L(); }
   void Run(const std::string& code) { LuaManager::mainState()->DoString(code, "test"); }
   std::string ErrorOf(const std::string& code) { return ScriptErrorOf(*LuaManager::mainState(), code); }
-  std::string Value(const std::string& expr) {
-    Run("__result = tostring(" + expr + ")");
-    lua_getglobal(L(), "__result");
-    std::string v = lua_tostring(L(), -1);
-    lua_pop(L(), 1);
-    return v;
-  }
+  std::string Value(const std::string& expr) { return ScriptValueOf(*LuaManager::mainState(), expr); }
   template <class T>
   void SetGlobal(const std::string& name, T* object) {
     script::PushObject(L(), object);

@@ -29,20 +29,8 @@ class BoundState : public LuaStateTest<> {
     LuaValueTypeExtend::Register(L);
   }
 
-  double Number(const std::string& expr) {
-    Run("__result = " + expr);
-    lua_getglobal(L, "__result");
-    double v = lua_tonumber(L, -1);
-    lua_pop(L, 1);
-    return v;
-  }
-  std::string Text(const std::string& expr) {
-    Run("__result = tostring(" + expr + ")");
-    lua_getglobal(L, "__result");
-    std::string v = lua_tostring(L, -1);
-    lua_pop(L, 1);
-    return v;
-  }
+  double Number(const std::string& expr) { return test::ScriptNumberOf(*state_, expr); }
+  std::string Text(const std::string& expr) { return test::ScriptValueOf(*state_, expr); }
 
   engine::Player player;
 };

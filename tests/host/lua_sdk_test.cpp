@@ -70,14 +70,7 @@ class LuaSdk : public ::testing::Test {
 
   void Run(const std::string& code) { LuaManager::mainState()->DoString(code, "test"); }
   std::string ErrorOf(const std::string& code) { return test::ScriptErrorOf(*LuaManager::mainState(), code); }
-  std::string Value(const std::string& expr) {
-    Run("__result = tostring(" + expr + ")");
-    lua_State* L = LuaManager::mainState()->L();
-    lua_getglobal(L, "__result");
-    std::string v = lua_tostring(L, -1);
-    lua_pop(L, 1);
-    return v;
-  }
+  std::string Value(const std::string& expr) { return test::ScriptValueOf(*LuaManager::mainState(), expr); }
   void Answer(const char* method, Text text) { NativeSdk::PostAnswer("LuaSDK", method, std::move(text)); }
   size_t CallsOf(std::string_view method) const { return fake_->CallsOf(method).size(); }
 

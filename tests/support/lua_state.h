@@ -39,18 +39,31 @@ inline std::string ScriptErrorOf(script::LuaState& state, const std::string& cod
   return {};
 }
 
-// The text tostring gives for `expr`, read in the state's universe. The whole read
-// holds the universe: when a pooled run shares it, the run may get in between the
-// chunk and the read back, and the raw reads would then race the run (they use the
-// universe's scratch slots, as any entry does).
-inline std::string ScriptValueOf(script::LuaState& state, const std::string& expr) {
+// Sets the global __result to `expr` in the state's universe and reads it back with
+// `read(L, index)`. The whole read holds the universe: when a pooled run shares it,
+// the run may get in between the chunk and the read back, and the raw reads would
+// then race the run (they use the universe's scratch slots, as any entry does).
+template <class Read>
+auto ScriptResultOf(script::LuaState& state, const std::string& expr, Read read) {
   lua_State* L = state.L();
   script::UniverseGuard universe(L);
-  state.DoString("__result = tostring(" + expr + ")", "test");
+  state.DoString("__result = " + expr, "test");
   lua_getglobal(L, "__result");
-  std::string v = lua_tostring(L, -1);
+  auto v = read(L, -1);
   lua_pop(L, 1);
   return v;
+}
+
+// The text tostring gives for `expr`.
+inline std::string ScriptValueOf(script::LuaState& state, const std::string& expr) {
+  return ScriptResultOf(state, "tostring(" + expr + ")",
+                        [](lua_State* L, int i) { return std::string(lua_tostring(L, i)); });
+}
+inline double ScriptNumberOf(script::LuaState& state, const std::string& expr) {
+  return ScriptResultOf(state, expr, [](lua_State* L, int i) { return double(lua_tonumber(L, i)); });
+}
+inline bool ScriptTruthOf(script::LuaState& state, const std::string& expr) {
+  return ScriptResultOf(state, expr, [](lua_State* L, int i) { return lua_toboolean(L, i) != 0; });
 }
 
 // A fixture base owning one state at a time, over the fixture base `Base`. Its Run

@@ -12,13 +12,7 @@ class Crc32Binding : public test::LuaStateTest<> {
  protected:
   void SetUp() override { OpenState([](lua_State* fresh) { RegisterCrc32(fresh); }); }
   void TearDown() override { CloseState(); }
-  double Number(const std::string& expr) {
-    Run("__result = " + expr);
-    lua_getglobal(state_->L(), "__result");
-    const double v = lua_tonumber(state_->L(), -1);
-    lua_pop(state_->L(), 1);
-    return v;
-  }
+  double Number(const std::string& expr) { return test::ScriptNumberOf(*state_, expr); }
 };
 
 TEST_F(Crc32Binding, StaticFunctionsAndConstants) {

@@ -117,13 +117,7 @@ class Reflect : public test::LuaStateTest<> {
   }
   void TearDown() override { CloseState(); }
 
-  std::string Value(const std::string& expr) {
-    Run("__result = tostring(" + expr + ")");
-    lua_getglobal(L, "__result");
-    std::string v = lua_tostring(L, -1);
-    lua_pop(L, 1);
-    return v;
-  }
+  std::string Value(const std::string& expr) { return test::ScriptValueOf(*state_, expr); }
   // What the expression gives as the engine value the functions take.
   engine::Value Given(const std::string& expr) {
     Run("__given = " + expr);

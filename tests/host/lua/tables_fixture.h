@@ -47,13 +47,7 @@ class ScriptTables : public BoundState {
     tzset();
     Reopen();
   }
-  bool Bool(const std::string& expr) {
-    Run("__result = " + expr);
-    lua_getglobal(L, "__result");
-    bool v = lua_toboolean(L, -1);
-    lua_pop(L, 1);
-    return v;
-  }
+  bool Bool(const std::string& expr) { return test::ScriptTruthOf(*state_, expr); }
 
  private:
   std::optional<std::string> oldZone_;

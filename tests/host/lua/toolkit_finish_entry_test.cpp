@@ -21,13 +21,7 @@ class FinishEntryTest : public test::LuaStateTest<> {
     PushFinishEntry(L, entry);
     lua_setglobal(L, name);
   }
-  bool Truth(const std::string& expr) {
-    Run("__result = " + expr);
-    lua_getglobal(L, "__result");
-    const bool v = lua_toboolean(L, -1) != 0;
-    lua_pop(L, 1);
-    return v;
-  }
+  bool Truth(const std::string& expr) { return test::ScriptTruthOf(*state_, expr); }
 };
 
 TEST_F(FinishEntryTest, TheSameEntryIsTheSameValueAndReadsBack) {

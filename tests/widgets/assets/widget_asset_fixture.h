@@ -83,13 +83,7 @@ class WidgetLuaTest : public LuaStateTest<Base> {
     LuaStateTest<Base>::TearDown();
   }
   // tostring(expr), evaluated in the state.
-  std::string Text(const std::string& expr) {
-    this->Run("__result = tostring(" + expr + ")");
-    lua_getglobal(this->L, "__result");
-    std::string v = lua_tostring(this->L, -1);
-    lua_pop(this->L, 1);
-    return v;
-  }
+  std::string Text(const std::string& expr) { return ScriptValueOf(*this->state_, expr); }
   toolkit::TextureWidget* w_ = nullptr;
 };
 
