@@ -175,7 +175,24 @@ void Graphic::Rebuild(CanvasUpdate update) {
 }
 
 void Graphic::UpdateGeometry() {
+  if (WriteRectQuadIntoRenderer()) return;
   RebuildGeometry(workerVertexHelper(), [this](VertexHelper& vh) { OnPopulateMesh(vh); });
+}
+
+bool Graphic::WriteRectQuadIntoRenderer() {
+  // The renderer first: adding it changes the component list the modifier answer
+  // is kept against, as in the general rebuild.
+  CanvasRenderer* renderer = canvasRenderer();
+  const RectTransform* rt = rectTransform();
+  if (!rt || noModifiersAt_ != gameObject()->componentsVersion()) return false;
+  const engine::Rect r = rt->rect();
+  engine::Rect uv;
+  if (!(r.width >= 0 && r.height >= 0) || !PopulatesRectQuad(uv)) return false;
+  populatedRect_ = r;
+  hasPopulatedRect_ = true;
+  const engine::Mesh::QuadChannels quad = renderer->meshToFill().WriteQuads(1);
+  VertexHelper::WriteRectQuad(r, uv, color32(), quad.vertices, quad.colors, quad.uv0);
+  return true;
 }
 
 void Graphic::RebuildGeometry(VertexHelper& vh, void (*populate)(void*, VertexHelper&), void* step) {

@@ -135,6 +135,12 @@ class Graphic : public engine::Behaviour, public ICanvasElement {
   }
   virtual void UpdateMaterial();
   virtual void OnPopulateMesh(VertexHelper& vh);
+  // True when OnPopulateMesh adds just the rectangle's quad, in the graphic's
+  // colour, showing `uv`, for any rectangle of non-negative size: the rebuild then
+  // writes that quad straight into the renderer's mesh, with no vertex list and no
+  // hand-over. A class answers for objects of exactly its own class only (a
+  // subclass may populate otherwise); none does by default.
+  virtual bool PopulatesRectQuad(engine::Rect& uv) const { return false; }
   // Every enabled mesh modifier on the object, in component order.
   void RunMeshModifiers(VertexHelper& vh);
   // Called after a layout mark has gone to the layout rebuilder.
@@ -149,6 +155,10 @@ class Graphic : public engine::Behaviour, public ICanvasElement {
   // The rebuild's body; the template hands it the populate step.
   void RebuildGeometry(VertexHelper& vh, void (*populate)(void*, VertexHelper&), void* step);
   CanvasRenderer* FindRenderer();
+  // The vertex rebuild of a graphic that populates one rectangle quad and has no
+  // mesh modifier: the quad written once, into the renderer's mesh. False (nothing
+  // done) where the general rebuild is needed.
+  bool WriteRectQuadIntoRenderer();
   // The renderer, the rect transform and the game object, asked for ahead of a rebuild.
   void PrefetchRebuild() const override;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/canvas/canvas.h"
@@ -349,6 +350,17 @@ void Image::OnPopulateMesh(VertexHelper& vh) {
     return;
   }
   AddRadial(vh, r, outer, c, fillMethod_, fillOrigin_, fillClockwise_, fillAmount_);
+}
+
+bool Image::PopulatesRectQuad(Rect& uv) const {
+  if (typeid(*this) != typeid(Image)) return false;
+  if (!sprite_.Live()) {
+    uv = Rect(0, 0, 1, 1);  // the base graphic's quad
+    return true;
+  }
+  if (type_ != Type::Simple || preserveAspect_) return false;
+  uv = OuterUv(*sprite_);
+  return true;
 }
 
 void Image::ReleaseHeld() {

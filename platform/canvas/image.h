@@ -70,6 +70,7 @@ class Image : public MaskableGraphic {
 
  protected:
   void OnPopulateMesh(VertexHelper& vh) override;
+  bool PopulatesRectQuad(engine::Rect& uv) const override;
   void ReleaseHeld() override;
 
  private:

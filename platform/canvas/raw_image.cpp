@@ -1,5 +1,7 @@
 #include "platform/canvas/raw_image.h"
 
+#include <typeinfo>
+
 #include "platform/canvas/rect_transform.h"
 #include "platform/engine/reflection.h"
 
@@ -50,6 +52,12 @@ void RawImage::OnPopulateMesh(VertexHelper& vh) {
   engine::Color32 c = color32();
   vh.Clear();
   vh.AddRectQuad(r, uv, c);
+}
+
+bool RawImage::PopulatesRectQuad(engine::Rect& uv) const {
+  if (typeid(*this) != typeid(RawImage)) return false;
+  uv = uvRect_;
+  return true;
 }
 
 void RawImage::ReleaseHeld() {

@@ -24,6 +24,7 @@ class RawImage : public MaskableGraphic {
 
  protected:
   void OnPopulateMesh(VertexHelper& vh) override;
+  bool PopulatesRectQuad(engine::Rect& uv) const override;
   void ReleaseHeld() override;
 
  private:

@@ -91,18 +91,15 @@ void VertexHelper::AddUIVertexQuad(std::span<const UIVertex, 4> quad) {
 
 void VertexHelper::AddRectQuad(const engine::Rect& position, const engine::Rect& uv, engine::Color32 color) {
   // One growth per channel instead of one per vertex.
-  const float x0 = position.xMin(), y0 = position.yMin(), x1 = position.xMax(), y1 = position.yMax();
-  const float u0 = uv.xMin(), v0 = uv.yMin(), u1 = uv.xMax(), v1 = uv.yMax();
-  const engine::Vector3 corners[4] = {{x0, y0, 0}, {x0, y1, 0}, {x1, y1, 0}, {x1, y0, 0}};
-  const engine::Vector4 uvs[4] = {{u0, v0, 0, 0}, {u0, v1, 0, 0}, {u1, v1, 0, 0}, {u1, v0, 0, 0}};
-  const int32_t base = currentVertCount();
-  positions_.insert(positions_.end(), std::begin(corners), std::end(corners));
-  colors_.insert(colors_.end(), 4, color);
-  uvs_[0].insert(uvs_[0].end(), std::begin(uvs), std::end(uvs));
+  const size_t base = positions_.size();
+  positions_.resize(base + 4);
+  colors_.resize(base + 4);
+  uvs_[0].resize(base + 4);
+  WriteRectQuad(position, uv, color, positions_.data() + base, colors_.data() + base, uvs_[0].data() + base);
   if (extras_ != 0) {
     for (int i = 0; i < 4; ++i) PushDefaultExtras();
   }
-  PushQuadIndices(base);
+  PushQuadIndices(static_cast<int32_t>(base));
 }
 
 void VertexHelper::AddUIVertexStream(std::span<const UIVertex> vertices, std::span<const int32_t> indices) {

@@ -65,6 +65,16 @@ class VertexHelper {
   // The same for a rectangle of one colour: bottom-left, top-left, top-right and
   // bottom-right of `position`, showing the same corners of `uv`.
   void AddRectQuad(const engine::Rect& position, const engine::Rect& uv, engine::Color32 color);
+  // That quad's four vertices, written into arrays of four (a graphic that writes
+  // its quad straight into its renderer's mesh uses the same corners).
+  static void WriteRectQuad(const engine::Rect& position, const engine::Rect& uv, engine::Color32 color,
+                            engine::Vector3* positions, engine::Color32* colors, engine::Vector4* uvs) {
+    const float x0 = position.xMin(), y0 = position.yMin(), x1 = position.xMax(), y1 = position.yMax();
+    const float u0 = uv.xMin(), v0 = uv.yMin(), u1 = uv.xMax(), v1 = uv.yMax();
+    positions[0] = {x0, y0, 0}, positions[1] = {x0, y1, 0}, positions[2] = {x1, y1, 0}, positions[3] = {x1, y0, 0};
+    colors[0] = colors[1] = colors[2] = colors[3] = color;
+    uvs[0] = {u0, v0, 0, 0}, uvs[1] = {u0, v1, 0, 0}, uvs[2] = {u1, v1, 0, 0}, uvs[3] = {u1, v0, 0, 0};
+  }
   // Vertices with their own indices (relative to the first vertex added here).
   void AddUIVertexStream(std::span<const UIVertex> vertices, std::span<const int32_t> indices);
   // Unindexed triangles, three vertices each (a partial last one is dropped).

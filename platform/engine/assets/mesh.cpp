@@ -117,8 +117,16 @@ bool Mesh::SwapGeometry(const Arrays& a) {
       given |= static_cast<uint8_t>(1u << c);
     }
   }
-  // The others become zeros, sized when read; a channel that held other values
-  // loses them now.
+  ZeroOtherUvs(given, n);
+  triangles_.swap(a.triangles);
+  normals_.clear();
+  uvStale_ = true;
+  boundsStale_ = true;
+  return true;
+}
+
+void Mesh::ZeroOtherUvs(uint8_t given, size_t n) {
+  // A channel that held other values loses them now.
   const auto others = static_cast<uint8_t>(~given & 0xFu);
   if (const auto nonZero = static_cast<uint8_t>(others & ~zeroUvs_)) {
     for (int c = 0; c < 4; ++c) {
@@ -128,11 +136,24 @@ bool Mesh::SwapGeometry(const Arrays& a) {
   zeroUvs_ = static_cast<uint8_t>((zeroUvs_ & ~given) | others);
   sizedUvs_ = others;
   sizedUvCount_ = n;
-  triangles_.swap(a.triangles);
+}
+
+Mesh::QuadChannels Mesh::WriteQuads(size_t quads) {
+  const size_t n = 4 * quads;
+  vertices_.resize(n);
+  colors_.resize(n);
+  uvs_[0].resize(n);
+  triangles_.resize(6 * quads);
+  int32_t* t = triangles_.data();
+  for (size_t q = 0; q < quads; ++q, t += 6) {
+    const auto first = static_cast<int32_t>(4 * q);
+    t[0] = first, t[1] = first + 1, t[2] = first + 2, t[3] = first + 2, t[4] = first + 3, t[5] = first;
+  }
+  ZeroOtherUvs(1, n);
   normals_.clear();
   uvStale_ = true;
   boundsStale_ = true;
-  return true;
+  return {vertices_.data(), colors_.data(), uvs_[0].data()};
 }
 
 bool Mesh::TrianglesFit(std::span<const int32_t> t, size_t vertexCount) const {

@@ -95,6 +95,17 @@ class Mesh final : public Object {
     bool trianglesFit = false;
   };
   bool SwapGeometry(const Arrays& arrays);
+  // Rewrites the geometry in place as `quads` quads: positions, colours and uv 0
+  // become 4 per quad, for the caller to fill at once, and the triangles 0-1-2,
+  // 2-3-0 of each quad are written here. The rest ends as after a geometry swap
+  // given those three channels: uv 1..3 zeros, no normals. For a mesh refilled
+  // every frame with a few quads, written where the mesh keeps them.
+  struct QuadChannels {
+    Vector3* vertices;
+    Color32* colors;
+    Vector4* uv0;
+  };
+  QuadChannels WriteQuads(size_t quads);
 
  protected:
   void ReleaseHeld() override;
@@ -105,6 +116,9 @@ class Mesh final : public Object {
   void MakeUv() const;
   // Gives a channel of `sizedUvs_` its zeros, `sizedUvCount_` of them.
   void SizeZeroUvs(int channel) const;
+  // After new geometry of `n` vertices whose uv channels `given` (bit c) were
+  // written: the others become zeros, sized when read.
+  void ZeroOtherUvs(uint8_t given, size_t n);
   // What a geometry swap reads and writes comes first, together: a canvas hands
   // its renderers' meshes over every rebuild, each from cold memory.
   std::vector<Vector3> vertices_;
