@@ -203,16 +203,21 @@ void CanvasUpdateRegistry::PerformUpdate() {
 
   std::vector<Entry>& graphic = RegistryQueues::Take(r.graphic);
   r.graphicStages = true;
+  // Whether the later walks have anyone to call: mostly graphics, which they pass by.
+  bool later = false;
   for (size_t i = 0; i < graphic.size(); ++i) {
     // Two steps ahead: the object after next, then what the next one reads from it.
     if (i + 2 < graphic.size()) RegistryQueues::Prefetch(graphic[i + 2]);
     if (i + 1 < graphic.size()) RegistryQueues::PrefetchRebuild(graphic[i + 1]);
     const Entry& e = graphic[i];
+    later |= !e.preRenderOnly;
     if (Usable(e)) Guarded([&] { e.element->Rebuild(CanvasUpdate::PreRender); }, "a graphic rebuild");
   }
-  for (const Entry& e : graphic) {
-    if (!e.preRenderOnly && Usable(e)) {
-      Guarded([&] { e.element->Rebuild(CanvasUpdate::LatePreRender); }, "a graphic rebuild");
+  if (later) {
+    for (const Entry& e : graphic) {
+      if (!e.preRenderOnly && Usable(e)) {
+        Guarded([&] { e.element->Rebuild(CanvasUpdate::LatePreRender); }, "a graphic rebuild");
+      }
     }
   }
   r.graphicStages = false;
@@ -221,8 +226,10 @@ void CanvasUpdateRegistry::PerformUpdate() {
     const Entry& e = layout[i];
     if (Alive(e)) Guarded([&] { e.element->LayoutComplete(); }, "LayoutComplete");
   }
-  for (const Entry& e : graphic) {
-    if (!e.preRenderOnly && Alive(e)) Guarded([&] { e.element->GraphicUpdateComplete(); }, "GraphicUpdateComplete");
+  if (later) {
+    for (const Entry& e : graphic) {
+      if (!e.preRenderOnly && Alive(e)) Guarded([&] { e.element->GraphicUpdateComplete(); }, "GraphicUpdateComplete");
+    }
   }
   RegistryQueues::Return(r.layout);
   RegistryQueues::Return(r.graphic);

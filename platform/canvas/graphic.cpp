@@ -160,6 +160,10 @@ void Graphic::PrefetchRebuild() const {
   detail::PrefetchLines(renderer_.Raw(), sizeof(CanvasRenderer));
   detail::PrefetchLines(rectTransform_, sizeof(RectTransform));
   detail::PrefetchLines(gameObject(), sizeof(engine::GameObject));
+  detail::PrefetchLines(quadAt_[0], sizeof(engine::Mesh));
+  detail::PrefetchLines<true>(quadAt_[1], 4 * sizeof(engine::Vector3));
+  detail::PrefetchLines<true>(quadAt_[2], 4 * sizeof(engine::Color32));
+  detail::PrefetchLines<true>(quadAt_[3], 4 * sizeof(engine::Vector4));
 }
 
 void Graphic::Rebuild(CanvasUpdate update) {
@@ -190,8 +194,13 @@ bool Graphic::WriteRectQuadIntoRenderer() {
   if (!(r.width >= 0 && r.height >= 0) || !PopulatesRectQuad(uv)) return false;
   populatedRect_ = r;
   hasPopulatedRect_ = true;
-  const engine::Mesh::QuadChannels quad = renderer->meshToFill().WriteQuads(1);
+  engine::Mesh& mesh = renderer->meshToFill();
+  const engine::Mesh::QuadChannels quad = mesh.WriteQuads(1);
   VertexHelper::WriteRectQuad(r, uv, color32(), quad.vertices, quad.colors, quad.uv0);
+  quadAt_[0] = &mesh;
+  quadAt_[1] = quad.vertices;
+  quadAt_[2] = quad.colors;
+  quadAt_[3] = quad.uv0;
   return true;
 }
 

@@ -180,6 +180,10 @@ class Graphic : public engine::Behaviour, public ICanvasElement {
   // replaced only with the list).
   mutable RectTransform* rectTransform_ = nullptr;
   mutable uint64_t rectTransformAt_ = 0;
+  // Where the last quad written into the renderer's mesh went (the mesh and its
+  // position, colour and uv arrays), asked for ahead of the next rebuild; read by
+  // prefetches only, so a stale one is harmless.
+  const void* quadAt_[4] = {};
   engine::Ref<engine::Object> lastCanvas_;  // pinned, so a new canvas never reuses its address
   // The last conversion: the colour field is also written directly (scene files).
   mutable engine::Color convertedColor_ = engine::Color::white;
