@@ -160,7 +160,7 @@ void Graphic::PrefetchRebuild() const {
   detail::PrefetchLines(renderer_.Raw(), sizeof(CanvasRenderer));
   detail::PrefetchLines(rectTransform_, sizeof(RectTransform));
   detail::PrefetchLines(gameObject(), sizeof(engine::GameObject));
-  detail::PrefetchLines(quadAt_[0], sizeof(engine::Mesh));
+  detail::PrefetchLines(quadAt_[0], 256);  // the mesh's geometry fields
   detail::PrefetchLines<true>(quadAt_[1], 4 * sizeof(engine::Vector3));
   detail::PrefetchLines<true>(quadAt_[2], 4 * sizeof(engine::Color32));
   detail::PrefetchLines<true>(quadAt_[3], 4 * sizeof(engine::Vector4));

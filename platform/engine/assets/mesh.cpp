@@ -138,18 +138,33 @@ void Mesh::ZeroOtherUvs(uint8_t given, size_t n) {
   sizedUvCount_ = n;
 }
 
+namespace {
+
+// A channel rewritten in place keeps its length from frame to frame.
+template <class T>
+void SizeTo(std::vector<T>& v, size_t n) {
+  if (v.size() != n) [[unlikely]] v.resize(n);
+}
+
+}  // namespace
+
 Mesh::QuadChannels Mesh::WriteQuads(size_t quads) {
   const size_t n = 4 * quads;
-  vertices_.resize(n);
-  colors_.resize(n);
-  uvs_[0].resize(n);
-  triangles_.resize(6 * quads);
+  SizeTo(vertices_, n);
+  SizeTo(colors_, n);
+  SizeTo(uvs_[0], n);
+  SizeTo(triangles_, 6 * quads);
+  static constexpr int32_t kQuad[6] = {0, 1, 2, 2, 3, 0};
   int32_t* t = triangles_.data();
   for (size_t q = 0; q < quads; ++q, t += 6) {
-    const auto first = static_cast<int32_t>(4 * q);
-    t[0] = first, t[1] = first + 1, t[2] = first + 2, t[3] = first + 2, t[4] = first + 3, t[5] = first;
+    for (int k = 0; k < 6; ++k) t[k] = kQuad[k] + static_cast<int32_t>(4 * q);
   }
-  ZeroOtherUvs(1, n);
+  // Mostly the state the last quads left: uv 1..3 zeros already, to be sized.
+  if (zeroUvs_ == 0xE && sizedUvs_ == 0xE) {
+    sizedUvCount_ = n;
+  } else {
+    ZeroOtherUvs(1, n);
+  }
   normals_.clear();
   uvStale_ = true;
   boundsStale_ = true;

@@ -119,10 +119,13 @@ class Mesh final : public Object {
   // After new geometry of `n` vertices whose uv channels `given` (bit c) were
   // written: the others become zeros, sized when read.
   void ZeroOtherUvs(uint8_t given, size_t n);
-  // What a geometry swap reads and writes comes first, together: a canvas hands
-  // its renderers' meshes over every rebuild, each from cold memory.
+  // What a geometry swap or a quad rewrite reads and writes comes first, together
+  // (within the first 256 bytes of the object): a canvas refills its renderers'
+  // meshes every rebuild, each from cold memory.
   std::vector<Vector3> vertices_;
   std::vector<Color32> colors_;
+  std::vector<int32_t> triangles_;
+  std::vector<Vector3> normals_;
   // Bit c: uvs_[c] (only zeros) is to be sizedUvCount_ long when read. A geometry
   // swap leaves the channels it was not given so, instead of sizing them each
   // time: a canvas graphic hands over its vertices every rebuild and most never
@@ -132,8 +135,6 @@ class Mesh final : public Object {
   uint8_t zeroUvs_ = 0xF;         // bit c: uvs_[c] holds only zeros
   mutable bool uvStale_ = false;  // uv_ is to be made from uvs_[0]
   mutable bool boundsStale_ = false;
-  std::vector<int32_t> triangles_;
-  std::vector<Vector3> normals_;
   mutable std::vector<Vector4> uvs_[4];
   mutable std::vector<Vector2> uv_;
   mutable Bounds bounds_;

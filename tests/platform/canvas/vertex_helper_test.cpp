@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -185,6 +186,61 @@ TEST(VertexHelper, MovedIntoAMeshAsFilledAndEmptied) {
   EXPECT_EQ(moved->vertexCount(), 0);
   EXPECT_TRUE(log.Contains(engine::LogType::Error, "65000"));
   EXPECT_EQ(vh.currentVertCount(), 0);
+}
+
+// A mesh whose quads are rewritten in place ends as one handed the same quads by
+// a vertex list, whatever it held before (extra uv channels, normals, other
+// triangles, more or fewer vertices).
+TEST(VertexHelper, QuadsRewrittenInAMeshMatchTheHandOver) {
+  engine::Player player;
+  auto rewritten = engine::Mesh::Create();
+  auto handed = engine::Mesh::Create();
+  const engine::Rect uv(0.25f, 0, 0.5f, 1);
+  const engine::Color32 colour(1, 2, 3, 4);
+  auto quadAt = [](int q) { return engine::Rect(static_cast<float>(q), 0, 1, 2); };
+  // What each mesh holds before the rewrite.
+  const struct {
+    const char* before;
+    int quads;
+    std::function<void(engine::Mesh&)> set;
+  } steps[] = {
+      {"empty", 1, [](engine::Mesh&) {}},
+      {"the same quads", 1, [](engine::Mesh&) {}},
+      {"uv 2 and normals set", 2,
+       [](engine::Mesh& m) {
+         m.SetUVs(2, std::vector<Vector4>(m.vertexCount(), Vector4(1, 2, 3, 4)));
+         m.set_normals(std::vector<Vector3>(m.vertexCount(), Vector3(0, 0, 1)));
+       }},
+      {"other triangles", 1, [](engine::Mesh& m) { m.set_triangles({0, 0, 0}); }},
+      {"a rich list's channels", 3,
+       [](engine::Mesh& m) {
+         VertexHelper rich;
+         UIVertex quad[4] = {At(0, 0), At(0, 1), At(1, 1), At(1, 0)};
+         rich.AddUIVertexQuad(quad);
+         rich.MoveIntoMesh(m);
+       }},
+      {"cleared", 0, [](engine::Mesh& m) { m.Clear(); }},
+  };
+  VertexHelper vh;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.before);
+    step.set(*rewritten);
+    step.set(*handed);
+    const engine::Mesh::QuadChannels ch = rewritten->WriteQuads(static_cast<size_t>(step.quads));
+    for (int q = 0; q < step.quads; ++q) {
+      VertexHelper::WriteRectQuad(quadAt(q), uv, colour, ch.vertices + 4 * q, ch.colors + 4 * q, ch.uv0 + 4 * q);
+      vh.AddRectQuad(quadAt(q), uv, colour);
+    }
+    vh.MoveIntoMesh(*handed);
+    EXPECT_EQ(rewritten->vertices(), handed->vertices());
+    EXPECT_EQ(rewritten->colors32(), handed->colors32());
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(rewritten->GetUVs(c), handed->GetUVs(c)) << c;
+    EXPECT_EQ(rewritten->uv(), handed->uv());
+    EXPECT_EQ(rewritten->triangles(), handed->triangles());
+    EXPECT_EQ(rewritten->normals(), handed->normals());
+    EXPECT_EQ(rewritten->bounds().center, handed->bounds().center);
+    EXPECT_EQ(rewritten->bounds().extents, handed->bounds().extents);
+  }
 }
 
 // A quad of four vertices from x.
