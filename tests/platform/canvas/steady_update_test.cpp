@@ -1,20 +1,33 @@
-// A steady canvas update allocates nothing: once the registry's queues and the
-// clipping pass's lists have grown, frames that recolour and move the same graphics
-// under a rect mask reuse them.
+// A steady canvas update allocates nothing: once the registry's queues, the
+// clipping pass's lists and the renderers' meshes have grown, frames that recolour
+// and move the same graphics reuse them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "drawing_fixture.h"
 #include "platform/canvas/canvas_update_registry.h"
+#include "platform/canvas/image.h"
+#include "platform/canvas/raw_image.h"
 #include "platform/canvas/rect_mask.h"
 #include "tests/support/alloc_counter.h"
 
 namespace canvas {
 namespace {
 
-class SteadyUpdateTest : public testing::DrawingFixture {};
+class SteadyUpdateTest : public testing::DrawingFixture {
+ protected:
+  // Frames of `step` allocate nothing once three have let the lists grow.
+  static void ExpectSteady(const std::function<void(int)>& step) {
+    int frame = 0;
+    for (; frame < 3; ++frame) step(frame);
+    const int64_t before = orlith::test::Allocations();
+    for (; frame < 8; ++frame) step(frame);
+    EXPECT_EQ(orlith::test::Allocations() - before, 0);
+  }
+};
 
 TEST_F(SteadyUpdateTest, ClippedGraphicsRebuiltEveryFrameAllocateNothing) {
   Canvas* canvas = MakeCanvas();
@@ -31,12 +44,31 @@ TEST_F(SteadyUpdateTest, ClippedGraphicsRebuiltEveryFrameAllocateNothing) {
     boxes[0]->rectTransform()->set_anchoredPosition({static_cast<float>(frame % 3) - 6, -4});
     CanvasUpdateRegistry::PerformUpdate();
   };
-  int frame = 0;
-  for (; frame < 3; ++frame) step(frame);  // the lists grow
-  ASSERT_TRUE(boxes[0]->canvasRenderer()->hasRectClipping());
-  const int64_t before = orlith::test::Allocations();
-  for (; frame < 8; ++frame) step(frame);
-  EXPECT_EQ(orlith::test::Allocations() - before, 0);
+  ExpectSteady(step);
+  EXPECT_TRUE(boxes[0]->canvasRenderer()->hasRectClipping());
+}
+
+// Images and raw images write their quads into their renderers' meshes in place.
+TEST_F(SteadyUpdateTest, ImagesRewrittenEveryFrameAllocateNothing) {
+  Canvas* canvas = MakeCanvas();
+  auto texture = engine::Texture2D::Create(4, 4);
+  auto sprite = engine::Sprite::Create(texture, engine::Rect(0, 0, 4, 2));
+  std::vector<Graphic*> graphics;
+  for (int i = 0; i < 8; ++i) {
+    RectTransform* rt = Place(MakeRect("image", canvas->transform()), {static_cast<float>(i * 4), 0}, {3, 3});
+    if (i % 2) {
+      graphics.push_back(rt->gameObject()->AddComponent<RawImage>().Get());
+    } else {
+      Image* image = rt->gameObject()->AddComponent<Image>().Get();
+      if (i % 4) image->set_sprite(sprite);
+      graphics.push_back(image);
+    }
+  }
+  ExpectSteady([&](int frame) {
+    for (Graphic* g : graphics) g->set_color(engine::Color(0, 1, 0, frame % 2 ? 0.5f : 1.0f));
+    graphics[0]->rectTransform()->set_anchoredPosition({static_cast<float>(frame % 3), 0});
+    CanvasUpdateRegistry::PerformUpdate();
+  });
 }
 
 }  // namespace
