@@ -92,13 +92,11 @@ Ref<engine::Texture> Graphic::mainTexture() const { return defaultWhiteTexture()
 
 int32_t Graphic::depth() const { return renderer_.Live() ? renderer_->absoluteDepth() : -1; }
 
-RectTransform* Graphic::rectTransform() const {
+RectTransform* Graphic::FindRectTransform() const {
   const engine::GameObject* go = gameObject();
   if (!go) return nullptr;
-  if (rectTransformAt_ != go->componentsVersion()) {
-    rectTransform_ = engine::Cast<RectTransform>(go->transform());
-    rectTransformAt_ = go->componentsVersion();
-  }
+  rectTransform_ = engine::Cast<RectTransform>(go->transform());
+  rectTransformAt_ = go->componentsVersion();
   return rectTransform_;
 }
 

@@ -27,6 +27,7 @@
 #include "platform/engine/assets/texture.h"
 #include "platform/engine/behaviour.h"
 #include "platform/engine/camera.h"
+#include "platform/engine/game_object.h"
 #include "platform/engine/math/color.h"
 #include "platform/engine/math/rect.h"
 
@@ -72,7 +73,11 @@ class Graphic : public engine::Behaviour, public ICanvasElement {
 
   // The place in its canvas's drawing order (-1 before it is first drawn).
   int32_t depth() const;
-  RectTransform* rectTransform() const;
+  RectTransform* rectTransform() const {
+    const engine::GameObject* go = gameObject();
+    if (go && rectTransformAt_ == go->componentsVersion()) return rectTransform_;
+    return FindRectTransform();
+  }
   Canvas* canvas() const;
   // Its renderer; added on first use.
   CanvasRenderer* canvasRenderer() { return renderer_.Live() ? renderer_.Raw() : FindRenderer(); }
@@ -155,6 +160,8 @@ class Graphic : public engine::Behaviour, public ICanvasElement {
   // The rebuild's body; the template hands it the populate step.
   void RebuildGeometry(VertexHelper& vh, void (*populate)(void*, VertexHelper&), void* step);
   CanvasRenderer* FindRenderer();
+  // The rect transform found again, after the component list changed.
+  RectTransform* FindRectTransform() const;
   // The vertex rebuild of a graphic that populates one rectangle quad and has no
   // mesh modifier: the quad written once, into the renderer's mesh. False (nothing
   // done) where the general rebuild is needed.

@@ -138,37 +138,13 @@ void Mesh::ZeroOtherUvs(uint8_t given, size_t n) {
   sizedUvCount_ = n;
 }
 
-namespace {
-
-// A channel rewritten in place keeps its length from frame to frame.
-template <class T>
-void SizeTo(std::vector<T>& v, size_t n) {
-  if (v.size() != n) [[unlikely]] v.resize(n);
-}
-
-}  // namespace
-
-Mesh::QuadChannels Mesh::WriteQuads(size_t quads) {
+void Mesh::ShapeQuads(size_t quads) {
   const size_t n = 4 * quads;
-  SizeTo(vertices_, n);
-  SizeTo(colors_, n);
-  SizeTo(uvs_[0], n);
-  SizeTo(triangles_, 6 * quads);
-  static constexpr int32_t kQuad[6] = {0, 1, 2, 2, 3, 0};
-  int32_t* t = triangles_.data();
-  for (size_t q = 0; q < quads; ++q, t += 6) {
-    for (int k = 0; k < 6; ++k) t[k] = kQuad[k] + static_cast<int32_t>(4 * q);
-  }
-  // Mostly the state the last quads left: uv 1..3 zeros already, to be sized.
-  if (zeroUvs_ == 0xE && sizedUvs_ == 0xE) {
-    sizedUvCount_ = n;
-  } else {
-    ZeroOtherUvs(1, n);
-  }
-  normals_.clear();
-  uvStale_ = true;
-  boundsStale_ = true;
-  return {vertices_.data(), colors_.data(), uvs_[0].data()};
+  vertices_.resize(n);
+  colors_.resize(n);
+  uvs_[0].resize(n);
+  triangles_.resize(6 * quads);
+  ZeroOtherUvs(1, n);
 }
 
 bool Mesh::TrianglesFit(std::span<const int32_t> t, size_t vertexCount) const {

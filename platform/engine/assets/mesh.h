@@ -105,7 +105,24 @@ class Mesh final : public Object {
     Color32* colors;
     Vector4* uv0;
   };
-  QuadChannels WriteQuads(size_t quads);
+  QuadChannels WriteQuads(size_t quads) {
+    const size_t n = 4 * quads;
+    // Mostly the shape the last quads left: the same lengths, uv 1..3 zeros to be sized.
+    if (vertices_.size() != n || colors_.size() != n || uvs_[0].size() != n || triangles_.size() != 6 * quads ||
+        zeroUvs_ != 0xE || sizedUvs_ != 0xE) [[unlikely]] {
+      ShapeQuads(quads);
+    }
+    static constexpr int32_t kQuad[6] = {0, 1, 2, 2, 3, 0};
+    int32_t* t = triangles_.data();
+    for (size_t q = 0; q < quads; ++q, t += 6) {
+      for (int k = 0; k < 6; ++k) t[k] = kQuad[k] + static_cast<int32_t>(4 * q);
+    }
+    sizedUvCount_ = n;
+    normals_.clear();
+    uvStale_ = true;
+    boundsStale_ = true;
+    return {vertices_.data(), colors_.data(), uvs_[0].data()};
+  }
 
  protected:
   void ReleaseHeld() override;
@@ -119,6 +136,8 @@ class Mesh final : public Object {
   // After new geometry of `n` vertices whose uv channels `given` (bit c) were
   // written: the others become zeros, sized when read.
   void ZeroOtherUvs(uint8_t given, size_t n);
+  // WriteQuads' lengths and zero channels, where they differ.
+  void ShapeQuads(size_t quads);
   // What a geometry swap or a quad rewrite reads and writes comes first, together
   // (within the first 256 bytes of the object): a canvas refills its renderers'
   // meshes every rebuild, each from cold memory.
