@@ -160,7 +160,7 @@ bool Atlas::CheckIfRelated(const Atlas* a, const Atlas* b) {
   return a->References(b) || b->References(a);
 }
 
-uint64_t Atlas::version() const {
+uint64_t Atlas::ChainVersion() const {
   uint64_t sum = 0;
   const Atlas* at = this;
   for (int steps = 0; at && steps < kMaxChain; ++steps) {

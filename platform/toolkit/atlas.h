@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/engine/assets/material.h"
@@ -83,7 +84,12 @@ class Atlas : public engine::Object {
 
   // This atlas's change count plus those along its replacement chain, for widgets
   // that cache a record.
-  uint64_t version() const;
+  uint64_t version() const {
+    // A plain atlas passes to none (its replacement slot is the base one): its own
+    // count, without the walk (a sprite asks at every fill).
+    if (typeid(*this) == typeid(Atlas)) return version_;
+    return ChainVersion();
+  }
 
  protected:
   Atlas() = default;
@@ -101,6 +107,7 @@ class Atlas : public engine::Object {
   bool premultiplied_ = false;
   std::vector<SpriteData> sprites_;
   uint64_t version_ = 0;
+  uint64_t ChainVersion() const;
 };
 
 }  // namespace toolkit

@@ -1,6 +1,7 @@
 #include "platform/toolkit/sprites.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/engine/reflection.h"
 
@@ -67,8 +68,6 @@ void Sprite::set_spriteName(std::string name) {
   MarkAsChanged();
 }
 
-const SpriteData* Sprite::GetAtlasSprite() const { return filling_ ? fillRecord_ : LookUpRecord(); }
-
 void Sprite::OnFill(UIGeometry& g) {
   fillRecord_ = LookUpRecord();
   filling_ = true;
@@ -94,6 +93,7 @@ const SpriteData* Sprite::LookUpRecord() const {
     recordAtlas_ = mAtlas;
     recordVersion_ = version;
     recordKnown_ = true;
+    ++recordGen_;
   }
   return recordFound_ ? &record_ : nullptr;
 }
@@ -121,7 +121,15 @@ Rect Sprite::outerUV() const {
   const SpriteData* s = GetAtlasSprite();
   if (!s) return {0, 0, 1, 1};
   const Ref<engine::Texture> t = texture();
-  return PixelRectToUV(s->x, s->y, s->width, s->height, TextureWidth(t), TextureHeight(t));
+  const int32_t tw = TextureWidth(t), th = TextureHeight(t);
+  KeptUV& k = keptUV_;
+  if (k.gen != recordGen_ || k.textureWidth != tw || k.textureHeight != th) {
+    k.uv = PixelRectToUV(s->x, s->y, s->width, s->height, tw, th);
+    k.gen = recordGen_;
+    k.textureWidth = tw;
+    k.textureHeight = th;
+  }
+  return k.uv;
 }
 
 Rect Sprite::innerUV() const {
@@ -130,8 +138,28 @@ Rect Sprite::innerUV() const {
 }
 
 Vector4 Sprite::drawingDimensions() const {
-  Vector4 v = pivotRect();
   const SpriteData* s = GetAtlasSprite();
+  // Keyed by the record only when there is one (no record: none of its paddings).
+  const uint64_t gen = s ? recordGen_ : ~0ull - 1;
+  KeptDims& k = keptDims_;
+  const Vector4 region = drawRegion();
+  uint64_t bits[2];
+  std::memcpy(bits, &region, sizeof bits);
+  if (k.gen != gen || k.width != width_ || k.height != height_ || k.pivot != pivot() || k.region[0] != bits[0] ||
+      k.region[1] != bits[1]) {
+    k.dims = DrawnRect(s);
+    k.gen = gen;
+    k.width = width_;
+    k.height = height_;
+    k.pivot = pivot();
+    k.region[0] = bits[0];
+    k.region[1] = bits[1];
+  }
+  return k.dims;
+}
+
+Vector4 Sprite::DrawnRect(const SpriteData* s) const {
+  Vector4 v = pivotRect();
   if (!s || !s->hasPadding()) return ApplyDrawRegion(v, drawRegion());
   // In floats: record fields come from files and may be anything.
   const float fullW = static_cast<float>(s->paddingLeft) + static_cast<float>(s->width) + static_cast<float>(s->paddingRight);

@@ -33,7 +33,7 @@ class Sprite : public BasicSprite {
   void set_spriteName(std::string name);
   // The record drawn (a copy, good until the next call); null without an atlas or
   // a record of that name.
-  const SpriteData* GetAtlasSprite() const;
+  const SpriteData* GetAtlasSprite() const { return filling_ ? fillRecord_ : LookUpRecord(); }
   bool isValid() const { return GetAtlasSprite() != nullptr; }
 
   engine::Ref<engine::Material> material() const override;
@@ -64,6 +64,26 @@ class Sprite : public BasicSprite {
   mutable bool recordKnown_ = false;
   mutable bool recordFound_ = false;
   mutable SpriteData record_;
+  // Moves whenever record_ is read again: the kept rects below are keyed by it.
+  mutable uint64_t recordGen_ = 0;
+  // The outer uv rect and the drawn rect as last worked out, with everything each
+  // is a function of (the record, the texture's size; the size, pivot and draw
+  // region), compared at each ask: a refill of an unchanged sprite redoes neither.
+  struct KeptUV {
+    uint64_t gen = ~0ull;
+    int32_t textureWidth = 0, textureHeight = 0;
+    engine::Rect uv;
+  };
+  struct KeptDims {
+    uint64_t gen = ~0ull;
+    int32_t width = 0, height = 0;
+    Pivot pivot = Pivot::Center;
+    uint64_t region[2] = {};
+    engine::Vector4 dims;
+  };
+  mutable KeptUV keptUV_;
+  mutable KeptDims keptDims_;
+  engine::Vector4 DrawnRect(const SpriteData* s) const;
   // Set while OnFill runs: the record every getter of that fill reads.
   const SpriteData* fillRecord_ = nullptr;
   bool filling_ = false;

@@ -149,9 +149,12 @@ class Widget : public RectBase {
   static engine::Vector4 ApplyDrawRegion(engine::Vector4 dims, engine::Vector4 region) {
     // The whole rectangle, the common case, without a call: first by its bits (two
     // words), then by value (-0 counts as 0).
-    static constexpr float kWhole[4] = {0, 0, 1, 1};
-    static_assert(sizeof(engine::Vector4) == sizeof kWhole);
-    if (std::memcmp(&region, kWhole, sizeof kWhole) == 0) return dims;
+    // The bits of (0, 0) and (1, 1) as two words: compared inline, where a byte
+    // comparison of the four floats was a library call at every fill.
+    static_assert(sizeof(engine::Vector4) == 2 * sizeof(uint64_t));
+    uint64_t words[2];
+    std::memcpy(words, &region, sizeof words);
+    if (words[0] == 0 && words[1] == 0x3f8000003f800000ull) return dims;
     if (region.x == 0 && region.y == 0 && region.z == 1 && region.w == 1) return dims;
     return NarrowToRegion(dims, region);
   }

@@ -116,6 +116,63 @@ TEST_F(SpriteTest, TheRecordFollowsItsAtlasAndName) {
   }
 }
 
+// A sprite keeps its drawn rect and uv rect from fill to fill: whatever changes
+// either, the refill draws what a new sprite in the same state draws.
+TEST_F(SpriteTest, TheKeptRectsFollowEveryChangeOfTheirInputs) {
+  Ref<engine::Texture2D> wideTexture = engine::Texture2D::Create(128, 16);
+  Ref<engine::Material> wideMaterial = engine::Material::Create();
+  wideMaterial->set_mainTexture(Ref<engine::Texture>(wideTexture.Get()));
+  Ref<Atlas> other = Atlas::Create("other");
+  other->set_spriteMaterial(wideMaterial);
+  SpriteData moved;
+  moved.name = "plain";
+  moved.x = 8, moved.y = 4, moved.width = 12, moved.height = 6;
+  SpriteData padded = moved;
+  padded.paddingLeft = 3, padded.paddingTop = 1;
+  other->set_spriteList({moved});
+  struct Case {
+    const char* name;
+    std::function<void(Sprite&)> change;
+  };
+  const Case cases[] = {
+      {"width", [](Sprite& s) { s.set_width(30); }},
+      {"height", [](Sprite& s) { s.set_height(24); }},
+      {"pivot", [](Sprite& s) { s.set_pivot(Pivot::TopRight); }},
+      {"raw pivot", [](Sprite& s) { s.set_rawPivot(Pivot::BottomLeft); }},
+      {"draw region", [](Sprite& s) { s.set_drawRegion({0.25f, 0, 1, 0.5f}); }},
+      {"draw region of negative zeros", [](Sprite& s) { s.set_drawRegion({-0.0f, -0.0f, 1, 1}); }},
+      {"flip", [](Sprite& s) { s.set_flip(BasicSprite::Flip::Both); }},
+      {"records replaced", [&](Sprite&) { atlas->set_spriteList({moved}); }},
+      {"records padded", [&](Sprite&) { atlas->set_spriteList({padded}); }},
+      {"records gone", [&](Sprite&) { atlas->set_spriteList({}); }},
+      {"renamed", [](Sprite& s) { s.set_spriteName("framed"); }},
+      {"name written directly", [](Sprite& s) { s.mSpriteName = "padded"; }},
+      {"atlas set", [&](Sprite& s) { s.set_atlas(other); }},
+      {"atlas written directly", [&](Sprite& s) { s.mAtlas = other; }},
+      {"atlas material", [&](Sprite&) { atlas->set_spriteMaterial(wideMaterial); }},
+      {"material's texture", [&](Sprite&) { material->set_mainTexture(Ref<engine::Texture>(wideTexture.Get())); }},
+      {"texture resized", [&](Sprite&) { texture->Reinitialize(32, 128, engine::TextureFormat::RGBA32, false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();  // a fresh atlas, texture and panel per case
+    Sprite* kept = MakeSprite("plain", 20, 10);
+    Frame();
+    c.change(*kept);
+    kept->MarkAsChanged();
+    Sprite* fresh = MakeSprite("plain", 20, 10);
+    c.change(*fresh);
+    Frame();
+    const UIGeometry& a = kept->geometry();
+    const UIGeometry& b = fresh->geometry();
+    EXPECT_EQ(a.verts(), b.verts());
+    EXPECT_EQ(a.uvs(), b.uvs());
+    EXPECT_EQ(kept->drawingDimensions(), fresh->drawingDimensions());
+    EXPECT_EQ(kept->outerUV(), fresh->outerUV());
+    engine::DestroyImmediate(Ref<engine::GameObject>(panel->gameObject()));
+  }
+}
+
 // Within a fill the record is looked up once; a change made there (a post-fill
 // callback) is still seen at once, and the next fill draws it.
 TEST_F(SpriteTest, ARecordChangedDuringAFillIsSeenAtOnce) {
