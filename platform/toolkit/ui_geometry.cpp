@@ -151,17 +151,11 @@ void UIGeometry::SetRichParam(int32_t texID, float gray, float round, engine::Re
   mRound = round;
 }
 
-void UIGeometry::SetRichParam(int32_t texID, float gray) {
-  // Most refills hand over the same short form again: its encoding is kept.
-  if (!shortKnown_ || texID != shortTexID_ || !(gray == shortGray_)) {
-    shortSliceAndGray_ = engine::rich::SliceAndGray(texID, gray);  // throws before any change
-    shortTexID_ = texID;
-    shortGray_ = gray;
-    shortKnown_ = true;
-  }
-  mSliceAndGray = shortSliceAndGray_;
-  mRound = -1;
-  mUVRegion = {0, 0, 1, 1};
+void UIGeometry::EncodeShortRichParam(int32_t texID, float gray) {
+  shortSliceAndGray_ = engine::rich::SliceAndGray(texID, gray);  // throws before any change
+  shortTexID_ = texID;
+  shortGray_ = gray;
+  shortKnown_ = true;
 }
 
 void UIGeometry::Discard(int32_t vertsIndex, int32_t indicesIndex) {

@@ -123,7 +123,13 @@ class UIGeometry : public engine::IRichVerrtex {
   // ---- rich parameters
   // Throws std::invalid_argument("texID must < 9") for a slot of 10 or more.
   void SetRichParam(int32_t texID, float gray, float round, engine::Rect uvRect, int32_t uvWrapMode);
-  void SetRichParam(int32_t texID, float gray);
+  void SetRichParam(int32_t texID, float gray) {
+    // Most refills hand over the same short form again: its encoding is kept.
+    if (!shortKnown_ || texID != shortTexID_ || !(gray == shortGray_)) EncodeShortRichParam(texID, gray);
+    mSliceAndGray = shortSliceAndGray_;
+    mRound = -1;
+    mUVRegion = {0, 0, 1, 1};
+  }
 
   // ---- removal and reset
   void Discard(int32_t vertsIndex, int32_t indicesIndex);
@@ -187,6 +193,8 @@ class UIGeometry : public engine::IRichVerrtex {
   int32_t shortTexID_ = 0;
   float shortGray_ = 0;
   float shortSliceAndGray_ = 0;
+  // Throws for a bad slot before anything changes.
+  void EncodeShortRichParam(int32_t texID, float gray);
   // Always inlined: a shape routine appends a handful of vertices per call.
   [[gnu::always_inline]] void Append(Vector3 position, Color32 color, Vector2 uv) {
     Verts().push_back(position);
