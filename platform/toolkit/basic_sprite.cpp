@@ -94,7 +94,7 @@ namespace {
 // One quad: v = (x0, y0, x1, y1), uv the same corners. Straight into the lists
 // (the hot path of every sprite fill); the same as four AddRichVert and two
 // AddTriangle calls.
-void Quad(UIGeometry& g, Vector4 v, Vector4 uv, Color32 c) {
+[[gnu::always_inline]] inline void Quad(UIGeometry& g, Vector4 v, Vector4 uv, Color32 c) {
   std::vector<Vector3>& verts = g.verts();
   std::vector<Vector2>& uvs = g.uvs();
   std::vector<Color32>& colors = g.colors();

@@ -117,7 +117,8 @@ class Panel : public RectBase {
   void FillWidgets();
   // The draw call whose range a refilled or moved widget may rewrite in place;
   // null when the calls must be built again (its counts or the call changed).
-  DrawCall* PatchTarget(const Widget& w, bool moved) const;
+  // Inlined into the pass's loop, which asks for every refilled or moved widget.
+  [[gnu::always_inline]] inline DrawCall* PatchTarget(const Widget& w, bool moved) const;
   bool CallsAsBuilt() const;
   void BuildDrawCalls();
   void ReleaseWidgets();

@@ -181,18 +181,12 @@ void UIGeometry::Clear() {
   RtpVerts().clear();
 }
 
-void UIGeometry::ClearLocal() {
-  // One test for the four (the fill pass clears at every refill).
-  if (!mVerts || !mUV0 || !mColors || !mIndices) {
-    (void)Verts();  // each throws, naming its list
-    (void)UVs();
-    (void)Colors();
-    (void)Indices();
-  }
-  mVerts->clear();
-  mUV0->clear();
-  mColors->clear();
-  mIndices->clear();
+void UIGeometry::ThrowForDisposedLists() const {
+  (void)Verts();  // each throws, naming its list
+  (void)UVs();
+  (void)Colors();
+  (void)Indices();
+  throw engine::NullReferenceError("UIGeometry lists");
 }
 
 void UIGeometry::Dispose() {

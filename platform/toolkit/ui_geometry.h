@@ -169,7 +169,16 @@ class UIGeometry : public engine::IRichVerrtex {
   friend class Panel;
   // Clear without the panel-space list: the fill pass refills and then sizes that
   // list to the new count (mostly the same one) in ApplyTransform.
-  void ClearLocal();
+  void ClearLocal() {
+    // One test for the four (the fill pass clears at every refill).
+    if (!mVerts || !mUV0 || !mColors || !mIndices) ThrowForDisposedLists();
+    mVerts->clear();
+    mUV0->clear();
+    mColors->clear();
+    mIndices->clear();
+  }
+  // Names the first list gone.
+  [[noreturn]] void ThrowForDisposedLists() const;
   // Where WriteInto writes (n, t and u2 may be null).
   struct Room {
     Vector3* v;
