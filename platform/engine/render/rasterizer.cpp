@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "platform/engine/render/rich_encoding.h"
 #include "platform/engine/render/span_kernel.h"
@@ -232,6 +233,52 @@ struct FlatLut {
 };
 constexpr int64_t kLutMinPixels = 1024;
 
+// The column table of a triangle whose u has no slope down its columns (every row
+// computes the same u at a column, up to the sign of a zero, which no later step
+// tells apart): each column's texel columns by the per-pixel rule, for the columns
+// first .. first + count - 1 (first a multiple of 8, count too). The storage stays
+// with the thread from triangle to triangle, so it grows only for a wider one.
+struct ColumnTable {
+  std::vector<int32_t> x0, x1, window;
+  std::vector<float> fx;
+
+  detail::SpanColumns Build(const Plane& u, float cornerX, const TexelSource& src, int32_t first, int32_t count) {
+    const bool bilinear = src.filter != FilterMode::Point;
+    const size_t n = static_cast<size_t>(count);
+    if (x0.size() < n) x0.resize(n), x1.resize(n), fx.resize(n), window.resize(n / 8);
+    const float texW = static_cast<float>(src.width);
+    for (int32_t c = 0; c < count; ++c) {
+      const float rx = (static_cast<float>(first + c) + 0.5f) - cornerX;
+      const float uc = u.base + u.dx * rx;
+      if (!bilinear) {
+        x0[c] = detail::WrapTexel(detail::FloorToInt(uc * texW), src.width, src.wrap);
+        continue;
+      }
+      const float x = uc * texW - 0.5f;
+      const int32_t i0 = detail::FloorToInt(x);
+      float f = x - static_cast<float>(i0);
+      if (!(f >= 0.0f && f < 1.0f)) f = 0.0f;
+      const int32_t i1 = i0 == INT32_MAX ? i0 : i0 + 1;
+      x0[c] = detail::WrapTexel(i0, src.width, src.wrap);
+      x1[c] = detail::WrapTexel(i1, src.width, src.wrap);
+      fx[c] = f;
+    }
+    for (int32_t g = 0; g < count / 8; ++g) {
+      int32_t lo = INT32_MAX, hi = INT32_MIN;
+      for (int32_t c = g * 8; c < g * 8 + 8; ++c) {
+        lo = std::min({lo, x0[c], bilinear ? x1[c] : x0[c]});
+        hi = std::max({hi, x0[c], bilinear ? x1[c] : x0[c]});
+      }
+      const int32_t start = std::min(lo, src.width - 8);
+      window[g] = src.width >= 8 && hi - start <= 7 ? start : -1;
+    }
+    return {first, x0.data(), x1.data(), fx.data(), window.data()};
+  }
+};
+thread_local ColumnTable tColumns;
+// Rows a triangle needs before its column table pays for itself.
+constexpr int64_t kColumnTableMinRows = 8;
+
 // kPlain: no stencil, soft clip or rich channels; the same arithmetic with the
 // per-pixel checks for them compiled out. kLut (plain only): point sampling of a
 // live texture with flat vertex colours, read through FlatLut.
@@ -293,6 +340,7 @@ void DrawTriangle(const DrawItem& item, const ItemState& st, const Triangle& t, 
   // share all but the target row, the span and the planes' row values.
   detail::SpanFn spanLoop = nullptr;
   detail::SpanJob job{};
+  detail::SpanColumns columns{};
   if constexpr (kPlain) {
     if (detail::gSpanKernel) {
       const detail::SpanBlend blend = additive        ? detail::SpanBlend::Additive
@@ -301,7 +349,12 @@ void DrawTriangle(const DrawItem& item, const ItemState& st, const Triangle& t, 
       auto plane = [](const Plane& p) { return detail::SpanPlane{p.base, p.dx}; };
       job = {nullptr, 0, -1, width, x0, plane(t.u), plane(t.v), plane(t.r), plane(t.g), plane(t.b), plane(t.a),
              slot.live ? reinterpret_cast<const uint32_t*>(src.pixels) : nullptr, src.width, src.height,
-             static_cast<int32_t>(src.wrap), src.filter != FilterMode::Point, blend};
+             static_cast<int32_t>(src.wrap), src.filter != FilterMode::Point, blend, nullptr};
+      if (slot.live && t.u.dy == 0.0f && py1 - py0 + 1 >= kColumnTableMinRows) {
+        const int32_t first = static_cast<int32_t>(px0) & ~7;
+        columns = tColumns.Build(t.u, x0, src, first, (static_cast<int32_t>(px1) | 7) - first + 1);
+        job.columns = &columns;
+      }
       // A flat plane's row value is its base on every row (base + 0 x ry).
       spanLoop = detail::gSpanKernel(job, t.r.flat && t.g.flat && t.b.flat && t.a.flat);
     }

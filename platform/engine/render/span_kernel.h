@@ -23,6 +23,20 @@ struct SpanPlane {
   float dx;
 };
 
+// What every row of a triangle computes alike when u does not change down its
+// columns (no slope along y): per column from `first` (a multiple of 8) on, the
+// wrapped texel column (bilinear: the left one, `x1` the right one, `fx` the
+// weight between them), worked out by the rasteriser's own rule; and per eight
+// columns the first texel of an 8-texel window along a texel row that holds every
+// one of their texel columns (both of a bilinear pair), or -1 where none does.
+struct SpanColumns {
+  int32_t first;
+  const int32_t* x0;
+  const int32_t* x1;
+  const float* fx;
+  const int32_t* window;
+};
+
 struct SpanJob {
   uint32_t* dst;       // the row's first pixel (RGBA bytes, little-endian words)
   int32_t lo, hi;      // pixels lo..hi of the row, inclusive
@@ -35,6 +49,7 @@ struct SpanJob {
   int32_t wrap;        // TextureWrapMode
   bool bilinear;
   SpanBlend blend;
+  const SpanColumns* columns;  // null: u worked out per pixel
 };
 
 // Texel index i wrapped into 0..size-1 by the wrap mode: the rasteriser's own

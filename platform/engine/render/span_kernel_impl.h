@@ -196,6 +196,31 @@ ORLITH_SPAN_INLINE U PointTexels(const SpanJob& j, F u, const Rows& r) {
   return Gather(j.texels, j.texW * j.texH, r.row0 + tx);
 }
 
+// Lanes from column px on, read from the triangle's column table.
+ORLITH_SPAN_INLINE I ColumnLanes(const int32_t* column, const SpanColumns& c, int32_t px) {
+  I out;
+  __builtin_memcpy(&out, column + (px - c.first), sizeof out);
+  return out;
+}
+
+// The texel window of the eight columns from px (a multiple of 8) on, or -1.
+ORLITH_SPAN_INLINE int32_t ColumnWindow(const SpanColumns& c, int32_t px) { return c.window[(px - c.first) >> 3]; }
+
+// Point texels of the lanes from px on, their columns from the table; with the
+// same texel row for every lane (kRowV) and a window, one load and a permute.
+template <bool kRowV>
+ORLITH_SPAN_INLINE U PointTexelsOfColumns(const SpanJob& j, int32_t px, const Rows& r) {
+  const SpanColumns& c = *j.columns;
+  const I tx = ColumnLanes(c.x0, c, px);
+#if defined(__AVX2__) && ORLITH_SPAN_LANES == 8
+  if constexpr (kRowV) {
+    const int32_t w = ColumnWindow(c, px);
+    if (w >= 0) return Permute(j.texels, r.row0[0] + w, tx - w);
+  }
+#endif
+  return Gather(j.texels, j.texW * j.texH, r.row0 + tx);
+}
+
 
 // Point-sampled texels under a colour of exactly 255 in every channel, in 8-bit
 // integers. There the float rule computes, up to rounding errors far below 1/510, a
@@ -270,6 +295,29 @@ ORLITH_SPAN_INLINE Taps BilinearTaps(const SpanJob& j, F u, const Rows& r) {
   return {bottom.left, bottom.right, top.left, top.right, fx, r.fy};
 }
 
+template <bool kRowV>
+ORLITH_SPAN_INLINE Taps BilinearTapsOfColumns(const SpanJob& j, int32_t px, const Rows& r) {
+  const SpanColumns& c = *j.columns;
+  const I wx0 = ColumnLanes(c.x0, c, px), wx1 = ColumnLanes(c.x1, c, px);
+  F fx;
+  __builtin_memcpy(&fx, c.fx + (px - c.first), sizeof fx);
+#if defined(__AVX2__) && ORLITH_SPAN_LANES == 8
+  if constexpr (kRowV) {
+    const int32_t w = ColumnWindow(c, px);
+    if (w >= 0) {
+      const I offL = wx0 - w, offR = wx1 - w;
+      const int32_t bottom = r.row0[0] + w, top = r.row1[0] + w;
+      return {Permute(j.texels, bottom, offL), Permute(j.texels, bottom, offR), Permute(j.texels, top, offL),
+              Permute(j.texels, top, offR), fx, r.fy};
+    }
+  }
+#endif
+  const int32_t n = j.texW * j.texH;
+  const TexelPair bottom = Gather2(j.texels, n, r.row0 + wx0, r.row0 + wx1);
+  const TexelPair top = Gather2(j.texels, n, r.row1 + wx0, r.row1 + wx1);
+  return {bottom.left, bottom.right, top.left, top.right, fx, r.fy};
+}
+
 // Channel kC of the sample: bilinear weighs first along x (bottom and top rows),
 // then along y.
 template <bool kBilinear, int kC>
@@ -309,11 +357,13 @@ ORLITH_SPAN_INLINE U BlendChannel(F s, F k, U dst) {
   return ToByte(o) << (8 * kC);
 }
 
-// One instantiation per texture use, filter, colour planes, row coordinate and
-// blend, so the loop holds no test of them. A plane without slope along the row
-// gives row + 0 * rx, its row value up to the sign of a zero, so it is taken once.
-template <bool kTextured, bool kBilinear, bool kFlatColor, bool kRowV, SpanBlend kBlend, bool kBytes = false>
+// One instantiation per texture use, filter, colour planes, row coordinate, blend
+// and column table, so the loop holds no test of them. A plane without slope along
+// the row gives row + 0 * rx, its row value up to the sign of a zero, so it is
+// taken once.
+template <bool kTextured, bool kBilinear, bool kFlatColor, bool kRowV, SpanBlend kBlend, bool kBytes, bool kColumns>
 void DrawSpanOf(const SpanJob& job) {
+  static_assert(kTextured || !kColumns);
   const SpanJob j = job;  // a local copy: stores to the row cannot alias it
   I iota;
   for (int l = 0; l < kLanes; ++l) iota[l] = l;
@@ -325,21 +375,23 @@ void DrawSpanOf(const SpanJob& job) {
   // their pixel.
   auto blend = [&](int32_t px, U dst) __attribute__((always_inline)) -> U {
     const F rx = (ToF(iota + px) + 0.5f) - j.x0;
-    if constexpr (kBytes) {
-      return BlendBytes<kBlend>(PointTexels(j, Eval(j.u, rx), kRowV ? rows0 : rowsAt(Eval(j.v, rx))), dst);
-    }
-    F cr = cr0, cg = cg0, cb = cb0, ca = ca0;  // flat along the row
-    if constexpr (!kFlatColor) cr = Eval(j.r, rx), cg = Eval(j.g, rx), cb = Eval(j.b, rx), ca = Eval(j.a, rx);
-    // Channel by channel, so few vectors are live at once.
     Taps taps{};
     if constexpr (kTextured) {
       const Rows rows = kRowV ? rows0 : rowsAt(Eval(j.v, rx));
-      if constexpr (kBilinear) {
+      if constexpr (kColumns && kBilinear) {
+        taps = BilinearTapsOfColumns<kRowV>(j, px, rows);
+      } else if constexpr (kColumns) {
+        taps.a = PointTexelsOfColumns<kRowV>(j, px, rows);
+      } else if constexpr (kBilinear) {
         taps = BilinearTaps(j, Eval(j.u, rx), rows);
       } else {
         taps.a = PointTexels(j, Eval(j.u, rx), rows);
       }
     }
+    if constexpr (kBytes) return BlendBytes<kBlend>(taps.a, dst);
+    F cr = cr0, cg = cg0, cb = cb0, ca = ca0;  // flat along the row
+    if constexpr (!kFlatColor) cr = Eval(j.r, rx), cg = Eval(j.g, rx), cb = Eval(j.b, rx), ca = Eval(j.a, rx);
+    // Channel by channel, so few vectors are live at once.
     const F sa = Source<kTextured, kBilinear, 3>(taps, ca);
     const I drawn = sa > 0.0f;
     if (!Any(drawn)) return dst;
@@ -350,21 +402,19 @@ void DrawSpanOf(const SpanJob& job) {
     packed |= BlendChannel<kBlend, 2>(Source<kTextured, kBilinear, 2>(taps, cb), k, dst);
     return (U)SelI(drawn, (I)packed, (I)dst);
   };
-  // Whole vectors are one load and one store each, and so is the last part vector
-  // but at the row's end.
-  int32_t px = j.lo;
-  for (; px <= j.hi - (kLanes - 1); px += kLanes) {
+  auto whole = [&](int32_t px) __attribute__((always_inline)) {
     U dst;
     __builtin_memcpy(&dst, j.dst + px, sizeof dst);
     dst = blend(px, dst);
     __builtin_memcpy(j.dst + px, &dst, sizeof dst);
-  }
-  if (px <= j.hi) {
-    const int32_t n = j.hi - px + 1;
-    const I lanes = iota < n;
+  };
+  // A vector with lanes outside the span. Within the row it is one load and one
+  // store, the other pixels written back as they were: cheaper than lane-by-lane
+  // copies, and a masked store is slow on some processors.
+  auto part = [&](int32_t px) __attribute__((always_inline)) {
+    const I at = iota + px;
+    const I lanes = (at >= j.lo) & (at <= j.hi);
     if (px + kLanes <= j.width) {
-      // The pixels after the span are read and stored back as they were: cheaper
-      // than lane-by-lane copies, and a masked store is slow on some processors.
       U dst;
       __builtin_memcpy(&dst, j.dst + px, sizeof dst);
       dst = (U)SelI(lanes, (I)blend(px, dst), (I)dst);
@@ -377,31 +427,52 @@ void DrawSpanOf(const SpanJob& job) {
     dst = blend(px, dst);
     _mm256_maskstore_epi32(reinterpret_cast<int*>(j.dst + px), (__m256i)lanes, (__m256i)dst);
 #else
+    const int32_t n = j.hi - px + 1;
     U dst{};
     for (int l = 0; l < n; ++l) dst[l] = j.dst[px + l];
-    dst = blend(px, dst);
+    dst = (U)SelI(lanes, (I)blend(px, dst), (I)dst);
     for (int l = 0; l < n; ++l) j.dst[px + l] = dst[l];
 #endif
+  };
+  int32_t px = j.lo;
+  if constexpr (kColumns) {
+    // The column table is read a whole vector at a time from a multiple of the
+    // lane count: a span starting inside a vector draws its first one in part.
+    px = j.lo & ~(kLanes - 1);
+    if (px < j.lo) {
+      part(px);
+      px += kLanes;
+    }
+  }
+  for (; px <= j.hi - (kLanes - 1); px += kLanes) whole(px);
+  if (px <= j.hi) part(px);
+}
+
+template <bool kTextured, bool kBilinear, bool kFlatColor, bool kRowV, bool kBytes, bool kColumns>
+SpanFn PickBlend(const SpanJob& j) {
+  switch (j.blend) {
+    case SpanBlend::Additive:
+      return DrawSpanOf<kTextured, kBilinear, kFlatColor, kRowV, SpanBlend::Additive, kBytes, kColumns>;
+    case SpanBlend::Premultiplied:
+      return DrawSpanOf<kTextured, kBilinear, kFlatColor, kRowV, SpanBlend::Premultiplied, kBytes, kColumns>;
+    case SpanBlend::Alpha:
+    default:
+      return DrawSpanOf<kTextured, kBilinear, kFlatColor, kRowV, SpanBlend::Alpha, kBytes, kColumns>;
   }
 }
 
 template <bool kTextured, bool kBilinear, bool kFlatColor, bool kRowV, bool kBytes>
-SpanFn PickBlend(const SpanJob& j) {
-  switch (j.blend) {
-    case SpanBlend::Additive:
-      return DrawSpanOf<kTextured, kBilinear, kFlatColor, kRowV, SpanBlend::Additive, kBytes>;
-    case SpanBlend::Premultiplied:
-      return DrawSpanOf<kTextured, kBilinear, kFlatColor, kRowV, SpanBlend::Premultiplied, kBytes>;
-    case SpanBlend::Alpha:
-    default:
-      return DrawSpanOf<kTextured, kBilinear, kFlatColor, kRowV, SpanBlend::Alpha, kBytes>;
+SpanFn PickColumns(const SpanJob& j) {
+  if constexpr (kTextured) {
+    if (j.columns) return PickBlend<kTextured, kBilinear, kFlatColor, kRowV, kBytes, true>(j);
   }
+  return PickBlend<kTextured, kBilinear, kFlatColor, kRowV, kBytes, false>(j);
 }
 
 template <bool kTextured, bool kBilinear, bool kFlatColor, bool kBytes = false>
 SpanFn PickRow(const SpanJob& j) {
-  if (!kTextured || j.v.dx == 0.0f) return PickBlend<kTextured, kBilinear, kFlatColor, true, kBytes>(j);
-  return PickBlend<kTextured, kBilinear, kFlatColor, false, kBytes>(j);
+  if (!kTextured || j.v.dx == 0.0f) return PickColumns<kTextured, kBilinear, kFlatColor, true, kBytes>(j);
+  return PickColumns<kTextured, kBilinear, kFlatColor, false, kBytes>(j);
 }
 
 template <bool kTextured, bool kBilinear>

@@ -198,7 +198,7 @@ TEST(VectorSpans, ByteBlendOfWhiteTexelsMatchesTheFloatRuleForEveryByte) {
         // u = (px + 0.5) / 256 over a 256-texel row that repeats: texel px % 256.
         const detail::SpanJob job{row.data(), 0, kPixels - 1, kPixels, 0.0f, {0.0f, 1.0f / 256.0f}, {0.5f, 0.0f},
                                   {kWhite, 0.0f}, {kWhite, 0.0f}, {kWhite, 0.0f}, {kWhite, 0.0f}, texels.data(),
-                                  256, 1, static_cast<int32_t>(TextureWrapMode::Repeat), false, blend};
+                                  256, 1, static_cast<int32_t>(TextureWrapMode::Repeat), false, blend, nullptr};
         kernel.draw(job);
         if (row != want) {
           const auto first = std::mismatch(row.begin(), row.end(), want.begin()).first - row.begin();
