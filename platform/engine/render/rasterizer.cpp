@@ -278,6 +278,7 @@ struct ColumnTable {
 thread_local ColumnTable tColumns;
 // Rows a triangle needs before its column table pays for itself.
 constexpr int64_t kColumnTableMinRows = 8;
+constexpr int32_t kSpanBatchRows = 64;
 
 // kPlain: no stencil, soft clip or rich channels; the same arithmetic with the
 // per-pixel checks for them compiled out. kLut (plain only): point sampling of a
@@ -346,8 +347,9 @@ void DrawTriangle(const DrawItem& item, const ItemState& st, const Triangle& t, 
       const detail::SpanBlend blend = additive        ? detail::SpanBlend::Additive
                                       : premultiplied ? detail::SpanBlend::Premultiplied
                                                       : detail::SpanBlend::Alpha;
-      auto plane = [](const Plane& p) { return detail::SpanPlane{p.base, p.dx}; };
-      job = {nullptr, 0, -1, width, x0, plane(t.u), plane(t.v), plane(t.r), plane(t.g), plane(t.b), plane(t.a),
+      auto plane = [](const Plane& p) { return detail::SpanPlane{p.base, p.dx, p.dy}; };
+      job = {nullptr, width, width, 0, 0, nullptr, x0, y0, plane(t.u), plane(t.v), plane(t.r), plane(t.g), plane(t.b),
+             plane(t.a),
              slot.live ? reinterpret_cast<const uint32_t*>(src.pixels) : nullptr, src.width, src.height,
              static_cast<int32_t>(src.wrap), src.filter != FilterMode::Point, blend, nullptr};
       if (slot.live && t.u.dy == 0.0f && py1 - py0 + 1 >= kColumnTableMinRows) {
@@ -355,7 +357,7 @@ void DrawTriangle(const DrawItem& item, const ItemState& st, const Triangle& t, 
         columns = tColumns.Build(t.u, x0, src, first, (static_cast<int32_t>(px1) | 7) - first + 1);
         job.columns = &columns;
       }
-      // A flat plane's row value is its base on every row (base + 0 x ry).
+      // A flat plane's value is its base on every row (base + 0 x ry).
       spanLoop = detail::gSpanKernel(job, t.r.flat && t.g.flat && t.b.flat && t.a.flat);
     }
   }
@@ -384,9 +386,9 @@ void DrawTriangle(const DrawItem& item, const ItemState& st, const Triangle& t, 
     w.remStep = w.step - w.qStep * w.m;
   }
 
-  for (int64_t py = py0; py <= py1; ++py) {
-    // The span of this row inside all three edges.
-    int64_t lo = px0, hi = px1;
+  // The span of the next row inside all three edges.
+  auto nextSpan = [&walks, px0, px1](int64_t& lo, int64_t& hi) {
+    lo = px0, hi = px1;
     for (EdgeWalk& w : walks) {
       if (w.s > 0) {
         lo = std::max(lo, -w.q);  // ceil(-r / s) = -floor(r / s)
@@ -404,6 +406,35 @@ void DrawTriangle(const DrawItem& item, const ItemState& st, const Triangle& t, 
         ++w.q;
       }
     }
+  };
+
+  if constexpr (kPlain) {
+    if (spanLoop) {
+      // Rows go to the vector loop in batches, so its setup is paid once a batch.
+      int32_t spans[2 * kSpanBatchRows];
+      for (int64_t py = py0; py <= py1;) {
+        const int32_t rows = static_cast<int32_t>(std::min<int64_t>(kSpanBatchRows, py1 - py + 1));
+        for (int32_t k = 0; k < rows; ++k) {
+          int64_t lo, hi;
+          nextSpan(lo, hi);
+          const bool any = lo <= hi;  // both within the target then
+          spans[2 * k] = any ? static_cast<int32_t>(lo) : 1;
+          spans[2 * k + 1] = any ? static_cast<int32_t>(hi) : 0;
+        }
+        job.dst = reinterpret_cast<uint32_t*>(target.color.data() + static_cast<size_t>(py) * static_cast<size_t>(width));
+        job.py = static_cast<int32_t>(py);
+        job.rows = rows;
+        job.spans = spans;
+        spanLoop(job);
+        py += rows;
+      }
+      return;
+    }
+  }
+
+  for (int64_t py = py0; py <= py1; ++py) {
+    int64_t lo, hi;
+    nextSpan(lo, hi);
     if (lo > hi) continue;
 
     const float yc = static_cast<float>(py) + 0.5f;
@@ -417,16 +448,6 @@ void DrawTriangle(const DrawItem& item, const ItemState& st, const Triangle& t, 
     size_t rowStart = static_cast<size_t>(py) * static_cast<size_t>(width);
     Color32* dst = target.color.data() + rowStart;
     uint8_t* sten = target.stencil.data() + rowStart;
-    if constexpr (kPlain) {
-      if (spanLoop) {
-        job.dst = reinterpret_cast<uint32_t*>(dst);
-        job.lo = static_cast<int32_t>(lo);
-        job.hi = static_cast<int32_t>(hi);
-        job.u.row = uRow, job.v.row = vRow, job.r.row = rRow, job.g.row = gRow, job.b.row = bRow, job.a.row = aRow;
-        spanLoop(job);
-        continue;
-      }
-    }
     if constexpr (kLut) {
       // v does not change along the row when its plane has no x slope
       // (vRow + 0 * rx is vRow), so the texel row is found once.

@@ -15,12 +15,14 @@ namespace engine::detail {
 
 enum class SpanBlend : uint8_t { Alpha, Additive, Premultiplied };
 
-// A value linear along the row: at pixel px it is row + dx * ((px + 0.5) - x0).
-// A flat plane has dx 0, and row + 0 * rx is row up to the sign of a zero, which
-// no later step tells apart.
+// A value linear over the triangle: at the centre of pixel (px, py) it is
+// row + dx * ((px + 0.5) - x0), its row value row = base + dy * ((py + 0.5) - y0),
+// in that order. A plane without slope along the row gives row + 0 * rx, row up to
+// the sign of a zero, which no later step tells apart.
 struct SpanPlane {
-  float row;
+  float base;
   float dx;
+  float dy;
 };
 
 // What every row of a triangle computes alike when u does not change down its
@@ -37,12 +39,16 @@ struct SpanColumns {
   const int32_t* window;
 };
 
+// Rows of one triangle: the spans of `rows` rows from row py on.
 struct SpanJob {
-  uint32_t* dst;       // the row's first pixel (RGBA bytes, little-endian words)
-  int32_t lo, hi;      // pixels lo..hi of the row, inclusive
-  int32_t width;       // pixels in the row: a span's last vector may read pixels after
-                       // hi and write them back unchanged, below this
-  float x0;            // the triangle's first corner
+  uint32_t* dst;       // row py's first pixel (RGBA bytes, little-endian words)
+  int32_t stride;      // pixels from a row's first to the next's
+  int32_t width;       // pixels in a row: a span's vectors may read pixels outside it
+                       // and write them back unchanged, within the row
+  int32_t py, rows;
+  const int32_t* spans;  // per row its pixels lo..hi, inclusive, as two values; lo > hi
+                         // draws nothing
+  float x0, y0;        // the triangle's first corner
   SpanPlane u, v, r, g, b, a;
   const uint32_t* texels;  // null: white
   int32_t texW, texH;
@@ -59,10 +65,10 @@ int32_t WrapTexelOutside(int32_t i, int32_t size, int32_t wrap);
 void DrawSpanSse2(const SpanJob& job);
 void DrawSpanAvx2(const SpanJob& job);  // only where the processor has AVX2
 
-// The loop DrawSpan* runs for `job`, to be called for every row of one triangle: its
-// choice rests on what the rows share (texture, filter, blend, the planes' slopes
-// along the row) and, when `sameColorEveryRow` (the colour planes have no slope at
-// all), on the colour's row values.
+// The loop DrawSpan* runs for `job`, to be called for every batch of rows of one
+// triangle: its choice rests on what the rows share (texture, filter, blend, the
+// planes' slopes along the row) and, when `sameColorEveryRow` (the colour planes
+// have no slope at all), on the colour's base values.
 using SpanFn = void (*)(const SpanJob&);
 SpanFn PickSpanSse2(const SpanJob& job, bool sameColorEveryRow);
 SpanFn PickSpanAvx2(const SpanJob& job, bool sameColorEveryRow);

@@ -165,7 +165,10 @@ ORLITH_SPAN_INLINE U ToByte(F v) {
 #endif
 }
 
-ORLITH_SPAN_INLINE F Eval(const SpanPlane& p, F rx) { return Splat(p.row) + Splat(p.dx) * rx; }
+ORLITH_SPAN_INLINE F Eval(float row, const SpanPlane& p, F rx) { return Splat(row) + Splat(p.dx) * rx; }
+
+// The plane's value at the row's pixel centres, before the part along the row.
+ORLITH_SPAN_INLINE float RowValue(const SpanPlane& p, float ry) { return p.base + p.dy * ry; }
 
 ORLITH_SPAN_INLINE F Lerp(F p, F q, F t) { return p + (q - p) * t; }
 
@@ -209,8 +212,7 @@ ORLITH_SPAN_INLINE int32_t ColumnWindow(const SpanColumns& c, int32_t px) { retu
 // Point texels of the lanes from px on, their columns from the table; with the
 // same texel row for every lane (kRowV) and a window, one load and a permute.
 template <bool kRowV>
-ORLITH_SPAN_INLINE U PointTexelsOfColumns(const SpanJob& j, int32_t px, const Rows& r) {
-  const SpanColumns& c = *j.columns;
+ORLITH_SPAN_INLINE U PointTexelsOfColumns(const SpanJob& j, const SpanColumns& c, int32_t px, const Rows& r) {
   const I tx = ColumnLanes(c.x0, c, px);
 #if defined(__AVX2__) && ORLITH_SPAN_LANES == 8
   if constexpr (kRowV) {
@@ -296,8 +298,7 @@ ORLITH_SPAN_INLINE Taps BilinearTaps(const SpanJob& j, F u, const Rows& r) {
 }
 
 template <bool kRowV>
-ORLITH_SPAN_INLINE Taps BilinearTapsOfColumns(const SpanJob& j, int32_t px, const Rows& r) {
-  const SpanColumns& c = *j.columns;
+ORLITH_SPAN_INLINE Taps BilinearTapsOfColumns(const SpanJob& j, const SpanColumns& c, int32_t px, const Rows& r) {
   const I wx0 = ColumnLanes(c.x0, c, px), wx1 = ColumnLanes(c.x1, c, px);
   F fx;
   __builtin_memcpy(&fx, c.fx + (px - c.first), sizeof fx);
@@ -360,92 +361,111 @@ ORLITH_SPAN_INLINE U BlendChannel(F s, F k, U dst) {
 // One instantiation per texture use, filter, colour planes, row coordinate, blend
 // and column table, so the loop holds no test of them. A plane without slope along
 // the row gives row + 0 * rx, its row value up to the sign of a zero, so it is
-// taken once.
+// taken once a row.
 template <bool kTextured, bool kBilinear, bool kFlatColor, bool kRowV, SpanBlend kBlend, bool kBytes, bool kColumns>
 void DrawSpanOf(const SpanJob& job) {
   static_assert(kTextured || !kColumns);
-  const SpanJob j = job;  // a local copy: stores to the row cannot alias it
+  const SpanJob j = job;  // a local copy: stores to the rows cannot alias it
+  SpanColumns columns{};
+  if constexpr (kColumns) columns = *j.columns;
   I iota;
   for (int l = 0; l < kLanes; ++l) iota[l] = l;
-  const F cr0 = Splat(j.r.row), cg0 = Splat(j.g.row), cb0 = Splat(j.b.row), ca0 = Splat(j.a.row);
   auto rowsAt = [&j](F v) { return kBilinear ? BilinearRows(j, v) : PointRows(j, v); };
-  Rows rows0{};
-  if constexpr (kTextured && kRowV) rows0 = rowsAt(Splat(j.v.row));
-  // The lanes' pixels from px on, blended over `dst`; lanes with nothing drawn keep
-  // their pixel.
-  auto blend = [&](int32_t px, U dst) __attribute__((always_inline)) -> U {
-    const F rx = (ToF(iota + px) + 0.5f) - j.x0;
-    Taps taps{};
-    if constexpr (kTextured) {
-      const Rows rows = kRowV ? rows0 : rowsAt(Eval(j.v, rx));
-      if constexpr (kColumns && kBilinear) {
-        taps = BilinearTapsOfColumns<kRowV>(j, px, rows);
-      } else if constexpr (kColumns) {
-        taps.a = PointTexelsOfColumns<kRowV>(j, px, rows);
-      } else if constexpr (kBilinear) {
-        taps = BilinearTaps(j, Eval(j.u, rx), rows);
-      } else {
-        taps.a = PointTexels(j, Eval(j.u, rx), rows);
+  for (int32_t row = 0; row < j.rows; ++row) {
+    const int32_t lo = j.spans[2 * row], hi = j.spans[2 * row + 1];
+    uint32_t* const dst = j.dst + static_cast<int64_t>(row) * j.stride;
+    if (row + 1 < j.rows) {
+      // The next row's pixels lie a row away, past what the processor fetches ahead
+      // on its own: asked for now, they arrive while this row is drawn.
+      const int32_t nextLo = j.spans[2 * row + 2], nextHi = j.spans[2 * row + 3];
+      for (int32_t p = nextLo; p <= nextHi; p += 16) __builtin_prefetch(dst + j.stride + p, 1);
+      if (nextLo <= nextHi) __builtin_prefetch(dst + j.stride + nextHi, 1);
+    }
+    if (lo > hi) continue;
+    const float ry = (static_cast<float>(j.py + row) + 0.5f) - j.y0;
+    const float ur = RowValue(j.u, ry), vr = RowValue(j.v, ry);
+    const float rr = RowValue(j.r, ry), gr = RowValue(j.g, ry), br = RowValue(j.b, ry), ar = RowValue(j.a, ry);
+    const F cr0 = Splat(rr), cg0 = Splat(gr), cb0 = Splat(br), ca0 = Splat(ar);
+    Rows rows0{};
+    if constexpr (kTextured && kRowV) rows0 = rowsAt(Splat(vr));
+    // The lanes' pixels from px on, blended over `pixels`; lanes with nothing drawn
+    // keep their pixel.
+    auto blend = [&](int32_t px, U pixels) __attribute__((always_inline)) -> U {
+      const F rx = (ToF(iota + px) + 0.5f) - j.x0;
+      Taps taps{};
+      if constexpr (kTextured) {
+        const Rows rows = kRowV ? rows0 : rowsAt(Eval(vr, j.v, rx));
+        if constexpr (kColumns && kBilinear) {
+          taps = BilinearTapsOfColumns<kRowV>(j, columns, px, rows);
+        } else if constexpr (kColumns) {
+          taps.a = PointTexelsOfColumns<kRowV>(j, columns, px, rows);
+        } else if constexpr (kBilinear) {
+          taps = BilinearTaps(j, Eval(ur, j.u, rx), rows);
+        } else {
+          taps.a = PointTexels(j, Eval(ur, j.u, rx), rows);
+        }
+      }
+      if constexpr (kBytes) return BlendBytes<kBlend>(taps.a, pixels);
+      F cr = cr0, cg = cg0, cb = cb0, ca = ca0;  // flat along the row
+      if constexpr (!kFlatColor) {
+        cr = Eval(rr, j.r, rx), cg = Eval(gr, j.g, rx), cb = Eval(br, j.b, rx), ca = Eval(ar, j.a, rx);
+      }
+      // Channel by channel, so few vectors are live at once.
+      const F sa = Source<kTextured, kBilinear, 3>(taps, ca);
+      const I drawn = sa > 0.0f;
+      if (!Any(drawn)) return pixels;
+      const F k = Sel(sa < 255.0f, sa, Splat(255.0f)) * kInv255;
+      U packed = BlendChannel<kBlend, 3>(sa, k, pixels);
+      packed |= BlendChannel<kBlend, 0>(Source<kTextured, kBilinear, 0>(taps, cr), k, pixels);
+      packed |= BlendChannel<kBlend, 1>(Source<kTextured, kBilinear, 1>(taps, cg), k, pixels);
+      packed |= BlendChannel<kBlend, 2>(Source<kTextured, kBilinear, 2>(taps, cb), k, pixels);
+      return (U)SelI(drawn, (I)packed, (I)pixels);
+    };
+    auto whole = [&](int32_t px) __attribute__((always_inline)) {
+      U pixels;
+      __builtin_memcpy(&pixels, dst + px, sizeof pixels);
+      pixels = blend(px, pixels);
+      __builtin_memcpy(dst + px, &pixels, sizeof pixels);
+    };
+    // A vector with lanes outside the span. Within the row it is one load and one
+    // store, the other pixels written back as they were: cheaper than lane-by-lane
+    // copies, and a masked store is slow on some processors.
+    auto part = [&](int32_t px) __attribute__((always_inline)) {
+      const I at = iota + px;
+      const I lanes = (at >= lo) & (at <= hi);
+      if (px + kLanes <= j.width) {
+        U pixels;
+        __builtin_memcpy(&pixels, dst + px, sizeof pixels);
+        pixels = (U)SelI(lanes, (I)blend(px, pixels), (I)pixels);
+        __builtin_memcpy(dst + px, &pixels, sizeof pixels);
+        return;
+      }
+      // At the row's end: only the span's pixels are read and written.
+#if defined(__AVX2__) && ORLITH_SPAN_LANES == 8
+      U pixels = (U)_mm256_maskload_epi32(reinterpret_cast<const int*>(dst + px), (__m256i)lanes);
+      pixels = blend(px, pixels);
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + px), (__m256i)lanes, (__m256i)pixels);
+#else
+      const int32_t n = hi - px + 1;
+      U pixels{};
+      for (int l = 0; l < n; ++l) pixels[l] = dst[px + l];
+      pixels = (U)SelI(lanes, (I)blend(px, pixels), (I)pixels);
+      for (int l = 0; l < n; ++l) dst[px + l] = pixels[l];
+#endif
+    };
+    int32_t px = lo;
+    if constexpr (kColumns) {
+      // The column table is read a whole vector at a time from a multiple of the
+      // lane count: a span starting inside a vector draws its first one in part.
+      px = lo & ~(kLanes - 1);
+      if (px < lo) {
+        part(px);
+        px += kLanes;
       }
     }
-    if constexpr (kBytes) return BlendBytes<kBlend>(taps.a, dst);
-    F cr = cr0, cg = cg0, cb = cb0, ca = ca0;  // flat along the row
-    if constexpr (!kFlatColor) cr = Eval(j.r, rx), cg = Eval(j.g, rx), cb = Eval(j.b, rx), ca = Eval(j.a, rx);
-    // Channel by channel, so few vectors are live at once.
-    const F sa = Source<kTextured, kBilinear, 3>(taps, ca);
-    const I drawn = sa > 0.0f;
-    if (!Any(drawn)) return dst;
-    const F k = Sel(sa < 255.0f, sa, Splat(255.0f)) * kInv255;
-    U packed = BlendChannel<kBlend, 3>(sa, k, dst);
-    packed |= BlendChannel<kBlend, 0>(Source<kTextured, kBilinear, 0>(taps, cr), k, dst);
-    packed |= BlendChannel<kBlend, 1>(Source<kTextured, kBilinear, 1>(taps, cg), k, dst);
-    packed |= BlendChannel<kBlend, 2>(Source<kTextured, kBilinear, 2>(taps, cb), k, dst);
-    return (U)SelI(drawn, (I)packed, (I)dst);
-  };
-  auto whole = [&](int32_t px) __attribute__((always_inline)) {
-    U dst;
-    __builtin_memcpy(&dst, j.dst + px, sizeof dst);
-    dst = blend(px, dst);
-    __builtin_memcpy(j.dst + px, &dst, sizeof dst);
-  };
-  // A vector with lanes outside the span. Within the row it is one load and one
-  // store, the other pixels written back as they were: cheaper than lane-by-lane
-  // copies, and a masked store is slow on some processors.
-  auto part = [&](int32_t px) __attribute__((always_inline)) {
-    const I at = iota + px;
-    const I lanes = (at >= j.lo) & (at <= j.hi);
-    if (px + kLanes <= j.width) {
-      U dst;
-      __builtin_memcpy(&dst, j.dst + px, sizeof dst);
-      dst = (U)SelI(lanes, (I)blend(px, dst), (I)dst);
-      __builtin_memcpy(j.dst + px, &dst, sizeof dst);
-      return;
-    }
-    // At the row's end: only the span's pixels are read and written.
-#if defined(__AVX2__) && ORLITH_SPAN_LANES == 8
-    U dst = (U)_mm256_maskload_epi32(reinterpret_cast<const int*>(j.dst + px), (__m256i)lanes);
-    dst = blend(px, dst);
-    _mm256_maskstore_epi32(reinterpret_cast<int*>(j.dst + px), (__m256i)lanes, (__m256i)dst);
-#else
-    const int32_t n = j.hi - px + 1;
-    U dst{};
-    for (int l = 0; l < n; ++l) dst[l] = j.dst[px + l];
-    dst = (U)SelI(lanes, (I)blend(px, dst), (I)dst);
-    for (int l = 0; l < n; ++l) j.dst[px + l] = dst[l];
-#endif
-  };
-  int32_t px = j.lo;
-  if constexpr (kColumns) {
-    // The column table is read a whole vector at a time from a multiple of the
-    // lane count: a span starting inside a vector draws its first one in part.
-    px = j.lo & ~(kLanes - 1);
-    if (px < j.lo) {
-      part(px);
-      px += kLanes;
-    }
+    for (; px <= hi - (kLanes - 1); px += kLanes) whole(px);
+    if (px <= hi) part(px);
   }
-  for (; px <= j.hi - (kLanes - 1); px += kLanes) whole(px);
-  if (px <= j.hi) part(px);
 }
 
 template <bool kTextured, bool kBilinear, bool kFlatColor, bool kRowV, bool kBytes, bool kColumns>
@@ -480,7 +500,7 @@ SpanFn PickColor(const SpanJob& j, bool sameColorEveryRow) {
   if (j.r.dx == 0.0f && j.g.dx == 0.0f && j.b.dx == 0.0f && j.a.dx == 0.0f) {
     // A white, opaque colour over point-sampled texels blends in bytes.
     if constexpr (kTextured && !kBilinear) {
-      if (sameColorEveryRow && j.r.row == 255.0f && j.g.row == 255.0f && j.b.row == 255.0f && j.a.row == 255.0f) {
+      if (sameColorEveryRow && j.r.base == 255.0f && j.g.base == 255.0f && j.b.base == 255.0f && j.a.base == 255.0f) {
         return PickRow<kTextured, kBilinear, true, true>(j);
       }
     }
@@ -495,8 +515,10 @@ SpanFn PickSpanImpl(const SpanJob& j, bool sameColorEveryRow) {
   return PickColor<true, false>(j, sameColorEveryRow);
 }
 
-// One span alone: its colour is the same on its one row.
-void DrawSpanImpl(const SpanJob& j) { PickSpanImpl(j, true)(j); }
+// Rows alone: their colour is the same on every row when it has no slope down them.
+void DrawSpanImpl(const SpanJob& j) {
+  PickSpanImpl(j, j.r.dy == 0.0f && j.g.dy == 0.0f && j.b.dy == 0.0f && j.a.dy == 0.0f)(j);
+}
 
 }  // namespace
 }  // namespace engine::detail

@@ -124,6 +124,89 @@ TEST(VectorSpans, RandomScenesMatchThePerPixelLoop) {
   }
 }
 
+// Quads whose u has no slope down the columns read their texel columns from a table
+// made once per triangle, and start their vectors at a multiple of the lane count.
+// Each shape at every start within a vector (and a fraction past it), every filter
+// and blend, both widths, against the per-pixel loop, on a target whose width is
+// no multiple of eight.
+TEST(VectorSpans, QuadsThatReadTheirColumnsFromATableMatchThePerPixelLoop) {
+  Player player;
+  std::mt19937 rng(7);
+  struct Shape {
+    const char* name;
+    float x, y, w, h;          // at start offset 0
+    float u0, u1, vLeft, vRight, vTop;  // v at the bottom-left, bottom-right and top rows
+    int32_t texW, texH;
+    TextureWrapMode wrap;
+    bool vertexColors;
+  };
+  const Shape shapes[] = {
+      {"magnified", 2, 3, 37.3f, 29, 0, 1, 0, 0, 1, 16, 16, TextureWrapMode::Repeat, false},
+      {"magnified, clamped past its edges", 1, 2, 44, 31, -0.3f, 1.4f, -0.2f, -0.2f, 1.3f, 16, 12,
+       TextureWrapMode::Clamp, false},
+      {"minified: texels of a vector beyond one window", 0, 1, 21, 12, 0, 3, 0, 0, 1, 64, 8,
+       TextureWrapMode::Repeat, false},
+      {"slightly minified: some vectors' texels one past a window", 0, 2, 32, 10, 0, 1, 0, 0, 1, 36, 6,
+       TextureWrapMode::Clamp, false},
+      {"u running backwards, mirrored", 3, 1, 40, 20, 1.7f, -0.6f, 0, 0, 1, 13, 9, TextureWrapMode::Mirror, false},
+      {"a texture narrower than a vector", 1, 1, 30, 16, -0.5f, 1.5f, 0, 0, 1, 5, 3, TextureWrapMode::MirrorOnce,
+       false},
+      {"past both ends of the row", -3.5f, 0.5f, 84, 18, 0, 1, 0, 0, 1, 32, 16, TextureWrapMode::Repeat, false},
+      {"v along the row too", 2, 2, 50, 24, 0, 1, 0, 0.8f, 0.4f, 16, 16, TextureWrapMode::Repeat, false},
+      {"per-vertex colours", 1, 3, 45, 27, 0, 1, 0, 0, 1, 16, 16, TextureWrapMode::Repeat, true},
+  };
+  const FilterMode filters[] = {FilterMode::Point, FilterMode::Bilinear};
+  const std::string_view shaders[] = {Shader::kUIDefaultName, Shader::kToolkitPremultipliedName, ""};
+  const detail::SpanPath paths[] = {detail::SpanPath::Lanes4, detail::SpanPath::Lanes8};
+  RenderTarget background(75, 40);
+  for (Color32& c : background.color) {
+    const uint32_t bits = rng();
+    c = Color32(static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8), static_cast<uint8_t>(bits >> 16),
+                static_cast<uint8_t>(bits >> 24));
+  }
+  for (const Shape& shape : shapes) {
+    for (FilterMode filter : filters) {
+      const Ref<Texture2D> texture = NoiseTexture(rng, shape.texW, shape.texH, filter, shape.wrap);
+      for (std::string_view shader : shaders) {
+        for (int start = 0; start < 9; ++start) {
+          SCOPED_TRACE(::testing::Message() << shape.name << ", filter " << static_cast<int>(filter) << ", shader '"
+                                            << shader << "', start " << start);
+          DrawItem d;
+          const float x0 = shape.x + static_cast<float>(start) + (start == 8 ? -7.6f : 0.0f);
+          const float x1 = x0 + shape.w, y0 = shape.y, y1 = y0 + shape.h;
+          d.vertices = {{x0, y0, 0}, {x0, y1, 0}, {x1, y1, 0}, {x1, y0, 0}};
+          d.uv0 = {{shape.u0, shape.vLeft, 0, 0},
+                   {shape.u0, shape.vTop, 0, 0},
+                   {shape.u1, shape.vTop + shape.vRight - shape.vLeft, 0, 0},
+                   {shape.u1, shape.vRight, 0, 0}};
+          if (shape.vertexColors) {
+            d.colors = {Color32(255, 40, 90, 255), Color32(10, 200, 30, 128), Color32(0, 0, 255, 60),
+                        Color32(255, 255, 255, 255)};
+          }
+          d.indices = {0, 1, 2, 2, 3, 0};
+          d.texture = texture;
+          d.material = shader.empty() ? test::AdditiveMaterial() : Material::Create(Shader::Find(shader));
+          RenderTarget scalar = background;
+          {
+            UsePath perPixel(detail::SpanPath::PerPixel);
+            Rasterize(d, scalar);
+          }
+          for (detail::SpanPath path : paths) {
+            SCOPED_TRACE(path == detail::SpanPath::Lanes4 ? "four lanes" : "eight lanes");
+            UsePath lanes(path);
+            if (!lanes.ok) continue;  // no AVX2 on this processor
+            RenderTarget vector = background;
+            Rasterize(d, vector);
+            const auto first = std::mismatch(vector.color.begin(), vector.color.end(), scalar.color.begin()).first -
+                               vector.color.begin();
+            ASSERT_EQ(vector.color, scalar.color) << "first at x " << first % 75 << ", y " << first / 75;
+          }
+        }
+      }
+    }
+  }
+}
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // Instrumented builds take every 17th texel alpha (0 and 255 among them), so the test
 // stays short there; plain builds cover every one.
@@ -196,9 +279,11 @@ TEST(VectorSpans, ByteBlendOfWhiteTexelsMatchesTheFloatRuleForEveryByte) {
         SCOPED_TRACE(kernel.name);
         row = before;
         // u = (px + 0.5) / 256 over a 256-texel row that repeats: texel px % 256.
-        const detail::SpanJob job{row.data(), 0, kPixels - 1, kPixels, 0.0f, {0.0f, 1.0f / 256.0f}, {0.5f, 0.0f},
-                                  {kWhite, 0.0f}, {kWhite, 0.0f}, {kWhite, 0.0f}, {kWhite, 0.0f}, texels.data(),
-                                  256, 1, static_cast<int32_t>(TextureWrapMode::Repeat), false, blend, nullptr};
+        const int32_t span[] = {0, kPixels - 1};
+        const detail::SpanJob job{row.data(), kPixels, kPixels, 0, 1, span, 0.0f, 0.0f, {0.0f, 1.0f / 256.0f, 0.0f},
+                                  {0.5f, 0.0f, 0.0f}, {kWhite, 0.0f, 0.0f}, {kWhite, 0.0f, 0.0f},
+                                  {kWhite, 0.0f, 0.0f}, {kWhite, 0.0f, 0.0f}, texels.data(), 256, 1,
+                                  static_cast<int32_t>(TextureWrapMode::Repeat), false, blend, nullptr};
         kernel.draw(job);
         if (row != want) {
           const auto first = std::mismatch(row.begin(), row.end(), want.begin()).first - row.begin();
