@@ -362,7 +362,7 @@ ORLITH_SPAN_INLINE U BlendChannel(F s, F k, U dst) {
 // and column table, so the loop holds no test of them. A plane without slope along
 // the row gives row + 0 * rx, its row value up to the sign of a zero, so it is
 // taken once a row.
-template <bool kTextured, bool kBilinear, bool kFlatColor, bool kRowV, SpanBlend kBlend, bool kBytes, bool kColumns>
+template <bool kTextured, bool kBilinear, bool kFlatColor, bool kRowV, SpanBlend kBlend, bool kWhite, bool kColumns>
 void DrawSpanOf(const SpanJob& job) {
   static_assert(kTextured || !kColumns);
   const SpanJob j = job;  // a local copy: stores to the rows cannot alias it
@@ -405,8 +405,9 @@ void DrawSpanOf(const SpanJob& job) {
           taps.a = PointTexels(j, Eval(ur, j.u, rx), rows);
         }
       }
-      if constexpr (kBytes) return BlendBytes<kBlend>(taps.a, pixels);
+      if constexpr (kWhite && !kBilinear) return BlendBytes<kBlend>(taps.a, pixels);
       F cr = cr0, cg = cg0, cb = cb0, ca = ca0;  // flat along the row
+      if constexpr (kWhite) cr = cg = cb = ca = Splat(255.0f);  // the same value, as a constant
       if constexpr (!kFlatColor) {
         cr = Eval(rr, j.r, rx), cg = Eval(gr, j.g, rx), cb = Eval(br, j.b, rx), ca = Eval(ar, j.a, rx);
       }
@@ -468,38 +469,39 @@ void DrawSpanOf(const SpanJob& job) {
   }
 }
 
-template <bool kTextured, bool kBilinear, bool kFlatColor, bool kRowV, bool kBytes, bool kColumns>
+template <bool kTextured, bool kBilinear, bool kFlatColor, bool kRowV, bool kWhite, bool kColumns>
 SpanFn PickBlend(const SpanJob& j) {
   switch (j.blend) {
     case SpanBlend::Additive:
-      return DrawSpanOf<kTextured, kBilinear, kFlatColor, kRowV, SpanBlend::Additive, kBytes, kColumns>;
+      return DrawSpanOf<kTextured, kBilinear, kFlatColor, kRowV, SpanBlend::Additive, kWhite, kColumns>;
     case SpanBlend::Premultiplied:
-      return DrawSpanOf<kTextured, kBilinear, kFlatColor, kRowV, SpanBlend::Premultiplied, kBytes, kColumns>;
+      return DrawSpanOf<kTextured, kBilinear, kFlatColor, kRowV, SpanBlend::Premultiplied, kWhite, kColumns>;
     case SpanBlend::Alpha:
     default:
-      return DrawSpanOf<kTextured, kBilinear, kFlatColor, kRowV, SpanBlend::Alpha, kBytes, kColumns>;
+      return DrawSpanOf<kTextured, kBilinear, kFlatColor, kRowV, SpanBlend::Alpha, kWhite, kColumns>;
   }
 }
 
-template <bool kTextured, bool kBilinear, bool kFlatColor, bool kRowV, bool kBytes>
+template <bool kTextured, bool kBilinear, bool kFlatColor, bool kRowV, bool kWhite>
 SpanFn PickColumns(const SpanJob& j) {
   if constexpr (kTextured) {
-    if (j.columns) return PickBlend<kTextured, kBilinear, kFlatColor, kRowV, kBytes, true>(j);
+    if (j.columns) return PickBlend<kTextured, kBilinear, kFlatColor, kRowV, kWhite, true>(j);
   }
-  return PickBlend<kTextured, kBilinear, kFlatColor, kRowV, kBytes, false>(j);
+  return PickBlend<kTextured, kBilinear, kFlatColor, kRowV, kWhite, false>(j);
 }
 
-template <bool kTextured, bool kBilinear, bool kFlatColor, bool kBytes = false>
+template <bool kTextured, bool kBilinear, bool kFlatColor, bool kWhite = false>
 SpanFn PickRow(const SpanJob& j) {
-  if (!kTextured || j.v.dx == 0.0f) return PickColumns<kTextured, kBilinear, kFlatColor, true, kBytes>(j);
-  return PickColumns<kTextured, kBilinear, kFlatColor, false, kBytes>(j);
+  if (!kTextured || j.v.dx == 0.0f) return PickColumns<kTextured, kBilinear, kFlatColor, true, kWhite>(j);
+  return PickColumns<kTextured, kBilinear, kFlatColor, false, kWhite>(j);
 }
 
 template <bool kTextured, bool kBilinear>
 SpanFn PickColor(const SpanJob& j, bool sameColorEveryRow) {
   if (j.r.dx == 0.0f && j.g.dx == 0.0f && j.b.dx == 0.0f && j.a.dx == 0.0f) {
-    // A white, opaque colour over point-sampled texels blends in bytes.
-    if constexpr (kTextured && !kBilinear) {
+    // A white, opaque colour: point-sampled texels blend in bytes, bilinear ones
+    // take the colour as a constant.
+    if constexpr (kTextured) {
       if (sameColorEveryRow && j.r.base == 255.0f && j.g.base == 255.0f && j.b.base == 255.0f && j.a.base == 255.0f) {
         return PickRow<kTextured, kBilinear, true, true>(j);
       }
