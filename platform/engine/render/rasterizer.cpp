@@ -235,9 +235,10 @@ constexpr int64_t kLutMinPixels = 1024;
 
 // The column table of a triangle whose u has no slope down its columns (every row
 // computes the same u at a column, up to the sign of a zero, which no later step
-// tells apart): each column's texel columns by the per-pixel rule, for the columns
-// first .. first + count - 1 (first a multiple of 8, count too). The storage stays
-// with the thread from triangle to triangle, so it grows only for a wider one.
+// tells apart): each column's texel columns by the per-pixel rule, for `count`
+// columns from `first` on, and for each but the last seven the window holding its
+// texel columns and those of the seven after it. The storage stays with the
+// thread from triangle to triangle, so it grows only for a wider one.
 struct ColumnTable {
   std::vector<int32_t> x0, x1, window;
   std::vector<float> fx;
@@ -245,13 +246,13 @@ struct ColumnTable {
   detail::SpanColumns Build(const Plane& u, float cornerX, const TexelSource& src, int32_t first, int32_t count) {
     const bool bilinear = src.filter != FilterMode::Point;
     const size_t n = static_cast<size_t>(count);
-    if (x0.size() < n) x0.resize(n), x1.resize(n), fx.resize(n), window.resize(n / 8);
+    if (x0.size() < n) x0.resize(n), x1.resize(n), fx.resize(n), window.resize(n);
     const float texW = static_cast<float>(src.width);
     for (int32_t c = 0; c < count; ++c) {
       const float rx = (static_cast<float>(first + c) + 0.5f) - cornerX;
       const float uc = u.base + u.dx * rx;
       if (!bilinear) {
-        x0[c] = detail::WrapTexel(detail::FloorToInt(uc * texW), src.width, src.wrap);
+        x0[c] = x1[c] = detail::WrapTexel(detail::FloorToInt(uc * texW), src.width, src.wrap);
         continue;
       }
       const float x = uc * texW - 0.5f;
@@ -263,14 +264,11 @@ struct ColumnTable {
       x1[c] = detail::WrapTexel(i1, src.width, src.wrap);
       fx[c] = f;
     }
-    for (int32_t g = 0; g < count / 8; ++g) {
+    for (int32_t c = 0; c + 8 <= count; ++c) {
       int32_t lo = INT32_MAX, hi = INT32_MIN;
-      for (int32_t c = g * 8; c < g * 8 + 8; ++c) {
-        lo = std::min({lo, x0[c], bilinear ? x1[c] : x0[c]});
-        hi = std::max({hi, x0[c], bilinear ? x1[c] : x0[c]});
-      }
+      for (int32_t k = c; k < c + 8; ++k) lo = std::min({lo, x0[k], x1[k]}), hi = std::max({hi, x0[k], x1[k]});
       const int32_t start = std::min(lo, src.width - 8);
-      window[g] = src.width >= 8 && hi - start <= 7 ? start : -1;
+      window[c] = src.width >= 8 && hi - start <= 7 ? start : -1;
     }
     return {first, x0.data(), x1.data(), fx.data(), window.data()};
   }
@@ -353,8 +351,9 @@ void DrawTriangle(const DrawItem& item, const ItemState& st, const Triangle& t, 
              slot.live ? reinterpret_cast<const uint32_t*>(src.pixels) : nullptr, src.width, src.height,
              static_cast<int32_t>(src.wrap), src.filter != FilterMode::Point, blend, nullptr};
       if (slot.live && t.u.dy == 0.0f && py1 - py0 + 1 >= kColumnTableMinRows) {
-        const int32_t first = static_cast<int32_t>(px0) & ~7;
-        columns = tColumns.Build(t.u, x0, src, first, (static_cast<int32_t>(px1) | 7) - first + 1);
+        // A vector may start at the span's last pixel: its seven lanes past it read
+        // the table too.
+        columns = tColumns.Build(t.u, x0, src, static_cast<int32_t>(px0), static_cast<int32_t>(px1 - px0) + 8);
         job.columns = &columns;
       }
       // A flat plane's value is its base on every row (base + 0 x ry).

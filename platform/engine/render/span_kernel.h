@@ -26,11 +26,11 @@ struct SpanPlane {
 };
 
 // What every row of a triangle computes alike when u does not change down its
-// columns (no slope along y): per column from `first` (a multiple of 8) on, the
-// wrapped texel column (bilinear: the left one, `x1` the right one, `fx` the
-// weight between them), worked out by the rasteriser's own rule; and per eight
-// columns the first texel of an 8-texel window along a texel row that holds every
-// one of their texel columns (both of a bilinear pair), or -1 where none does.
+// columns (no slope along y): per column from `first` on, the wrapped texel column
+// (bilinear: the left one, `x1` the right one, `fx` the weight between them),
+// worked out by the rasteriser's own rule; and per column the first texel of an
+// 8-texel window along a texel row that holds the texel columns of it and of the
+// seven columns after it (both of a bilinear pair), or -1 where none does.
 struct SpanColumns {
   int32_t first;
   const int32_t* x0;

@@ -206,8 +206,8 @@ ORLITH_SPAN_INLINE I ColumnLanes(const int32_t* column, const SpanColumns& c, in
   return out;
 }
 
-// The texel window of the eight columns from px (a multiple of 8) on, or -1.
-ORLITH_SPAN_INLINE int32_t ColumnWindow(const SpanColumns& c, int32_t px) { return c.window[(px - c.first) >> 3]; }
+// The texel window of the eight columns from px on, or -1.
+ORLITH_SPAN_INLINE int32_t ColumnWindow(const SpanColumns& c, int32_t px) { return c.window[px - c.first]; }
 
 // Point texels of the lanes from px on, their columns from the table; with the
 // same texel row for every lane (kRowV) and a window, one load and a permute.
@@ -428,12 +428,11 @@ void DrawSpanOf(const SpanJob& job) {
       pixels = blend(px, pixels);
       __builtin_memcpy(dst + px, &pixels, sizeof pixels);
     };
-    // A vector with lanes outside the span. Within the row it is one load and one
-    // store, the other pixels written back as they were: cheaper than lane-by-lane
-    // copies, and a masked store is slow on some processors.
+    // The span's last vector, with lanes past its end. Within the row it is one load
+    // and one store, the pixels after the span written back as they were: cheaper
+    // than lane-by-lane copies, and a masked store is slow on some processors.
     auto part = [&](int32_t px) __attribute__((always_inline)) {
-      const I at = iota + px;
-      const I lanes = (at >= lo) & (at <= hi);
+      const I lanes = iota + px <= hi;
       if (px + kLanes <= j.width) {
         U pixels;
         __builtin_memcpy(&pixels, dst + px, sizeof pixels);
@@ -455,15 +454,6 @@ void DrawSpanOf(const SpanJob& job) {
 #endif
     };
     int32_t px = lo;
-    if constexpr (kColumns) {
-      // The column table is read a whole vector at a time from a multiple of the
-      // lane count: a span starting inside a vector draws its first one in part.
-      px = lo & ~(kLanes - 1);
-      if (px < lo) {
-        part(px);
-        px += kLanes;
-      }
-    }
     for (; px <= hi - (kLanes - 1); px += kLanes) whole(px);
     if (px <= hi) part(px);
   }

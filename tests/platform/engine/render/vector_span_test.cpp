@@ -124,11 +124,10 @@ TEST(VectorSpans, RandomScenesMatchThePerPixelLoop) {
   }
 }
 
-// Quads whose u has no slope down the columns read their texel columns from a table
-// made once per triangle, and start their vectors at a multiple of the lane count.
-// Each shape at every start within a vector (and a fraction past it), every filter
-// and blend, both widths, against the per-pixel loop, on a target whose width is
-// no multiple of eight.
+// Quads whose u has no slope down the columns read their texel columns and windows
+// from a table made once per triangle. Each shape at nine starts along the row (a
+// fraction past a pixel among them), every filter and blend, both widths, against
+// the per-pixel loop, on a target whose width is no multiple of eight.
 TEST(VectorSpans, QuadsThatReadTheirColumnsFromATableMatchThePerPixelLoop) {
   Player player;
   std::mt19937 rng(7);
