@@ -240,8 +240,13 @@ constexpr int64_t kLutMinPixels = 1024;
 // texel columns and those of the seven after it. The storage stays with the
 // thread from triangle to triangle, so it grows only for a wider one.
 struct ColumnTable {
+  struct Range {
+    int32_t lo, hi;
+    Range With(Range o) const { return {std::min(lo, o.lo), std::max(hi, o.hi)}; }
+  };
   std::vector<int32_t> x0, x1, window;
   std::vector<float> fx;
+  std::vector<Range> lead, trail;
 
   detail::SpanColumns Build(const Plane& u, float cornerX, const TexelSource& src, int32_t first, int32_t count) {
     const bool bilinear = src.filter != FilterMode::Point;
@@ -264,11 +269,22 @@ struct ColumnTable {
       x1[c] = detail::WrapTexel(i1, src.width, src.wrap);
       fx[c] = f;
     }
+    // The least and greatest texel column of the eight from each column on, from
+    // blocks of eight: within a block the run from its start, and the run to its
+    // end; eight columns from c span the end run at c and the start run at c + 7.
+    if (lead.size() < n) lead.resize(n), trail.resize(n);
+    for (int32_t c = 0; c < count; ++c) {
+      const Range own{std::min(x0[c], x1[c]), std::max(x0[c], x1[c])};
+      lead[c] = c % 8 == 0 ? own : lead[c - 1].With(own);
+    }
+    for (int32_t c = count - 1; c >= 0; --c) {
+      const Range own{std::min(x0[c], x1[c]), std::max(x0[c], x1[c])};
+      trail[c] = c % 8 == 7 || c == count - 1 ? own : trail[c + 1].With(own);
+    }
     for (int32_t c = 0; c + 8 <= count; ++c) {
-      int32_t lo = INT32_MAX, hi = INT32_MIN;
-      for (int32_t k = c; k < c + 8; ++k) lo = std::min({lo, x0[k], x1[k]}), hi = std::max({hi, x0[k], x1[k]});
-      const int32_t start = std::min(lo, src.width - 8);
-      window[c] = src.width >= 8 && hi - start <= 7 ? start : -1;
+      const Range r = c % 8 == 0 ? lead[c + 7] : trail[c].With(lead[c + 7]);
+      const int32_t start = std::min(r.lo, src.width - 8);
+      window[c] = src.width >= 8 && r.hi - start <= 7 ? start : -1;
     }
     return {first, x0.data(), x1.data(), fx.data(), window.data()};
   }
