@@ -20,7 +20,12 @@ int32_t WrapTexelOutside(int32_t i, int32_t size, int32_t wrap) {
 }
 
 namespace {
-using SpanPicker = SpanFn (*)(const SpanJob&, bool);
+// One vector width's entry points.
+struct SpanKernel {
+  SpanFn (*pick)(const SpanJob&, bool);
+  ColumnFn fillColumns;
+};
+constexpr SpanKernel kLanes4{PickSpanSse2, FillColumnsSse2}, kLanes8{PickSpanAvx2, FillColumnsAvx2};
 bool HasAvx2() {
 #if defined(__x86_64__) || defined(__i386__)
   return __builtin_cpu_supports("avx2");
@@ -28,8 +33,8 @@ bool HasAvx2() {
   return false;
 #endif
 }
-SpanPicker BestSpanKernel() { return HasAvx2() ? PickSpanAvx2 : PickSpanSse2; }
-SpanPicker gSpanKernel = BestSpanKernel();  // null: the per-pixel loop
+const SpanKernel* BestSpanKernel() { return HasAvx2() ? &kLanes8 : &kLanes4; }
+const SpanKernel* gSpanKernel = BestSpanKernel();  // null: the per-pixel loop
 }  // namespace
 
 bool SetSpanPath(SpanPath path) {
@@ -38,11 +43,11 @@ bool SetSpanPath(SpanPath path) {
       gSpanKernel = nullptr;
       return true;
     case SpanPath::Lanes4:
-      gSpanKernel = PickSpanSse2;
+      gSpanKernel = &kLanes4;
       return true;
     case SpanPath::Lanes8:
       if (!HasAvx2()) return false;
-      gSpanKernel = PickSpanAvx2;
+      gSpanKernel = &kLanes8;
       return true;
     case SpanPath::Best:
     default:
@@ -235,57 +240,16 @@ constexpr int64_t kLutMinPixels = 1024;
 
 // The column table of a triangle whose u has no slope down its columns (every row
 // computes the same u at a column, up to the sign of a zero, which no later step
-// tells apart): each column's texel columns by the per-pixel rule, for `count`
-// columns from `first` on, and for each but the last seven the window holding its
-// texel columns and those of the seven after it. The storage stays with the
-// thread from triangle to triangle, so it grows only for a wider one.
+// tells apart), made by the vector kernel. The storage stays with the thread from
+// triangle to triangle, so it grows only for a wider one.
 struct ColumnTable {
-  struct Range {
-    int32_t lo, hi;
-    Range With(Range o) const { return {std::min(lo, o.lo), std::max(hi, o.hi)}; }
-  };
   std::vector<int32_t> x0, x1, window;
   std::vector<float> fx;
-  std::vector<Range> lead, trail;
 
-  detail::SpanColumns Build(const Plane& u, float cornerX, const TexelSource& src, int32_t first, int32_t count) {
-    const bool bilinear = src.filter != FilterMode::Point;
-    const size_t n = static_cast<size_t>(count);
+  detail::SpanColumns Build(detail::ColumnFn fill, const detail::SpanJob& job, int32_t first, int32_t count) {
+    const size_t n = static_cast<size_t>(count + 15) & ~size_t{7};
     if (x0.size() < n) x0.resize(n), x1.resize(n), fx.resize(n), window.resize(n);
-    const float texW = static_cast<float>(src.width);
-    for (int32_t c = 0; c < count; ++c) {
-      const float rx = (static_cast<float>(first + c) + 0.5f) - cornerX;
-      const float uc = u.base + u.dx * rx;
-      if (!bilinear) {
-        x0[c] = x1[c] = detail::WrapTexel(detail::FloorToInt(uc * texW), src.width, src.wrap);
-        continue;
-      }
-      const float x = uc * texW - 0.5f;
-      const int32_t i0 = detail::FloorToInt(x);
-      float f = x - static_cast<float>(i0);
-      if (!(f >= 0.0f && f < 1.0f)) f = 0.0f;
-      const int32_t i1 = i0 == INT32_MAX ? i0 : i0 + 1;
-      x0[c] = detail::WrapTexel(i0, src.width, src.wrap);
-      x1[c] = detail::WrapTexel(i1, src.width, src.wrap);
-      fx[c] = f;
-    }
-    // The least and greatest texel column of the eight from each column on, from
-    // blocks of eight: within a block the run from its start, and the run to its
-    // end; eight columns from c span the end run at c and the start run at c + 7.
-    if (lead.size() < n) lead.resize(n), trail.resize(n);
-    for (int32_t c = 0; c < count; ++c) {
-      const Range own{std::min(x0[c], x1[c]), std::max(x0[c], x1[c])};
-      lead[c] = c % 8 == 0 ? own : lead[c - 1].With(own);
-    }
-    for (int32_t c = count - 1; c >= 0; --c) {
-      const Range own{std::min(x0[c], x1[c]), std::max(x0[c], x1[c])};
-      trail[c] = c % 8 == 7 || c == count - 1 ? own : trail[c + 1].With(own);
-    }
-    for (int32_t c = 0; c + 8 <= count; ++c) {
-      const Range r = c % 8 == 0 ? lead[c + 7] : trail[c].With(lead[c + 7]);
-      const int32_t start = std::min(r.lo, src.width - 8);
-      window[c] = src.width >= 8 && r.hi - start <= 7 ? start : -1;
-    }
+    fill(job, first, count, x0.data(), x1.data(), fx.data(), window.data());
     return {first, x0.data(), x1.data(), fx.data(), window.data()};
   }
 };
@@ -369,11 +333,12 @@ void DrawTriangle(const DrawItem& item, const ItemState& st, const Triangle& t, 
       if (slot.live && t.u.dy == 0.0f && py1 - py0 + 1 >= kColumnTableMinRows) {
         // A vector may start at the span's last pixel: its seven lanes past it read
         // the table too.
-        columns = tColumns.Build(t.u, x0, src, static_cast<int32_t>(px0), static_cast<int32_t>(px1 - px0) + 8);
+        columns = tColumns.Build(detail::gSpanKernel->fillColumns, job, static_cast<int32_t>(px0),
+                                 static_cast<int32_t>(px1 - px0) + 8);
         job.columns = &columns;
       }
       // A flat plane's value is its base on every row (base + 0 x ry).
-      spanLoop = detail::gSpanKernel(job, t.r.flat && t.g.flat && t.b.flat && t.a.flat);
+      spanLoop = detail::gSpanKernel->pick(job, t.r.flat && t.g.flat && t.b.flat && t.a.flat);
     }
   }
 

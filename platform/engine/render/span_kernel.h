@@ -73,4 +73,15 @@ using SpanFn = void (*)(const SpanJob&);
 SpanFn PickSpanSse2(const SpanJob& job, bool sameColorEveryRow);
 SpanFn PickSpanAvx2(const SpanJob& job, bool sameColorEveryRow);
 
+// A column table (SpanColumns) for `count` columns from `first` on, by the same
+// operations the span loop runs on the job's u (whose slope down the columns is 0),
+// into arrays of (count + 15) & ~7 entries each (whole vectors, and the seven
+// columns after the last that its windows span).
+using ColumnFn = void (*)(const SpanJob& job, int32_t first, int32_t count, int32_t* x0, int32_t* x1, float* fx,
+                          int32_t* window);
+void FillColumnsSse2(const SpanJob& job, int32_t first, int32_t count, int32_t* x0, int32_t* x1, float* fx,
+                     int32_t* window);
+void FillColumnsAvx2(const SpanJob& job, int32_t first, int32_t count, int32_t* x0, int32_t* x1, float* fx,
+                     int32_t* window);
+
 }  // namespace engine::detail

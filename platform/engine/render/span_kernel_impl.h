@@ -194,9 +194,13 @@ ORLITH_SPAN_INLINE Rows BilinearRows(const SpanJob& j, F v) {
   return {Wrap(y0, j.texH, j.wrap) * j.texW, Wrap(y1, j.texH, j.wrap) * j.texW, fy};
 }
 
+// The wrapped texel column of u, point-sampled.
+ORLITH_SPAN_INLINE I PointColumn(const SpanJob& j, F u) {
+  return Wrap(FloorI(u * Splat(static_cast<float>(j.texW))), j.texW, j.wrap);
+}
+
 ORLITH_SPAN_INLINE U PointTexels(const SpanJob& j, F u, const Rows& r) {
-  const I tx = Wrap(FloorI(u * Splat(static_cast<float>(j.texW))), j.texW, j.wrap);
-  return Gather(j.texels, j.texW * j.texH, r.row0 + tx);
+  return Gather(j.texels, j.texW * j.texH, r.row0 + PointColumn(j, u));
 }
 
 // Lanes from column px on, read from the triangle's column table.
@@ -284,17 +288,26 @@ struct Taps {
   F fx, fy;
 };
 
-ORLITH_SPAN_INLINE Taps BilinearTaps(const SpanJob& j, F u, const Rows& r) {
+// The wrapped texel columns left and right of u and the weight between them.
+struct Columns {
+  I x0, x1;
+  F fx;
+};
+ORLITH_SPAN_INLINE Columns BilinearColumns(const SpanJob& j, F u) {
   const F x = u * Splat(static_cast<float>(j.texW)) - 0.5f;
   const I x0 = FloorI(x);
   F fx = x - ToF(x0);
   fx = Sel((fx >= 0.0f) & (fx < 1.0f), fx, Splat(0.0f));
   const I x1 = SelI(x0 == INT32_MAX, x0, x0 + 1);
-  const I wx0 = Wrap(x0, j.texW, j.wrap), wx1 = Wrap(x1, j.texW, j.wrap);
+  return {Wrap(x0, j.texW, j.wrap), Wrap(x1, j.texW, j.wrap), fx};
+}
+
+ORLITH_SPAN_INLINE Taps BilinearTaps(const SpanJob& j, F u, const Rows& r) {
+  const Columns c = BilinearColumns(j, u);
   const int32_t n = j.texW * j.texH;
-  const TexelPair bottom = Gather2(j.texels, n, r.row0 + wx0, r.row0 + wx1);
-  const TexelPair top = Gather2(j.texels, n, r.row1 + wx0, r.row1 + wx1);
-  return {bottom.left, bottom.right, top.left, top.right, fx, r.fy};
+  const TexelPair bottom = Gather2(j.texels, n, r.row0 + c.x0, r.row0 + c.x1);
+  const TexelPair top = Gather2(j.texels, n, r.row1 + c.x0, r.row1 + c.x1);
+  return {bottom.left, bottom.right, top.left, top.right, c.fx, r.fy};
 }
 
 template <bool kRowV>
@@ -505,6 +518,44 @@ SpanFn PickSpanImpl(const SpanJob& j, bool sameColorEveryRow) {
   if (!j.texels) return PickColor<false, false>(j, sameColorEveryRow);
   if (j.bilinear) return PickColor<true, true>(j, sameColorEveryRow);
   return PickColor<true, false>(j, sameColorEveryRow);
+}
+
+// The column table, its texel columns from the same vector operations as the span
+// loop's (every row's u at a column is its base plus the part along the row).
+void FillColumnsImpl(const SpanJob& j, int32_t first, int32_t count, int32_t* x0, int32_t* x1, float* fx,
+                     int32_t* window) {
+  I iota;
+  for (int l = 0; l < kLanes; ++l) iota[l] = l;
+  const int32_t filled = (count + 15) & ~7;
+  for (int32_t c = 0; c < filled; c += kLanes) {
+    const F u = Eval(j.u.base, j.u, (ToF(iota + (first + c)) + 0.5f) - j.x0);
+    Columns out{};
+    if (j.bilinear) {
+      out = BilinearColumns(j, u);
+    } else {
+      out.x0 = out.x1 = PointColumn(j, u);
+    }
+    __builtin_memcpy(x0 + c, &out.x0, sizeof out.x0);
+    __builtin_memcpy(x1 + c, &out.x1, sizeof out.x1);
+    __builtin_memcpy(fx + c, &out.fx, sizeof out.fx);
+  }
+  // Each column's window: the least texel column of it and the seven after it, moved
+  // back from the row's end, where the greatest lies within eight of it.
+  const I none = SplatI(-1), last = SplatI(j.texW - 8);
+  for (int32_t c = 0; c + 8 <= count; c += kLanes) {
+    I lo = SplatI(INT32_MAX), hi = SplatI(INT32_MIN);
+    for (int32_t k = 0; k < 8; ++k) {
+      I a, b;
+      __builtin_memcpy(&a, x0 + c + k, sizeof a);
+      __builtin_memcpy(&b, x1 + c + k, sizeof b);
+      lo = SelI(a < lo, a, lo), lo = SelI(b < lo, b, lo);
+      hi = SelI(a > hi, a, hi), hi = SelI(b > hi, b, hi);
+    }
+    const I start = SelI(last < lo, last, lo);
+    I w = SelI(hi - start <= 7, start, none);
+    if (j.texW < 8) w = none;
+    __builtin_memcpy(window + c, &w, sizeof w);
+  }
 }
 
 // Rows alone: their colour is the same on every row when it has no slope down them.
