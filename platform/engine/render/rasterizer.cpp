@@ -316,7 +316,7 @@ void DrawTriangle(const DrawItem& item, const ItemState& st, const Triangle& t, 
   const int32_t width = target.width;
 
   // Plain triangles draw their rows through one vector loop, chosen here: the rows
-  // share all but the target row, the span and the planes' row values.
+  // share all but their target row and span.
   detail::SpanFn spanLoop = nullptr;
   detail::SpanJob job{};
   detail::SpanColumns columns{};

@@ -1,6 +1,6 @@
 // platform/engine/render/span_kernel.h
 #pragma once
-// One row span of a plain triangle (no stencil, soft clip or rich channels) drawn
+// The row spans of a plain triangle (no stencil, soft clip or rich channels) drawn
 // several pixels at a time with the compiler's vector types: the same float
 // operations, lane by lane, as the rasteriser's per-pixel loop, so the bytes are
 // the same; white point-sampled texels blend in bytes, proven to give the same.
