@@ -116,10 +116,45 @@ std::map<const engine::Font*, uint64_t>& Rebuilds() {
   return counts;
 }
 
-uint64_t RebuildCount(const Ref<engine::Font>& f) {
-  auto& counts = Rebuilds();
-  auto it = counts.find(f.Raw());
-  return it == counts.end() ? 0 : it->second;
+using Float4 = float __attribute__((vector_size(16)));
+static_assert(sizeof(Vector4) == sizeof(Float4) && sizeof(Vector3) * 4 == sizeof(Float4) * 3);
+
+// What moves a glyph's box (x0 y0 x1 y1, text space) into local space.
+Float4 BoxShift(Vector2 origin, float lineOffset, Vector2 offset) {
+  const float dx = origin.x + lineOffset + offset.x, dy = origin.y + offset.y;
+  return Float4{dx, dy, dx, dy};
+}
+
+// A glyph's box moved by its shift in one vector add, spread into its four corners
+// (x0 y0 0 | x0 y1 0 | x1 y1 0 | x1 y0 0) as three 16-byte stores: the same sums as
+// one corner at a time.
+[[gnu::always_inline]] inline void WriteQuad(unsigned char* out, const Vector4& glyphBox, Float4 shift) {
+  Float4 box;
+  std::memcpy(&box, &glyphBox, sizeof box);
+  const Float4 zero{};
+  const Float4 a = box + shift;                                   // x0 y0 x1 y1
+  const Float4 t = __builtin_shufflevector(zero, a, 0, 4, 1, 5);  // 0 x0 0 y0
+  const Float4 u = __builtin_shufflevector(a, zero, 2, 6, 3, 7);  // x1 0 y1 0
+  const Float4 w0 = __builtin_shufflevector(a, t, 0, 1, 4, 5);    // x0 y0 0 x0
+  const Float4 w1 = __builtin_shufflevector(u, a, 2, 1, 6, 7);    // y1 0 x1 y1
+  const Float4 w2 = __builtin_shufflevector(u, t, 1, 0, 7, 4);    // 0 x1 y0 0
+  std::memcpy(out, &w0, sizeof w0);
+  std::memcpy(out + 16, &w1, sizeof w1);
+  std::memcpy(out + 32, &w2, sizeof w2);
+}
+
+// A character of a text view as a code point: an ASCII text's bytes are their own
+// (read unsigned, so every one indexes the low glyph table).
+inline char32_t CodePoint(char c) { return static_cast<unsigned char>(c); }
+inline char32_t CodePoint(char32_t c) { return c; }
+
+// A glyph's box at the pen on its baseline.
+template <class Placed>
+[[gnu::always_inline]] inline void PlaceBox(Placed& p, const engine::CharacterInfo& ci, float pen, float baseline,
+                                            int32_t line) {
+  p.box = {pen + static_cast<float>(ci.minX), baseline + static_cast<float>(ci.minY), pen + static_cast<float>(ci.maxX),
+           baseline + static_cast<float>(ci.maxY)};
+  p.line = line;
 }
 
 Color32 Times(Color32 c, Color tint) { return Color32(Color(c) * tint); }
@@ -140,7 +175,13 @@ void FillColor(Color32* out, size_t count, Color32 c) {
   ProcessText();                             \
   MarkAsChanged();
 
-void Label::set_text(std::string value) { TOOLKIT_LABEL_SETTER(mText) }
+void Label::set_text(std::string value) {
+  if (value == mText) return;
+  mText = value;  // into the kept capacity
+  ++textChanges_;
+  ProcessText();
+  MarkAsChanged();
+}
 void Label::set_fontSize(int32_t value) {
   value = std::max(value, 1);
   TOOLKIT_LABEL_SETTER(fontSize_)
@@ -208,15 +249,19 @@ struct Label::LayoutScratch {
   bool lent = false;
 };
 
+uint64_t Label::FontRebuilds() const {
+  const engine::Font* f = mTrueTypeFont.Raw();
+  if (!rebuilds_ || f != rebuildsFont_) {
+    rebuildsFont_ = f;
+    rebuilds_ = &Rebuilds()[f];  // a map node: it stays put
+  }
+  return *rebuilds_;
+}
+
 bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
   links_.clear();
   engine::Font& font = *mTrueTypeFont;
   (void)Rebuilds();  // listening before the first request
-  font.RequestCharactersInTexture(mText, size);
-  const uint64_t rebuilds = RebuildCount(mTrueTypeFont);
-  // This request repacked the font: its texture may be a new object now.
-  if (rebuilds != rebuildSeen_) InvalidateLook();
-  rebuildSeen_ = rebuilds;
 
   static LayoutScratch shared;
   LayoutScratch own;
@@ -226,17 +271,84 @@ bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
     ~Lend() { s.lent = false; }
   } lend{scratch};
   scratch.lent = true;
-  if (IsAscii(mText)) return LayOutCodePoints(std::string_view(mText), size, maxWidth, maxHeight, wrap, scratch);
-  DecodeTextInto(mText, scratch.raw);
-  return LayOutCodePoints(std::u32string_view(scratch.raw), size, maxWidth, maxHeight, wrap, scratch);
+  bool fits = true;
+  if (IsAscii(mText)) {
+    // The font request is folded into the pass: a text whose every character was
+    // found in the texture as it was drawn asks for nothing. Otherwise the request
+    // goes as it always did, and a pass that missed a glyph, or whose glyphs the
+    // request moved (a repack), runs again.
+    const std::string_view text(mText);
+    Pass pass = LayOutCodePoints(text, size, maxWidth, maxHeight, wrap, scratch, true);
+    if (!pass.complete || pass.unchecked) {
+      const uint64_t before = FontRebuilds();
+      font.RequestCharactersInTexture(mText, size);
+      if (!pass.complete || FontRebuilds() != before) {
+        links_.clear();
+        pass = LayOutCodePoints(text, size, maxWidth, maxHeight, wrap, scratch, false);
+      }
+    }
+    fits = pass.fits;
+  } else {
+    font.RequestCharactersInTexture(mText, size);
+    DecodeTextInto(mText, scratch.raw);
+    fits = LayOutCodePoints(std::u32string_view(scratch.raw), size, maxWidth, maxHeight, wrap, scratch, false).fits;
+  }
+  const uint64_t rebuilds = FontRebuilds();
+  // A request (this one or another label's) repacked the font: its texture may be a
+  // new object now.
+  if (rebuilds != rebuildSeen_) InvalidateLook();
+  rebuildSeen_ = rebuilds;
+  return fits;
+}
+
+// A line too long for the width: break after the last space of the line when there
+// is one (not its first glyph), dropping the space; else before the glyph about to
+// be placed. The glyphs after the break start the new line.
+Label::LineState Label::BreakLine(LineState s, LineSteps steps, const engine::CharacterInfo** glyphs, bool quads) {
+  Placed* const out = placed_.data();
+  engine::Vector2* const uvs = quadUVs_.data();
+  size_t space = s.n;
+  for (size_t i = s.n; i > s.lineStart; --i) {
+    if (glyphs[i - 1]->index == ' ') {
+      space = i - 1;
+      break;
+    }
+  }
+  if (space != s.n && space != s.lineStart) {
+    // The line ends before the space: its sum again, from 0 and in order.
+    float end = 0;
+    for (size_t i = s.lineStart; i < space; ++i) end += static_cast<float>(glyphs[i]->advance) + steps.sx;
+    lineWidths_.push_back(end - steps.sx);
+    std::copy(out + space + 1, out + s.n, out + space);
+    std::copy(uvs + (space + 1) * 4, uvs + s.n * 4, uvs + space * 4);
+    std::copy(glyphs + space + 1, glyphs + s.n, glyphs + space);
+    --s.n;
+    s.lineStart = space;
+  } else {
+    lineWidths_.push_back(s.lineStart == s.n ? 0.0f : s.pen - steps.sx);
+    s.lineStart = s.n;
+  }
+  ++s.line;
+  s.baseline = -(steps.ascent + static_cast<float>(s.line) * steps.step);
+  s.pen = 0;
+  const Float4 shift = BoxShift(quadsOrigin_, 0, {0, 0});
+  auto* const quadOut = reinterpret_cast<unsigned char*>(quadVerts_.data());
+  for (size_t i = s.lineStart; i < s.n; ++i) {
+    const engine::CharacterInfo& ci = *glyphs[i];
+    PlaceBox(out[i], ci, s.pen, s.baseline, s.line);
+    if (quads) WriteQuad(quadOut + i * 48, out[i].box, shift);
+    s.pen += static_cast<float>(ci.advance) + steps.sx;
+  }
+  return s;
 }
 
 // One pass over the text: the markup is read, each drawn glyph looked up, wrapped
-// and placed as it comes. The lists keep their length from layout to layout: sized
-// for every code point first, written through pointers and cut to what was placed.
+// and placed as it comes (and, on left-aligned lines, which start at the origin,
+// its quad made). The lists keep their length from layout to layout: sized for
+// every code point first, written through pointers and cut to what was placed.
 template <class View>
-bool Label::LayOutCodePoints(View raw, int32_t size, float maxWidth, float maxHeight, bool wrap,
-                             LayoutScratch& scratch) {
+Label::Pass Label::LayOutCodePoints(View raw, int32_t size, float maxWidth, float maxHeight, bool wrap,
+                                    LayoutScratch& scratch, bool stopAtMissing) {
   const engine::Font& font = *mTrueTypeFont;
   static const engine::Font::LowGlyphTable kNoGlyphs{};
   const engine::Font::LowGlyphTable* found = font.LowGlyphs(size);
@@ -245,97 +357,102 @@ bool Label::LayOutCodePoints(View raw, int32_t size, float maxWidth, float maxHe
   const float lineHeight = static_cast<float>(font.lineHeight(size));
   const float step = lineHeight + static_cast<float>(spacingY_);
   const float ascent = static_cast<float>(font.ascent(size));
+  const LineSteps steps{sx, ascent, step};
   const size_t room = raw.size();
   placed_.resize(room);
   quadUVs_.resize(room * 4);
   scratch.glyphs.resize(room);
   lineWidths_.clear();
+  // Left-aligned lines start at the origin: the quads are made with the boxes.
+  const bool quads = alignment_ == Alignment::Left;
+  quadsValid_ = false;
+  if (quads) {
+    quadsOrigin_ = Origin();
+    quadVerts_.resize(room * 4);
+  }
+  const Float4 shift = BoxShift(quadsOrigin_, 0, {0, 0});
   Placed* const out = placed_.data();
   engine::Vector2* const uvs = quadUVs_.data();
+  auto* const quadOut = reinterpret_cast<unsigned char*>(quadVerts_.data());
   const engine::CharacterInfo** const glyphs = scratch.glyphs.data();
 
-  size_t n = 0;          // glyphs placed
-  size_t lineStart = 0;  // the first glyph of the current line
-  int32_t line = 0;
-  float baseline = -ascent;
+  Pass pass;
   // The pen is where the next glyph starts: the line's advances plus spacing, summed
   // left to right from 0.
-  float pen = 0;
+  LineState s{0, 0, 0.0f, -ascent, 0};
   bool wrapped = false;
   // No wrap: a limit no line passes.
   const float limit = wrap ? maxWidth + 0.001f : std::numeric_limits<float>::infinity();
-  // A line's width is its pen's end less the last spacing (0 without glyphs).
-  auto endLine = [&](size_t from, size_t to, float end) {
-    lineWidths_.push_back(from == to ? 0.0f : end - sx);
-  };
-  auto newLine = [&] {
-    ++line;
-    baseline = -(ascent + static_cast<float>(line) * step);
-    pen = 0;
-  };
-  auto place = [&](size_t i) {
-    const engine::CharacterInfo& ci = *glyphs[i];
-    Placed& p = out[i];
-    p.box = {pen + static_cast<float>(ci.minX), baseline + static_cast<float>(ci.minY),
-             pen + static_cast<float>(ci.maxX), baseline + static_cast<float>(ci.maxY)};
-    p.line = line;
-    pen += static_cast<float>(ci.advance) + sx;
-  };
-  MarkupReader reader(raw, supportEncoding_, Color32(255, 255, 255, 255), links_);
-  for (MarkedChar mc; reader.Next(mc);) {
-    const char32_t c = mc.c;
-    if (c == '\n') {
-      endLine(lineStart, n, pen);
-      lineStart = n;
-      newLine();
-      continue;
-    }
-    const engine::CharacterInfo* ci = c < engine::Font::kLowGlyphCount ? low[c] : font.FindCharacter(c, size);
-    if (!ci) continue;
-    if (pen + static_cast<float>(ci->advance) > limit && n != lineStart && c != ' ') {
-      // Break after the last space of the line when there is one (not its first
-      // glyph), dropping the space; else here. The glyphs after the break start the
-      // new line.
-      size_t space = n;
-      for (size_t i = n; i > lineStart; --i) {
-        if (glyphs[i - 1]->index == ' ') {
-          space = i - 1;
-          break;
-        }
-      }
-      if (space != n && space != lineStart) {
-        // The line ends before the space: its sum again, from 0 and in order.
-        float end = 0;
-        for (size_t i = lineStart; i < space; ++i) end += static_cast<float>(glyphs[i]->advance) + sx;
-        endLine(lineStart, space, end);
-        std::copy(out + space + 1, out + n, out + space);
-        std::copy(uvs + (space + 1) * 4, uvs + n * 4, uvs + space * 4);
-        std::copy(glyphs + space + 1, glyphs + n, glyphs + space);
-        --n;
-        lineStart = space;
-      } else {
-        endLine(lineStart, n, pen);
-        lineStart = n;
-      }
-      newLine();
-      wrapped = true;
-      for (size_t i = lineStart; i < n; ++i) place(i);
-    }
+  // A glyph at the pen, the next pen and its quad (with the line offset of a left
+  // aligned line).
+  auto place = [&](const engine::CharacterInfo* ci, float advance, size_t at, Color32 colour,
+                   int32_t link) __attribute__((always_inline)) {
+    const size_t n = s.n;
     glyphs[n] = ci;
     Placed& p = out[n];
-    p.color = mc.color;
-    p.index = mc.index;
-    p.processedIndex = mc.index;  // so it stays without a wrap
-    p.link = mc.link;
+    p.color = colour;
+    p.index = static_cast<int32_t>(at);
+    p.processedIndex = static_cast<int32_t>(at);  // so it stays without a wrap
+    p.link = link;
     engine::Vector2* uv = uvs + n * 4;
     uv[0] = ci->uvBottomLeft;
     uv[1] = ci->uvTopLeft;
     uv[2] = ci->uvTopRight;
     uv[3] = ci->uvBottomRight;
-    place(n);
-    ++n;
+    PlaceBox(p, *ci, s.pen, s.baseline, s.line);
+    if (quads) WriteQuad(quadOut + n * 48, p.box, shift);
+    s.pen += advance + sx;
+    s.n = n + 1;
+  };
+  using Reader = MarkupReader<View>;
+  Reader reader(raw, supportEncoding_, Color32(255, 255, 255, 255), links_);
+  for (typename Reader::Run run; reader.NextRun(run);) {
+    size_t i = run.begin;
+    while (i < run.end) {
+      // Glyphs in the texture on a line with room: no call in this loop, so its state
+      // stays in registers.
+      for (; i < run.end; ++i) {
+        const char32_t c = CodePoint(raw[i]);
+        if (c == '\n' || c >= engine::Font::kLowGlyphCount) break;
+        const engine::CharacterInfo* ci = low[c];
+        if (!ci) break;
+        const float advance = static_cast<float>(ci->advance);
+        if (s.pen + advance > limit) break;  // the rest of the test out of the loop
+        place(ci, advance, i, run.colour, run.link);
+      }
+      if (i == run.end) break;
+      // Anything else: a line break, a glyph to find or missing, a line to break.
+      const char32_t c = CodePoint(raw[i++]);
+      if (c == '\n') {
+        // A line's width is its pen's end less the last spacing (0 without glyphs).
+        lineWidths_.push_back(s.lineStart == s.n ? 0.0f : s.pen - sx);
+        s.lineStart = s.n;
+        ++s.line;
+        s.baseline = -(ascent + static_cast<float>(s.line) * step);
+        s.pen = 0;
+        pass.unchecked = true;
+        continue;
+      }
+      const engine::CharacterInfo* ci = c < engine::Font::kLowGlyphCount ? low[c] : font.FindCharacter(c, size);
+      if (!ci) {
+        if (stopAtMissing) {
+          pass.complete = false;
+          return pass;
+        }
+        continue;
+      }
+      const float advance = static_cast<float>(ci->advance);
+      if (s.pen + advance > limit && s.n != s.lineStart && c != ' ') {
+        s = BreakLine(s, steps, glyphs, quads);
+        wrapped = true;
+      }
+      place(ci, advance, i - 1, run.colour, run.link);
+    }
   }
-  endLine(lineStart, n, pen);
+  lineWidths_.push_back(s.lineStart == s.n ? 0.0f : s.pen - sx);
+  pass.unchecked = pass.unchecked || reader.tagged();
+  baseColored_ = !reader.recoloured();
+  size_t n = s.n;
 
   size_t lineCount = lineWidths_.size();
   auto keepLines = [&](size_t lines) {
@@ -345,7 +462,7 @@ bool Label::LayOutCodePoints(View raw, int32_t size, float maxWidth, float maxHe
     lineWidths_.resize(lines);
   };
   if (maxLineCount_ > 0) keepLines(static_cast<size_t>(maxLineCount_));
-  bool fits = true;
+  bool& fits = pass.fits;
   // Lines that would end below the height: the whole text does not fit.
   if (maxHeight > 0) {
     size_t shown = 0;
@@ -357,6 +474,11 @@ bool Label::LayOutCodePoints(View raw, int32_t size, float maxWidth, float maxHe
   }
   placed_.resize(n);
   quadUVs_.resize(n * 4);
+  if (quads) {
+    quadVerts_.resize(n * 4);
+    quadsWidth_ = width_;
+    quadsValid_ = true;
+  }
   float printedW = 0;
   for (const float lineWidth : lineWidths_) {
     if (wrap) fits = fits && lineWidth <= maxWidth + 0.001f;
@@ -373,7 +495,7 @@ bool Label::LayOutCodePoints(View raw, int32_t size, float maxWidth, float maxHe
   using Char = typename View::value_type;
   if (!wrapped && std::is_same_v<Char, char>) {
     processedText_.assign(mText, 0, n == 0 ? 0 : static_cast<size_t>(out[n - 1].index) + 1);
-    return fits;
+    return pass;
   }
   auto buildProcessed = [&](auto& processed) {
     constexpr auto kBreak = static_cast<Char>('\n');
@@ -413,7 +535,7 @@ bool Label::LayOutCodePoints(View raw, int32_t size, float maxWidth, float maxHe
     processedText_.clear();
     for (char32_t c : processed) zorv::util::AppendUtf8(processedText_, static_cast<uint32_t>(c));
   }
-  return fits;
+  return pass;
 }
 
 void Label::ProcessText() {
@@ -421,7 +543,7 @@ void Label::ProcessText() {
   quadsValid_ = false;
   ProcessTextNow();
   LayoutInputs& in = laidOut_;
-  in.text.assign(mText);  // into the kept capacity
+  in.textChanges = textChanges_;
   in.font = mTrueTypeFont.Raw();
   in.fontSize = fontSize_;
   in.maxLineCount = maxLineCount_;
@@ -439,10 +561,10 @@ bool Label::LaidOutForCurrentInputs() const {
   const LayoutInputs& in = laidOut_;
   // A repacked font moves its glyphs: lay out again.
   return in.valid && mTrueTypeFont.Live() && !mText.empty() && in.font == mTrueTypeFont.Raw() &&
-         RebuildCount(mTrueTypeFont) == rebuildSeen_ && in.fontSize == fontSize_ &&
+         FontRebuilds() == rebuildSeen_ && in.fontSize == fontSize_ &&
          in.maxLineCount == maxLineCount_ && in.spacingX == spacingX_ && in.spacingY == spacingY_ &&
          in.width == width_ && in.height == height_ && in.overflowWidth == overflowWidth_ && in.overflow == overflow_ &&
-         in.encoding == supportEncoding_ && in.text == mText;
+         in.encoding == supportEncoding_ && in.textChanges == textChanges_;
 }
 
 void Label::ProcessTextNow() {
@@ -501,33 +623,15 @@ Vector2 Label::Origin() const {
 }
 
 void Label::WriteQuads(Vector3* v, Vector2 origin, Vector2 offset) const {
-  // A glyph's box moved by (dx, dy, dx, dy) in one vector add, spread into its four
-  // corners (x0 y0 0 | x0 y1 0 | x1 y1 0 | x1 y0 0) as three 16-byte stores: the same
-  // sums as one corner at a time.
-  using Float4 = float __attribute__((vector_size(16)));
-  static_assert(sizeof(Vector4) == sizeof(Float4) && sizeof(Vector3) * 4 == sizeof(Float4) * 3);
   int32_t line = -1;
-  Float4 d{};
-  const float dy = origin.y + offset.y;
-  const Float4 zero{};
+  Float4 shift{};
   auto* out = reinterpret_cast<unsigned char*>(v);
   for (const Placed& p : placed_) {
     if (p.line != line) {  // a line's offset once per line
       line = p.line;
-      const float dx = origin.x + LineOffset(lineWidths_[static_cast<size_t>(line)]) + offset.x;
-      d = Float4{dx, dy, dx, dy};
+      shift = BoxShift(origin, LineOffset(lineWidths_[static_cast<size_t>(line)]), offset);
     }
-    Float4 box;
-    std::memcpy(&box, &p.box, sizeof box);
-    const Float4 a = box + d;                                   // x0 y0 x1 y1
-    const Float4 t = __builtin_shufflevector(zero, a, 0, 4, 1, 5);  // 0 x0 0 y0
-    const Float4 u = __builtin_shufflevector(a, zero, 2, 6, 3, 7);  // x1 0 y1 0
-    const Float4 w0 = __builtin_shufflevector(a, t, 0, 1, 4, 5);    // x0 y0 0 x0
-    const Float4 w1 = __builtin_shufflevector(u, a, 2, 1, 6, 7);    // y1 0 x1 y1
-    const Float4 w2 = __builtin_shufflevector(u, t, 1, 0, 7, 4);    // 0 x1 y0 0
-    std::memcpy(out, &w0, sizeof w0);
-    std::memcpy(out + 16, &w1, sizeof w1);
-    std::memcpy(out + 32, &w2, sizeof w2);
+    WriteQuad(out, p.box, shift);
     out += 48;
   }
 }
@@ -587,12 +691,8 @@ void Label::OnFill(UIGeometry& g) {
   // bottom tinted by the gradient. One colour without a gradient fills the run at once.
   const Color32 base = drawingColor();
   const Placed* const placed = placed_.data();
-  const uint32_t firstColor = std::bit_cast<uint32_t>(placed[0].color);
-  const bool oneColor = std::all_of(placed_.begin(), placed_.end(), [&](const Placed& p) {
-    return std::bit_cast<uint32_t>(p.color) == firstColor;
-  });
-  if (oneColor && !applyGradient_) {
-    FillColor(col, n * 4, Color32(Color(placed[0].color) * Color(base)));
+  if (baseColored_ && !applyGradient_) {
+    FillColor(col, n * 4, TextColor(placed[0].color, base));
   } else {
     // The corner colours as words, worked out once per run of glyphs of one colour.
     uint32_t top = 0, bottom = 0;
@@ -603,7 +703,7 @@ void Label::OnFill(UIGeometry& g) {
       if (!colorKnown || std::bit_cast<uint32_t>(p.color) != colorOf) {
         colorKnown = true;
         colorOf = std::bit_cast<uint32_t>(p.color);
-        const Color32 c(Color(p.color) * Color(base));
+        const Color32 c = TextColor(p.color, base);
         top = bottom = std::bit_cast<uint32_t>(c);
         if (applyGradient_) {
           top = std::bit_cast<uint32_t>(Times(c, gradientTop_));
@@ -626,6 +726,16 @@ void Label::OnFill(UIGeometry& g) {
   }
   g.AddTriangles(&quadIndices_, start.vertex);
   EndFill(g, start);
+}
+
+Color32 Label::TextColor(Color32 glyph, Color32 drawing) {
+  const uint32_t g = std::bit_cast<uint32_t>(glyph), d = std::bit_cast<uint32_t>(drawing);
+  if (g != textColorKey_[0] || d != textColorKey_[1]) {
+    textColor_ = Color32(Color(glyph) * Color(drawing));
+    textColorKey_[0] = g;
+    textColorKey_[1] = d;
+  }
+  return textColor_;
 }
 
 void Label::MakePixelPerfect() {
@@ -694,7 +804,7 @@ std::string Label::GetUrlAtPosition(Vector3 worldPoint) const {
 
 void Label::Update() {
   Widget::Update();
-  if (mTrueTypeFont.Live() && !mText.empty() && RebuildCount(mTrueTypeFont) != rebuildSeen_) {
+  if (mTrueTypeFont.Live() && !mText.empty() && FontRebuilds() != rebuildSeen_) {
     ProcessText();
     Rebatch();
   }

@@ -139,13 +139,33 @@ class Label : public Widget {
   void ProcessText();
   void ProcessTextNow();
   bool LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap);
-  // The layout over the text's code points (an ASCII text as it stands).
+  // What one pass over the text found.
+  struct Pass {
+    bool fits = true;
+    bool complete = true;  // false: it stopped at a glyph not in the font's texture
+    bool unchecked = false;  // the text holds characters it drew none of (markup, line breaks)
+  };
+  // The layout over the text's code points (an ASCII text as it stands); with
+  // `stopAtMissing` it ends at the first glyph not in the texture.
   template <class View>
-  bool LayOutCodePoints(View text, int32_t size, float maxWidth, float maxHeight, bool wrap, LayoutScratch& scratch);
+  Pass LayOutCodePoints(View text, int32_t size, float maxWidth, float maxHeight, bool wrap, LayoutScratch& scratch,
+                        bool stopAtMissing);
+  // Where a line ends and the next starts, out of the per-glyph loop.
+  struct LineState {
+    size_t n, lineStart;
+    float pen, baseline;
+    int32_t line;
+  };
+  struct LineSteps {
+    float sx, ascent, step;
+  };
+  LineState BreakLine(LineState s, LineSteps steps, const engine::CharacterInfo** glyphs, bool quads);
+  // The counter of the font's texture rebuilds that this label reads (kept per font).
+  uint64_t FontRebuilds() const;
   // What the last layout was made from, so a refill after a setter (which laid
   // the text out already) does not lay it out again.
   struct LayoutInputs {
-    std::string text;
+    uint64_t textChanges = 0;
     const engine::Font* font = nullptr;
     int32_t fontSize = 0, maxLineCount = 0, spacingX = 0, spacingY = 0, width = 0, height = 0, overflowWidth = 0;
     Overflow overflow = Overflow::ShrinkContent;
@@ -158,10 +178,14 @@ class Label : public Widget {
   float LineOffset(float lineWidth) const;
   // Each placed glyph's quad (BL, TL, TR, BR) in local space, moved by `offset`.
   void WriteQuads(engine::Vector3* out, engine::Vector2 origin, engine::Vector2 offset) const;
+  // The text's colour of a glyph's markup colour under the drawing colour (the last
+  // pair kept: one label mostly draws one).
+  engine::Color32 TextColor(engine::Color32 glyph, engine::Color32 drawing);
   // Whether the kept quads were made for this origin and the current width.
   bool QuadsFit(engine::Vector2 origin) const;
 
   std::string mText;
+  uint64_t textChanges_ = 0;  // counts set_text's changes, for LayoutInputs
   int32_t fontSize_ = 16;
   Overflow overflow_ = Overflow::ShrinkContent;
   Alignment alignment_ = Alignment::Left;
@@ -191,6 +215,13 @@ class Label : public Widget {
   engine::Vector2 quadsOrigin_;
   int32_t quadsWidth_ = 0;
   bool quadsValid_ = false;
+  // Whether every placed glyph has the markup's base colour (no colour tag was read).
+  bool baseColored_ = true;
+  // The glyph and drawing colours TextColor last saw, and its answer (zero of zeros).
+  uint32_t textColorKey_[2] = {0, 0};
+  engine::Color32 textColor_{0, 0, 0, 0};
+  mutable const engine::Font* rebuildsFont_ = nullptr;
+  mutable const uint64_t* rebuilds_ = nullptr;
   std::vector<std::string> links_;
   uint64_t rebuildSeen_ = 0;
   LayoutInputs laidOut_;

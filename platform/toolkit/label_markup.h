@@ -5,6 +5,7 @@
 // Anything else in brackets is ordinary text. Pure functions, any thread; the
 // parser is total over any bytes (malformed UTF-8 reads as U+FFFD per byte).
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -66,9 +67,7 @@ class MarkupReader {
       if (c == '[' && markup_) {
         const Tag tag = ReadTag(text_, at_, colour_, link_, base_, *links_);
         if (tag.length > 0) {
-          at_ += tag.length;
-          colour_ = tag.colour;
-          link_ = tag.link;
+          Apply(tag);
           continue;
         }
       }
@@ -81,6 +80,41 @@ class MarkupReader {
     }
     return false;
   }
+  // A run of drawn characters of one colour and link: [begin, end) of the text. A
+  // run ends before the next '[' (which may open a tag) or at the end.
+  struct Run {
+    size_t begin = 0, end = 0;
+    engine::Color32 colour;
+    int32_t link = -1;
+  };
+  // The next run, its tags read first; false at the end. Runs and Next do not mix.
+  bool NextRun(Run& run) {
+    while (at_ < text_.size()) {
+      if (markup_ && static_cast<char32_t>(text_[at_]) == '[') {
+        const Tag tag = ReadTag(text_, at_, colour_, link_, base_, *links_);
+        if (tag.length > 0) {
+          Apply(tag);
+          continue;
+        }
+      }
+      size_t end = text_.size();
+      if (markup_) {
+        const size_t open = text_.find(static_cast<typename View::value_type>('['), at_ + 1);
+        if (open != View::npos) end = open;
+      }
+      run.begin = at_;
+      run.end = end;
+      run.colour = colour_;
+      run.link = link_;
+      at_ = end;
+      return true;
+    }
+    return false;
+  }
+
+  // Whether a tag was read so far, and whether one set a colour other than the base.
+  bool tagged() const { return tagged_; }
+  bool recoloured() const { return recoloured_; }
 
  private:
   // A tag read at `at`: its length (0: ordinary text) and the colour and link after it.
@@ -89,6 +123,13 @@ class MarkupReader {
     engine::Color32 colour;
     int32_t link = -1;
   };
+  void Apply(const Tag& tag) {
+    at_ += tag.length;
+    colour_ = tag.colour;
+    link_ = tag.link;
+    tagged_ = true;
+    recoloured_ = recoloured_ || std::bit_cast<uint32_t>(colour_) != std::bit_cast<uint32_t>(base_);
+  }
   // Out of line and given the state by value, so the reader's own state stays in
   // registers while it reads ordinary text.
   [[gnu::noinline]] static Tag ReadTag(View s, size_t i, engine::Color32 colour, int32_t link, engine::Color32 base,
@@ -139,6 +180,7 @@ class MarkupReader {
   bool markup_;
   engine::Color32 base_, colour_;
   int32_t link_ = -1;
+  bool tagged_ = false, recoloured_ = false;
 };
 
 // Decodes `text`; with `markup` false every character is drawn. `base` is the

@@ -237,6 +237,52 @@ TEST_F(LabelTest, ARepackedFontTextureRefillsItsOtherLabels) {
   EXPECT_EQ(big->drawCall(), early->drawCall());
 }
 
+// A layout asks the font for glyphs only when the text needs some: when a drawn one
+// is missing, or when the text holds characters it does not draw (markup, line
+// breaks), which the font takes in as well. Either way the label draws with the
+// glyphs' places after the request, a repack included, and reports its links once.
+TEST_F(LabelTest, GlyphsAskedForByALayoutDrawFromWhereTheFontPutThem) {
+  font = engine::Font::Load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");  // fresh: nothing in it yet
+  ASSERT_TRUE(font.Live());
+  int rebuilt = 0;
+  const int id = engine::Font::textureRebuilt().Add([&](const Ref<engine::Font>&) { ++rebuilt; });
+  auto label = [&](const std::string& text, int size) {
+    Label* l = MakeWidget<Label>(panel->transform(), {0, 0}, 4000, 400);
+    l->set_trueTypeFont(font);
+    l->set_fontSize(size);
+    l->set_text(text);
+    return l;
+  };
+  auto expectDrawnFromTheFont = [&](Label* l, const std::string& drawn, int size) {
+    Frame();
+    const UIGeometry& g = l->geometry();
+    ASSERT_EQ(g.currentVertCount(), static_cast<int32_t>(4 * drawn.size()));
+    for (size_t i = 0; i < drawn.size(); ++i) {
+      engine::CharacterInfo info;
+      ASSERT_TRUE(font->GetCharacterInfo(static_cast<char32_t>(drawn[i]), info, size));
+      EXPECT_EQ(g.uvs()[4 * i], info.uvBottomLeft) << drawn[i];
+      EXPECT_EQ(g.uvs()[4 * i + 2], info.uvTopRight) << drawn[i];
+    }
+  };
+  // Nothing in the texture: the first glyph is missing, so the text is asked for and
+  // laid out again, its link read once.
+  Label* first = label("[url=go]ab[/url]", 16);
+  expectDrawnFromTheFont(first, "ab", 16);
+  ASSERT_EQ(first->links(), std::vector<std::string>{"go"});
+  engine::CharacterInfo info;
+  EXPECT_TRUE(font->GetCharacterInfo('g', info, 16));  // the markup's characters went in too
+
+  // Every drawn glyph is in the texture, but the link's address brings in enough
+  // large glyphs to pack the texture anew: every place moved.
+  label("ab", 120);
+  const int before = rebuilt;
+  Label* tagged = label("[url=ABCDEFGHIJKLMNOPQRSTUVWXYZcdefghijklmnopqrstuvwxyz0123456789]ab[/url]", 120);
+  ASSERT_GT(rebuilt, before);
+  expectDrawnFromTheFont(tagged, "ab", 120);
+  EXPECT_EQ(tagged->links().size(), 1u);
+  engine::Font::textureRebuilt().Remove(id);
+}
+
 // Seeded random labels over every layout input (markup, several-byte text, wraps,
 // clamps, shrinking, resizing, alignment, pivot, spacing, effects, gradient), filled,
 // then changed in ways that refill without a new layout (pivot, colour, size). The
