@@ -143,6 +143,12 @@ Float4 BoxShift(Vector2 origin, float lineOffset, Vector2 offset) {
   std::memcpy(out + 32, &w2, sizeof w2);
 }
 
+// A list sized to `count`, through its own resize (a call) only when that changes it.
+template <class T>
+inline void SizeTo(std::vector<T>& list, size_t count) {
+  if (list.size() != count) list.resize(count);
+}
+
 // A character of a text view as a code point: an ASCII text's bytes are their own
 // (read unsigned, so every one indexes the low glyph table).
 inline char32_t CodePoint(char c) { return static_cast<unsigned char>(c); }
@@ -261,7 +267,7 @@ uint64_t Label::FontRebuilds() const {
 bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
   links_.clear();
   engine::Font& font = *mTrueTypeFont;
-  (void)Rebuilds();  // listening before the first request
+  const uint64_t before = FontRebuilds();  // listening before the first request
 
   static LayoutScratch shared;
   LayoutScratch own;
@@ -280,7 +286,6 @@ bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
     const std::string_view text(mText);
     Pass pass = LayOutCodePoints(text, size, maxWidth, maxHeight, wrap, scratch, true);
     if (!pass.complete || pass.unchecked) {
-      const uint64_t before = FontRebuilds();
       font.RequestCharactersInTexture(mText, size);
       if (!pass.complete || FontRebuilds() != before) {
         links_.clear();
@@ -359,16 +364,16 @@ Label::Pass Label::LayOutCodePoints(View raw, int32_t size, float maxWidth, floa
   const float ascent = static_cast<float>(font.ascent(size));
   const LineSteps steps{sx, ascent, step};
   const size_t room = raw.size();
-  placed_.resize(room);
-  quadUVs_.resize(room * 4);
-  scratch.glyphs.resize(room);
+  SizeTo(placed_, room);
+  SizeTo(quadUVs_, room * 4);
+  SizeTo(scratch.glyphs, room);
   lineWidths_.clear();
   // Left-aligned lines start at the origin: the quads are made with the boxes.
   const bool quads = alignment_ == Alignment::Left;
   quadsValid_ = false;
   if (quads) {
     quadsOrigin_ = Origin();
-    quadVerts_.resize(room * 4);
+    SizeTo(quadVerts_, room * 4);
   }
   const Float4 shift = BoxShift(quadsOrigin_, 0, {0, 0});
   Placed* const out = placed_.data();
@@ -472,10 +477,10 @@ Label::Pass Label::LayOutCodePoints(View raw, int32_t size, float maxWidth, floa
       if (overflow_ == Overflow::ClampContent) keepLines(shown);
     }
   }
-  placed_.resize(n);
-  quadUVs_.resize(n * 4);
+  SizeTo(placed_, n);
+  SizeTo(quadUVs_, n * 4);
   if (quads) {
-    quadVerts_.resize(n * 4);
+    SizeTo(quadVerts_, n * 4);
     quadsWidth_ = width_;
     quadsValid_ = true;
   }
