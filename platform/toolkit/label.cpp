@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -154,14 +155,36 @@ inline void SizeTo(std::vector<T>& list, size_t count) {
 inline char32_t CodePoint(char c) { return static_cast<unsigned char>(c); }
 inline char32_t CodePoint(char32_t c) { return c; }
 
-// A glyph's box at the pen on its baseline.
+// A glyph's corners in quad order (BL, TL, TR, BR) from the font's (BL, BR, TR, TL):
+// two 16-byte moves, the pairs swapped as bits.
+[[gnu::always_inline]] inline void CopyQuadUVs(Vector2* out, const engine::CharacterInfo& ci) {
+  using Pair = uint64_t __attribute__((vector_size(16)));
+  static_assert(sizeof(Vector2) == 8 && offsetof(engine::CharacterInfo, uvBottomRight) ==
+                                           offsetof(engine::CharacterInfo, uvBottomLeft) + 8 &&
+                offsetof(engine::CharacterInfo, uvTopLeft) == offsetof(engine::CharacterInfo, uvTopRight) + 8);
+  Pair bottom, top;
+  std::memcpy(&bottom, &ci.uvBottomLeft, sizeof bottom);  // BL BR
+  std::memcpy(&top, &ci.uvTopRight, sizeof top);          // TR TL
+  const Pair left = __builtin_shufflevector(bottom, top, 0, 3);   // BL TL
+  const Pair right = __builtin_shufflevector(top, bottom, 0, 3);  // TR BR
+  std::memcpy(static_cast<void*>(out), &left, sizeof left);
+  std::memcpy(static_cast<void*>(out + 2), &right, sizeof right);
+}
+
+// A glyph's box at the pen on its baseline, `at` being (pen, pen, baseline, baseline):
+// its edges (minX maxX minY maxY) moved in one add and put in box order.
 template <class Placed>
-[[gnu::always_inline]] inline void PlaceBox(Placed& p, const engine::CharacterInfo& ci, float pen, float baseline,
-                                            int32_t line) {
-  p.box = {pen + static_cast<float>(ci.minX), baseline + static_cast<float>(ci.minY), pen + static_cast<float>(ci.maxX),
-           baseline + static_cast<float>(ci.maxY)};
+[[gnu::always_inline]] inline void PlaceBox(Placed& p, const engine::CharacterInfo& ci, Float4 at, int32_t line) {
+  using Int4 = int32_t __attribute__((vector_size(16)));
+  static_assert(offsetof(engine::CharacterInfo, maxY) == offsetof(engine::CharacterInfo, minX) + 12);
+  Int4 edges;
+  std::memcpy(&edges, &ci.minX, sizeof edges);
+  const Float4 moved = __builtin_convertvector(edges, Float4) + at;
+  const Float4 box = __builtin_shufflevector(moved, moved, 0, 2, 1, 3);
+  std::memcpy(static_cast<void*>(&p.box), &box, sizeof box);
   p.line = line;
 }
+inline Float4 PenAt(float pen, float baseline) { return Float4{pen, pen, baseline, baseline}; }
 
 Color32 Times(Color32 c, Color tint) { return Color32(Color(c) * tint); }
 
@@ -340,7 +363,7 @@ Label::LineState Label::BreakLine(LineState s, LineSteps steps, const engine::Ch
   auto* const quadOut = reinterpret_cast<unsigned char*>(quadVerts_.data());
   for (size_t i = s.lineStart; i < s.n; ++i) {
     const engine::CharacterInfo& ci = *glyphs[i];
-    PlaceBox(out[i], ci, s.pen, s.baseline, s.line);
+    PlaceBox(out[i], ci, PenAt(s.pen, s.baseline), s.line);
     if (quads) WriteQuad(quadOut + i * 48, out[i].box, shift);
     s.pen += static_cast<float>(ci.advance) + steps.sx;
   }
@@ -390,7 +413,7 @@ Label::Pass Label::LayOutCodePoints(View raw, int32_t size, float maxWidth, floa
   const float limit = wrap ? maxWidth + 0.001f : std::numeric_limits<float>::infinity();
   // A glyph at the pen, the next pen and its quad (with the line offset of a left
   // aligned line).
-  auto place = [&](const engine::CharacterInfo* ci, float advance, size_t at, Color32 colour,
+  auto place = [&](const engine::CharacterInfo* ci, Float4 pen, size_t at, Color32 colour,
                    int32_t link) __attribute__((always_inline)) {
     const size_t n = s.n;
     glyphs[n] = ci;
@@ -399,14 +422,9 @@ Label::Pass Label::LayOutCodePoints(View raw, int32_t size, float maxWidth, floa
     p.index = static_cast<int32_t>(at);
     p.processedIndex = static_cast<int32_t>(at);  // so it stays without a wrap
     p.link = link;
-    engine::Vector2* uv = uvs + n * 4;
-    uv[0] = ci->uvBottomLeft;
-    uv[1] = ci->uvTopLeft;
-    uv[2] = ci->uvTopRight;
-    uv[3] = ci->uvBottomRight;
-    PlaceBox(p, *ci, s.pen, s.baseline, s.line);
+    CopyQuadUVs(uvs + n * 4, *ci);
+    PlaceBox(p, *ci, pen, s.line);
     if (quads) WriteQuad(quadOut + n * 48, p.box, shift);
-    s.pen += advance + sx;
     s.n = n + 1;
   };
   using Reader = MarkupReader<View>;
@@ -416,15 +434,21 @@ Label::Pass Label::LayOutCodePoints(View raw, int32_t size, float maxWidth, floa
     while (i < run.end) {
       // Glyphs in the texture on a line with room: no call in this loop, so its state
       // stays in registers.
+      // The pen moves as (pen, pen, baseline, baseline): its x the same sums as one
+      // float's, its baseline plus nothing.
+      Float4 pen = PenAt(s.pen, s.baseline);
       for (; i < run.end; ++i) {
         const char32_t c = CodePoint(raw[i]);
         if (c == '\n' || c >= engine::Font::kLowGlyphCount) break;
         const engine::CharacterInfo* ci = low[c];
         if (!ci) break;
         const float advance = static_cast<float>(ci->advance);
-        if (s.pen + advance > limit) break;  // the rest of the test out of the loop
-        place(ci, advance, i, run.colour, run.link);
+        if (pen[0] + advance > limit) break;  // the rest of the test out of the loop
+        place(ci, pen, i, run.colour, run.link);
+        const float next = advance + sx;
+        pen += Float4{next, next, 0, 0};
       }
+      s.pen = pen[0];
       if (i == run.end) break;
       // Anything else: a line break, a glyph to find or missing, a line to break.
       const char32_t c = CodePoint(raw[i++]);
@@ -451,7 +475,8 @@ Label::Pass Label::LayOutCodePoints(View raw, int32_t size, float maxWidth, floa
         s = BreakLine(s, steps, glyphs, quads);
         wrapped = true;
       }
-      place(ci, advance, i - 1, run.colour, run.link);
+      place(ci, PenAt(s.pen, s.baseline), i - 1, run.colour, run.link);
+      s.pen += advance + sx;
     }
   }
   lineWidths_.push_back(s.lineStart == s.n ? 0.0f : s.pen - sx);
