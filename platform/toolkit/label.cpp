@@ -144,6 +144,17 @@ Float4 BoxShift(Vector2 origin, float lineOffset, Vector2 offset) {
   std::memcpy(out + 32, &w2, sizeof w2);
 }
 
+// Whether the font now has a glyph for any of the ASCII characters in `missing` (by
+// bit) at that size.
+bool FoundAny(const engine::Font& font, int32_t size, const uint64_t (&missing)[2]) {
+  const engine::Font::LowGlyphTable* low = font.LowGlyphs(size);
+  if (!low) return false;
+  for (char32_t c = 0; c < 128; ++c) {
+    if ((missing[c >> 6] >> (c & 63) & 1) && (*low)[c]) return true;
+  }
+  return false;
+}
+
 // A list sized to `count`, through its own resize (a call) only when that changes it.
 template <class T>
 inline void SizeTo(std::vector<T>& list, size_t count) {
@@ -304,22 +315,23 @@ bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
   if (IsAscii(mText)) {
     // The font request is folded into the pass: a text whose every character was
     // found in the texture as it was drawn asks for nothing. Otherwise the request
-    // goes as it always did, and a pass that missed a glyph, or whose glyphs the
-    // request moved (a repack), runs again.
+    // goes as it always did, and the pass runs again when the request brought in a
+    // glyph it missed or moved the ones it placed (a repack); a glyph the face lacks
+    // stays missing, and the pass stands.
     const std::string_view text(mText);
-    Pass pass = LayOutCodePoints(text, size, maxWidth, maxHeight, wrap, scratch, true);
-    if (!pass.complete || pass.unchecked) {
+    Pass pass = LayOutCodePoints(text, size, maxWidth, maxHeight, wrap, scratch);
+    if (pass.missed() || pass.unchecked) {
       font.RequestCharactersInTexture(mText, size);
-      if (!pass.complete || FontRebuilds() != before) {
+      if (FontRebuilds() != before || FoundAny(font, size, pass.missing)) {
         links_.clear();
-        pass = LayOutCodePoints(text, size, maxWidth, maxHeight, wrap, scratch, false);
+        pass = LayOutCodePoints(text, size, maxWidth, maxHeight, wrap, scratch);
       }
     }
     fits = pass.fits;
   } else {
     font.RequestCharactersInTexture(mText, size);
     DecodeTextInto(mText, scratch.raw);
-    fits = LayOutCodePoints(std::u32string_view(scratch.raw), size, maxWidth, maxHeight, wrap, scratch, false).fits;
+    fits = LayOutCodePoints(std::u32string_view(scratch.raw), size, maxWidth, maxHeight, wrap, scratch).fits;
   }
   const uint64_t rebuilds = FontRebuilds();
   // A request (this one or another label's) repacked the font: its texture may be a
@@ -376,7 +388,7 @@ Label::LineState Label::BreakLine(LineState s, LineSteps steps, const engine::Ch
 // every code point first, written through pointers and cut to what was placed.
 template <class View>
 Label::Pass Label::LayOutCodePoints(View raw, int32_t size, float maxWidth, float maxHeight, bool wrap,
-                                    LayoutScratch& scratch, bool stopAtMissing) {
+                                    LayoutScratch& scratch) {
   const engine::Font& font = *mTrueTypeFont;
   static const engine::Font::LowGlyphTable kNoGlyphs{};
   const engine::Font::LowGlyphTable* found = font.LowGlyphs(size);
@@ -464,10 +476,7 @@ Label::Pass Label::LayOutCodePoints(View raw, int32_t size, float maxWidth, floa
       }
       const engine::CharacterInfo* ci = c < engine::Font::kLowGlyphCount ? low[c] : font.FindCharacter(c, size);
       if (!ci) {
-        if (stopAtMissing) {
-          pass.complete = false;
-          return pass;
-        }
+        if (c < 128) pass.missing[c >> 6] |= uint64_t{1} << (c & 63);
         continue;
       }
       const float advance = static_cast<float>(ci->advance);

@@ -142,14 +142,14 @@ class Label : public Widget {
   // What one pass over the text found.
   struct Pass {
     bool fits = true;
-    bool complete = true;  // false: it stopped at a glyph not in the font's texture
     bool unchecked = false;  // the text holds characters it drew none of (markup, line breaks)
+    uint64_t missing[2] = {0, 0};  // the ASCII characters it found no glyph for, by bit
+    bool missed() const { return (missing[0] | missing[1]) != 0; }
   };
-  // The layout over the text's code points (an ASCII text as it stands); with
-  // `stopAtMissing` it ends at the first glyph not in the texture.
+  // The layout over the text's code points (an ASCII text as it stands); a glyph not
+  // in the texture is passed over.
   template <class View>
-  Pass LayOutCodePoints(View text, int32_t size, float maxWidth, float maxHeight, bool wrap, LayoutScratch& scratch,
-                        bool stopAtMissing);
+  Pass LayOutCodePoints(View text, int32_t size, float maxWidth, float maxHeight, bool wrap, LayoutScratch& scratch);
   // Where a line ends and the next starts, out of the per-glyph loop.
   struct LineState {
     size_t n, lineStart;

@@ -271,6 +271,11 @@ TEST_F(LabelTest, GlyphsAskedForByALayoutDrawFromWhereTheFontPutThem) {
   ASSERT_EQ(first->links(), std::vector<std::string>{"go"});
   engine::CharacterInfo info;
   EXPECT_TRUE(font->GetCharacterInfo('g', info, 16));  // the markup's characters went in too
+  // A character the face lacks stays missing: the rest draws, from a fresh texture
+  // size too.
+  ASSERT_FALSE(font->HasCharacter('\t'));
+  expectDrawnFromTheFont(label("x\ty", 16), "xy", 16);
+  expectDrawnFromTheFont(label("x\ty", 30), "xy", 30);
 
   // Every drawn glyph is in the texture, but the link's address brings in enough
   // large glyphs to pack the texture anew: every place moved.
