@@ -290,11 +290,15 @@ struct Label::LayoutScratch {
 };
 
 uint64_t Label::FontRebuilds() const {
-  const engine::Font* f = mTrueTypeFont.Raw();
-  if (!rebuilds_ || f != rebuildsFont_) {
-    rebuildsFont_ = f;
-    rebuilds_ = &Rebuilds()[f];  // a map node: it stays put
+  if (rebuilds_ && rebuildsFont_ == mTrueTypeFont.Raw()) [[likely]] {
+    return *rebuilds_;
   }
+  return FindFontRebuilds();
+}
+
+uint64_t Label::FindFontRebuilds() const {
+  rebuildsFont_ = mTrueTypeFont.Raw();
+  rebuilds_ = &Rebuilds()[rebuildsFont_];  // a map node: it stays put
   return *rebuilds_;
 }
 

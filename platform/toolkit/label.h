@@ -162,6 +162,7 @@ class Label : public Widget {
   LineState BreakLine(LineState s, LineSteps steps, const engine::CharacterInfo** glyphs, bool quads);
   // The counter of the font's texture rebuilds that this label reads (kept per font).
   uint64_t FontRebuilds() const;
+  [[gnu::noinline]] uint64_t FindFontRebuilds() const;  // a new font: its counter found
   // What the last layout was made from, so a refill after a setter (which laid
   // the text out already) does not lay it out again.
   struct LayoutInputs {
