@@ -404,5 +404,53 @@ TEST(LabelMarkup, ParsesTagsAndLeavesOtherBracketsAsText) {
   EXPECT_EQ(wide.links, std::vector<std::string>{"ab"});
 }
 
+// Reading by runs gives every drawn character with the colour, link and index that
+// reading one at a time gives, and the same links, the reader's flags telling
+// whether a tag (one of another colour) was read.
+TEST(LabelMarkup, RunsReadWhatCharactersRead) {
+  struct Case {
+    std::u32string text;
+    bool markup, tagged, recoloured;
+  };
+  const Case cases[] = {
+      {U"plain text", true, false, false},
+      {U"[zz]a[b", true, false, false},                          // brackets that open no tag
+      {U"[ff0000][00ff00]ab[-]c[-][-]", true, true, true},       // tags side by side, more closes
+      {U"[url=x]a[/url][url=y][b[/url]", true, true, false},      // links, a bracket after a tag
+      {U"[FFFFFF]w[-]", true, true, false},                      // a tag of the base colour
+      {U"[ff0000]a\n[b", false, false, false},                  // markup off: all drawn
+      {U"[url=a", true, false, false},
+      {U"\u00e9[00ff00]\u20ac[", true, true, true},
+      {U"", true, false, false},
+  };
+  const Color32 base(255, 255, 255, 255);
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(fmt::format("case {}", k));
+    std::vector<std::string> oneLinks, runLinks;
+    std::vector<MarkedChar> one;
+    MarkupReader<std::u32string_view> chars(c.text, c.markup, base, oneLinks);
+    for (MarkedChar mc; chars.Next(mc);) one.push_back(mc);
+    std::vector<MarkedChar> runs;
+    MarkupReader<std::u32string_view> reader(c.text, c.markup, base, runLinks);
+    for (MarkupReader<std::u32string_view>::Run run; reader.NextRun(run);) {
+      EXPECT_LT(run.begin, run.end);
+      for (size_t i = run.begin; i < run.end; ++i) {
+        runs.push_back({c.text[i], static_cast<int32_t>(i), run.colour, run.link});
+      }
+    }
+    ASSERT_EQ(runs.size(), one.size());
+    for (size_t i = 0; i < one.size(); ++i) {
+      EXPECT_EQ(runs[i].c, one[i].c);
+      EXPECT_EQ(runs[i].index, one[i].index);
+      EXPECT_EQ(runs[i].color, one[i].color);
+      EXPECT_EQ(runs[i].link, one[i].link);
+    }
+    EXPECT_EQ(runLinks, oneLinks);
+    EXPECT_EQ(reader.tagged(), c.tagged);
+    EXPECT_EQ(reader.recoloured(), c.recoloured);
+  }
+}
+
 }  // namespace
 }  // namespace toolkit
