@@ -1,6 +1,7 @@
 #include "platform/canvas/rect_transform.h"
 
 #include <cmath>
+#include <deque>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -60,6 +61,36 @@ void CollectLaidOut(RectTransform& t, std::vector<std::pair<RectTransform*, Vect
   }
 }
 
+// The list of laid-out transforms a size or anchor change collects, lent from
+// lists kept per nesting depth (placing a child may resize another transform), so
+// a script resizing a widget every frame allocates nothing once they have grown.
+struct LentLaidOut {
+  using List = std::vector<std::pair<RectTransform*, Vector2>>;
+  struct Lists {
+    std::deque<List> byDepth;  // a deque: a deeper list added keeps the lent ones in place
+    size_t depth = 0;
+  };
+  static Lists& Kept() {
+    thread_local Lists lists;
+    return lists;
+  }
+  List& list;
+  LentLaidOut() : list(Take()) {}
+  ~LentLaidOut() {
+    list.clear();
+    --Kept().depth;
+  }
+  LentLaidOut(const LentLaidOut&) = delete;
+  LentLaidOut& operator=(const LentLaidOut&) = delete;
+
+ private:
+  static List& Take() {
+    Lists& lists = Kept();
+    if (lists.depth == lists.byDepth.size()) lists.byDepth.emplace_back();
+    return lists.byDepth[lists.depth++];
+  }
+};
+
 }  // namespace
 
 Rect RectTransform::rect() const {
@@ -102,7 +133,8 @@ void RectTransform::set_anchoredPosition(Vector2 v) { PlaceAt(v); }
 
 template <class F>
 void RectTransform::KeepAnchored(F&& change) {
-  std::vector<std::pair<RectTransform*, Vector2>> kept;
+  LentLaidOut lent;
+  std::vector<std::pair<RectTransform*, Vector2>>& kept = lent.list;
   CollectLaidOut(*this, kept);
   const Vector2 before[] = {anchorMin_, anchorMax_, pivot_, sizeDelta_};
   change();

@@ -71,5 +71,26 @@ TEST_F(SteadyUpdateTest, ImagesRewrittenEveryFrameAllocateNothing) {
   });
 }
 
+// A script resizing a widget every frame: the children laid out against it are
+// collected into a kept list, and their images rebuilt in place.
+TEST_F(SteadyUpdateTest, AWidgetResizedEveryFrameAllocatesNothing) {
+  Canvas* canvas = MakeCanvas();
+  RectTransform* panel = Place(MakeRect("panel", canvas->transform()), {0, 0}, {20, 10});
+  std::vector<Image*> images;
+  for (int i = 0; i < 4; ++i) {
+    RectTransform* rt = Place(MakeRect("image", panel), {static_cast<float>(i * 4), 0}, {3, 3});
+    // Stretched along the panel's width, so its rectangle follows the panel.
+    rt->set_anchorMin({0, 0});
+    rt->set_anchorMax({1, 0});
+    images.push_back(rt->gameObject()->AddComponent<Image>().Get());
+  }
+  ExpectSteady([&](int frame) {
+    panel->set_sizeDelta({20 + static_cast<float>(frame % 3), 10});
+    for (Image* image : images) image->SetVerticesDirty();
+    CanvasUpdateRegistry::PerformUpdate();
+  });
+  EXPECT_EQ(panel->rect().width, 21);  // the last frame's size took
+}
+
 }  // namespace
 }  // namespace canvas
