@@ -358,9 +358,33 @@ bool Image::PopulatesRectQuad(Rect& uv) const {
     uv = Rect(0, 0, 1, 1);  // the base graphic's quad
     return true;
   }
-  if (type_ != Type::Simple || preserveAspect_) return false;
+  if (!PopulatesWholeSprite()) return false;
   uv = OuterUv(*sprite_);
   return true;
+}
+
+// Where the populate above comes to one quad of the whole rect and sprite: Simple
+// without kept aspect, Sliced with no border at all (its border test is then
+// false), Filled in full unless a horizontal or vertical fill runs from the end
+// (that one subtracts the width back, which may round) or scales by a stored
+// amount other than one.
+bool Image::PopulatesWholeSprite() const {
+  switch (type_) {
+    case Type::Simple:
+      return !preserveAspect_;
+    case Type::Sliced: {
+      const Vector4 b = sprite_->border();
+      return b.x == 0 && b.y == 0 && b.z == 0 && b.w == 0;
+    }
+    case Type::Filled:
+      if (preserveAspect_) return false;
+      if (fillMethod_ == FillMethod::Horizontal || fillMethod_ == FillMethod::Vertical) {
+        return fillAmount_ == 1 && fillOrigin_ != 1;
+      }
+      return fillAmount_ >= 1;
+    default:
+      return false;
+  }
 }
 
 void Image::ReleaseHeld() {

@@ -75,6 +75,7 @@ class Image : public MaskableGraphic {
 
  private:
   void Changed() { SetVerticesDirty(); }
+  bool PopulatesWholeSprite() const;
 
   engine::Ref<engine::Sprite> sprite_;
   Type type_ = Type::Simple;

@@ -157,6 +157,60 @@ TEST_F(RectQuadRebuildTest, BothRebuildsLeaveTheSameMesh) {
          image(g).set_type(Image::Type::Tiled);
        },
        none},
+      {"sliced without border", "image",
+       [&](Graphic& g) {
+         image(g).set_sprite(part_);
+         image(g).set_type(Image::Type::Sliced);
+         image(g).set_preserveAspect(true);  // Sliced draws the whole rect all the same
+       },
+       none},
+      {"sliced without border, then bordered", "image",
+       [&](Graphic& g) {
+         image(g).set_sprite(part_);
+         image(g).set_type(Image::Type::Sliced);
+       },
+       [&](Graphic& g) { image(g).set_sprite(bordered_); }},
+      {"filled in full, each method", "image",
+       [&](Graphic& g) {
+         image(g).set_sprite(part_);
+         image(g).set_type(Image::Type::Filled);
+       },
+       [&](Graphic& g) { image(g).set_fillMethod(Image::FillMethod::Horizontal); }},
+      {"filled vertically in full", "image",
+       [&](Graphic& g) {
+         image(g).set_sprite(part_);
+         image(g).set_type(Image::Type::Filled);
+         image(g).set_fillMethod(Image::FillMethod::Vertical);
+       },
+       [&](Graphic& g) { image(g).set_fillMethod(Image::FillMethod::Radial90); }},
+      {"filled in full from the end", "image",
+       [&](Graphic& g) {
+         image(g).set_sprite(part_);
+         image(g).set_type(Image::Type::Filled);
+         image(g).set_fillMethod(Image::FillMethod::Horizontal);
+         image(g).set_fillOrigin(1);
+         // A size and pivot where the end less the width is not the start.
+         g.rectTransform()->set_pivot({0.3f, 0.3f});
+         g.rectTransform()->set_sizeDelta({6.7f, 9.9f});
+       },
+       [&](Graphic& g) {
+         image(g).set_fillMethod(Image::FillMethod::Vertical);
+         image(g).set_fillOrigin(1);
+       }},
+      {"filled in full, then partly", "image",
+       [&](Graphic& g) {
+         image(g).set_sprite(part_);
+         image(g).set_type(Image::Type::Filled);
+         image(g).set_fillMethod(Image::FillMethod::Radial180);
+       },
+       [&](Graphic& g) { image(g).set_fillAmount(0.6f); }},
+      {"filled in full, kept aspect", "image",
+       [&](Graphic& g) {
+         image(g).set_sprite(bordered_);
+         image(g).set_type(Image::Type::Filled);
+         image(g).set_preserveAspect(true);
+       },
+       [&](Graphic& g) { image(g).set_preserveAspect(false); }},
       {"filled radial", "image",
        [&](Graphic& g) {
          image(g).set_sprite(part_);
