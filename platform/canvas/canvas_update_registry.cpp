@@ -31,14 +31,15 @@ struct Entry {
 };
 
 struct Queue {
-  uint8_t bit;  // the element's queuedIn_ bit for this queue, so marking once is O(1)
+  uint8_t slot;        // the element's queuedIn_ slot for this queue
+  uint64_t round = 1;  // moves on when a pass takes the entries
   std::vector<Entry> entries;
   std::vector<Entry> spare;  // the last pass's storage, reused
   std::vector<Entry>* taken = nullptr;  // what the running pass walks
 };
 
 struct Registry {
-  Queue layout{1, {}, {}}, graphic{2, {}, {}};
+  Queue layout{0, 1, {}, {}}, graphic{1, 1, {}, {}};
   bool performing = false;
   bool layoutStages = false;
   bool graphicStages = false;
@@ -49,22 +50,34 @@ struct Registry {
   int nextClipper = 1;
 };
 
-Registry& R() {
-  // Never destroyed: elements that go at exit may still leave it.
-  static Registry& r = *new Registry;
-  return r;
-}
+// Never destroyed: elements that go at exit may still leave it. Built before any
+// code runs, so a mark asks no guard.
+union Kept {
+  Registry r;
+  constexpr Kept() : r() {}
+  ~Kept() {}
+};
+constinit Kept gRegistry;
+
+Registry& R() { return gRegistry.r; }
 
 }  // namespace
 
 struct RegistryQueues {
+  // Kept small, the usual mark (an element already known to be its component)
+  // goes on to the push without saving registers.
   static bool Add(Queue& queue, ICanvasElement& element) {
-    if (element.queuedIn_ & queue.bit) return false;
-    element.queuedIn_ |= queue.bit;
-    if (element.self_) {
-      queue.entries.push_back(Entry{&element, element.self_, {}, element.preRenderOnly_});
-      return true;
-    }
+    uint64_t& in = element.queuedIn_[queue.slot];
+    if (in == queue.round) return false;
+    in = queue.round;
+    return element.self_ ? Push(queue, element) : AddFirst(queue, element);
+  }
+  [[gnu::noinline]] static bool Push(Queue& queue, ICanvasElement& element) {
+    queue.entries.push_back(Entry{&element, element.self_, {}, element.preRenderOnly_});
+    return true;
+  }
+  // Its component not found yet: found now, and pinned unless it is the element.
+  [[gnu::noinline]] static bool AddFirst(Queue& queue, ICanvasElement& element) {
     engine::Component& owner = element.elementComponent();
     Entry& e = queue.entries.emplace_back(Entry{&element, &owner, {}, element.preRenderOnly_});
     if (dynamic_cast<const void*>(&element) == dynamic_cast<const void*>(&owner)) {
@@ -76,8 +89,8 @@ struct RegistryQueues {
   }
 
   static void Drop(Queue& queue, ICanvasElement& element) {
-    if (!(element.queuedIn_ & queue.bit)) return;
-    element.queuedIn_ &= static_cast<uint8_t>(~queue.bit);
+    if (element.queuedIn_[queue.slot] != queue.round) return;
+    element.queuedIn_[queue.slot] = 0;
     std::erase_if(queue.entries, [&](const Entry& e) { return e.element == &element; });
   }
 
@@ -101,16 +114,15 @@ struct RegistryQueues {
   static void PrefetchRebuild(const Entry& e) {
     if (e.element && !e.pin.Raw()) e.element->PrefetchRebuild();
   }
-  static bool Held(const ICanvasElement& element) { return element.queuedIn_ != 0 || R().performing; }
+  static bool Held(const ICanvasElement& element) {
+    const Registry& r = R();
+    return element.queuedIn_[0] == r.layout.round || element.queuedIn_[1] == r.graphic.round || r.performing;
+  }
 
-  // The queue's entries; marks made from here on start a fresh queue. Every element
-  // it holds is still there (see Entry), so the bits can be cleared through them.
+  // The queue's entries; marks made from here on start a fresh queue (a new
+  // round, which no element holds yet).
   static std::vector<Entry>& Take(Queue& queue) {
-    const size_t n = queue.entries.size();
-    for (size_t i = 0; i < n; ++i) {
-      if (i + 8 < n) detail::PrefetchLines<true>(queue.entries[i + 8].element, 1);
-      queue.entries[i].element->queuedIn_ &= static_cast<uint8_t>(~queue.bit);
-    }
+    ++queue.round;
     queue.spare.clear();
     queue.spare.swap(queue.entries);
     queue.taken = &queue.spare;

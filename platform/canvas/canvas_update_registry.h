@@ -53,7 +53,10 @@ class ICanvasElement {
 
  private:
   friend struct RegistryQueues;
-  uint8_t queuedIn_ = 0;  // the registry's queues that hold it (one bit each)
+  // Per queue (layout, graphic), the round of that queue that holds it: a queue
+  // taken by a pass starts a new round, so its elements count as unqueued without
+  // being visited.
+  uint64_t queuedIn_[2] = {0, 0};
   bool preRenderOnly_ = false;
   // Its component once found to be itself (so later marks ask no more).
   engine::Component* self_ = nullptr;
