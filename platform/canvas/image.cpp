@@ -352,18 +352,7 @@ void Image::OnPopulateMesh(VertexHelper& vh) {
   AddRadial(vh, r, outer, c, fillMethod_, fillOrigin_, fillClockwise_, fillAmount_);
 }
 
-bool Image::PopulatesRectQuad(Rect& uv) const {
-  if (typeid(*this) != typeid(Image)) return false;
-  if (!sprite_.Live()) {
-    uv = Rect(0, 0, 1, 1);  // the base graphic's quad
-    return true;
-  }
-  if (!PopulatesWholeSprite()) return false;
-  uv = OuterUv(*sprite_);
-  return true;
-}
-
-// Where the populate above comes to one quad of the whole rect and sprite: Simple
+// Where the populate comes to one quad of the whole rect and sprite: Simple
 // without kept aspect, Sliced with no border at all (its border test is then
 // false), Filled in full unless a horizontal or vertical fill runs from the end
 // (that one subtracts the width back, which may round) or scales by a stored
@@ -385,6 +374,17 @@ bool Image::PopulatesWholeSprite() const {
     default:
       return false;
   }
+}
+
+bool Image::PopulatesRectQuad(Rect& uv) const {
+  if (typeid(*this) != typeid(Image)) return false;
+  if (!sprite_.Live()) {
+    uv = Rect(0, 0, 1, 1);  // the base graphic's quad
+    return true;
+  }
+  if (type_ == Type::Simple ? preserveAspect_ : !PopulatesWholeSprite()) return false;
+  uv = OuterUv(*sprite_);
+  return true;
 }
 
 void Image::ReleaseHeld() {

@@ -88,8 +88,9 @@ bool Sprite::OverrideGeometry(std::span<const Vector2> pixels, std::span<const u
 }
 
 Rect Sprite::uvRect() const {
-  if (!texture_.Live() || texture_->width() == 0 || texture_->height() == 0) return Rect::zero;
-  const float w = static_cast<float>(texture_->width()), h = static_cast<float>(texture_->height());
+  const Texture2D* texture = texture_.Raw();  // read once: images ask on every rebuild
+  if (!texture || texture->destroyed() || texture->width() == 0 || texture->height() == 0) return Rect::zero;
+  const float w = static_cast<float>(texture->width()), h = static_cast<float>(texture->height());
   return {rect_.x / w, rect_.y / h, rect_.width / w, rect_.height / h};
 }
 
