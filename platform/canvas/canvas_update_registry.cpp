@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -213,14 +214,17 @@ void CanvasUpdateRegistry::PerformUpdate() {
   r.clipperWalk.assign(r.clippers.begin(), r.clippers.end());
   for (auto& [id, pass] : r.clipperWalk) Guarded(pass, "a clipping pass");
 
-  std::vector<Entry>& graphic = RegistryQueues::Take(r.graphic);
+  // The taken list keeps its length through the pass (marks go to the fresh queue,
+  // elements that go are nulled in place): its storage and length are read once.
+  const std::span<const Entry> graphic = RegistryQueues::Take(r.graphic);
   r.graphicStages = true;
   // Whether the later walks have anyone to call: mostly graphics, which they pass by.
   bool later = false;
-  for (size_t i = 0; i < graphic.size(); ++i) {
+  const size_t n = graphic.size();
+  for (size_t i = 0; i < n; ++i) {
     // Two steps ahead: the object after next, then what the next one reads from it.
-    if (i + 2 < graphic.size()) RegistryQueues::Prefetch(graphic[i + 2]);
-    if (i + 1 < graphic.size()) RegistryQueues::PrefetchRebuild(graphic[i + 1]);
+    if (i + 2 < n) RegistryQueues::Prefetch(graphic[i + 2]);
+    if (i + 1 < n) RegistryQueues::PrefetchRebuild(graphic[i + 1]);
     const Entry& e = graphic[i];
     later |= !e.preRenderOnly;
     if (Usable(e)) Guarded([&] { e.element->Rebuild(CanvasUpdate::PreRender); }, "a graphic rebuild");
