@@ -138,6 +138,7 @@ void Panel::set_alpha(float a) {
   a = engine::Mathf::Clamp01(a);
   if (a == alpha_) return;
   alpha_ = a;
+  AlphaChanged();
   MarkAllChanged();
 }
 

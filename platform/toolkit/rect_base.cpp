@@ -137,6 +137,12 @@ RectBase* RectBase::FindParentRect() const {
 
 void RectBase::OnEnable() { JoinParentRect(); }
 
+void RectBase::OnDestroyObject() {
+  // Its alpha leaves the chains of the rects below.
+  AlphaChanged();
+  engine::ScriptBehaviour::OnDestroyObject();
+}
+
 void RectBase::JoinParentRect() {
   RectBase* up = parentRect();
   auto self = [this](const engine::Ref<RectBase>& r) { return r.Raw() == this; };

@@ -69,6 +69,11 @@ class RectBase : public engine::ScriptBehaviour {
   virtual void set_alpha(float value) = 0;
   // alpha x the final alpha of the nearest rect above (1 without one).
   virtual float finalAlpha() const;
+  // Moves at every change that may alter some rect's final alpha other than a move
+  // in the hierarchy (which the transforms' change counts show): an alpha set or a
+  // rect destroyed (a new rect's alpha starts at 1 and alters no product). Widgets
+  // keep their parents' final alpha by it.
+  static uint64_t alphaRound() { return alphaRound_; }
   // The nearest RectBase on a parent object (not this object), or null. The answer
   // kept from the last call stands while the parent object and its component list
   // do (read inline: fills ask at every refill).
@@ -109,7 +114,10 @@ class RectBase : public engine::ScriptBehaviour {
 
  protected:
   RectBase() = default;
+  // Subclasses call it whenever their alpha changes.
+  static void AlphaChanged() { ++alphaRound_; }
   void Update() override;
+  void OnDestroyObject() override;
   // Joins the child list of the parent rect (subclasses call it from OnEnable).
   void OnEnable() override;
   // Leaves the old parent rect's list for the current one's end (none: no list);
@@ -136,6 +144,7 @@ class RectBase : public engine::ScriptBehaviour {
   mutable uint64_t upComponents_ = 0;
   mutable std::vector<engine::Ref<RectBase>> childRects_;
   engine::Ref<RectBase> listedIn_;  // the rect whose list holds this one
+  static inline uint64_t alphaRound_ = 1;
 };
 
 // a + b held to the int range (render queues, depths and offsets set from scripts

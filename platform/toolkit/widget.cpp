@@ -107,6 +107,7 @@ void Widget::set_color(Color c) {
   if (c == color_) return;
   const bool alphaChanged = c.a != color_.a;
   color_ = c;
+  if (alphaChanged) AlphaChanged();
   // Widgets below bake this alpha into their colours too.
   Invalidate(alphaChanged);
 }
@@ -114,13 +115,24 @@ void Widget::set_color(Color c) {
 void Widget::set_alpha(float a) {
   if (a == color_.a) return;
   color_.a = a;
+  AlphaChanged();
   Invalidate(true);
 }
 
 engine::Color32 Widget::drawingColor() const {
-  RectBase* up = parentRect();
+  // The rects above are walked again only after a change that may alter their
+  // final alpha: an alpha set or a rect destroyed anywhere, or a move of this
+  // transform or one above it (a new parent included).
+  const engine::Transform* t = transform();
+  const uint64_t moves = t ? t->changeCount() : 0;
+  if (parentAlphaRound_ != alphaRound() || parentAlphaMoves_ != moves) {
+    RectBase* up = parentRect();
+    parentAlpha_ = up ? up->finalAlpha() : 1.0f;
+    parentAlphaRound_ = alphaRound();
+    parentAlphaMoves_ = moves;
+  }
   Color c = color_;
-  c.a *= up ? up->finalAlpha() : 1.0f;
+  c.a *= parentAlpha_;
   // Exact field comparison (Color's operator== is approximate); NaN always converts.
   const engine::Color& in = drawnColorIn_;
   if (!(c.r == in.r && c.g == in.g && c.b == in.b && c.a == in.a)) {

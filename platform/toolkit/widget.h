@@ -268,6 +268,11 @@ class Widget : public RectBase {
   // for the same colour again.
   mutable engine::Color drawnColorIn_ = engine::Color::white;
   mutable engine::Color32 drawnColorOut_{255, 255, 255, 255};
+  // The final alpha of the rects above as last worked out, with the alpha round
+  // and this transform's change count it stands for.
+  mutable float parentAlpha_ = 1;
+  mutable uint64_t parentAlphaRound_ = 0;
+  mutable uint64_t parentAlphaMoves_ = 0;
   engine::Vector4 drawRegion_{0, 0, 1, 1};
   engine::Ref<engine::Texture> mainTexture_;
   engine::Ref<engine::Shader> shader_;

@@ -441,6 +441,73 @@ TEST_F(PanelTest, FinalAlphaIsBakedIntoColoursAndAPanelAlphaChangeRefills) {
   EXPECT_EQ(child->geometry().colors()[0].a, 255);
 }
 
+// The drawing colour is kept from one ask to the next; every change that alters the
+// alpha of the rects above must show at the next ask, as a widget made afresh in the
+// same place reads it.
+TEST_F(PanelTest, TheKeptDrawingColourFollowsEveryChangeAboveIt) {
+  struct Scene {
+    Panel* panel;               // alpha 0.8
+    QuadWidget* outer;          // below the panel, alpha 0.5
+    engine::Transform* plain;   // an object with no rect, below outer
+    QuadWidget* widget;         // below plain: the one read
+    Panel* other;               // a second panel, alpha 0.3
+    QuadWidget* otherWidget;    // below it, alpha 0.6
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Scene&)> change;
+    bool alters;
+  };
+  const Case cases[] = {
+      {"own alpha", [](Scene& s) { s.widget->set_alpha(0.25f); }, true},
+      {"own colour with its alpha", [](Scene& s) { s.widget->set_color({0.1f, 0.2f, 0.3f, 0.4f}); }, true},
+      {"own colour, same alpha", [](Scene& s) { s.widget->set_color({0.9f, 0.2f, 0.3f, 0.9f}); }, true},
+      {"a parent widget's alpha", [](Scene& s) { s.outer->set_alpha(0.2f); }, true},
+      {"a parent widget's colour alpha", [](Scene& s) { s.outer->set_color({1, 1, 1, 0.1f}); }, true},
+      {"the panel's alpha", [](Scene& s) { s.panel->set_alpha(0.4f); }, true},
+      {"a new parent", [](Scene& s) { s.widget->transform()->SetParent(s.otherWidget->transform(), false); }, true},
+      {"an ancestor's new parent", [](Scene& s) { s.plain->SetParent(s.other->transform(), false); }, true},
+      {"a parent rect destroyed", [](Scene& s) { s.outer->DestroyImmediate(); }, true},
+      {"the panel destroyed, its object kept", [](Scene& s) { s.panel->DestroyImmediate(); }, true},
+      {"a parent widget disabled and enabled",
+       [](Scene& s) {
+         s.outer->set_enabled(false);
+         s.outer->set_enabled(true);
+       },
+       false},
+      {"a rect added in between", [](Scene& s) { s.plain->gameObject()->AddComponent<QuadWidget>(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    s.panel = MakePanel();
+    s.panel->set_alpha(0.8f);
+    s.outer = MakeWidget(s.panel->transform(), {0, 0}, 10, 10);
+    s.outer->set_alpha(0.5f);
+    Ref<engine::GameObject> plain = engine::GameObject::Create("plain");
+    s.plain = plain->transform();
+    s.plain->SetParent(s.outer->transform(), false);
+    s.widget = MakeWidget(s.plain, {0, 0}, 4, 4);
+    s.widget->set_color({0.2f, 0.4f, 0.6f, 0.9f});
+    s.other = MakePanel("other");
+    s.other->set_alpha(0.3f);
+    const Ref<engine::GameObject> roots[] = {Ref<engine::GameObject>(s.panel->gameObject()),
+                                             Ref<engine::GameObject>(s.other->gameObject())};
+    s.otherWidget = MakeWidget(s.other->transform(), {0, 0}, 4, 4);
+    s.otherWidget->set_alpha(0.6f);
+
+    const Color32 before = s.widget->drawingColor();
+    c.change(s);
+    // Read before the fresh widget is made: making one must not be what refreshes it.
+    const Color32 got = s.widget->drawingColor();
+    QuadWidget* fresh = MakeWidget(s.widget->transform()->parent(), {0, 0}, 4, 4);
+    fresh->set_color(s.widget->color());
+    EXPECT_EQ(got, fresh->drawingColor());
+    EXPECT_EQ(got != before, c.alters);
+    for (const Ref<engine::GameObject>& root : roots) root->DestroyImmediate();
+  }
+}
+
 TEST_F(PanelTest, NormalAndSecondUvFlagsFillTheirStreams) {
   Panel* panel = MakePanel();
   panel->transform()->set_localScale({2, 2, 2});
