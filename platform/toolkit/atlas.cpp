@@ -58,6 +58,12 @@ engine::Ref<engine::Texture> Atlas::texture() const {
   return m.Live() ? m->mainTexture() : engine::Ref<engine::Texture>();
 }
 
+void Atlas::ChainTextureSize(int32_t& width, int32_t& height) const {
+  const engine::Ref<engine::Texture> t = texture();
+  width = t.Live() ? t->width() : 0;
+  height = t.Live() ? t->height() : 0;
+}
+
 void Atlas::set_pixelSize(float s) {
   if (!std::isfinite(s) || s <= 0) s = 1.0f;
   if (s == pixelSize_) return;

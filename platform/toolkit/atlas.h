@@ -54,6 +54,15 @@ class Atlas : public engine::Object {
   virtual void set_spriteMaterial(engine::Ref<engine::Material> m);
   // The material's main texture.
   virtual engine::Ref<engine::Texture> texture() const;
+  // The texture's width and height (zeros without one). A plain atlas reads them
+  // in place, copying no handle (a sprite asks at every fill).
+  void TextureSize(int32_t& width, int32_t& height) const {
+    if (typeid(*this) != typeid(Atlas)) return ChainTextureSize(width, height);
+    const engine::Texture* t = nullptr;
+    if (material_.Live() && material_->mainTexture().Live()) t = material_->mainTexture().Raw();
+    width = t ? t->width() : 0;
+    height = t ? t->height() : 0;
+  }
   virtual float pixelSize() const { return pixelSize_; }
   virtual void set_pixelSize(float s);
   virtual bool premultipliedAlpha() const { return premultiplied_; }
@@ -108,6 +117,8 @@ class Atlas : public engine::Object {
   std::vector<SpriteData> sprites_;
   uint64_t version_ = 0;
   uint64_t ChainVersion() const;
+  // TextureSize of an atlas whose slots may be replaced: through texture().
+  void ChainTextureSize(int32_t& width, int32_t& height) const;
 };
 
 }  // namespace toolkit

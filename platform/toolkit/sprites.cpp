@@ -120,8 +120,8 @@ float Sprite::pixelSize() const { return mAtlas.Live() ? mAtlas->pixelSize() : 1
 Rect Sprite::outerUV() const {
   const SpriteData* s = GetAtlasSprite();
   if (!s) return {0, 0, 1, 1};
-  const Ref<engine::Texture> t = texture();
-  const int32_t tw = TextureWidth(t), th = TextureHeight(t);
+  int32_t tw = 0, th = 0;
+  AtlasTextureSize(tw, th);
   KeptUV& k = keptUV_;
   if (k.gen != recordGen_ || k.textureWidth != tw || k.textureHeight != th) {
     k.uv = PixelRectToUV(s->x, s->y, s->width, s->height, tw, th);
@@ -133,9 +133,11 @@ Rect Sprite::outerUV() const {
 }
 
 Rect Sprite::innerUV() const {
-  const Ref<engine::Texture> t = texture();
-  return Inset(outerUV(), border(), TextureWidth(t), TextureHeight(t));
+  int32_t tw = 0, th = 0;
+  AtlasTextureSize(tw, th);
+  return Inset(outerUV(), border(), tw, th);
 }
+
 
 Vector4 Sprite::drawingDimensions() const {
   const SpriteData* s = GetAtlasSprite();

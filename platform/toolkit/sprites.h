@@ -88,6 +88,11 @@ class Sprite : public BasicSprite {
   const SpriteData* fillRecord_ = nullptr;
   bool filling_ = false;
   const SpriteData* LookUpRecord() const;
+  // The size of the atlas's texture (what texture() gives), read without copying it.
+  void AtlasTextureSize(int32_t& width, int32_t& height) const {
+    width = height = 0;
+    if (mAtlas.Live()) mAtlas->TextureSize(width, height);
+  }
 };
 
 class Sprite2D : public BasicSprite {
