@@ -208,6 +208,11 @@ int32_t Font::ascent(int32_t size) const { return MetricsAt(size).ascent; }
 
 int32_t Font::lineHeight(int32_t size) const { return MetricsAt(size).lineHeight; }
 
+Font::LineMetrics Font::lineMetrics(int32_t size) const {
+  const SizeMetrics m = MetricsAt(size);
+  return {m.ascent, m.lineHeight};
+}
+
 bool Font::Render(char32_t c, int32_t size, FontStyle style, Glyph& glyph) const {
   std::lock_guard lock(FtMutex());
   FT_Face face = face_->face;

@@ -93,6 +93,11 @@ class Font : public Object {
   // baseline to the next, in pixels at that size.
   int32_t ascent(int32_t size = 0) const;
   int32_t lineHeight(int32_t size = 0) const;
+  // Both at once, found with one look-up (a layout wants the two together).
+  struct LineMetrics {
+    int32_t ascent = 0, lineHeight = 0;
+  };
+  LineMetrics lineMetrics(int32_t size = 0) const;
 
   // The glyph texture: one alpha byte per pixel, rows from the top (v = 1) down.
   int32_t textureWidth() const { return width_; }

@@ -398,9 +398,10 @@ Label::Pass Label::LayOutCodePoints(View raw, int32_t size, float maxWidth, floa
   const engine::Font::LowGlyphTable* found = font.LowGlyphs(size);
   const engine::Font::LowGlyphTable& low = found ? *found : kNoGlyphs;
   const float sx = static_cast<float>(spacingX_);
-  const float lineHeight = static_cast<float>(font.lineHeight(size));
+  const engine::Font::LineMetrics metrics = font.lineMetrics(size);
+  const float lineHeight = static_cast<float>(metrics.lineHeight);
   const float step = lineHeight + static_cast<float>(spacingY_);
-  const float ascent = static_cast<float>(font.ascent(size));
+  const float ascent = static_cast<float>(metrics.ascent);
   const LineSteps steps{sx, ascent, step};
   const size_t room = raw.size();
   SizeTo(placed_, room);

@@ -70,6 +70,12 @@ TEST_F(FontTest, GlyphPresenceAndMetrics) {
 
   EXPECT_GT(font_->lineHeight(32), font_->ascent(32));
   EXPECT_GT(font_->ascent(32), 20);
+  // The pair agrees with the two single reads, the size's first read and later ones.
+  for (int32_t size : {32, 17, 32}) {
+    const Font::LineMetrics both = font_->lineMetrics(size);
+    EXPECT_EQ(both.ascent, font_->ascent(size)) << size;
+    EXPECT_EQ(both.lineHeight, font_->lineHeight(size)) << size;
+  }
 }
 
 TEST_F(FontTest, TextureCornersCoverTheGlyphPixels) {
