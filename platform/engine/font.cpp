@@ -186,32 +186,27 @@ bool Font::HasCharacter(char32_t c) const {
   return FT_Get_Char_Index(face_->face, c) != 0;
 }
 
-Font::SizeMetrics Font::MetricsAt(int32_t size) const {
+Font::LineMetrics Font::lineMetrics(int32_t size) const {
   if (!face_) return {};
   size = std::min(Resolve(size), kMaxPixelSize);
   for (const SizeMetrics& m : metrics_) {
-    if (m.size == size) return m;
+    if (m.size == size) return m.line;
   }
-  SizeMetrics m{size, 0, 0};
+  SizeMetrics m{size, {}};
   {
     std::lock_guard lock(FtMutex());
     if (face_->SetSize(size)) {
-      m.ascent = static_cast<int32_t>((face_->face->size->metrics.ascender + 32) >> 6);
-      m.lineHeight = static_cast<int32_t>((face_->face->size->metrics.height + 32) >> 6);
+      m.line.ascent = static_cast<int32_t>((face_->face->size->metrics.ascender + 32) >> 6);
+      m.line.lineHeight = static_cast<int32_t>((face_->face->size->metrics.height + 32) >> 6);
     }
   }
   metrics_.push_back(m);
-  return m;
+  return m.line;
 }
 
-int32_t Font::ascent(int32_t size) const { return MetricsAt(size).ascent; }
+int32_t Font::ascent(int32_t size) const { return lineMetrics(size).ascent; }
 
-int32_t Font::lineHeight(int32_t size) const { return MetricsAt(size).lineHeight; }
-
-Font::LineMetrics Font::lineMetrics(int32_t size) const {
-  const SizeMetrics m = MetricsAt(size);
-  return {m.ascent, m.lineHeight};
-}
+int32_t Font::lineHeight(int32_t size) const { return lineMetrics(size).lineHeight; }
 
 bool Font::Render(char32_t c, int32_t size, FontStyle style, Glyph& glyph) const {
   std::lock_guard lock(FtMutex());

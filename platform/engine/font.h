@@ -146,10 +146,10 @@ class Font : public Object {
   // Ascent and line height per pixel size, read from the face once (a face's metrics
   // at a size never change), so layouts take no lock for them.
   struct SizeMetrics {
-    int32_t size = 0, ascent = 0, lineHeight = 0;
+    int32_t size = 0;
+    LineMetrics line;
   };
   mutable std::vector<SizeMetrics> metrics_;
-  SizeMetrics MetricsAt(int32_t size) const;
 
   std::shared_ptr<detail::FontFace> face_;
   std::map<Key, Glyph> glyphs_;
