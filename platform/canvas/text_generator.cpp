@@ -53,20 +53,6 @@ struct Line {
 
 bool IsSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000 || c == 0xA0; }
 
-// Ascent and line height per pixel size, read from the face once per layout.
-class Metrics {
- public:
-  explicit Metrics(engine::Font& font) : font_(font) {}
-  std::pair<int32_t, int32_t> Of(int32_t size) {
-    auto it = cache_.find(size);
-    if (it == cache_.end()) it = cache_.emplace(size, std::make_pair(font_.ascent(size), font_.lineHeight(size))).first;
-    return it->second;
-  }
-
- private:
-  engine::Font& font_;
-  std::map<int32_t, std::pair<int32_t, int32_t>> cache_;
-};
 
 }  // namespace
 
@@ -204,8 +190,7 @@ bool TextGenerator::Layout(std::string_view str, const TextGenerationSettings& s
     start = i;
   }
 
-  // Measure.
-  Metrics metrics(font);
+  // Measure (the font keeps its metrics per size).
   for (Line& line : lines) {
     float pen = 0;
     int32_t tallestSize = 0;
@@ -214,15 +199,17 @@ bool TextGenerator::Layout(std::string_view str, const TextGenerationSettings& s
       pen += g.advance;
       if (!IsSpace(g.c) && g.c != '\n') line.width = pen;
       if (g.tag) continue;
-      auto [asc, h] = metrics.Of(g.size);
-      line.ascent = std::max(line.ascent, asc);
-      line.height = std::max(line.height, h);
+      const engine::Font::LineMetrics m = font.lineMetrics(g.size);
+      line.ascent = std::max(line.ascent, m.ascent);
+      line.height = std::max(line.height, m.lineHeight);
       tallestSize = std::max(tallestSize, g.size);
     }
     if (tallestSize == 0) {
       // Nothing but tags: the size in force where the line starts.
       int32_t size = line.begin < glyphs.size() ? glyphs[line.begin].size : (glyphs.empty() ? baseSize : glyphs.back().size);
-      std::tie(line.ascent, line.height) = metrics.Of(size);
+      const engine::Font::LineMetrics m = font.lineMetrics(size);
+      line.ascent = m.ascent;
+      line.height = m.lineHeight;
     }
   }
 
