@@ -382,7 +382,7 @@ bool Image::PopulatesRectQuad(Rect& uv) const {
     uv = Rect(0, 0, 1, 1);  // the base graphic's quad
     return true;
   }
-  if (type_ == Type::Simple ? preserveAspect_ : !PopulatesWholeSprite()) return false;
+  if (!PopulatesWholeSprite()) return false;
   uv = OuterUv(*sprite_);
   return true;
 }
