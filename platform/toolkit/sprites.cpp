@@ -138,7 +138,6 @@ Rect Sprite::innerUV() const {
   return Inset(outerUV(), border(), tw, th);
 }
 
-
 Vector4 Sprite::drawingDimensions() const {
   const SpriteData* s = GetAtlasSprite();
   // Keyed by the record only when there is one (no record: none of its paddings).
