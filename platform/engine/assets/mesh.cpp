@@ -34,12 +34,14 @@ void Mesh::RecalculateBounds() const {
 std::vector<Color> Mesh::colors() const { return {colors_.begin(), colors_.end()}; }
 
 void Mesh::set_colors(const std::vector<Color>& c) {
+  quadsKept_ = 0;
   colors_.clear();
   colors_.reserve(c.size());
   for (const Color& x : c) colors_.emplace_back(x);
 }
 
 void Mesh::set_uv(std::vector<Vector2> uv) {
+  quadsKept_ = 0;
   sizedUvs_ &= static_cast<uint8_t>(~1u);
   uvs_[0].resize(uv.size());
   for (size_t i = 0; i < uv.size(); ++i) uvs_[0][i] = Vector4(uv[i].x, uv[i].y, 0.0f, 0.0f);
@@ -72,6 +74,7 @@ void Mesh::SetUVs(int channel, std::vector<Vector4> uvs) {
     return;
   }
   if (channel == 0) uvStale_ = true;
+  quadsKept_ = 0;
   zeroUvs_ &= static_cast<uint8_t>(~(1u << channel));
   sizedUvs_ &= static_cast<uint8_t>(~(1u << channel));
   uvs_[channel] = std::move(uvs);
@@ -87,6 +90,7 @@ Mesh::Channels Mesh::BeginWrite(size_t n) {
   boundsStale_ = true;
   zeroUvs_ = 0;  // the caller writes them
   sizedUvs_ = 0;
+  quadsKept_ = 0;
   return {vertices_.data(), colors_.data(), {uvs_[0].data(), uvs_[1].data(), uvs_[2].data(), uvs_[3].data()}};
 }
 
@@ -97,6 +101,7 @@ void Mesh::SwapGeometry(Mesh& other) {
   std::swap(zeroUvs_, other.zeroUvs_);
   std::swap(sizedUvs_, other.sizedUvs_);
   std::swap(sizedUvCount_, other.sizedUvCount_);
+  std::swap(quadsKept_, other.quadsKept_);
   for (int c = 0; c < 4; ++c) uvs_[c].swap(other.uvs_[c]);
   colors_.swap(other.colors_);
   normals_.swap(other.normals_);
@@ -122,6 +127,7 @@ bool Mesh::SwapGeometry(const Arrays& a) {
   normals_.clear();
   uvStale_ = true;
   boundsStale_ = true;
+  quadsKept_ = 0;
   return true;
 }
 
@@ -144,7 +150,14 @@ void Mesh::ShapeQuads(size_t quads) {
   colors_.resize(n);
   uvs_[0].resize(n);
   triangles_.resize(6 * quads);
+  static constexpr int32_t kQuad[6] = {0, 1, 2, 2, 3, 0};
+  int32_t* t = triangles_.data();
+  for (size_t q = 0; q < quads; ++q, t += 6) {
+    for (int k = 0; k < 6; ++k) t[k] = kQuad[k] + static_cast<int32_t>(4 * q);
+  }
+  normals_.clear();
   ZeroOtherUvs(1, n);
+  quadsKept_ = quads;
 }
 
 bool Mesh::TrianglesFit(std::span<const int32_t> t, size_t vertexCount) const {
@@ -165,6 +178,7 @@ bool Mesh::TrianglesFit(std::span<const int32_t> t, size_t vertexCount) const {
 bool Mesh::AssignTriangles(std::span<const int32_t> t) {
   if (!TrianglesFit(t, vertices_.size())) return false;
   triangles_.assign(t.begin(), t.end());
+  quadsKept_ = 0;
   return true;
 }
 
@@ -180,6 +194,7 @@ bool Mesh::set_triangles(std::vector<int32_t> t) {
     }
   }
   triangles_ = std::move(t);
+  quadsKept_ = 0;
   return true;
 }
 
@@ -195,6 +210,7 @@ void Mesh::Clear() {
   boundsStale_ = false;
   zeroUvs_ = 0xF;
   sizedUvs_ = 0;
+  quadsKept_ = 0;
 }
 
 void Mesh::ReleaseHeld() {

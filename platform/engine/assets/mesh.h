@@ -27,6 +27,7 @@ class Mesh final : public Object {
   void set_vertices(std::vector<Vector3> v) {
     vertices_ = std::move(v);
     boundsStale_ = true;
+    quadsKept_ = 0;
   }
   // Empty, or one per vertex. The same channel as uv 0 below, seen as 2-vectors
   // (made from it when read: fills that never read it pay nothing).
@@ -43,7 +44,10 @@ class Mesh final : public Object {
   // Vertex colours, empty or one per vertex. Kept as 32-bit colours: the float form
   // is converted both ways (clamped to 0..1, rounded).
   const std::vector<Color32>& colors32() const { return colors_; }
-  void set_colors32(std::vector<Color32> c) { colors_ = std::move(c); }
+  void set_colors32(std::vector<Color32> c) {
+    colors_ = std::move(c);
+    quadsKept_ = 0;
+  }
   std::vector<Color> colors() const;
   void set_colors(const std::vector<Color>& c);
   // Three vertex indices per triangle. False (logged, unchanged) when the count is
@@ -52,7 +56,10 @@ class Mesh final : public Object {
   bool set_triangles(std::vector<int32_t> t);
   // Empty, or one per vertex (not checked here: readers test the length).
   const std::vector<Vector3>& normals() const { return normals_; }
-  void set_normals(std::vector<Vector3> n) { normals_ = std::move(n); }
+  void set_normals(std::vector<Vector3> n) {
+    normals_ = std::move(n);
+    quadsKept_ = 0;
+  }
   int32_t vertexCount() const { return static_cast<int32_t>(vertices_.size()); }
   // The box around the vertices, local space (zero for no vertices; non-finite
   // vertices are left out). Set with the vertices, or by hand.
@@ -106,19 +113,9 @@ class Mesh final : public Object {
     Vector4* uv0;
   };
   QuadChannels WriteQuads(size_t quads) {
-    const size_t n = 4 * quads;
-    // Mostly the shape the last quads left: the same lengths, uv 1..3 zeros to be sized.
-    if (vertices_.size() != n || colors_.size() != n || uvs_[0].size() != n || triangles_.size() != 6 * quads ||
-        zeroUvs_ != 0xE || sizedUvs_ != 0xE) [[unlikely]] {
-      ShapeQuads(quads);
-    }
-    static constexpr int32_t kQuad[6] = {0, 1, 2, 2, 3, 0};
-    int32_t* t = triangles_.data();
-    for (size_t q = 0; q < quads; ++q, t += 6) {
-      for (int k = 0; k < 6; ++k) t[k] = kQuad[k] + static_cast<int32_t>(4 * q);
-    }
-    sizedUvCount_ = n;
-    normals_.clear();
+    // Mostly the quads the last rewrite left, untouched since: their shape and
+    // triangles stand, only the values are new.
+    if (quadsKept_ != quads || quads == 0) [[unlikely]] ShapeQuads(quads);
     uvStale_ = true;
     boundsStale_ = true;
     return {vertices_.data(), colors_.data(), uvs_[0].data()};
@@ -136,25 +133,28 @@ class Mesh final : public Object {
   // After new geometry of `n` vertices whose uv channels `given` (bit c) were
   // written: the others become zeros, sized when read.
   void ZeroOtherUvs(uint8_t given, size_t n);
-  // WriteQuads' lengths and zero channels, where they differ.
+  // WriteQuads' lengths, zero channels and triangles, where they differ.
   void ShapeQuads(size_t quads);
-  // What a geometry swap or a quad rewrite reads and writes comes first, together
-  // (within the first 256 bytes of the object): a canvas refills its renderers'
-  // meshes every rebuild, each from cold memory.
+  // What a quad rewrite reads and writes comes first, within the first 160 bytes
+  // of the object, and the rest of a geometry swap's right after it: a canvas
+  // refills its renderers' meshes every rebuild, each from cold memory.
   std::vector<Vector3> vertices_;
   std::vector<Color32> colors_;
-  std::vector<int32_t> triangles_;
-  std::vector<Vector3> normals_;
+  // The geometry is this many quads as WriteQuads shaped them (lengths, zero uv
+  // 1..3, no normals, the quads' triangles); 0 once anything else wrote it.
+  size_t quadsKept_ = 0;
+  mutable bool uvStale_ = false;  // uv_ is to be made from uvs_[0]
+  mutable bool boundsStale_ = false;
   // Bit c: uvs_[c] (only zeros) is to be sizedUvCount_ long when read. A geometry
   // swap leaves the channels it was not given so, instead of sizing them each
   // time: a canvas graphic hands over its vertices every rebuild and most never
   // read uv 2 and 3.
-  size_t sizedUvCount_ = 0;
   uint8_t sizedUvs_ = 0;
-  uint8_t zeroUvs_ = 0xF;         // bit c: uvs_[c] holds only zeros
-  mutable bool uvStale_ = false;  // uv_ is to be made from uvs_[0]
-  mutable bool boundsStale_ = false;
+  uint8_t zeroUvs_ = 0xF;  // bit c: uvs_[c] holds only zeros
   mutable std::vector<Vector4> uvs_[4];
+  std::vector<int32_t> triangles_;
+  std::vector<Vector3> normals_;
+  size_t sizedUvCount_ = 0;
   mutable std::vector<Vector2> uv_;
   mutable Bounds bounds_;
 };

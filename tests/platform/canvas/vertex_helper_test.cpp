@@ -206,6 +206,26 @@ TEST(VertexHelper, QuadsRewrittenInAMeshMatchTheHandOver) {
   } steps[] = {
       {"empty", 1, [](engine::Mesh&) {}},
       {"the same quads", 1, [](engine::Mesh&) {}},
+      // Edits of the same length, after which the rewrite may not keep what it left.
+      {"other triangles of the same count", 1, [](engine::Mesh& m) { m.set_triangles({2, 1, 0, 0, 3, 2}); }},
+      {"normals of the same count", 1,
+       [](engine::Mesh& m) { m.set_normals(std::vector<Vector3>(4, Vector3(0, 0, 1))); }},
+      {"uv 1 of the same count", 1, [](engine::Mesh& m) { m.SetUVs(1, std::vector<Vector4>(4, Vector4(1, 2, 3, 4))); }},
+      {"written by a caller", 1,
+       [](engine::Mesh& m) {
+         const engine::Mesh::Channels ch = m.BeginWrite(4);
+         for (int i = 0; i < 4; ++i) ch.uvs[3][i] = Vector4(5, 6, 7, 8);
+         const int32_t t[] = {0, 2, 1, 0, 3, 2};
+         m.AssignTriangles(t);
+       }},
+      {"swapped with another mesh's geometry", 1,
+       [](engine::Mesh& m) {
+         auto other = engine::Mesh::Create();
+         other->set_vertices(std::vector<Vector3>(4));
+         other->SetUVs(2, std::vector<Vector4>(4, Vector4(1, 1, 1, 1)));
+         other->set_triangles({1, 2, 3, 3, 0, 1});
+         m.SwapGeometry(*other);
+       }},
       {"uv 2 and normals set", 2,
        [](engine::Mesh& m) {
          m.SetUVs(2, std::vector<Vector4>(m.vertexCount(), Vector4(1, 2, 3, 4)));
