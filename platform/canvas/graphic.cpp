@@ -56,13 +56,9 @@ void Graphic::set_color(engine::Color c) {
   SetVerticesDirty();
 }
 
-engine::Color32 Graphic::color32() const {
-  // Bit for bit: Color's == is approximate.
-  if (std::memcmp(&convertedColor_, &color_, sizeof color_) != 0) {
-    convertedColor_ = color_;
-    color32_ = engine::Color32(color_);
-  }
-  return color32_;
+void Graphic::ConvertColor() const {
+  convertedColor_ = color_;
+  color32_ = engine::Color32(color_);
 }
 
 Ref<engine::Material> Graphic::material() const { return material_.Live() ? material_ : defaultMaterial(); }
@@ -158,10 +154,10 @@ void Graphic::PrefetchRebuild() const {
   detail::PrefetchLines(renderer_.Raw(), sizeof(CanvasRenderer));
   detail::PrefetchLines(rectTransform_, sizeof(RectTransform));
   detail::PrefetchLines(gameObject(), sizeof(engine::GameObject));
-  detail::PrefetchLines(quadAt_[0], 256);  // the mesh's geometry fields
-  detail::PrefetchLines<true>(quadAt_[1], 4 * sizeof(engine::Vector3));
-  detail::PrefetchLines<true>(quadAt_[2], 4 * sizeof(engine::Color32));
-  detail::PrefetchLines<true>(quadAt_[3], 4 * sizeof(engine::Vector4));
+  detail::PrefetchLines(quadArrays_[0], 160);  // what the mesh's quad rewrite reads
+  detail::PrefetchLines<true>(quadArrays_[1], 4 * sizeof(engine::Vector3));
+  detail::PrefetchLines<true>(quadArrays_[2], 4 * sizeof(engine::Color32));
+  detail::PrefetchLines<true>(quadArrays_[3], 4 * sizeof(engine::Vector4));
 }
 
 void Graphic::Rebuild(CanvasUpdate update) {
@@ -181,24 +177,53 @@ void Graphic::UpdateGeometry() {
   RebuildGeometry(workerVertexHelper(), [this](VertexHelper& vh) { OnPopulateMesh(vh); });
 }
 
+inline bool Graphic::RectQuadStands(const engine::GameObject& go) const {
+  if (quadAt_ != go.componentsVersion()) return false;
+  const engine::Sprite* sprite = quadSprite_;
+  if (!sprite) return true;
+  // The sprite's rect and border never change; its texture may go or be resized.
+  const engine::Texture2D* texture = sprite->texture().Raw();
+  return !sprite->destroyed() && texture == quadTexture_ && !texture->destroyed() &&
+         texture->width() == quadTextureWidth_ && texture->height() == quadTextureHeight_;
+}
+
+bool Graphic::FindRectQuad() {
+  quadAt_ = 0;
+  const engine::GameObject& go = *gameObject();
+  RectQuad quad;
+  if (!rectTransform() || noModifiersAt_ != go.componentsVersion() || !PopulatesRectQuad(quad)) return false;
+  quadUv_ = quad.uv;
+  quadSprite_ = quad.sprite;
+  quadTexture_ = quad.sprite ? quad.sprite->texture().Raw() : nullptr;
+  // Without a live texture the answer holds for this rebuild only.
+  if (quad.sprite && (!quadTexture_ || quadTexture_->destroyed())) return true;
+  if (quadTexture_) {
+    quadTextureWidth_ = quadTexture_->width();
+    quadTextureHeight_ = quadTexture_->height();
+  }
+  quadAt_ = go.componentsVersion();
+  return true;
+}
+
 bool Graphic::WriteRectQuadIntoRenderer() {
-  // The renderer first: adding it changes the component list the modifier answer
-  // is kept against, as in the general rebuild.
+  // The renderer first: adding it changes the component list the answer is kept
+  // against, as in the general rebuild.
   CanvasRenderer* renderer = canvasRenderer();
-  const RectTransform* rt = rectTransform();
-  if (!rt || noModifiersAt_ != gameObject()->componentsVersion()) return false;
-  const engine::Rect r = rt->rect();
-  engine::Rect uv;
-  if (!(r.width >= 0 && r.height >= 0) || !PopulatesRectQuad(uv)) return false;
+  if (!RectQuadStands(*gameObject()) && !FindRectQuad()) [[unlikely]] {
+    return false;
+  }
+  // The rect transform is the one found at this version of the component list.
+  const engine::Rect r = rectTransform_->rect();
+  if (!(r.width >= 0 && r.height >= 0)) return false;
   populatedRect_ = r;
   hasPopulatedRect_ = true;
   engine::Mesh& mesh = renderer->meshToFill();
   const engine::Mesh::QuadChannels quad = mesh.WriteQuads(1);
-  VertexHelper::WriteRectQuad(r, uv, color32(), quad.vertices, quad.colors, quad.uv0);
-  quadAt_[0] = &mesh;
-  quadAt_[1] = quad.vertices;
-  quadAt_[2] = quad.colors;
-  quadAt_[3] = quad.uv0;
+  VertexHelper::WriteRectQuad(r, quadUv_, color32(), quad.vertices, quad.colors, quad.uv0);
+  quadArrays_[0] = &mesh;
+  quadArrays_[1] = quad.vertices;
+  quadArrays_[2] = quad.colors;
+  quadArrays_[3] = quad.uv0;
   return true;
 }
 
@@ -308,6 +333,8 @@ void Graphic::OnDisable() {
 }
 
 void Graphic::ReleaseHeld() {
+  ForgetRectQuad();
+  quadSprite_ = nullptr;
   material_ = {};
   renderer_ = {};
   lastCanvas_ = {};

@@ -18,12 +18,14 @@
 // thread only.
 
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "platform/canvas/canvas_renderer.h"
 #include "platform/canvas/canvas_update_registry.h"
 #include "platform/canvas/vertex_helper.h"
 #include "platform/engine/assets/material.h"
+#include "platform/engine/assets/sprite.h"
 #include "platform/engine/assets/texture.h"
 #include "platform/engine/behaviour.h"
 #include "platform/engine/camera.h"
@@ -114,6 +116,10 @@ class Graphic : public engine::Behaviour, public ICanvasElement {
   // The canvas layer's check that the rectangle kept its size.
   void CheckDimensions();
 
+  // Reflection is about to write a stored field past the properties: the kept
+  // one-quad answer is asked again at the next rebuild.
+  void OnFieldsWritten() { ForgetRectQuad(); }
+
   // Acts in the PreRender stage only, and nothing follows it: the registry walks a
   // graphic once per pass. A subclass changes its vertices and material through
   // UpdateGeometry and UpdateMaterial.
@@ -141,11 +147,19 @@ class Graphic : public engine::Behaviour, public ICanvasElement {
   virtual void UpdateMaterial();
   virtual void OnPopulateMesh(VertexHelper& vh);
   // True when OnPopulateMesh adds just the rectangle's quad, in the graphic's
-  // colour, showing `uv`, for any rectangle of non-negative size: the rebuild then
-  // writes that quad straight into the renderer's mesh, with no vertex list and no
-  // hand-over. A class answers for objects of exactly its own class only (a
-  // subclass may populate otherwise); none does by default.
-  virtual bool PopulatesRectQuad(engine::Rect& uv) const { return false; }
+  // colour, showing `quad.uv`, for any rectangle of non-negative size: the rebuild
+  // then writes that quad straight into the renderer's mesh, with no vertex list
+  // and no hand-over. A class answers for objects of exactly its own class only (a
+  // subclass may populate otherwise); none does by default. The answer is kept
+  // until ForgetRectQuad, or while `quad.sprite` (the sprite the uv was read from,
+  // if any) lives on the same texture at the same size.
+  struct RectQuad {
+    engine::Rect uv;
+    const engine::Sprite* sprite = nullptr;
+  };
+  virtual bool PopulatesRectQuad(RectQuad& quad) const { return false; }
+  // A change that may alter that answer (called by the class's setters).
+  void ForgetRectQuad() { quadAt_ = 0; }
   // Every enabled mesh modifier on the object, in component order.
   void RunMeshModifiers(VertexHelper& vh);
   // Called after a layout mark has gone to the layout rebuilder.
@@ -154,7 +168,11 @@ class Graphic : public engine::Behaviour, public ICanvasElement {
   // The vertex list every graphic populates, one at a time.
   static VertexHelper& workerVertexHelper();
   // color() as bytes, converted again only when the colour changed.
-  engine::Color32 color32() const;
+  engine::Color32 color32() const {
+    // Bit for bit: Color's == is approximate.
+    if (std::memcmp(&convertedColor_, &color_, sizeof color_) != 0) [[unlikely]] ConvertColor();
+    return color32_;
+  }
 
  private:
   // The rebuild's body; the template hands it the populate step.
@@ -162,39 +180,55 @@ class Graphic : public engine::Behaviour, public ICanvasElement {
   CanvasRenderer* FindRenderer();
   // The rect transform found again, after the component list changed.
   RectTransform* FindRectTransform() const;
+  void ConvertColor() const;
   // The vertex rebuild of a graphic that populates one rectangle quad and has no
   // mesh modifier: the quad written once, into the renderer's mesh. False (nothing
   // done) where the general rebuild is needed.
   bool WriteRectQuadIntoRenderer();
+  // Whether the kept one-quad answer still holds: the component list as it was
+  // (the renderer, rect transform and no modifier as found) and the uv's sprite
+  // unchanged. FindRectQuad asks everything again and keeps what it can.
+  bool RectQuadStands(const engine::GameObject& go) const;
+  bool FindRectQuad();
   // The renderer, the rect transform and the game object, asked for ahead of a rebuild.
   void PrefetchRebuild() const override;
 
-  engine::Color color_ = engine::Color::white;
-  engine::Ref<engine::Material> material_;
-  bool raycastTarget_ = true;
+  // What a rebuild of the direct quad reads and writes comes first, together: each
+  // graphic's rebuild starts from cold memory.
   bool vertsDirty_ = false;
   bool materialDirty_ = false;
-  bool skipLayout_ = false;
-  bool skipMaterial_ = false;
   bool hasPopulatedRect_ = false;
   bool populating_ = false;  // inside UpdateGeometry: the rect is populatedRect_
-  engine::Rect populatedRect_;
+  bool raycastTarget_ = true;
+  bool skipLayout_ = false;
+  bool skipMaterial_ = false;
+  mutable engine::Color32 color32_ = engine::Color32(engine::Color::white);
   engine::Ref<CanvasRenderer> renderer_;
-  // The object's component list version at which it held no mesh modifier (0: not
-  // known), so a rebuild skips the search until the list changes.
-  uint64_t noModifiersAt_ = 0;
-  // The rect transform as found at that version of the list (the transform is
-  // replaced only with the list).
+  // The rect transform as found at a version of the object's component list (the
+  // transform is replaced only with the list).
   mutable RectTransform* rectTransform_ = nullptr;
-  mutable uint64_t rectTransformAt_ = 0;
+  // The kept one-quad answer: the component list version it was found at (0:
+  // none), its uv, and the sprite, texture and texture size the uv was read from.
+  uint64_t quadAt_ = 0;
+  engine::Rect quadUv_;
+  const engine::Sprite* quadSprite_ = nullptr;
+  const engine::Texture2D* quadTexture_ = nullptr;
+  int32_t quadTextureWidth_ = 0;
+  int32_t quadTextureHeight_ = 0;
+  engine::Rect populatedRect_;
+  engine::Color color_ = engine::Color::white;
+  // The last conversion: the colour field is also written directly (scene files).
+  mutable engine::Color convertedColor_ = engine::Color::white;
   // Where the last quad written into the renderer's mesh went (the mesh and its
   // position, colour and uv arrays), asked for ahead of the next rebuild; read by
   // prefetches only, so a stale one is harmless.
-  const void* quadAt_[4] = {};
+  const void* quadArrays_[4] = {};
+  mutable uint64_t rectTransformAt_ = 0;
+  // The object's component list version at which it held no mesh modifier (0: not
+  // known), so a rebuild skips the search until the list changes.
+  uint64_t noModifiersAt_ = 0;
+  engine::Ref<engine::Material> material_;
   engine::Ref<engine::Object> lastCanvas_;  // pinned, so a new canvas never reuses its address
-  // The last conversion: the colour field is also written directly (scene files).
-  mutable engine::Color convertedColor_ = engine::Color::white;
-  mutable engine::Color32 color32_ = engine::Color32(engine::Color::white);
 };
 
 }  // namespace canvas

@@ -195,6 +195,7 @@ void Image::set_sprite(engine::Ref<engine::Sprite> sprite) {
   set_skipLayoutUpdate(oldSize.x == newSize.x && oldSize.y == newSize.y);
   set_skipMaterialUpdate(oldTex == newTex);
   sprite_ = std::move(sprite);
+  ForgetRectQuad();
   SetAllDirty();
 }
 
@@ -376,14 +377,15 @@ bool Image::PopulatesWholeSprite() const {
   }
 }
 
-bool Image::PopulatesRectQuad(Rect& uv) const {
+bool Image::PopulatesRectQuad(RectQuad& quad) const {
   if (typeid(*this) != typeid(Image)) return false;
   if (!sprite_.Live()) {
-    uv = Rect(0, 0, 1, 1);  // the base graphic's quad
+    quad.uv = Rect(0, 0, 1, 1);  // the base graphic's quad
     return true;
   }
   if (!PopulatesWholeSprite()) return false;
-  uv = OuterUv(*sprite_);
+  quad.uv = OuterUv(*sprite_);
+  quad.sprite = sprite_.Raw();
   return true;
 }
 

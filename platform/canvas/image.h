@@ -70,11 +70,14 @@ class Image : public MaskableGraphic {
 
  protected:
   void OnPopulateMesh(VertexHelper& vh) override;
-  bool PopulatesRectQuad(engine::Rect& uv) const override;
+  bool PopulatesRectQuad(RectQuad& quad) const override;
   void ReleaseHeld() override;
 
  private:
-  void Changed() { SetVerticesDirty(); }
+  void Changed() {
+    ForgetRectQuad();
+    SetVerticesDirty();
+  }
   bool PopulatesWholeSprite() const;
 
   engine::Ref<engine::Sprite> sprite_;

@@ -28,6 +28,7 @@ void RawImage::set_texture(engine::Ref<engine::Texture> texture) {
 void RawImage::set_uvRect(engine::Rect r) {
   if (uvRect_ == r) return;
   uvRect_ = r;
+  ForgetRectQuad();
   SetVerticesDirty();
 }
 
@@ -54,9 +55,9 @@ void RawImage::OnPopulateMesh(VertexHelper& vh) {
   vh.AddRectQuad(r, uv, c);
 }
 
-bool RawImage::PopulatesRectQuad(engine::Rect& uv) const {
+bool RawImage::PopulatesRectQuad(RectQuad& quad) const {
   if (typeid(*this) != typeid(RawImage)) return false;
-  uv = uvRect_;
+  quad.uv = uvRect_;
   return true;
 }
 

@@ -24,7 +24,7 @@ class RawImage : public MaskableGraphic {
 
  protected:
   void OnPopulateMesh(VertexHelper& vh) override;
-  bool PopulatesRectQuad(engine::Rect& uv) const override;
+  bool PopulatesRectQuad(RectQuad& quad) const override;
   void ReleaseHeld() override;
 
  private:

@@ -37,9 +37,6 @@ ENGINE_REFLECT(RectTransform) {
 
 namespace {
 
-// Reflected writes of any rect transform's stored fields so far.
-std::uint64_t gFieldWrites = 1;
-
 // The exact class is tried before the type registry's test: rectangles are read
 // on every rebuild, up the parents.
 const RectTransform* AsRect(const engine::Transform* t) {
@@ -93,23 +90,16 @@ struct LentLaidOut {
 
 }  // namespace
 
-Rect RectTransform::rect() const {
-  // Graphics read it on every rebuild; it changes far less often.
-  if (rectAt_ == changeCount() && rectWrites_ == gFieldWrites) return rect_;
+Rect RectTransform::WorkOutRect() const {
   // Written out per axis (the same operations as the vector forms).
   Rect parent = ParentRect(this->parent());
   float w = parent.width * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x;
   float h = parent.height * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y;
   rect_ = Rect(-(pivot_.x * w), -(pivot_.y * h), w, h);
   rectAt_ = changeCount();
-  rectWrites_ = gFieldWrites;
+  rectWrites_ = fieldWrites_;
   return rect_;
 }
-
-// A field written past its setter moves no change count, and the rectangles of
-// the transforms below depend on it too: all kept rectangles go. Such writes are
-// rare (copies into fresh objects, scripts writing a stored field).
-void RectTransform::OnFieldsWritten() { ++gFieldWrites; }
 
 Vector2 RectTransform::AnchorReference() const {
   Rect parent = ParentRect(this->parent());

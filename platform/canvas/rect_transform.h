@@ -48,7 +48,11 @@ class RectTransform : public engine::Transform {
 
   // The rectangle in this transform's own space (the pivot at the origin):
   // size = parent's size * (anchorMax - anchorMin) + sizeDelta, position = -pivot * size.
-  engine::Rect rect() const;
+  engine::Rect rect() const {
+    // Graphics read it on every rebuild; it changes far less often.
+    if (rectAt_ == changeCount() && rectWrites_ == fieldWrites_) return rect_;
+    return WorkOutRect();
+  }
 
   // The rectangle's edges from the anchors' corners: offsetMin is the bottom-left
   // corner's, offsetMax the top-right's. Setting one keeps the other corner.
@@ -64,9 +68,11 @@ class RectTransform : public engine::Transform {
 
   // Reflection is about to write a stored field past the properties: every kept
   // rectangle is worked out again on its next read.
-  void OnFieldsWritten();
+  void OnFieldsWritten() { ++fieldWrites_; }
 
  private:
+  // rect() when the kept one no longer holds.
+  engine::Rect WorkOutRect() const;
   // The anchor reference point in the parent's space.
   engine::Vector2 AnchorReference() const;
   // Moves the local position so the anchored position becomes `anchored`.
@@ -85,6 +91,11 @@ class RectTransform : public engine::Transform {
   mutable engine::Rect rect_;
   mutable std::uint64_t rectAt_ = 0;
   mutable std::uint64_t rectWrites_ = 0;
+  // Reflected writes of any rect transform's stored fields so far. A field written
+  // past its setter moves no change count, and the rectangles of the transforms
+  // below depend on it too: all kept rectangles go. Such writes are rare (copies
+  // into fresh objects, scripts writing a stored field).
+  static inline std::uint64_t fieldWrites_ = 1;
 };
 
 // Screen points against rect transforms. A null camera is the overlay: screen

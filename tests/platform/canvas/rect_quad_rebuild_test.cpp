@@ -86,6 +86,14 @@ class FlippedRawImage : public RawImage {
 };
 ENGINE_DEFINE_TYPE(FlippedRawImage, "Tests.RectQuad.FlippedRawImage", "Tests")
 
+// A stored field written in place past its setter, as a scene file fills it.
+template <class T, class C>
+void FillField(C& object, const char* name, T value) {
+  const engine::FieldInfo* f = engine::FindField(C::StaticType(), name, engine::kAllInstance);
+  ASSERT_NE(f, nullptr) << name;
+  *static_cast<T*>(f->AddressIn(engine::detail::SelfOf(object))) = value;
+}
+
 // Bit for bit: the vectors' == is approximate.
 template <class T>
 void ExpectSameBytes(const std::vector<T>& a, const std::vector<T>& b, const std::string& what) {
@@ -125,6 +133,9 @@ class RectQuadRebuildTest : public testing::CanvasFixture {
   Canvas* canvas_ = nullptr;
   Ref<engine::Texture2D> texture_;
   Ref<engine::Sprite> bordered_, part_;
+  // Made afresh for each case, which may resize or destroy them.
+  Ref<engine::Texture2D> ownTexture_;
+  Ref<engine::Sprite> own_;
 };
 
 TEST_F(RectQuadRebuildTest, BothRebuildsLeaveTheSameMesh) {
@@ -237,7 +248,64 @@ TEST_F(RectQuadRebuildTest, BothRebuildsLeaveTheSameMesh) {
        },
        [&](Graphic& g) { image(g).set_type(Image::Type::Simple); }},
       {"with a modifier", "image", [](Graphic& g) { g.gameObject()->AddComponent<NudgeRight>(); }, none},
+      // A rebuild after one that took the direct quad reads what it kept only
+      // while nothing it rests on changed.
+      {"sprite's texture resized", "image", [&](Graphic& g) { image(g).set_sprite(own_); },
+       [&](Graphic& g) {
+         if (ownTexture_->width() == 8) ownTexture_->Reinitialize(16, 2, ownTexture_->format(), false);
+         g.SetVerticesDirty();
+       }},
+      {"sprite's texture destroyed", "image", [&](Graphic& g) { image(g).set_sprite(own_); },
+       [&](Graphic& g) {
+         ownTexture_->DestroyImmediate();
+         g.SetVerticesDirty();
+       }},
+      {"sprite destroyed", "image", [&](Graphic& g) { image(g).set_sprite(own_); },
+       [&](Graphic& g) {
+         own_->DestroyImmediate();
+         g.SetVerticesDirty();
+       }},
+      {"sprite taken away", "image", [&](Graphic& g) { image(g).set_sprite(own_); },
+       [&](Graphic& g) { image(g).set_sprite({}); }},
+      {"another sprite", "image", [&](Graphic& g) { image(g).set_sprite(own_); },
+       [&](Graphic& g) { image(g).set_sprite(part_); }},
+      {"type written past its setter", "image", [&](Graphic& g) { image(g).set_sprite(bordered_); },
+       [&](Graphic& g) {
+         FillField(image(g), "m_Type", Image::Type::Sliced);
+         g.SetVerticesDirty();
+       }},
+      {"kept aspect written past its setter", "image", [&](Graphic& g) { image(g).set_sprite(bordered_); },
+       [&](Graphic& g) {
+         FillField(image(g), "m_PreserveAspect", true);
+         g.SetVerticesDirty();
+       }},
+      {"type changed while inactive", "image", [&](Graphic& g) { image(g).set_sprite(bordered_); },
+       [&](Graphic& g) {
+         g.gameObject()->SetActive(false);
+         image(g).set_type(Image::Type::Tiled);
+         g.gameObject()->SetActive(true);
+       }},
+      {"a modifier added later", "image", none,
+       [](Graphic& g) {
+         g.gameObject()->AddComponent<NudgeRight>();
+         g.SetVerticesDirty();
+       }},
+      {"renderer's mesh refilled elsewhere", "image", none,
+       [](Graphic& g) {
+         auto other = engine::Mesh::Create();
+         other->set_vertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}});
+         other->set_triangles({3, 2, 1, 0, 1, 2});
+         g.canvasRenderer()->SetMesh(other.Get());
+         g.SetVerticesDirty();
+       }},
       {"raw image", "raw", none, none},
+      {"raw image, uv rect written past its setter", "raw", none,
+       [](Graphic& g) {
+         FillField(static_cast<RawImage&>(g), "m_UVRect", Rect(0.5f, 0.25f, 0.5f, 0.5f));
+         g.SetVerticesDirty();
+       }},
+      {"raw image, uv rect set", "raw", none,
+       [](Graphic& g) { static_cast<RawImage&>(g).set_uvRect(Rect(0, 0.5f, 2, 0.5f)); }},
       {"raw image, uv rect", "raw", [](Graphic& g) { static_cast<RawImage&>(g).set_uvRect(Rect(0.25f, 0, 0.5f, 2)); },
        [](Graphic& g) { g.set_color(Color(1, 0, 0, 1)); }},
   };
@@ -265,12 +333,19 @@ TEST_F(RectQuadRebuildTest, BothRebuildsLeaveTheSameMesh) {
   for (const Where& place : places) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(place.name) + ": " + c.name);
+      ownTexture_ = engine::Texture2D::Create(8, 4);
+      own_ = engine::Sprite::Create(ownTexture_, Rect(2, 1, 4, 2));
       engine::Transform* parent = place.parent();
       Graphic* direct = Make(c.kind, {1, 1}, parent);
       Graphic* general = Make(c.kind, {1, 1}, parent);
       general->gameObject()->AddComponent<Passthrough>();
       c.set(*direct);
       c.set(*general);
+      Canvas::ForceUpdateCanvases();
+      ExpectSameMesh(*direct->canvasRenderer()->mesh(), *general->canvasRenderer()->mesh());
+      // Again with nothing changed: what the direct quad keeps is in place.
+      direct->SetVerticesDirty();
+      general->SetVerticesDirty();
       Canvas::ForceUpdateCanvases();
       ExpectSameMesh(*direct->canvasRenderer()->mesh(), *general->canvasRenderer()->mesh());
       c.change(*direct);
