@@ -73,8 +73,16 @@ struct RegistryQueues {
     in = queue.round;
     return element.self_ ? Push(queue, element) : AddFirst(queue, element);
   }
+  static Entry EntryOf(ICanvasElement& element) { return Entry{&element, element.self_, {}, element.preRenderOnly_}; }
+  // With room left the push saves no registers: the growth is a call of its own.
   [[gnu::noinline]] static bool Push(Queue& queue, ICanvasElement& element) {
-    queue.entries.push_back(Entry{&element, element.self_, {}, element.preRenderOnly_});
+    std::vector<Entry>& entries = queue.entries;
+    if (entries.size() == entries.capacity()) [[unlikely]] return Grow(queue, element);
+    entries.push_back(EntryOf(element));
+    return true;
+  }
+  [[gnu::noinline]] static bool Grow(Queue& queue, ICanvasElement& element) {
+    queue.entries.push_back(EntryOf(element));
     return true;
   }
   // Its component not found yet: found now, and pinned unless it is the element.
