@@ -242,15 +242,20 @@ constexpr int64_t kLutMinPixels = 1024;
 // computes the same u at a column, up to the sign of a zero, which no later step
 // tells apart), made by the vector kernel. The storage stays with the thread from
 // triangle to triangle, so it grows only for a wider one.
+// Bilinear rows also get room for two texel rows' lerps along x when v changes by
+// less than a texel a row (`lerpRows`), so neighbouring rows share them.
 struct ColumnTable {
   std::vector<int32_t> x0, x1, window;
-  std::vector<float> fx;
+  std::vector<float> fx, lerps;
 
-  detail::SpanColumns Build(detail::ColumnFn fill, const detail::SpanJob& job, int32_t first, int32_t count) {
+  detail::SpanColumns Build(detail::ColumnFn fill, const detail::SpanJob& job, int32_t first, int32_t count,
+                            bool lerpRows) {
     const size_t n = static_cast<size_t>(count + 15) & ~size_t{7};
     if (x0.size() < n) x0.resize(n), x1.resize(n), fx.resize(n), window.resize(n);
+    if (lerpRows && lerps.size() < 8 * n) lerps.resize(8 * n);
     fill(job, first, count, x0.data(), x1.data(), fx.data(), window.data());
-    return {first, x0.data(), x1.data(), fx.data(), window.data()};
+    return {first, first + count - 8, x0.data(), x1.data(), fx.data(), window.data(),
+            lerpRows ? lerps.data() : nullptr, lerpRows ? static_cast<int32_t>(n) : 0};
   }
 };
 thread_local ColumnTable tColumns;
@@ -333,8 +338,9 @@ void DrawTriangle(const DrawItem& item, const ItemState& st, const Triangle& t, 
       if (slot.live && t.u.dy == 0.0f && py1 - py0 + 1 >= kColumnTableMinRows) {
         // A vector may start at the span's last pixel: its seven lanes past it read
         // the table too.
+        const bool lerpRows = job.bilinear && t.v.dx == 0.0f && std::fabs(t.v.dy) * texH < 1.0f;
         columns = tColumns.Build(detail::gSpanKernel->fillColumns, job, static_cast<int32_t>(px0),
-                                 static_cast<int32_t>(px1 - px0) + 8);
+                                 static_cast<int32_t>(px1 - px0) + 8, lerpRows);
         job.columns = &columns;
       }
       // A flat plane's value is its base on every row (base + 0 x ry).

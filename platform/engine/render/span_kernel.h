@@ -31,12 +31,19 @@ struct SpanPlane {
 // worked out by the rasteriser's own rule; and per column the first texel of an
 // 8-texel window along a texel row that holds the texel columns of it and of the
 // seven columns after it (both of a bilinear pair), or -1 where none does.
+// Bilinear rows that share texel rows (v changes by less than a texel a row) also
+// get `lerps`: room for two texel rows' horizontal lerps per column, four channel
+// planes of `lerpPlane` floats each, so a texel row is weighed along x once for
+// all the rows that read it; null where rows rarely share one. `last` is the
+// triangle's last column: the last a vector starts at.
 struct SpanColumns {
-  int32_t first;
+  int32_t first, last;
   const int32_t* x0;
   const int32_t* x1;
   const float* fx;
   const int32_t* window;
+  float* lerps;
+  int32_t lerpPlane;
 };
 
 // Rows of one triangle: the spans of `rows` rows from row py on.

@@ -310,30 +310,131 @@ ORLITH_SPAN_INLINE Taps BilinearTaps(const SpanJob& j, F u, const Rows& r) {
   return {bottom.left, bottom.right, top.left, top.right, c.fx, r.fy};
 }
 
+// The texel pairs of the lanes' columns from px on, in texel rows `rows` (each
+// lane's first texel); with every lane in one texel row (kRowV) and a window, one
+// load and two permutes.
 template <bool kRowV>
-ORLITH_SPAN_INLINE Taps BilinearTapsOfColumns(const SpanJob& j, const SpanColumns& c, int32_t px, const Rows& r) {
+ORLITH_SPAN_INLINE TexelPair ColumnPair(const SpanJob& j, const SpanColumns& c, int32_t px, I rows) {
   const I wx0 = ColumnLanes(c.x0, c, px), wx1 = ColumnLanes(c.x1, c, px);
-  F fx;
-  __builtin_memcpy(&fx, c.fx + (px - c.first), sizeof fx);
 #if defined(__AVX2__) && ORLITH_SPAN_LANES == 8
   if constexpr (kRowV) {
     const int32_t w = ColumnWindow(c, px);
-    if (w >= 0) {
-      const I offL = wx0 - w, offR = wx1 - w;
-      const int32_t bottom = r.row0[0] + w, top = r.row1[0] + w;
-      return {Permute(j.texels, bottom, offL), Permute(j.texels, bottom, offR), Permute(j.texels, top, offL),
-              Permute(j.texels, top, offR), fx, r.fy};
-    }
+    if (w >= 0) return {Permute(j.texels, rows[0] + w, wx0 - w), Permute(j.texels, rows[0] + w, wx1 - w)};
   }
 #endif
-  const int32_t n = j.texW * j.texH;
-  const TexelPair bottom = Gather2(j.texels, n, r.row0 + wx0, r.row0 + wx1);
-  const TexelPair top = Gather2(j.texels, n, r.row1 + wx0, r.row1 + wx1);
-  return {bottom.left, bottom.right, top.left, top.right, fx, r.fy};
+  return Gather2(j.texels, j.texW * j.texH, rows + wx0, rows + wx1);
 }
+
+ORLITH_SPAN_INLINE F ColumnWeights(const SpanColumns& c, int32_t px) {
+  F fx;
+  __builtin_memcpy(&fx, c.fx + (px - c.first), sizeof fx);
+  return fx;
+}
+
+template <bool kRowV>
+ORLITH_SPAN_INLINE Taps BilinearTapsOfColumns(const SpanJob& j, const SpanColumns& c, int32_t px, const Rows& r) {
+  const TexelPair bottom = ColumnPair<kRowV>(j, c, px, r.row0), top = ColumnPair<kRowV>(j, c, px, r.row1);
+  return {bottom.left, bottom.right, top.left, top.right, ColumnWeights(c, px), r.fy};
+}
+
+// Bilinear texels whose lerps along x were worked out once for their texel rows
+// (LerpRows): the lanes' first column in the bottom and top rows' channel planes,
+// and the weight between the rows.
+struct LerpTaps {
+  const float* bottom;
+  const float* top;
+  int32_t plane;
+  F fy;
+};
+
+// Columns px..px + kLanes - 1 of one texel row (its first texel at `row`) weighed
+// along x into the channel planes: the first step of TapChannel, on the same texels.
+ORLITH_SPAN_INLINE void LerpColumns(const SpanJob& j, const SpanColumns& c, int32_t px, int32_t row, float* planes) {
+  const TexelPair t = ColumnPair<true>(j, c, px, SplatI(row));
+  const F fx = ColumnWeights(c, px);
+  float* const out = planes + (px - c.first);
+  const F r = Lerp(Channel<0>(t.left), Channel<0>(t.right), fx), g = Lerp(Channel<1>(t.left), Channel<1>(t.right), fx);
+  const F b = Lerp(Channel<2>(t.left), Channel<2>(t.right), fx), a = Lerp(Channel<3>(t.left), Channel<3>(t.right), fx);
+  __builtin_memcpy(out, &r, sizeof r);
+  __builtin_memcpy(out + c.lerpPlane, &g, sizeof g);
+  __builtin_memcpy(out + 2 * c.lerpPlane, &b, sizeof b);
+  __builtin_memcpy(out + 3 * c.lerpPlane, &a, sizeof a);
+}
+
+// The lerps along x of the two texel rows last asked for, kept while a batch's rows
+// read them: with v changing by less than a texel a row, each row needs at most one
+// texel row that the row before did not, so most rows weigh none.
+class LerpRows {
+ public:
+  explicit LerpRows(const SpanColumns& c)
+      : slots_{{-1, 0, -1, c.lerps}, {-1, 0, -1, c.lerps + 4 * static_cast<int64_t>(c.lerpPlane)}} {}
+
+  // The planes of texel rows `bottom` and `top` (their first texels), filled over
+  // the vectors lo, lo + kLanes, ... up to hi, as the span loop steps.
+  struct Pair {
+    const float* bottom;
+    const float* top;
+  };
+  Pair Fill(const SpanJob& j, const SpanColumns& c, int32_t bottom, int32_t top, int32_t lo, int32_t hi) {
+    const int32_t end = lo + (hi - lo) / kLanes * kLanes + (kLanes - 1);  // the last vector's last column
+    Slot* b = Find(bottom);
+    Slot* t = top == bottom ? b : Find(top);
+    if (!b) b = Take(t, bottom, lo);
+    if (!t) t = top == bottom ? b : Take(b, top, lo);
+    Extend(j, c, *b, lo, end);
+    if (t != b) Extend(j, c, *t, lo, end);
+    return {b->planes, t->planes};
+  }
+
+ private:
+  struct Slot {
+    int32_t row, lo, hi;  // hi < lo: no column filled yet
+    float* planes;
+  };
+  Slot* Find(int32_t row) {
+    for (Slot& s : slots_) {
+      if (s.row == row) return &s;
+    }
+    return nullptr;
+  }
+  Slot* Take(const Slot* keep, int32_t row, int32_t lo) {
+    Slot* s = keep == &slots_[0] ? &slots_[1] : &slots_[0];
+    s->row = row, s->lo = lo, s->hi = lo - 1;
+    return s;
+  }
+  // Columns lo..end filled where they were not, a vector at a time outwards from
+  // the filled ones (from lo, as the span loop steps, in a new slot), each vector
+  // within the triangle's columns, whose windows the table holds. A span edge moves
+  // a column or so a row, so one vector serves the rows of a few. A column filled
+  // twice gets the same values.
+  static void Extend(const SpanJob& job, const SpanColumns& columns, Slot& s, int32_t lo, int32_t end) {
+    const SpanJob j = job;  // local copies: the planes' stores cannot alias them
+    const SpanColumns c = columns;
+    int32_t filledLo = s.lo, filledHi = s.hi;
+    while (filledLo > lo) {
+      filledLo = filledLo - kLanes > c.first ? filledLo - kLanes : c.first;
+      LerpColumns(j, c, filledLo, s.row, s.planes);
+    }
+    while (filledHi < end) {
+      const int32_t px = filledHi + 1 < c.last ? filledHi + 1 : c.last;
+      LerpColumns(j, c, px, s.row, s.planes);
+      filledHi = px + (kLanes - 1);
+    }
+    s.lo = filledLo, s.hi = filledHi;
+  }
+  Slot slots_[2];
+};
 
 // Channel kC of the sample: bilinear weighs first along x (bottom and top rows),
 // then along y.
+template <bool kBilinear, int kC>
+ORLITH_SPAN_INLINE F TapChannel(const LerpTaps& t) {
+  F bottom, top;
+  __builtin_memcpy(&bottom, t.bottom + kC * t.plane, sizeof bottom);
+  __builtin_memcpy(&top, t.top + kC * t.plane, sizeof top);
+  return Lerp(bottom, top, t.fy);
+}
+
 template <bool kBilinear, int kC>
 ORLITH_SPAN_INLINE F TapChannel(const Taps& t) {
   if constexpr (kBilinear) {
@@ -346,8 +447,8 @@ ORLITH_SPAN_INLINE F TapChannel(const Taps& t) {
 }
 
 // Channel kC of the source: the sample times the colour / 255, or the colour alone.
-template <bool kTextured, bool kBilinear, int kC>
-ORLITH_SPAN_INLINE F Source(const Taps& taps, F color) {
+template <bool kTextured, bool kBilinear, int kC, class T>
+ORLITH_SPAN_INLINE F Source(const T& taps, F color) {
   if constexpr (kTextured) {
     return TapChannel<kBilinear, kC>(taps) * color * kInv255;
   } else {
@@ -371,16 +472,20 @@ ORLITH_SPAN_INLINE U BlendChannel(F s, F k, U dst) {
   return ToByte(o) << (8 * kC);
 }
 
-// One instantiation per texture use, filter, colour planes, row coordinate, blend
-// and column table, so the loop holds no test of them. A plane without slope along
-// the row gives row + 0 * rx, its row value up to the sign of a zero, so it is
-// taken once a row.
-template <bool kTextured, bool kBilinear, bool kFlatColor, bool kRowV, SpanBlend kBlend, bool kWhite, bool kColumns>
+// One instantiation per texture use, filter, colour planes, row coordinate, blend,
+// column table and kept texel rows (kLerpRows: bilinear, the same texel rows along
+// each row), so the loop holds no test of them. A plane without slope along the
+// row gives row + 0 * rx, its row value up to the sign of a zero, so it is taken
+// once a row.
+template <bool kTextured, bool kBilinear, bool kFlatColor, bool kRowV, SpanBlend kBlend, bool kWhite, bool kColumns,
+          bool kLerpRows>
 void DrawSpanOf(const SpanJob& job) {
   static_assert(kTextured || !kColumns);
+  static_assert(!kLerpRows || (kColumns && kBilinear && kRowV));
   const SpanJob j = job;  // a local copy: stores to the rows cannot alias it
   SpanColumns columns{};
   if constexpr (kColumns) columns = *j.columns;
+  LerpRows lerpRows(kLerpRows ? columns : SpanColumns{});
   I iota;
   for (int l = 0; l < kLanes; ++l) iota[l] = l;
   auto rowsAt = [&j](F v) { return kBilinear ? BilinearRows(j, v) : PointRows(j, v); };
@@ -401,12 +506,22 @@ void DrawSpanOf(const SpanJob& job) {
     const F cr0 = Splat(rr), cg0 = Splat(gr), cb0 = Splat(br), ca0 = Splat(ar);
     Rows rows0{};
     if constexpr (kTextured && kRowV) rows0 = rowsAt(Splat(vr));
+    LerpRows::Pair lerped{};
+    if constexpr (kLerpRows) lerped = lerpRows.Fill(j, columns, rows0.row0[0], rows0.row1[0], lo, hi);
     // The lanes' pixels from px on, blended over `pixels`; lanes with nothing drawn
     // keep their pixel.
     auto blend = [&](int32_t px, U pixels) __attribute__((always_inline)) -> U {
       const F rx = (ToF(iota + px) + 0.5f) - j.x0;
-      Taps taps{};
-      if constexpr (kTextured) {
+      auto sample = [&]() __attribute__((always_inline)) {
+        if constexpr (kLerpRows) {
+          const int32_t at = px - columns.first;
+          return LerpTaps{lerped.bottom + at, lerped.top + at, columns.lerpPlane, rows0.fy};
+        } else {
+          return Taps{};
+        }
+      };
+      auto taps = sample();
+      if constexpr (kTextured && !kLerpRows) {
         const Rows rows = kRowV ? rows0 : rowsAt(Eval(vr, j.v, rx));
         if constexpr (kColumns && kBilinear) {
           taps = BilinearTapsOfColumns<kRowV>(j, columns, px, rows);
@@ -472,25 +587,31 @@ void DrawSpanOf(const SpanJob& job) {
   }
 }
 
-template <bool kTextured, bool kBilinear, bool kFlatColor, bool kRowV, bool kWhite, bool kColumns>
+template <bool kTextured, bool kBilinear, bool kFlatColor, bool kRowV, bool kWhite, bool kColumns, bool kLerpRows>
 SpanFn PickBlend(const SpanJob& j) {
   switch (j.blend) {
     case SpanBlend::Additive:
-      return DrawSpanOf<kTextured, kBilinear, kFlatColor, kRowV, SpanBlend::Additive, kWhite, kColumns>;
+      return DrawSpanOf<kTextured, kBilinear, kFlatColor, kRowV, SpanBlend::Additive, kWhite, kColumns, kLerpRows>;
     case SpanBlend::Premultiplied:
-      return DrawSpanOf<kTextured, kBilinear, kFlatColor, kRowV, SpanBlend::Premultiplied, kWhite, kColumns>;
+      return DrawSpanOf<kTextured, kBilinear, kFlatColor, kRowV, SpanBlend::Premultiplied, kWhite, kColumns,
+                        kLerpRows>;
     case SpanBlend::Alpha:
     default:
-      return DrawSpanOf<kTextured, kBilinear, kFlatColor, kRowV, SpanBlend::Alpha, kWhite, kColumns>;
+      return DrawSpanOf<kTextured, kBilinear, kFlatColor, kRowV, SpanBlend::Alpha, kWhite, kColumns, kLerpRows>;
   }
 }
 
 template <bool kTextured, bool kBilinear, bool kFlatColor, bool kRowV, bool kWhite>
 SpanFn PickColumns(const SpanJob& j) {
   if constexpr (kTextured) {
-    if (j.columns) return PickBlend<kTextured, kBilinear, kFlatColor, kRowV, kWhite, true>(j);
+    if constexpr (kBilinear && kRowV) {
+      if (j.columns && j.columns->lerps) {
+        return PickBlend<kTextured, kBilinear, kFlatColor, kRowV, kWhite, true, true>(j);
+      }
+    }
+    if (j.columns) return PickBlend<kTextured, kBilinear, kFlatColor, kRowV, kWhite, true, false>(j);
   }
-  return PickBlend<kTextured, kBilinear, kFlatColor, kRowV, kWhite, false>(j);
+  return PickBlend<kTextured, kBilinear, kFlatColor, kRowV, kWhite, false, false>(j);
 }
 
 template <bool kTextured, bool kBilinear, bool kFlatColor, bool kWhite = false>

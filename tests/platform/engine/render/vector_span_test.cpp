@@ -125,7 +125,9 @@ TEST(VectorSpans, RandomScenesMatchThePerPixelLoop) {
 }
 
 // Quads whose u has no slope down the columns read their texel columns and windows
-// from a table made once per triangle. Each shape at nine starts along the row (a
+// from a table made once per triangle; bilinear ones that change v by less than a
+// texel a row also keep texel rows weighed along x from row to row (spans growing
+// to either side, v running up or down). Each shape at nine starts along the row (a
 // fraction past a pixel among them), every filter and blend, both widths, against
 // the per-pixel loop, on a target whose width is no multiple of eight.
 TEST(VectorSpans, QuadsThatReadTheirColumnsFromATableMatchThePerPixelLoop) {
@@ -138,21 +140,26 @@ TEST(VectorSpans, QuadsThatReadTheirColumnsFromATableMatchThePerPixelLoop) {
     int32_t texW, texH;
     TextureWrapMode wrap;
     bool vertexColors;
+    bool otherDiagonal;  // split along the other diagonal: one triangle's spans grow to the left
   };
   const Shape shapes[] = {
-      {"magnified", 2, 3, 37.3f, 29, 0, 1, 0, 0, 1, 16, 16, TextureWrapMode::Repeat, false},
+      {"magnified", 2, 3, 37.3f, 29, 0, 1, 0, 0, 1, 16, 16, TextureWrapMode::Repeat, false, false},
       {"magnified, clamped past its edges", 1, 2, 44, 31, -0.3f, 1.4f, -0.2f, -0.2f, 1.3f, 16, 12,
-       TextureWrapMode::Clamp, false},
+       TextureWrapMode::Clamp, false, false},
       {"minified: texels of a vector beyond one window", 0, 1, 21, 12, 0, 3, 0, 0, 1, 64, 8,
-       TextureWrapMode::Repeat, false},
+       TextureWrapMode::Repeat, false, false},
       {"slightly minified: some vectors' texels one past a window", 0, 2, 32, 10, 0, 1, 0, 0, 1, 36, 6,
-       TextureWrapMode::Clamp, false},
-      {"u running backwards, mirrored", 3, 1, 40, 20, 1.7f, -0.6f, 0, 0, 1, 13, 9, TextureWrapMode::Mirror, false},
-      {"a texture narrower than a vector", 1, 1, 30, 16, -0.5f, 1.5f, 0, 0, 1, 5, 3, TextureWrapMode::MirrorOnce,
+       TextureWrapMode::Clamp, false, false},
+      {"u running backwards, mirrored", 3, 1, 40, 20, 1.7f, -0.6f, 0, 0, 1, 13, 9, TextureWrapMode::Mirror, false,
        false},
-      {"past both ends of the row", -3.5f, 0.5f, 84, 18, 0, 1, 0, 0, 1, 32, 16, TextureWrapMode::Repeat, false},
-      {"v along the row too", 2, 2, 50, 24, 0, 1, 0, 0.8f, 0.4f, 16, 16, TextureWrapMode::Repeat, false},
-      {"per-vertex colours", 1, 3, 45, 27, 0, 1, 0, 0, 1, 16, 16, TextureWrapMode::Repeat, true},
+      {"a texture narrower than a vector", 1, 1, 30, 16, -0.5f, 1.5f, 0, 0, 1, 5, 3, TextureWrapMode::MirrorOnce,
+       false, false},
+      {"past both ends of the row", -3.5f, 0.5f, 84, 18, 0, 1, 0, 0, 1, 32, 16, TextureWrapMode::Repeat, false, false},
+      {"v along the row too", 2, 2, 50, 24, 0, 1, 0, 0.8f, 0.4f, 16, 16, TextureWrapMode::Repeat, false, false},
+      {"per-vertex colours", 1, 3, 45, 27, 0, 1, 0, 0, 1, 16, 16, TextureWrapMode::Repeat, true, false},
+      {"magnified, the other diagonal", 2, 1, 41, 33, 0, 1, 0, 0, 1, 16, 12, TextureWrapMode::Repeat, false, true},
+      {"minified down the rows too", 0, 1, 30, 12, 0, 1, 0, 0, 1, 32, 40, TextureWrapMode::Repeat, false, false},
+      {"v running down the texture", 1, 2, 39, 30, 0, 1, 1, 1, 0, 16, 16, TextureWrapMode::Clamp, false, false},
   };
   const FilterMode filters[] = {FilterMode::Point, FilterMode::Bilinear};
   const std::string_view shaders[] = {Shader::kUIDefaultName, Shader::kToolkitPremultipliedName, ""};
@@ -183,6 +190,7 @@ TEST(VectorSpans, QuadsThatReadTheirColumnsFromATableMatchThePerPixelLoop) {
                         Color32(255, 255, 255, 255)};
           }
           d.indices = {0, 1, 2, 2, 3, 0};
+          if (shape.otherDiagonal) d.indices = {0, 1, 3, 1, 2, 3};
           d.texture = texture;
           d.material = shader.empty() ? test::AdditiveMaterial() : Material::Create(Shader::Find(shader));
           RenderTarget scalar = background;
