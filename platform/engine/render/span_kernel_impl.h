@@ -381,8 +381,8 @@ class LerpRows {
     Slot* t = top == bottom ? b : Find(top);
     if (!b) b = Take(t, bottom, lo);
     if (!t) t = top == bottom ? b : Take(b, top, lo);
-    Extend(j, c, *b, lo, end);
-    if (t != b) Extend(j, c, *t, lo, end);
+    if (lo < b->lo || end > b->hi) Extend(j, c, *b, lo, end);
+    if (t != b && (lo < t->lo || end > t->hi)) Extend(j, c, *t, lo, end);
     return {b->planes, t->planes};
   }
 
