@@ -218,7 +218,6 @@ void FillColor(Color32* out, size_t count, Color32 c) {
 void Label::set_text(std::string value) {
   if (value == mText) return;
   mText = value;  // into the kept capacity
-  ++textChanges_;
   ProcessText();
   MarkAsChanged();
 }
@@ -289,13 +288,6 @@ struct Label::LayoutScratch {
   bool lent = false;
 };
 
-uint64_t Label::FontRebuilds() const {
-  if (rebuilds_ && rebuildsFont_ == mTrueTypeFont.Raw()) [[likely]] {
-    return *rebuilds_;
-  }
-  return FindFontRebuilds();
-}
-
 uint64_t Label::FindFontRebuilds() const {
   rebuildsFont_ = mTrueTypeFont.Raw();
   rebuilds_ = &Rebuilds()[rebuildsFont_];  // a map node: it stays put
@@ -323,19 +315,27 @@ bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
     // glyph it missed or moved the ones it placed (a repack); a glyph the face lacks
     // stays missing, and the pass stands.
     const std::string_view text(mText);
-    Pass pass = LayOutCodePoints(text, size, maxWidth, maxHeight, wrap, scratch);
+    const bool quads = alignment_ == Alignment::Left;
+    auto pass1 = [&] {
+      return quads ? LayOutCodePoints<true>(text, size, maxWidth, maxHeight, wrap, scratch)
+                   : LayOutCodePoints<false>(text, size, maxWidth, maxHeight, wrap, scratch);
+    };
+    Pass pass = pass1();
     if (pass.missed() || pass.unchecked) {
       font.RequestCharactersInTexture(mText, size);
       if (FontRebuilds() != before || FoundAny(font, size, pass.missing)) {
         links_.clear();
-        pass = LayOutCodePoints(text, size, maxWidth, maxHeight, wrap, scratch);
+        pass = pass1();
       }
     }
     fits = pass.fits;
   } else {
     font.RequestCharactersInTexture(mText, size);
     DecodeTextInto(mText, scratch.raw);
-    fits = LayOutCodePoints(std::u32string_view(scratch.raw), size, maxWidth, maxHeight, wrap, scratch).fits;
+    const std::u32string_view text(scratch.raw);
+    fits = (alignment_ == Alignment::Left ? LayOutCodePoints<true>(text, size, maxWidth, maxHeight, wrap, scratch)
+                                          : LayOutCodePoints<false>(text, size, maxWidth, maxHeight, wrap, scratch))
+               .fits;
   }
   const uint64_t rebuilds = FontRebuilds();
   // A request (this one or another label's) repacked the font: its texture may be a
@@ -390,7 +390,7 @@ Label::LineState Label::BreakLine(LineState s, LineSteps steps, const engine::Ch
 // and placed as it comes (and, on left-aligned lines, which start at the origin,
 // its quad made). The lists keep their length from layout to layout: sized for
 // every code point first, written through pointers and cut to what was placed.
-template <class View>
+template <bool kQuads, class View>
 Label::Pass Label::LayOutCodePoints(View raw, int32_t size, float maxWidth, float maxHeight, bool wrap,
                                     LayoutScratch& scratch) {
   const engine::Font& font = *mTrueTypeFont;
@@ -409,7 +409,7 @@ Label::Pass Label::LayOutCodePoints(View raw, int32_t size, float maxWidth, floa
   SizeTo(scratch.glyphs, room);
   lineWidths_.clear();
   // Left-aligned lines start at the origin: the quads are made with the boxes.
-  const bool quads = alignment_ == Alignment::Left;
+  constexpr bool quads = kQuads;
   quadsValid_ = false;
   if (quads) {
     quadsOrigin_ = Origin();
@@ -437,7 +437,6 @@ Label::Pass Label::LayOutCodePoints(View raw, int32_t size, float maxWidth, floa
     Placed& p = out[n];
     p.color = colour;
     p.index = static_cast<int32_t>(at);
-    p.processedIndex = static_cast<int32_t>(at);  // so it stays without a wrap
     p.link = link;
     CopyQuadUVs(uvs + n * 4, *ci);
     PlaceBox(p, *ci, pen, s.line);
@@ -537,7 +536,8 @@ Label::Pass Label::LayOutCodePoints(View raw, int32_t size, float maxWidth, floa
   // the last glyph shown. Without a wrap it is the raw text up to that glyph, and
   // every glyph's processed index is its own.
   using Char = typename View::value_type;
-  if (!wrapped && std::is_same_v<Char, char>) {
+  processedIsRaw_ = !wrapped && std::is_same_v<Char, char>;
+  if (processedIsRaw_) {
     processedText_.assign(mText, 0, n == 0 ? 0 : static_cast<size_t>(out[n - 1].index) + 1);
     return pass;
   }
@@ -586,29 +586,16 @@ void Label::ProcessText() {
   laidOut_.valid = false;
   quadsValid_ = false;
   ProcessTextNow();
-  LayoutInputs& in = laidOut_;
-  in.textChanges = textChanges_;
-  in.font = mTrueTypeFont.Raw();
-  in.fontSize = fontSize_;
-  in.maxLineCount = maxLineCount_;
-  in.spacingX = spacingX_;
-  in.spacingY = spacingY_;
-  in.width = width_;
-  in.height = height_;
-  in.overflowWidth = overflowWidth_;
-  in.overflow = overflow_;
-  in.encoding = supportEncoding_;
-  in.valid = true;
+  laidOut_.font = mTrueTypeFont.Raw();
+  laidOut_.size = SizeKey();
+  laidOut_.valid = true;
 }
 
 bool Label::LaidOutForCurrentInputs() const {
   const LayoutInputs& in = laidOut_;
   // A repacked font moves its glyphs: lay out again.
-  return in.valid && mTrueTypeFont.Live() && !mText.empty() && in.font == mTrueTypeFont.Raw() &&
-         FontRebuilds() == rebuildSeen_ && in.fontSize == fontSize_ &&
-         in.maxLineCount == maxLineCount_ && in.spacingX == spacingX_ && in.spacingY == spacingY_ &&
-         in.width == width_ && in.height == height_ && in.overflowWidth == overflowWidth_ && in.overflow == overflow_ &&
-         in.encoding == supportEncoding_ && in.textChanges == textChanges_;
+  return in.valid && in.font == mTrueTypeFont.Raw() && in.size == SizeKey() && FontRebuilds() == rebuildSeen_ &&
+         mTrueTypeFont.Live() && !mText.empty();
 }
 
 void Label::ProcessTextNow() {
@@ -662,6 +649,18 @@ float Label::LineOffset(float lineWidth) const {
 }
 
 Vector2 Label::Origin() const {
+  // The left and top of the drawn rectangle. The whole rectangle (the common case)
+  // is the pivot rectangle's, worked out as it does; a region narrows it.
+  // The region's bits against (0, 0, 1, 1)'s as two words (a -0 goes the long way,
+  // to the same answer).
+  const Vector4 region = drawRegion();
+  uint64_t words[2];
+  std::memcpy(words, &region, sizeof words);
+  if (words[0] == 0 && words[1] == 0x3f8000003f800000ull) [[likely]] {
+    const Vector2 po = pivotOffset();
+    const auto w = static_cast<float>(width_), h = static_cast<float>(height_);
+    return {-po.x * w, -po.y * h + h};
+  }
   const Vector4 d = drawingDimensions();
   return {d.x, d.w};
 }
@@ -832,7 +831,7 @@ int32_t Label::GetCharacterIndexAtPosition(Vector3 worldPoint, bool precise) con
 
 int32_t Label::GetProcessedIndexAtPosition(Vector3 worldPoint, bool precise) const {
   const Placed* p = PlacedAt(worldPoint, precise);
-  return p ? p->processedIndex : -1;
+  return p ? (processedIsRaw_ ? p->index : p->processedIndex) : -1;
 }
 
 std::string Label::GetUrlAtPosition(Vector3 worldPoint) const {

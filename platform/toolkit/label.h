@@ -116,6 +116,9 @@ class Label : public Widget {
 
   engine::Ref<engine::Material> material() const override;
   engine::Ref<engine::Texture> mainTexture() const override;
+  // The widget's own rectangle, read in place by the layout and the fill (a virtual
+  // call for each was a tenth of a label's fixed cost).
+  engine::Vector4 drawingDimensions() const final { return ApplyDrawRegion(pivotRect(), drawRegion()); }
   void OnFill(UIGeometry& g) override;
   void MakePixelPerfect() override;
 
@@ -129,7 +132,7 @@ class Label : public Widget {
     engine::Vector4 box;
     engine::Color32 color;
     int32_t index;           // in code points of the raw text
-    int32_t processedIndex;  // in code points of processedText_
+    int32_t processedIndex;  // in code points of processedText_; the raw index while processedIsRaw_
     int32_t link;
     int32_t line;
   };
@@ -148,7 +151,8 @@ class Label : public Widget {
   };
   // The layout over the text's code points (an ASCII text as it stands); a glyph not
   // in the texture is passed over.
-  template <class View>
+  // kQuads: the lines are left-aligned, so each glyph's quad is made as it is placed.
+  template <bool kQuads, class View>
   Pass LayOutCodePoints(View text, int32_t size, float maxWidth, float maxHeight, bool wrap, LayoutScratch& scratch);
   // Where a line ends and the next starts, out of the per-glyph loop.
   struct LineState {
@@ -161,18 +165,26 @@ class Label : public Widget {
   };
   LineState BreakLine(LineState s, LineSteps steps, const engine::CharacterInfo** glyphs, bool quads);
   // The counter of the font's texture rebuilds that this label reads (kept per font).
-  uint64_t FontRebuilds() const;
+  uint64_t FontRebuilds() const {
+    if (rebuilds_ && rebuildsFont_ == mTrueTypeFont.Raw()) [[likely]] {
+      return *rebuilds_;
+    }
+    return FindFontRebuilds();
+  }
   [[gnu::noinline]] uint64_t FindFontRebuilds() const;  // a new font: its counter found
-  // What the last layout was made from, so a refill after a setter (which laid
-  // the text out already) does not lay it out again.
+  // What the last layout was made from that may change without it, so a refill
+  // after a setter (which laid the text out already) does not lay it out again. The
+  // text, font size, spacing, line cap, overflow and encoding are private and change
+  // only through setters, which lay out at once; the size (the widget's setters),
+  // the font handle (a public field) and the font's packing change around it.
   struct LayoutInputs {
-    uint64_t textChanges = 0;
     const engine::Font* font = nullptr;
-    int32_t fontSize = 0, maxLineCount = 0, spacingX = 0, spacingY = 0, width = 0, height = 0, overflowWidth = 0;
-    Overflow overflow = Overflow::ShrinkContent;
-    bool encoding = false;
+    uint64_t size = 0;  // width and height, one word
     bool valid = false;
   };
+  uint64_t SizeKey() const {
+    return static_cast<uint32_t>(width_) | static_cast<uint64_t>(static_cast<uint32_t>(height_)) << 32;
+  }
   bool LaidOutForCurrentInputs() const;
   // Text space to local space: the drawing dimensions and alignment.
   engine::Vector2 Origin() const;
@@ -186,7 +198,6 @@ class Label : public Widget {
   bool QuadsFit(engine::Vector2 origin) const;
 
   std::string mText;
-  uint64_t textChanges_ = 0;  // counts set_text's changes, for LayoutInputs
   int32_t fontSize_ = 16;
   Overflow overflow_ = Overflow::ShrinkContent;
   Alignment alignment_ = Alignment::Left;
@@ -218,6 +229,9 @@ class Label : public Widget {
   bool quadsValid_ = false;
   // Whether every placed glyph has the markup's base colour (no colour tag was read).
   bool baseColored_ = true;
+  // Whether every placed glyph's processed index is its raw one (no line was wrapped
+  // in an ASCII text), so the layout writes only one.
+  bool processedIsRaw_ = true;
   // The glyph and drawing colours TextColor last saw, and its answer (zero of zeros).
   uint32_t textColorKey_[2] = {0, 0};
   engine::Color32 textColor_{0, 0, 0, 0};

@@ -1,15 +1,30 @@
 #include "platform/toolkit/label_markup.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace toolkit {
 
 bool IsAscii(std::string_view text) {
-  // Every byte's top bit gathered: a loop without an early exit, which compilers
-  // vectorise.
-  unsigned char any = 0;
-  for (char ch : text) any |= static_cast<unsigned char>(ch);
-  return any < 0x80;
+  // Every byte's top bit gathered, eight bytes a load: a label's text of a few
+  // words is two or three loads, where a byte loop (vectorised or not) pays its
+  // set-up and tail at every layout. The last word overlaps the one before it.
+  const char* p = text.data();
+  const size_t n = text.size();
+  uint64_t any = 0;
+  if (n >= 8) {
+    uint64_t w;
+    for (size_t i = 0; i + 8 < n; i += 8) {
+      std::memcpy(&w, p + i, 8);
+      any |= w;
+    }
+    std::memcpy(&w, p + n - 8, 8);
+    any |= w;
+  } else {
+    for (size_t i = 0; i < n; ++i) any |= static_cast<unsigned char>(p[i]);
+  }
+  return (any & 0x8080808080808080ull) == 0;
 }
 
 std::u32string DecodeText(std::string_view text) {

@@ -452,5 +452,23 @@ TEST(LabelMarkup, RunsReadWhatCharactersRead) {
   }
 }
 
+// The test reads words, the last one overlapping: a byte of any value at any place
+// of any length, short texts included, must be seen.
+TEST(LabelMarkup, AsciiTestSeesEveryByte) {
+  for (size_t n = 0; n <= 24; ++n) {
+    const std::string plain(n, 'a');
+    EXPECT_TRUE(IsAscii(plain)) << n;
+    for (size_t at = 0; at < n; ++at) {
+      for (const char high : {'\x80', '\xff'}) {
+        std::string text = plain;
+        text[at] = high;
+        EXPECT_FALSE(IsAscii(text)) << n << " " << at;
+        // Only the view is read, not the bytes after it.
+        EXPECT_TRUE(IsAscii(std::string_view(text).substr(0, at))) << n << " " << at;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace toolkit
