@@ -707,12 +707,22 @@ void Label::OnFill(UIGeometry& g) {
   const Vector2 offsets[8] = {{ex, -ey}, {-ex, ey}, {ex, ey}, {-ex, -ey}, {-ex, 0}, {ex, 0}, {0, ey}, {0, -ey}};
   const size_t copies = effect_ == Effect::Shadow ? 1 : effect_ == Effect::Outline ? 4 : effect_ == Effect::Outline8 ? 8 : 0;
   // Room for every copy at once; the kept quads and uvs are copied in whole (the
-  // lists' own range insert would construct them one by one).
+  // lists' own range insert would construct them one by one). A text alone in an
+  // empty geometry, the usual fill, hands its quads over by swapping lists: the
+  // geometry holds the same vertices, none copied, and the label gets the emptied
+  // list back to make its next quads in (a refill of the same layout makes them
+  // again from the boxes).
   std::vector<Vector3>& verts = g.verts();
   std::vector<Vector2>& uvs = g.uvs();
   std::vector<Color32>& colors = g.colors();
   const size_t at = verts.size(), count = n * 4 * (copies + 1);
-  verts.resize(at + count);
+  const bool handOver = copies == 0 && at == 0 && quadVerts_.size() == count;
+  if (handOver) {
+    verts.swap(quadVerts_);
+    quadsValid_ = false;
+  } else {
+    verts.resize(at + count);
+  }
   uvs.resize(uvs.size() + count);
   colors.resize(colors.size() + count);
   Vector3* v = verts.data() + at;
@@ -728,7 +738,7 @@ void Label::OnFill(UIGeometry& g) {
       FillColor(col, n * 4, effectColor);
     }
   }
-  std::memcpy(v, quadVerts_.data(), n * 4 * sizeof(Vector3));
+  if (!handOver) std::memcpy(v, quadVerts_.data(), n * 4 * sizeof(Vector3));
   std::memcpy(uv, quadUVs_.data(), n * 4 * sizeof(Vector2));
   // The text's colours: a glyph's markup colour times the drawing colour, its top and
   // bottom tinted by the gradient. One colour without a gradient fills the run at once.
