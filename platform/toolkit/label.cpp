@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <optional>
 #include <type_traits>
 
 #include "platform/engine/reflection.h"
@@ -300,8 +301,8 @@ bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
   const uint64_t before = FontRebuilds();  // listening before the first request
 
   static LayoutScratch shared;
-  LayoutScratch own;
-  LayoutScratch& scratch = shared.lent ? own : shared;
+  std::optional<LayoutScratch> own;  // made only when the shared one is lent out
+  LayoutScratch& scratch = shared.lent ? own.emplace() : shared;
   struct Lend {
     LayoutScratch& s;
     ~Lend() { s.lent = false; }
