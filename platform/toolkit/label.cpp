@@ -279,12 +279,10 @@ Ref<engine::Texture> Label::mainTexture() const {
   return Widget::mainTexture();
 }
 
-// What a layout works in, lent from one layout to the next (main thread): the font's
-// glyph of each placed glyph (good for this layout only: the next request may move
-// glyphs), the decoded text and the processed text being built. A layout that finds
-// it lent out uses its own.
+// What a layout works in, lent from one layout to the next (main thread): the decoded
+// text and the processed text being built. A layout that finds it lent out uses its
+// own.
 struct Label::LayoutScratch {
-  std::vector<const engine::CharacterInfo*> glyphs;
   std::u32string raw, processed;
   bool lent = false;
 };
@@ -349,12 +347,13 @@ bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
 // A line too long for the width: break after the last space of the line when there
 // is one (not its first glyph), dropping the space; else before the glyph about to
 // be placed. The glyphs after the break start the new line.
-Label::LineState Label::BreakLine(LineState s, LineSteps steps, const engine::CharacterInfo** glyphs, bool quads) {
+template <class GlyphAt>
+Label::LineState Label::BreakLine(LineState s, LineSteps steps, GlyphAt glyphAt, bool quads) {
   Placed* const out = placed_.data();
   engine::Vector2* const uvs = quadUVs_.data();
   size_t space = s.n;
   for (size_t i = s.n; i > s.lineStart; --i) {
-    if (glyphs[i - 1]->index == ' ') {
+    if (glyphAt(i - 1)->index == ' ') {
       space = i - 1;
       break;
     }
@@ -362,11 +361,10 @@ Label::LineState Label::BreakLine(LineState s, LineSteps steps, const engine::Ch
   if (space != s.n && space != s.lineStart) {
     // The line ends before the space: its sum again, from 0 and in order.
     float end = 0;
-    for (size_t i = s.lineStart; i < space; ++i) end += static_cast<float>(glyphs[i]->advance) + steps.sx;
+    for (size_t i = s.lineStart; i < space; ++i) end += static_cast<float>(glyphAt(i)->advance) + steps.sx;
     lineWidths_.push_back(end - steps.sx);
     std::copy(out + space + 1, out + s.n, out + space);
     std::copy(uvs + (space + 1) * 4, uvs + s.n * 4, uvs + space * 4);
-    std::copy(glyphs + space + 1, glyphs + s.n, glyphs + space);
     --s.n;
     s.lineStart = space;
   } else {
@@ -379,7 +377,7 @@ Label::LineState Label::BreakLine(LineState s, LineSteps steps, const engine::Ch
   const Float4 shift = BoxShift(quadsOrigin_, 0, {0, 0});
   auto* const quadOut = reinterpret_cast<unsigned char*>(quadVerts_.data());
   for (size_t i = s.lineStart; i < s.n; ++i) {
-    const engine::CharacterInfo& ci = *glyphs[i];
+    const engine::CharacterInfo& ci = *glyphAt(i);
     PlaceBox(out[i], ci, PenAt(s.pen, s.baseline), s.line);
     if (quads) WriteQuad(quadOut + i * 48, out[i].box, shift);
     s.pen += static_cast<float>(ci.advance) + steps.sx;
@@ -407,7 +405,6 @@ Label::Pass Label::LayOutCodePoints(View raw, int32_t size, float maxWidth, floa
   const size_t room = raw.size();
   SizeTo(placed_, room);
   SizeTo(quadUVs_, room * 4);
-  SizeTo(scratch.glyphs, room);
   lineWidths_.clear();
   // Left-aligned lines start at the origin: the quads are made with the boxes.
   constexpr bool quads = kQuads;
@@ -420,7 +417,6 @@ Label::Pass Label::LayOutCodePoints(View raw, int32_t size, float maxWidth, floa
   Placed* const out = placed_.data();
   engine::Vector2* const uvs = quadUVs_.data();
   auto* const quadOut = reinterpret_cast<unsigned char*>(quadVerts_.data());
-  const engine::CharacterInfo** const glyphs = scratch.glyphs.data();
 
   Pass pass;
   // The pen is where the next glyph starts: the line's advances plus spacing, summed
@@ -431,14 +427,13 @@ Label::Pass Label::LayOutCodePoints(View raw, int32_t size, float maxWidth, floa
   const float limit = wrap ? maxWidth + 0.001f : std::numeric_limits<float>::infinity();
   // A glyph at the pen, the next pen and its quad (with the line offset of a left
   // aligned line).
-  auto place = [&](const engine::CharacterInfo* ci, Float4 pen, size_t at, Color32 colour,
-                   int32_t link) __attribute__((always_inline)) {
+  static_assert(offsetof(Placed, link) == offsetof(Placed, color) + 4);
+  auto place = [&](const engine::CharacterInfo* ci, Float4 pen, size_t at, uint64_t colourAndLink)
+                   __attribute__((always_inline)) {
     const size_t n = s.n;
-    glyphs[n] = ci;
     Placed& p = out[n];
-    p.color = colour;
+    std::memcpy(static_cast<void*>(&p.color), &colourAndLink, sizeof colourAndLink);
     p.index = static_cast<int32_t>(at);
-    p.link = link;
     CopyQuadUVs(uvs + n * 4, *ci);
     PlaceBox(p, *ci, pen, s.line);
     if (quads) WriteQuad(quadOut + n * 48, p.box, shift);
@@ -446,8 +441,18 @@ Label::Pass Label::LayOutCodePoints(View raw, int32_t size, float maxWidth, floa
   };
   using Reader = MarkupReader<View>;
   Reader reader(raw, supportEncoding_, Color32(255, 255, 255, 255), links_);
+  // A placed glyph's glyph, found as the pass found it (no request comes between).
+  auto glyphAt = [&](size_t k) {
+    const char32_t c = CodePoint(raw[static_cast<size_t>(out[k].index)]);
+    return c < engine::Font::kLowGlyphCount ? low[c] : font.FindCharacter(c, size);
+  };
+  // The characters through a pointer of its own: the view's is reloaded after each
+  // store of a quad, which may alias it.
+  const auto* const chars = raw.data();
   for (typename Reader::Run run; reader.NextRun(run);) {
     size_t i = run.begin;
+    const uint64_t colourAndLink =
+        std::bit_cast<uint32_t>(run.colour) | static_cast<uint64_t>(static_cast<uint32_t>(run.link)) << 32;
     while (i < run.end) {
       // Glyphs in the texture on a line with room: no call in this loop, so its state
       // stays in registers.
@@ -455,13 +460,13 @@ Label::Pass Label::LayOutCodePoints(View raw, int32_t size, float maxWidth, floa
       // float's, its baseline plus nothing.
       Float4 pen = PenAt(s.pen, s.baseline);
       for (; i < run.end; ++i) {
-        const char32_t c = CodePoint(raw[i]);
+        const char32_t c = CodePoint(chars[i]);
         if (c == '\n' || c >= engine::Font::kLowGlyphCount) break;
         const engine::CharacterInfo* ci = low[c];
         if (!ci) break;
         const float advance = static_cast<float>(ci->advance);
         if (pen[0] + advance > limit) break;  // the rest of the test out of the loop
-        place(ci, pen, i, run.colour, run.link);
+        place(ci, pen, i, colourAndLink);
         const float next = advance + sx;
         pen += Float4{next, next, 0, 0};
       }
@@ -486,10 +491,10 @@ Label::Pass Label::LayOutCodePoints(View raw, int32_t size, float maxWidth, floa
       }
       const float advance = static_cast<float>(ci->advance);
       if (s.pen + advance > limit && s.n != s.lineStart && c != ' ') {
-        s = BreakLine(s, steps, glyphs, quads);
+        s = BreakLine(s, steps, glyphAt, quads);
         wrapped = true;
       }
-      place(ci, PenAt(s.pen, s.baseline), i - 1, run.colour, run.link);
+      place(ci, PenAt(s.pen, s.baseline), i - 1, colourAndLink);
       s.pen += advance + sx;
     }
   }

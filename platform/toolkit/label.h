@@ -130,11 +130,11 @@ class Label : public Widget {
   // its line and what it stands for.
   struct Placed {
     engine::Vector4 box;
-    engine::Color32 color;
-    int32_t index;           // in code points of the raw text
-    int32_t processedIndex;  // in code points of processedText_; the raw index while processedIsRaw_
-    int32_t link;
+    int32_t index;  // in code points of the raw text
     int32_t line;
+    engine::Color32 color;  // with link: one word of the run, stored at once
+    int32_t link;
+    int32_t processedIndex;  // in code points of processedText_; the raw index while processedIsRaw_
   };
   struct LayoutScratch;
   // The placed glyph under (precise) or nearest to a world point; null when none.
@@ -163,7 +163,9 @@ class Label : public Widget {
   struct LineSteps {
     float sx, ascent, step;
   };
-  LineState BreakLine(LineState s, LineSteps steps, const engine::CharacterInfo** glyphs, bool quads);
+  // glyphAt(k): the glyph of placed glyph k, looked up again from its character.
+  template <class GlyphAt>
+  LineState BreakLine(LineState s, LineSteps steps, GlyphAt glyphAt, bool quads);
   // The counter of the font's texture rebuilds that this label reads (kept per font).
   uint64_t FontRebuilds() const {
     if (rebuilds_ && rebuildsFont_ == mTrueTypeFont.Raw()) [[likely]] {
