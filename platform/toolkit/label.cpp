@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <type_traits>
 
@@ -157,9 +158,11 @@ bool FoundAny(const engine::Font& font, int32_t size, const uint64_t (&missing)[
 }
 
 // A list sized to `count`, through its own resize (a call) only when that changes it.
+// The test compares where the list ends with where `count` ends, which costs no
+// division by the element size as size() does.
 template <class T>
 inline void SizeTo(std::vector<T>& list, size_t count) {
-  if (list.size() != count) list.resize(count);
+  if (list.data() + count != std::to_address(list.end())) list.resize(count);
 }
 
 // A character of a text view as a code point: an ASCII text's bytes are their own
@@ -201,10 +204,17 @@ inline Float4 PenAt(float pen, float baseline) { return Float4{pen, pen, baselin
 Color32 Times(Color32 c, Color tint) { return Color32(Color(c) * tint); }
 
 // `count` colours of one value, stored as words (a colour's own assignment goes
-// byte by byte).
+// byte by byte), eight at a time in two 16-byte stores while eight remain.
 void FillColor(Color32* out, size_t count, Color32 c) {
   const auto word = std::bit_cast<uint32_t>(c);
-  for (size_t i = 0; i < count; ++i) std::memcpy(static_cast<void*>(out + i), &word, sizeof word);
+  using Words = uint32_t __attribute__((vector_size(16)));
+  const Words four{word, word, word, word};
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    std::memcpy(static_cast<void*>(out + i), &four, sizeof four);
+    std::memcpy(static_cast<void*>(out + i + 4), &four, sizeof four);
+  }
+  for (; i < count; ++i) std::memcpy(static_cast<void*>(out + i), &word, sizeof word);
 }
 
 }  // namespace
