@@ -228,7 +228,8 @@ void FillColor(Color32* out, size_t count, Color32 c) {
 
 void Label::set_text(std::string value) {
   if (value == mText) return;
-  mText = value;  // into the kept capacity
+  // The new text's storage taken over; the old one goes with `value`.
+  mText = std::move(value);
   ProcessText();
   MarkAsChanged();
 }
@@ -301,6 +302,24 @@ uint64_t Label::FindFontRebuilds() const {
   rebuildsFont_ = mTrueTypeFont.Raw();
   rebuilds_ = &Rebuilds()[rebuildsFont_];  // a map node: it stays put
   return *rebuilds_;
+}
+
+const Label::SizeRecord& Label::SizeRecordFor(int32_t size) {
+  const SizeRecord& r = sizeRecord_;
+  const uint64_t rebuilds = FontRebuilds();
+  if (!(r.low && r.size == size && r.rebuilds == rebuilds && r.font.Raw() == mTrueTypeFont.Raw())) [[unlikely]] {
+    KeepSizeRecord(size, rebuilds);
+  }
+  return r;
+}
+
+void Label::KeepSizeRecord(int32_t size, uint64_t rebuilds) {
+  SizeRecord& r = sizeRecord_;
+  r.font = mTrueTypeFont;
+  r.size = size;
+  r.rebuilds = rebuilds;
+  r.low = mTrueTypeFont->LowGlyphs(size);
+  r.metrics = mTrueTypeFont->lineMetrics(size);
 }
 
 bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
@@ -404,10 +423,10 @@ Label::Pass Label::LayOutCodePoints(View raw, int32_t size, float maxWidth, floa
                                     LayoutScratch& scratch) {
   const engine::Font& font = *mTrueTypeFont;
   static const engine::Font::LowGlyphTable kNoGlyphs{};
-  const engine::Font::LowGlyphTable* found = font.LowGlyphs(size);
-  const engine::Font::LowGlyphTable& low = found ? *found : kNoGlyphs;
+  const SizeRecord& record = SizeRecordFor(size);
+  const engine::Font::LowGlyphTable& low = record.low ? *record.low : kNoGlyphs;
   const float sx = static_cast<float>(spacingX_);
-  const engine::Font::LineMetrics metrics = font.lineMetrics(size);
+  const engine::Font::LineMetrics metrics = record.metrics;
   const float lineHeight = static_cast<float>(metrics.lineHeight);
   const float step = lineHeight + static_cast<float>(spacingY_);
   const float ascent = static_cast<float>(metrics.ascent);
@@ -620,6 +639,7 @@ void Label::ProcessTextNow() {
   processedText_.clear();
   finalSize_ = fontSize_;
   if (!mTrueTypeFont.Live() || mText.empty()) {
+    sizeRecord_ = {};  // holds no font the label no longer draws with
     placed_.clear();
     quadUVs_.clear();
     lineWidths_.clear();
@@ -719,9 +739,10 @@ void Label::OnFill(UIGeometry& g) {
     quadsValid_ = true;
   }
   // Effects draw first, one copy of the quads per offset in the effect colour.
-  const float ex = effectDistance_.x, ey = effectDistance_.y;
-  const Vector2 offsets[8] = {{ex, -ey}, {-ex, ey}, {ex, ey}, {-ex, -ey}, {-ex, 0}, {ex, 0}, {0, ey}, {0, -ey}};
-  const size_t copies = effect_ == Effect::Shadow ? 1 : effect_ == Effect::Outline ? 4 : effect_ == Effect::Outline8 ? 8 : 0;
+  // Copies by style (None, Shadow, Outline, Outline8); a value past them draws none.
+  static constexpr size_t kCopies[4] = {0, 1, 4, 8};
+  const auto style = static_cast<uint32_t>(effect_);
+  const size_t copies = style < 4 ? kCopies[style] : 0;
   // Room for every copy at once; the kept quads and uvs are copied in whole (the
   // lists' own range insert would construct them one by one). A text alone in an
   // empty geometry, the usual fill, hands its quads over by swapping lists: the
@@ -745,6 +766,8 @@ void Label::OnFill(UIGeometry& g) {
   Vector2* uv = uvs.data() + uvs.size() - count;
   Color32* col = colors.data() + colors.size() - count;
   if (copies > 0) {
+    const float ex = effectDistance_.x, ey = effectDistance_.y;
+    const Vector2 offsets[8] = {{ex, -ey}, {-ex, ey}, {ex, ey}, {-ex, -ey}, {-ex, 0}, {ex, 0}, {0, ey}, {0, -ey}};
     Color ec = effectColor_;
     ec.a *= finalAlpha();
     const Color32 effectColor(ec);

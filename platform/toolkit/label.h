@@ -174,6 +174,19 @@ class Label : public Widget {
     return FindFontRebuilds();
   }
   [[gnu::noinline]] uint64_t FindFontRebuilds() const;  // a new font: its counter found
+  // The font's low glyph table and line metrics at the size last laid out, kept with
+  // what they depend on: the font (held, so its address stays its own), the size and
+  // the font's rebuild count (a repack makes the tables again). A size without a
+  // table is not kept.
+  struct SizeRecord {
+    engine::Ref<engine::Font> font;
+    int32_t size = 0;
+    uint64_t rebuilds = 0;
+    const engine::Font::LowGlyphTable* low = nullptr;
+    engine::Font::LineMetrics metrics;
+  };
+  const SizeRecord& SizeRecordFor(int32_t size);
+  [[gnu::noinline]] void KeepSizeRecord(int32_t size, uint64_t rebuilds);
   // What the last layout was made from that may change without it, so a refill
   // after a setter (which laid the text out already) does not lay it out again. The
   // text, font size, spacing, line cap, overflow and encoding are private and change
@@ -242,6 +255,7 @@ class Label : public Widget {
   std::vector<std::string> links_;
   uint64_t rebuildSeen_ = 0;
   LayoutInputs laidOut_;
+  SizeRecord sizeRecord_;
 };
 
 ENGINE_DECLARE_ENUM(Label::Overflow);

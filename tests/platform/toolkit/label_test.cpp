@@ -237,6 +237,36 @@ TEST_F(LabelTest, ARepackedFontTextureRefillsItsOtherLabels) {
   EXPECT_EQ(big->drawCall(), early->drawCall());
 }
 
+// A label keeps its font's glyph table and line metrics from layout to layout: a
+// new font (and the old one again) and a new size must each read their own, so
+// the label draws as a new label of that font and size does.
+TEST_F(LabelTest, AChangedFontOrSizeLaysOutAsANewLabelOfIt) {
+  Ref<engine::Font> mono = engine::Font::Load("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+  ASSERT_TRUE(mono.Live());
+  const Ref<engine::Font> sans = font;
+  Label* l = MakeLabel("Wide words", 300, 60);
+  Frame();
+  struct Step {
+    Ref<engine::Font> font;
+    int32_t size;
+  };
+  const Step steps[] = {{mono, 16}, {sans, 16}, {sans, 22}, {mono, 22}, {mono, 16}};
+  for (size_t k = 0; k < std::size(steps); ++k) {
+    SCOPED_TRACE(fmt::format("step {}", k));
+    l->set_trueTypeFont(steps[k].font);
+    l->set_fontSize(steps[k].size);
+    font = steps[k].font;
+    Label* fresh = MakeLabel("Wide words", 300, 60);
+    fresh->set_fontSize(steps[k].size);
+    Frame();
+    EXPECT_EQ(l->printedSize(), fresh->printedSize());
+    EXPECT_EQ(l->geometry().verts(), fresh->geometry().verts());
+    EXPECT_EQ(l->geometry().uvs(), fresh->geometry().uvs());
+    fresh->gameObject()->DestroyImmediate();
+  }
+  font = sans;
+}
+
 // A layout asks the font for glyphs only when the text needs some: when a drawn one
 // is missing, or when the text holds characters it does not draw (markup, line
 // breaks), which the font takes in as well. Either way the label draws with the
