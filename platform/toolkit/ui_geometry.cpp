@@ -1,6 +1,7 @@
 #include "platform/toolkit/ui_geometry.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "platform/engine/list_pool.h"
@@ -242,6 +243,39 @@ void TransformQuad(const engine::Matrix4x4& m, const engine::Vector3* __restrict
   }
 }
 
+// Four floats in one register: a point's x, y, z and a spare lane.
+using Lanes = float __attribute__((vector_size(16)));
+
+Lanes LoadLanes(const float* from) {
+  Lanes l;
+  std::memcpy(&l, from, sizeof l);
+  return l;
+}
+
+// One quad's four vertices through the affine m into both position lists, the
+// uvs widened, the colours and the indices re-based into the call, each element
+// of a quad by straight stores. A point goes through m's columns lane by lane:
+// every lane takes the same products and sums, in the same order, as
+// MultiplyPoint3x4, so the bytes are those of the scalar transform.
+void WriteQuad(const engine::Matrix4x4& m, const engine::Vector3* __restrict src, const engine::Vector2* __restrict uv,
+               const engine::Color32* __restrict colors, const int32_t* __restrict ids, float sliceAndGray, float round,
+               engine::Vector3* __restrict rtp, engine::Vector3* __restrict dv, engine::Vector4* __restrict du,
+               engine::Color32* __restrict dc, int32_t* __restrict di, int32_t base) {
+  const Lanes c0 = LoadLanes(&m.m00), c1 = LoadLanes(&m.m01), c2 = LoadLanes(&m.m02), c3 = LoadLanes(&m.m03);
+  const auto vertex = [&](size_t i) __attribute__((always_inline)) {
+    const Lanes p = c0 * src[i].x + c1 * src[i].y + c2 * src[i].z + c3;
+    std::memcpy(static_cast<void*>(&rtp[i]), &p, sizeof(engine::Vector3));
+    std::memcpy(static_cast<void*>(&dv[i]), &p, sizeof(engine::Vector3));
+    du[i] = {uv[i].x, uv[i].y, sliceAndGray, round};
+  };
+  vertex(0);
+  vertex(1);
+  vertex(2);
+  vertex(3);
+  std::memcpy(static_cast<void*>(dc), colors, 4 * sizeof(engine::Color32));
+  for (size_t k = 0; k < 6; ++k) di[k] = ids[k] + base;
+}
+
 // dst[i] = the affine m times src[i] for longer lists: over a copy of the matrix
 // the stores cannot reach, a loop the compiler vectorises.
 void TransformPoints(const engine::Matrix4x4& widgetToPanel, const engine::Vector3* __restrict src, size_t n,
@@ -276,8 +310,15 @@ void UIGeometry::ApplyTransformInto(const engine::Matrix4x4& widgetToPanel, bool
   const std::vector<Vector3>& v = Verts();
   const size_t n = v.size();
   rtp.resize(n);
+  if (n == 4 && mIndices->size() == 6) {
+    // One quad, the common widget: every list written in one straight run.
+    WriteQuad(widgetToPanel, v.data(), mUV0->data(), mColors->data(), mIndices->data(), mSliceAndGray,
+              to.u2 ? mRound : -1, rtp.data(), to.v, to.u, to.c, to.ids, to.base);
+    SetPanelFrame(widgetToPanel, generateNormals);
+    WriteFrameLists(to, 4);
+    return;
+  }
   if (n == 4) {
-    // One quad, the common widget: both written in one loop of a known count.
     TransformQuad(widgetToPanel, v.data(), 4, rtp.data(), to.v);
   } else if (n < 4) {
     TransformQuad(widgetToPanel, v.data(), n, rtp.data(), to.v);
@@ -373,6 +414,10 @@ void UIGeometry::WriteAttributes(const Room& to) const {
   } else {
     write(count, indexCount);
   }
+  WriteFrameLists(to, count);
+}
+
+void UIGeometry::WriteFrameLists(const Room& to, size_t count) const {
   if (to.u2) std::fill_n(to.u2, count, mUVRegion);
   if (to.n) {
     std::fill_n(to.n, count, mRtpNormal);

@@ -91,6 +91,41 @@ class UIGeometry : public engine::IRichVerrtex {
     Color32* colors;
   };
   QuadRoom AddQuads(size_t quads);
+  // The lists made exactly one quad: the corners bottom-left, top-left, top-right,
+  // bottom-right of v = (x0, y0, x1, y1) at z = 0, uvs the same corners of uv,
+  // colour c, triangles (0, 1, 2) and (2, 3, 0). What clearing the lists and
+  // appending that quad leaves, written in place: lists that hold one quad already
+  // (a refill of the same shape) are neither cleared nor grown.
+  void SetQuad(Vector4 v, Vector4 uv, Color32 c) {
+    std::vector<Vector3>& verts = Verts();
+    std::vector<Vector2>& uvs = UVs();
+    std::vector<Color32>& colors = Colors();
+    std::vector<int32_t>& ids = Indices();
+    // A resize to the length a list has is a comparison, no call.
+    verts.resize(4);
+    uvs.resize(4);
+    colors.resize(4);
+    ids.resize(6);
+    Vector3* __restrict p = verts.data();
+    p[0] = {v.x, v.y, 0};
+    p[1] = {v.x, v.w, 0};
+    p[2] = {v.z, v.w, 0};
+    p[3] = {v.z, v.y, 0};
+    Vector2* __restrict t = uvs.data();
+    t[0] = {uv.x, uv.y};
+    t[1] = {uv.x, uv.w};
+    t[2] = {uv.z, uv.w};
+    t[3] = {uv.z, uv.y};
+    Color32* __restrict k = colors.data();
+    k[0] = k[1] = k[2] = k[3] = c;
+    int32_t* __restrict i = ids.data();
+    i[0] = 0;
+    i[1] = 1;
+    i[2] = 2;
+    i[3] = 2;
+    i[4] = 3;
+    i[5] = 0;
+  }
   // Those indices for `quads` quads whose vertices start at `first`, into `out`
   // (six per quad).
   static void WriteQuadIndices(int32_t* out, size_t quads, int32_t first);
@@ -167,6 +202,7 @@ class UIGeometry : public engine::IRichVerrtex {
 
  private:
   friend class Panel;
+  friend class Widget;
   // Clear without the panel-space list: the fill pass refills and then sizes that
   // list to the new count (mostly the same one) in ApplyTransform.
   void ClearLocal() {
@@ -196,6 +232,8 @@ class UIGeometry : public engine::IRichVerrtex {
   void SetPanelFrame(const engine::Matrix4x4& widgetToPanel, bool generateNormals);
   // Everything WriteInto writes but the positions.
   void WriteAttributes(const Room& to) const;
+  // The second uvs, normals and tangents of `count` vertices, where the room has them.
+  void WriteFrameLists(const Room& to, size_t count) const;
   std::shared_ptr<const char> alive_ = std::make_shared<const char>();
   // The short rich form last encoded, and what it was encoded from.
   bool shortKnown_ = false;

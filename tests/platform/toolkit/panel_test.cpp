@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <stdexcept>
@@ -688,6 +689,50 @@ TEST_F(PanelTest, ACallPatchedInPlaceHoldsWhatABuildWouldWrite) {
     Frame();
     ExpectCallHoldsItsWidgets(*s.panel, s.widgets, c.streams);
     engine::DestroyImmediate(Ref<engine::GameObject>(s.panel->gameObject()));
+  }
+}
+
+// A quad patched into its call is moved into panel space with the bytes of the
+// transform a build uses (negative zeros and all), under turned, scaled and
+// offset transforms above and on the widget, its corners at several depths.
+TEST_F(PanelTest, APatchedQuadTakesTheBytesOfTheBuildsTransform) {
+  struct Case {
+    const char* name;
+    Vector3 panelEuler, panelScale, widgetEuler, widgetScale, widgetAt;
+  };
+  const Case cases[] = {
+      {"plain", {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}},
+      {"turned in the plane", {0, 0, 33}, {1, 1, 1}, {0, 0, -71}, {1, 1, 1}, {3.25f, -7.5f, 0}},
+      {"turned out of the plane", {20, 0, 0}, {1, 1, 1}, {0, 47, 13}, {1, 1, 1}, {1, 2, 3}},
+      {"scaled and mirrored", {0, 0, 0}, {0.3f, 1.7f, 1}, {0, 0, 0}, {-1, 2.5f, 0.5f}, {0.1f, 0.2f, -0.3f}},
+      {"all at once", {11, 22, 33}, {1.1f, 0.9f, 1.3f}, {-5, 61, 7}, {0.7f, -1.3f, 2}, {-9.75f, 4.125f, 1.5f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Panel* panel = MakePanel(c.name);
+    panel->transform()->set_localEulerAngles(c.panelEuler);
+    panel->transform()->set_localScale(c.panelScale);
+    QuadWidget* w = MakeWidget(panel->transform(), {0, 0}, 10, 6);
+    w->transform()->set_localPosition(c.widgetAt);
+    w->transform()->set_localEulerAngles(c.widgetEuler);
+    w->transform()->set_localScale(c.widgetScale);
+    // Depths off the plane, so every term of the transform counts.
+    w->AddPostFill([](Widget*, UIGeometry* g, int32_t, int32_t) {
+      const float z[4] = {0.3f, -1.7f, 2.9f, -0.0f};
+      for (size_t i = 0; i < 4; ++i) (*g->mVerts)[i].z = z[i];
+    });
+    Frame();  // built: the whole list's transform
+    const std::vector<Vector3> built = *w->geometry().mRtpVerts;
+    ASSERT_EQ(built.size(), 4u);
+    w->MarkAsChanged();
+    Frame();  // refilled, same counts: patched in place
+    const std::vector<Vector3>& patched = *w->geometry().mRtpVerts;
+    ASSERT_EQ(patched.size(), 4u);
+    EXPECT_EQ(std::memcmp(patched.data(), built.data(), 4 * sizeof(Vector3)), 0);
+    const DrawCall& dc = *panel->drawCalls()[0];
+    ASSERT_EQ(dc.verts.size(), 4u);
+    EXPECT_EQ(std::memcmp(dc.verts.data(), built.data(), 4 * sizeof(Vector3)), 0);
+    engine::DestroyImmediate(Ref<engine::GameObject>(panel->gameObject()));
   }
 }
 
