@@ -70,6 +70,7 @@ void BasicSprite::set_fillCenter(bool on) {
 void BasicSprite::set_flip(Flip f) {
   if (f == flip_) return;
   flip_ = f;
+  InputsChanged();
   MarkAsChanged();
 }
 
@@ -111,14 +112,6 @@ namespace {
   uvs.push_back({uv.z, uv.y});
   for (int k = 0; k < 4; ++k) colors.push_back(c);
   for (int32_t q : {n, n + 1, n + 2, n + 2, n + 3, n}) ids.push_back(q);
-}
-
-Vector4 EdgesOf(Rect r) { return {r.x, r.y, r.x + r.width, r.y + r.height}; }
-
-Vector4 Flipped(Vector4 uv, BasicSprite::Flip f) {
-  if (f == BasicSprite::Flip::Horizontally || f == BasicSprite::Flip::Both) std::swap(uv.x, uv.z);
-  if (f == BasicSprite::Flip::Vertically || f == BasicSprite::Flip::Both) std::swap(uv.y, uv.w);
-  return uv;
 }
 
 // Tiles v with copies of a tile of `tile` size showing uv; the last row and column
@@ -180,11 +173,11 @@ void RadialQuarter(UIGeometry& g, const Frame& fr, float f, Color32 c) {
 }  // namespace
 
 void BasicSprite::SimpleFill(UIGeometry& g, Vector4 v, Rect uv, Color32 c) {
-  Quad(g, v, Flipped(EdgesOf(uv), flip_), c);
+  Quad(g, v, FlippedEdges(uv, flip_), c);
 }
 
 void BasicSprite::TiledFill(UIGeometry& g, Vector4 v, Rect uv, Vector2 tile, Color32 c) {
-  Tiles(g, v, Flipped(EdgesOf(uv), flip_), tile, c);
+  Tiles(g, v, FlippedEdges(uv, flip_), tile, c);
 }
 
 void BasicSprite::SlicedFill(UIGeometry& g, Vector4 v, Color32 c, bool advanced) {
@@ -234,7 +227,7 @@ void BasicSprite::SlicedFill(UIGeometry& g, Vector4 v, Color32 c, bool advanced)
 void BasicSprite::FilledFill(UIGeometry& g, Vector4 v, Rect uvRect, Color32 c) {
   const float f = fillAmount_;
   if (f <= 0.001f) return;
-  Vector4 uv = Flipped(EdgesOf(uvRect), flip_);
+  Vector4 uv = FlippedEdges(uvRect, flip_);
   switch (fillDirection_) {
     case FillDirection::Horizontal:
     case FillDirection::Vertical: {

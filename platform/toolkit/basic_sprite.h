@@ -15,6 +15,7 @@
 // border), the border in pixels and the pixel size. Main thread only.
 
 #include <cstdint>
+#include <utility>
 
 #include "platform/engine/math/rect.h"
 #include "platform/toolkit/rich_widget.h"
@@ -68,6 +69,13 @@ class BasicSprite : public RichWidget {
 
  protected:
   BasicSprite() = default;
+  // uv's edges (x0, y0, x1, y1) with the flip applied: the corners a quad of it takes.
+  static engine::Vector4 FlippedEdges(engine::Rect uv, Flip f) {
+    engine::Vector4 e{uv.x, uv.y, uv.x + uv.width, uv.y + uv.height};
+    if (f == Flip::Horizontally || f == Flip::Both) std::swap(e.x, e.z);
+    if (f == Flip::Vertically || f == Flip::Both) std::swap(e.y, e.w);
+    return e;
+  }
 
  private:
   void SimpleFill(UIGeometry& g, engine::Vector4 v, engine::Rect uv, engine::Color32 c);

@@ -366,9 +366,7 @@ void Panel::FillWidgets() {
     const engine::Matrix4x4& toPanel = w->toPanel_;
     try {
       if (refill) {
-        w->UpdateRichParam(g);
-        g.ClearLocal();
-        w->OnFill(g);
+        w->Refill(g);
         if (g.currentVertCount() > kMaxVertices) {
           engine::Log::Error("Toolkit: " + GetHierarchy(w->gameObject()) + " filled " +
                              std::to_string(g.currentVertCount()) + " vertices (at most " +

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "platform/engine/reflection.h"
 
@@ -78,6 +79,35 @@ void Sprite::OnFill(UIGeometry& g) {
   BasicSprite::OnFill(g);
 }
 
+void Sprite::Refill(UIGeometry& g) {
+  if (typeid(*this) != typeid(Sprite) || type() != Type::Simple || hasPostFill()) {
+    BasicSprite::Refill(g);
+    return;
+  }
+  // What UpdateRichParam, the clear and OnFill's simple quad write, in their order.
+  RichWidget::UpdateRichParam(g);
+  const SpriteData* s = LookUpRecord();
+  int32_t tw = 0, th = 0;
+  AtlasTextureSize(tw, th);
+  const engine::Transform* t = transform();
+  // Keyed by the record only when there is one, as the drawn rect is.
+  const uint64_t gen = s ? recordGen_ : ~0ull - 1, moves = t ? t->changeCount() : 0, round = alphaRound();
+  KeptQuad& k = keptQuad_;
+  if (k.gen != gen || k.inputs != inputCount() || k.textureWidth != tw || k.textureHeight != th ||
+      k.alphaRound != round || k.moves != moves) {
+    k.v = KeptDrawnRect(s);
+    k.c = drawingColor();
+    k.uv = FlippedEdges(KeptOuterUV(s), flip());
+    k.gen = gen;
+    k.inputs = inputCount();
+    k.textureWidth = tw;
+    k.textureHeight = th;
+    k.alphaRound = round;
+    k.moves = moves;
+  }
+  g.SetQuad(k.v, k.uv, k.c);
+}
+
 const SpriteData* Sprite::LookUpRecord() const {
   if (!mAtlas.Live()) return nullptr;
   // The name is compared too: it may be written directly.
@@ -117,8 +147,9 @@ Vector4 Sprite::border() const {
 
 float Sprite::pixelSize() const { return mAtlas.Live() ? mAtlas->pixelSize() : 1.0f; }
 
-Rect Sprite::outerUV() const {
-  const SpriteData* s = GetAtlasSprite();
+Rect Sprite::outerUV() const { return KeptOuterUV(GetAtlasSprite()); }
+
+Rect Sprite::KeptOuterUV(const SpriteData* s) const {
   if (!s) return {0, 0, 1, 1};
   int32_t tw = 0, th = 0;
   AtlasTextureSize(tw, th);
@@ -138,8 +169,9 @@ Rect Sprite::innerUV() const {
   return Inset(outerUV(), border(), tw, th);
 }
 
-Vector4 Sprite::drawingDimensions() const {
-  const SpriteData* s = GetAtlasSprite();
+Vector4 Sprite::drawingDimensions() const { return KeptDrawnRect(GetAtlasSprite()); }
+
+Vector4 Sprite::KeptDrawnRect(const SpriteData* s) const {
   // Keyed by the record only when there is one (no record: none of its paddings).
   const uint64_t gen = s ? recordGen_ : ~0ull - 1;
   KeptDims& k = keptDims_;

@@ -50,6 +50,9 @@ class Sprite : public BasicSprite {
   void MakePixelPerfect() override;
   // The basic fill, with the record looked up once for all the getters it asks.
   void OnFill(UIGeometry& g) override;
+  // A simple sprite of this class exactly, with no post-fill callback, is refilled
+  // without a virtual call: its one quad written over the one its lists hold.
+  void Refill(UIGeometry& g) override;
 
  protected:
   void Update() override;
@@ -83,7 +86,21 @@ class Sprite : public BasicSprite {
   };
   mutable KeptUV keptUV_;
   mutable KeptDims keptDims_;
+  // The simple quad as Refill last made it (drawn rect, flipped uv edges, drawing
+  // colour), with what it was made from: the record as read, the texture's size,
+  // the widget's inputs (size, pivot, draw region, colour, flip), and the alpha
+  // round and transform moves the colour's rects above are kept by.
+  struct KeptQuad {
+    uint64_t gen = ~0ull, inputs = 0, alphaRound = 0, moves = 0;
+    int32_t textureWidth = 0, textureHeight = 0;
+    engine::Vector4 v, uv;
+    engine::Color32 c;
+  };
+  KeptQuad keptQuad_;
   engine::Vector4 DrawnRect(const SpriteData* s) const;
+  // The kept rects for the record s (GetAtlasSprite's).
+  engine::Rect KeptOuterUV(const SpriteData* s) const;
+  engine::Vector4 KeptDrawnRect(const SpriteData* s) const;
   // Set while OnFill runs: the record every getter of that fill reads.
   const SpriteData* fillRecord_ = nullptr;
   bool filling_ = false;

@@ -56,6 +56,7 @@ void Widget::set_width(int32_t w) {
   w = std::max(w, minWidth());
   if (w == width_) return;
   width_ = w;
+  InputsChanged();
   MarkAsChanged();
 }
 
@@ -63,12 +64,14 @@ void Widget::set_height(int32_t h) {
   h = std::max(h, minHeight());
   if (h == height_) return;
   height_ = h;
+  InputsChanged();
   MarkAsChanged();
 }
 
 void Widget::set_rawPivot(Pivot p) {
   if (p == pivot_) return;
   pivot_ = p;
+  InputsChanged();
   MarkAsChanged();
 }
 
@@ -76,6 +79,7 @@ void Widget::set_pivot(Pivot p) {
   if (p == pivot_) return;
   const Vector3 before = worldCorners()[0];
   pivot_ = p;
+  InputsChanged();
   const Vector3 after = worldCorners()[0];
   if (Transform* t = transform()) t->set_position(t->position() + (before - after));
   MarkAsChanged();
@@ -107,6 +111,7 @@ void Widget::set_color(Color c) {
   if (c == color_) return;
   const bool alphaChanged = c.a != color_.a;
   color_ = c;
+  InputsChanged();
   if (alphaChanged) AlphaChanged();
   // Widgets below bake this alpha into their colours too.
   Invalidate(alphaChanged);
@@ -115,6 +120,7 @@ void Widget::set_color(Color c) {
 void Widget::set_alpha(float a) {
   if (a == color_.a) return;
   color_.a = a;
+  InputsChanged();
   AlphaChanged();
   Invalidate(true);
 }
@@ -186,6 +192,7 @@ void Widget::set_drawRegion(Vector4 region) {
     return;
   }
   drawRegion_ = region;
+  InputsChanged();
   MarkAsChanged();
 }
 
@@ -212,6 +219,12 @@ void Widget::SetRect(float x, float y, float w, float h) {
   if (p != t->localPosition()) t->set_localPosition(p);
   set_width(iw);
   set_height(ih);
+}
+
+void Widget::Refill(UIGeometry& g) {
+  UpdateRichParam(g);
+  g.ClearLocal();
+  OnFill(g);
 }
 
 void Widget::MarkAsChanged() {

@@ -178,6 +178,10 @@ class Widget : public RectBase {
   virtual void OnFill(UIGeometry& geometry) { (void)geometry; }
   // Before each refill (rich widgets hand over their rich parameters).
   virtual void UpdateRichParam(UIGeometry& geometry) { (void)geometry; }
+  // The fill pass's refill of a changed widget: UpdateRichParam, the local lists
+  // emptied (the panel-space list keeps its length), OnFill. A class may do the
+  // same in one step of its own where it knows what its fill writes.
+  virtual void Refill(UIGeometry& geometry);
 
   // ---- post-fill callbacks, in add order
   int AddPostFill(PostFill callback);
@@ -243,6 +247,12 @@ class Widget : public RectBase {
     return {x0, y0, x0 + w, y0 + h};
   }
   FillStart BeginFill(UIGeometry& g) const { return {g.currentVertCount(), g.currentIndicesCount()}; }
+  bool hasPostFill() const { return !postFill_.empty(); }
+  // Moves at every change of the size, pivot, draw region or colour (their setters;
+  // a subclass's setters of what its fill reads may move it too): one count for a
+  // fill that keeps what it made from them.
+  uint64_t inputCount() const { return inputCount_; }
+  void InputsChanged() { ++inputCount_; }
   void EndFill(UIGeometry& g, FillStart s) {
     if (!postFill_.empty()) InvokePostFill(g, s.vertex, s.index);  // most widgets have none
   }
@@ -296,6 +306,7 @@ class Widget : public RectBase {
   engine::Ref<engine::Texture> lookTexture_;
   engine::Ref<engine::Shader> lookShader_;
   bool lookStale_ = true;
+  uint64_t inputCount_ = 0;
   mutable Corners localCorners_{};
 };
 

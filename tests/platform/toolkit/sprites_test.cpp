@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "platform/engine/assets/material.h"
@@ -116,8 +117,8 @@ TEST_F(SpriteTest, TheRecordFollowsItsAtlasAndName) {
   }
 }
 
-// A sprite keeps its drawn rect and uv rect from fill to fill: whatever changes
-// either, the refill draws what a new sprite in the same state draws.
+// A sprite keeps its drawn rect, uv rect and quad from fill to fill: whatever
+// changes any of them, the refill draws what a new sprite in the same state draws.
 TEST_F(SpriteTest, TheKeptRectsFollowEveryChangeOfTheirInputs) {
   Ref<engine::Texture2D> wideTexture = engine::Texture2D::Create(128, 16);
   Ref<engine::Material> wideMaterial = engine::Material::Create();
@@ -130,6 +131,7 @@ TEST_F(SpriteTest, TheKeptRectsFollowEveryChangeOfTheirInputs) {
   SpriteData padded = moved;
   padded.paddingLeft = 3, padded.paddingTop = 1;
   other->set_spriteList({moved});
+  Widget* faded = nullptr;  // a rect of half alpha beside the sprites
   struct Case {
     const char* name;
     std::function<void(Sprite&)> change;
@@ -152,10 +154,16 @@ TEST_F(SpriteTest, TheKeptRectsFollowEveryChangeOfTheirInputs) {
       {"atlas material", [&](Sprite&) { atlas->set_spriteMaterial(wideMaterial); }},
       {"material's texture", [&](Sprite&) { material->set_mainTexture(Ref<engine::Texture>(wideTexture.Get())); }},
       {"texture resized", [&](Sprite&) { texture->Reinitialize(32, 128, engine::TextureFormat::RGBA32, false); }},
+      {"colour", [](Sprite& s) { s.set_color(engine::Color(0.5f, 1, 0.25f, 1)); }},
+      {"alpha", [](Sprite& s) { s.set_alpha(0.5f); }},
+      {"panel alpha", [&](Sprite&) { panel->set_alpha(0.25f); }},
+      {"moved under a faded rect", [&](Sprite& s) { s.transform()->SetParent(faded->transform(), false); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();  // a fresh atlas, texture and panel per case
+    faded = MakeWidget(panel->transform(), {0, 0}, 4, 4);
+    faded->set_alpha(0.5f);
     Sprite* kept = MakeSprite("plain", 20, 10);
     Frame();
     c.change(*kept);
@@ -167,8 +175,102 @@ TEST_F(SpriteTest, TheKeptRectsFollowEveryChangeOfTheirInputs) {
     const UIGeometry& b = fresh->geometry();
     EXPECT_EQ(a.verts(), b.verts());
     EXPECT_EQ(a.uvs(), b.uvs());
+    EXPECT_EQ(a.colors(), b.colors());
     EXPECT_EQ(kept->drawingDimensions(), fresh->drawingDimensions());
     EXPECT_EQ(kept->outerUV(), fresh->outerUV());
+    engine::DestroyImmediate(Ref<engine::GameObject>(panel->gameObject()));
+  }
+}
+
+// A sprite of another class: refilled through its OnFill, as every widget is.
+class ReferenceSprite : public Sprite {
+  ENGINE_OBJECT(ReferenceSprite, Sprite)
+
+ public:
+  ReferenceSprite() = default;
+};
+ENGINE_DEFINE_TYPE(ReferenceSprite, "Tests.ToolkitReferenceSprite", "Tests")
+
+// A simple sprite refills its one quad over the lists it holds: whatever they held
+// before and whatever changed, it ends with what the fill of a sprite that clears
+// and appends leaves, in every list, and in its draw call.
+TEST_F(SpriteTest, AQuadRefilledInPlaceEqualsTheFillThatAppends) {
+  auto extraQuad = [](Widget*, UIGeometry* g, int32_t, int32_t) {
+    const int32_t at = g->currentVertCount();
+    for (int k = 0; k < 4; ++k) g->AddRichVert({k * 1.0f, 2, 0}, engine::Color32(1, 2, 3, 4), 0.5f, k * 0.25f);
+    g->GenerateQuardIndices(at);
+  };
+  std::map<Sprite*, int> callbacks;
+  struct Case {
+    const char* name;
+    std::function<void(Sprite&)> change;
+    // Before the frame compared: back to one simple quad.
+    std::function<void(Sprite&)> then = [](Sprite& s) { s.set_type(BasicSprite::Type::Simple); };
+  };
+  const Case cases[] = {
+      {"nothing", [](Sprite&) {}},
+      {"sliced before", [](Sprite& s) { s.set_type(BasicSprite::Type::Sliced); }},
+      {"lists grown from outside",
+       [](Sprite& s) {
+         s.geometry().AddRichVert({5, 5, 0}, engine::Color32(9, 9, 9, 9), 0.5f, 0.5f);
+         s.geometry().AddTriangle(4, 4, 4);
+       }},
+      {"lists cut from outside",
+       [](Sprite& s) {
+         s.geometry().mIndices->clear();
+         s.geometry().mColors->pop_back();
+       }},
+      {"a post-fill callback", [&](Sprite& s) { callbacks[&s] = s.AddPostFill(extraQuad); },
+       [&](Sprite& s) { s.RemovePostFill(callbacks[&s]); }},
+      {"flipped", [](Sprite& s) { s.set_flip(BasicSprite::Flip::Horizontally); }},
+      {"flipped both ways", [](Sprite& s) { s.set_flip(BasicSprite::Flip::Both); }},
+      {"recoloured", [](Sprite& s) { s.set_color(engine::Color(1, 0.5f, 0.25f, 0.75f)); }},
+      {"grey", [](Sprite& s) { s.set_gray(0.5f); }},
+      {"resized and pivoted",
+       [](Sprite& s) {
+         s.set_width(33);
+         s.set_pivot(Pivot::Center);
+       }},
+      {"renamed to a padded record", [](Sprite& s) { s.set_spriteName("padded"); }},
+      {"a missing record", [](Sprite& s) { s.set_spriteName("none"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Sprite* kept = MakeSprite("plain", 20, 10);
+    ReferenceSprite* reference = MakeWidget<ReferenceSprite>(panel->transform(), {0, 0}, 20, 10);
+    reference->set_atlas(atlas);
+    reference->set_spriteName("plain");
+    Frame();
+    for (Sprite* s : {static_cast<Sprite*>(kept), static_cast<Sprite*>(reference)}) {
+      c.change(*s);
+      s->MarkAsChanged();
+    }
+    Frame();
+    for (Sprite* s : {static_cast<Sprite*>(kept), static_cast<Sprite*>(reference)}) {
+      c.then(*s);
+      s->MarkAsChanged();
+    }
+    Frame();
+    const UIGeometry& a = kept->geometry();
+    const UIGeometry& b = reference->geometry();
+    EXPECT_EQ(a.verts(), b.verts());
+    EXPECT_EQ(a.uvs(), b.uvs());
+    EXPECT_EQ(a.colors(), b.colors());
+    EXPECT_EQ(*a.mIndices, *b.mIndices);
+    EXPECT_EQ(*a.mRtpVerts, *b.mRtpVerts);
+    EXPECT_EQ(a.mSliceAndGray, b.mSliceAndGray);
+    // Both in one call: the kept sprite's range holds what the reference's does.
+    const DrawCall* dc = kept->drawCall();
+    ASSERT_NE(dc, nullptr);
+    ASSERT_EQ(dc, reference->drawCall());
+    const size_t n = a.verts().size();
+    ASSERT_EQ(dc->verts.size(), 2 * n);
+    for (size_t i = 0; i < n; ++i) {
+      EXPECT_EQ(dc->verts[i], dc->verts[n + i]);
+      EXPECT_EQ(dc->uvs[i], dc->uvs[n + i]);
+      EXPECT_EQ(dc->cols[i], dc->cols[n + i]);
+    }
     engine::DestroyImmediate(Ref<engine::GameObject>(panel->gameObject()));
   }
 }
