@@ -31,14 +31,10 @@ ENGINE_REFLECT(RichWidget) {
 }
 
 namespace {
-RichServices*& Services() {
-  static RichServices* services = nullptr;
-  return services;
-}
+RichServices*& Services() { return detail::installedRichServices; }
 }  // namespace
 
 void InstallRichServices(RichServices* services) { Services() = services; }
-RichServices* richServices() { return Services(); }
 
 void RichWidget::set_addtive(bool on) {
   if (on == mAddtive) return;

@@ -54,7 +54,11 @@ class RichServices {
 
 // Installs the services (null: neutral again). Not owned; it must outlive its use.
 void InstallRichServices(RichServices* services);
-RichServices* richServices();
+namespace detail {
+// What InstallRichServices installed: read inline by the fills' short path.
+inline RichServices* installedRichServices = nullptr;
+}  // namespace detail
+inline RichServices* richServices() { return detail::installedRichServices; }
 
 class RichWidget : public Widget {
   ENGINE_OBJECT(RichWidget, Widget)
@@ -106,6 +110,15 @@ class RichWidget : public Widget {
   virtual void OnPackChanged();
   virtual engine::Rect GetUVRegion() const { return {0, 0, 1, 1}; }
   void UpdateRichParam(UIGeometry& geometry) override;
+  // RichWidget::UpdateRichParam without a call where no services are installed
+  // (never packed: the short form of slot 0 and the grey level).
+  void HandOverRichParam(UIGeometry& geometry) {
+    if (!richServices()) {
+      geometry.SetRichParam(0, mGray);
+      return;
+    }
+    RichWidget::UpdateRichParam(geometry);
+  }
 
   engine::Ref<engine::Material> material() const override;
   // The material; without one, and without a shader other than the default rich

@@ -33,6 +33,18 @@ ENGINE_REFLECT(TextureWidget) {
 
 namespace {
 
+// a == b; sprite names are short, compared here byte by byte rather than by a
+// library call at every fill.
+bool SameName(const std::string& a, const std::string& b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n > 16) return a == b;
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 int32_t TextureWidth(const Ref<engine::Texture>& t) { return t.Live() ? t->width() : 0; }
 int32_t TextureHeight(const Ref<engine::Texture>& t) { return t.Live() ? t->height() : 0; }
 
@@ -85,7 +97,7 @@ void Sprite::Refill(UIGeometry& g) {
     return;
   }
   // What UpdateRichParam, the clear and OnFill's simple quad write, in their order.
-  RichWidget::UpdateRichParam(g);
+  HandOverRichParam(g);
   const SpriteData* s = LookUpRecord();
   int32_t tw = 0, th = 0;
   AtlasTextureSize(tw, th);
@@ -110,9 +122,11 @@ void Sprite::Refill(UIGeometry& g) {
 
 const SpriteData* Sprite::LookUpRecord() const {
   if (!mAtlas.Live()) return nullptr;
-  // The name is compared too: it may be written directly.
+  // The name is compared too: it may be written directly. The atlas is live, so
+  // the kept handle names the same one exactly when it holds the same pointer.
   const uint64_t version = mAtlas->version();
-  if (!recordKnown_ || recordAtlas_ != mAtlas || recordVersion_ != version || record_.name != mSpriteName) {
+  if (!recordKnown_ || recordAtlas_.Raw() != mAtlas.Raw() || recordVersion_ != version ||
+      !SameName(record_.name, mSpriteName)) {
     const SpriteData* found = mAtlas->GetSprite(mSpriteName);
     recordFound_ = found != nullptr;
     if (found) {

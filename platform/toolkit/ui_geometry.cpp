@@ -264,8 +264,11 @@ void WriteQuad(const engine::Matrix4x4& m, const engine::Vector3* __restrict src
   const Lanes c0 = LoadLanes(&m.m00), c1 = LoadLanes(&m.m01), c2 = LoadLanes(&m.m02), c3 = LoadLanes(&m.m03);
   const auto vertex = [&](size_t i) __attribute__((always_inline)) {
     const Lanes p = c0 * src[i].x + c1 * src[i].y + c2 * src[i].z + c3;
-    std::memcpy(static_cast<void*>(&rtp[i]), &p, sizeof(engine::Vector3));
-    std::memcpy(static_cast<void*>(&dv[i]), &p, sizeof(engine::Vector3));
+    // The first three as whole registers, each spare lane overwritten by the next
+    // point's x; the last inside its twelve bytes.
+    const size_t bytes = i < 3 ? sizeof p : sizeof(engine::Vector3);
+    std::memcpy(reinterpret_cast<char*>(rtp) + i * sizeof(engine::Vector3), &p, bytes);
+    std::memcpy(reinterpret_cast<char*>(dv) + i * sizeof(engine::Vector3), &p, bytes);
     du[i] = {uv[i].x, uv[i].y, sliceAndGray, round};
   };
   vertex(0);

@@ -96,6 +96,7 @@ TEST_F(SpriteTest, TheRecordFollowsItsAtlasAndName) {
       {"records gone", [&](Sprite&) { atlas->set_spriteList({}); }, 0},
       {"renamed", [](Sprite& s) { s.set_spriteName("framed"); }, 32},
       {"name written directly", [](Sprite& s) { s.mSpriteName = "padded"; }, 8},
+      {"name of the same length written directly", [](Sprite& s) { s.mSpriteName = "plaid"; }, 0},
       {"atlas set", [&](Sprite& s) { s.set_atlas(other); }, 32},
       {"atlas written directly", [&](Sprite& s) { s.mAtlas = other; }, 32},
       {"atlas destroyed", [&](Sprite&) { engine::DestroyImmediate(atlas); }, 0},
