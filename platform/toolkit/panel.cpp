@@ -36,7 +36,6 @@ namespace {
 struct Registry {
   std::vector<Ref<Panel>> panels;  // enabled, in enable order
   uint64_t enableCounter = 0;
-  bool filling = false;
   // Membership changes asked while the pass runs: (widget, panel or none).
   std::vector<std::pair<Ref<Widget>, Ref<Panel>>> deferred;
   // Storage the pass lends itself frame after frame, so a steady frame allocates
@@ -130,7 +129,6 @@ Panel* Panel::Find(Transform* t, bool createIfMissing) {
   return made.Live() && made->isActiveAndEnabled() ? made.Get() : nullptr;
 }
 
-bool Panel::isFilling() { return Reg().filling; }
 
 void Panel::set_depth(int32_t d) { depth_ = d; }
 
@@ -271,7 +269,7 @@ void Panel::SetRect(float x, float y, float width, float height) {
 
 void Panel::AddWidget(Widget* w) {
   if (!w) return;
-  if (Reg().filling) {
+  if (filling_) {
     Reg().deferred.emplace_back(Ref<Widget>(w), Ref<Panel>(this));
     return;
   }
@@ -289,7 +287,7 @@ void Panel::AddWidget(Widget* w) {
 void Panel::RemoveWidget(Widget* w) {
   if (!w) return;
   rebuild_ = true;
-  if (Reg().filling) {
+  if (filling_) {
     Reg().deferred.emplace_back(Ref<Widget>(w), Ref<Panel>());
     return;
   }
@@ -547,18 +545,18 @@ void Panel::BuildDrawCalls() {
 
 void Panel::UpdateAll(bool submit) {
   Registry& reg = Reg();
-  if (reg.filling) {
+  if (filling_) {
     engine::Log::Error("Toolkit: the fill pass was asked for from inside itself");
     return;
   }
   std::vector<Ref<Panel>> order;
   order.swap(reg.spareOrder);
   LivePanelsByDepth(order);
-  reg.filling = true;
+  filling_ = true;
   for (const Ref<Panel>& p : order) {
     if (p.Live()) p->FillWidgets();
   }
-  reg.filling = false;
+  filling_ = false;
 
   // What the pass deferred: membership first, then the marks (for the next pass).
   std::vector<std::pair<Ref<Widget>, Ref<Panel>>> deferred;

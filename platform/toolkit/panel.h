@@ -104,7 +104,8 @@ class Panel : public RectBase {
   // The whole fill pass now (the frame hook runs it; nested calls are refused).
   // Without `submit` the draw calls are rebuilt but not handed to the frame.
   static void UpdateAll(bool submit = true);
-  static bool isFilling();
+  // Inline: every mark asks.
+  static bool isFilling() { return filling_; }
 
  protected:
   Panel() = default;
@@ -112,6 +113,7 @@ class Panel : public RectBase {
   void OnDisable() override;
 
  private:
+  static inline bool filling_ = false;
   friend class Widget;
   friend class ChangedFlag;
   void FillWidgets();

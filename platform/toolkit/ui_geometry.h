@@ -97,15 +97,15 @@ class UIGeometry : public engine::IRichVerrtex {
   // appending that quad leaves, written in place: lists that hold one quad already
   // (a refill of the same shape) are neither cleared nor grown.
   void SetQuad(Vector4 v, Vector4 uv, Color32 c) {
-    std::vector<Vector3>& verts = Verts();
-    std::vector<Vector2>& uvs = UVs();
-    std::vector<Color32>& colors = Colors();
-    std::vector<int32_t>& ids = Indices();
-    // A resize to the length a list has is a comparison, no call.
-    verts.resize(4);
-    uvs.resize(4);
-    colors.resize(4);
-    ids.resize(6);
+    if (!mVerts || !mUV0 || !mColors || !mIndices) ThrowForDisposedLists();
+    std::vector<Vector3>& verts = *mVerts;
+    std::vector<Vector2>& uvs = *mUV0;
+    std::vector<Color32>& colors = *mColors;
+    std::vector<int32_t>& ids = *mIndices;
+    SizeTo(verts, 4);
+    SizeTo(uvs, 4);
+    SizeTo(colors, 4);
+    SizeTo(ids, 6);
     Vector3* __restrict p = verts.data();
     p[0] = {v.x, v.y, 0};
     p[1] = {v.x, v.w, 0};
@@ -215,6 +215,13 @@ class UIGeometry : public engine::IRichVerrtex {
   }
   // Names the first list gone.
   [[noreturn]] void ThrowForDisposedLists() const;
+  // list.resize(n) where its length differs: a list of that length already costs
+  // one comparison of its bytes (the length in elements is a division).
+  template <class T>
+  static void SizeTo(std::vector<T>& list, size_t n) {
+    const auto bytes = reinterpret_cast<uintptr_t>(std::to_address(list.end())) - reinterpret_cast<uintptr_t>(list.data());
+    if (bytes != n * sizeof(T)) list.resize(n);
+  }
   // Where WriteInto writes (n, t and u2 may be null).
   struct Room {
     Vector3* v;
