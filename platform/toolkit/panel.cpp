@@ -364,7 +364,11 @@ void Panel::FillWidgets() {
     const engine::Matrix4x4& toPanel = w->toPanel_;
     try {
       if (refill) {
-        w->Refill(g);
+        if (w->ownRefill_) {
+          w->Refill(g);
+        } else {
+          w->Widget::Refill(g);
+        }
         if (g.currentVertCount() > kMaxVertices) {
           engine::Log::Error("Toolkit: " + GetHierarchy(w->gameObject()) + " filled " +
                              std::to_string(g.currentVertCount()) + " vertices (at most " +

@@ -22,7 +22,7 @@ class Sprite : public BasicSprite {
   ENGINE_OBJECT(Sprite, BasicSprite)
 
  public:
-  Sprite() = default;
+  Sprite() { ownRefill_ = true; }
 
   engine::Ref<Atlas> mAtlas;
   std::string mSpriteName;

@@ -221,12 +221,6 @@ void Widget::SetRect(float x, float y, float w, float h) {
   set_height(ih);
 }
 
-void Widget::Refill(UIGeometry& g) {
-  UpdateRichParam(g);
-  g.ClearLocal();
-  OnFill(g);
-}
-
 void Widget::MarkAsChanged() {
   if (Panel::isFilling()) {
     if (!changedNextPass_) {

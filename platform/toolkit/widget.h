@@ -180,8 +180,13 @@ class Widget : public RectBase {
   virtual void UpdateRichParam(UIGeometry& geometry) { (void)geometry; }
   // The fill pass's refill of a changed widget: UpdateRichParam, the local lists
   // emptied (the panel-space list keeps its length), OnFill. A class may do the
-  // same in one step of its own where it knows what its fill writes.
-  virtual void Refill(UIGeometry& geometry);
+  // same in one step of its own where it knows what its fill writes; it sets
+  // ownRefill_ too, as the pass runs these three itself (no call) for the rest.
+  virtual void Refill(UIGeometry& geometry) {
+    UpdateRichParam(geometry);
+    geometry.ClearLocal();
+    OnFill(geometry);
+  }
 
   // ---- post-fill callbacks, in add order
   int AddPostFill(PostFill callback);
@@ -248,6 +253,8 @@ class Widget : public RectBase {
   }
   FillStart BeginFill(UIGeometry& g) const { return {g.currentVertCount(), g.currentIndicesCount()}; }
   bool hasPostFill() const { return !postFill_.empty(); }
+  // Set by a class whose Refill is its own.
+  bool ownRefill_ = false;
   // Moves at every change of the size, pivot, draw region or colour (their setters;
   // a subclass's setters of what its fill reads may move it too): one count for a
   // fill that keeps what it made from them.
