@@ -287,6 +287,98 @@ void TransformPoints(const engine::Matrix4x4& widgetToPanel, const engine::Vecto
   for (size_t i = 0; i < n; ++i) dst[i] = m.MultiplyPoint3x4(src[i]);
 }
 
+using IntLanes = int32_t __attribute__((vector_size(16)));
+// Four floats anywhere a float may be, of any type: a register stored whole (a
+// memcpy of one was split into halves through the stack).
+using LooseLanes = float __attribute__((vector_size(16), aligned(4), may_alias));
+
+[[gnu::always_inline]] inline void StoreLanes(float* to, Lanes l) { *reinterpret_cast<LooseLanes*>(to) = l; }
+
+// Each uv as (u, v, sliceAndGray, round), two uvs a load.
+[[gnu::always_inline]] inline void WidenUVs(const engine::Vector2* __restrict src, size_t n, float sliceAndGray, float round,
+              engine::Vector4* __restrict dst) {
+  const Lanes rest = {sliceAndGray, round, sliceAndGray, round};
+  size_t i = 0;
+  for (; i + 2 <= n; i += 2) {
+    const Lanes two = LoadLanes(&src[i].x);
+    const Lanes first = __builtin_shufflevector(two, rest, 0, 1, 4, 5);
+    const Lanes second = __builtin_shufflevector(two, rest, 2, 3, 6, 7);
+    std::memcpy(static_cast<void*>(dst + i), &first, sizeof first);
+    std::memcpy(static_cast<void*>(dst + i + 1), &second, sizeof second);
+  }
+  if (i < n) dst[i] = {src[i].x, src[i].y, sliceAndGray, round};
+}
+
+// dst[k] = src[k] + base, four a step.
+void RebaseIndices(const int32_t* __restrict src, size_t n, int32_t base, int32_t* __restrict dst) {
+  const IntLanes add = {base, base, base, base};
+  size_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    IntLanes four;
+    std::memcpy(&four, src + k, sizeof four);
+    four += add;
+    std::memcpy(dst + k, &four, sizeof four);
+  }
+  for (; k < n; ++k) dst[k] = src[k] + base;
+}
+
+// Four points (twelve floats from p) through the affine m into both position
+// lists, as three registers of x, y and z each: every lane takes MultiplyPoint3x4's
+// products and sums in its order, so the bytes are the scalar transform's.
+[[gnu::always_inline]] inline void TransformFour(const Lanes (&m)[12], const float* __restrict p,
+                                                 float* __restrict dst, float* __restrict also) {
+  // Each shuffle takes two lanes of its first register and two of its second (one
+  // instruction on common targets).
+  const Lanes a = LoadLanes(p), b = LoadLanes(p + 4), c = LoadLanes(p + 8);  // x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3
+  const Lanes x2y2z2x3 = __builtin_shufflevector(b, c, 2, 3, 4, 5);
+  const Lanes y0z0y1z1 = __builtin_shufflevector(a, b, 1, 2, 4, 5);
+  const Lanes y2y2y3y3 = __builtin_shufflevector(b, c, 3, 3, 6, 6);
+  const Lanes x = __builtin_shufflevector(a, x2y2z2x3, 0, 3, 4, 7);
+  const Lanes y = __builtin_shufflevector(y0z0y1z1, y2y2y3y3, 0, 2, 4, 6);
+  const Lanes z = __builtin_shufflevector(y0z0y1z1, c, 1, 3, 4, 7);
+  const Lanes px = m[0] * x + m[1] * y + m[2] * z + m[3];
+  const Lanes py = m[4] * x + m[5] * y + m[6] * z + m[7];
+  const Lanes pz = m[8] * x + m[9] * y + m[10] * z + m[11];
+  const Lanes xy = __builtin_shufflevector(px, py, 0, 2, 4, 6);  // X0 X2 Y0 Y2
+  const Lanes zx = __builtin_shufflevector(pz, px, 0, 2, 5, 7);  // Z0 Z2 X1 X3
+  const Lanes yz = __builtin_shufflevector(py, pz, 1, 3, 5, 7);  // Y1 Y3 Z1 Z3
+  const Lanes outA = __builtin_shufflevector(xy, zx, 0, 2, 4, 6);
+  const Lanes outB = __builtin_shufflevector(yz, xy, 0, 2, 5, 7);
+  const Lanes outC = __builtin_shufflevector(zx, yz, 1, 3, 5, 7);
+  StoreLanes(dst, outA);
+  StoreLanes(dst + 4, outB);
+  StoreLanes(dst + 8, outC);
+  StoreLanes(also, outA);
+  StoreLanes(also + 4, outB);
+  StoreLanes(also + 8, outC);
+}
+
+// Every list of a fill of n vertices (text: many quads) written in one pass, four
+// vertices a step: the positions into the panel-space list and the call, the uvs
+// widened, the colours; the indices re-based after. A tail of fewer than four
+// vertices goes point by point.
+void WriteRun(const engine::Matrix4x4& mat, const engine::Vector3* __restrict src, const engine::Vector2* __restrict uv,
+              const engine::Color32* __restrict colors, size_t n, const int32_t* __restrict ids, size_t indexCount,
+              float sliceAndGray, float round, engine::Vector3* __restrict rtp, engine::Vector3* __restrict dv,
+              engine::Vector4* __restrict du, engine::Color32* __restrict dc, int32_t* __restrict di, int32_t base) {
+  Lanes m[12];
+  const float rows[12] = {mat.m00, mat.m01, mat.m02, mat.m03, mat.m10, mat.m11,
+                          mat.m12, mat.m13, mat.m20, mat.m21, mat.m22, mat.m23};
+  for (size_t k = 0; k < 12; ++k) m[k] = Lanes{rows[k], rows[k], rows[k], rows[k]};
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    TransformFour(m, &src[i].x, &rtp[i].x, &dv[i].x);
+    WidenUVs(uv + i, 4, sliceAndGray, round, du + i);
+    std::memcpy(static_cast<void*>(dc + i), colors + i, 4 * sizeof(engine::Color32));
+  }
+  if (i < n) {
+    TransformQuad(mat, src + i, n - i, rtp + i, dv + i);
+    WidenUVs(uv + i, n - i, sliceAndGray, round, du + i);
+    std::memcpy(static_cast<void*>(dc + i), colors + i, (n - i) * sizeof(engine::Color32));
+  }
+  RebaseIndices(ids, indexCount, base, di);
+}
+
 }  // namespace
 
 void UIGeometry::ApplyTransform(const engine::Matrix4x4& widgetToPanel, bool generateNormals) {
@@ -321,15 +413,15 @@ void UIGeometry::ApplyTransformInto(const engine::Matrix4x4& widgetToPanel, bool
     WriteFrameLists(to, 4);
     return;
   }
-  if (n == 4) {
-    TransformQuad(widgetToPanel, v.data(), 4, rtp.data(), to.v);
-  } else if (n < 4) {
-    TransformQuad(widgetToPanel, v.data(), n, rtp.data(), to.v);
-  } else {
-    // Longer runs: the transform alone vectorises, and the copy is a block move.
-    TransformPoints(widgetToPanel, v.data(), n, rtp.data());
-    std::copy_n(rtp.data(), n, to.v);
+  if (n > 4) {
+    // Longer runs (text): every list in one pass.
+    WriteRun(widgetToPanel, v.data(), mUV0->data(), mColors->data(), n, mIndices->data(), mIndices->size(),
+             mSliceAndGray, to.u2 ? mRound : -1, rtp.data(), to.v, to.u, to.c, to.ids, to.base);
+    SetPanelFrame(widgetToPanel, generateNormals);
+    WriteFrameLists(to, n);
+    return;
   }
+  TransformQuad(widgetToPanel, v.data(), n, rtp.data(), to.v);
   if (n > 0) SetPanelFrame(widgetToPanel, generateNormals);
   WriteAttributes(to);
 }
@@ -411,11 +503,16 @@ void UIGeometry::WriteAttributes(const Room& to) const {
   };
   const size_t count = mRtpVerts->size();
   const size_t indexCount = mIndices->size();
-  // One quad, the common widget, with the counts known: straight-line code.
+  // One quad, the common widget, with the counts known: straight-line code. Longer
+  // lists (text) go a register at a time.
   if (count == 4 && indexCount == 6) {
     write(4, 6);
-  } else {
+  } else if (count < 4) {
     write(count, indexCount);
+  } else {
+    RebaseIndices(si, indexCount, base, di);
+    WidenUVs(suv, count, sliceAndGray, round, du);
+    std::memcpy(static_cast<void*>(dc), sc, count * sizeof(Color32));
   }
   WriteFrameLists(to, count);
 }

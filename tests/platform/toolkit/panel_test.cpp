@@ -692,10 +692,13 @@ TEST_F(PanelTest, ACallPatchedInPlaceHoldsWhatABuildWouldWrite) {
   }
 }
 
-// A quad patched into its call is moved into panel space with the bytes of the
-// transform a build uses (negative zeros and all), under turned, scaled and
-// offset transforms above and on the widget, its corners at several depths.
-TEST_F(PanelTest, APatchedQuadTakesTheBytesOfTheBuildsTransform) {
+// A widget patched into its call is moved into panel space with the bytes of the
+// transform a build uses (negative zeros and all), under turned, scaled and offset
+// transforms above and on the widget, its corners at several depths; a quad and
+// longer fills (whole runs of four vertices and a tail, triangles of any count)
+// alike, and its uvs, colours, indices and the panel's streams as a build writes
+// them.
+TEST_F(PanelTest, APatchedFillTakesTheBytesOfTheBuildsTransform) {
   struct Case {
     const char* name;
     Vector3 panelEuler, panelScale, widgetEuler, widgetScale, widgetAt;
@@ -707,32 +710,63 @@ TEST_F(PanelTest, APatchedQuadTakesTheBytesOfTheBuildsTransform) {
       {"scaled and mirrored", {0, 0, 0}, {0.3f, 1.7f, 1}, {0, 0, 0}, {-1, 2.5f, 0.5f}, {0.1f, 0.2f, -0.3f}},
       {"all at once", {11, 22, 33}, {1.1f, 0.9f, 1.3f}, {-5, 61, 7}, {0.7f, -1.3f, 2}, {-9.75f, 4.125f, 1.5f}},
   };
+  // Vertices and triangles appended after the widget's own quad.
+  struct Shape {
+    const char* name;
+    int extraVerts, extraTriangles;
+    bool streams;
+  };
+  const Shape shapes[] = {
+      {"one quad", 0, 0, false},
+      {"one quad and streams", 0, 0, true},
+      {"five vertices", 1, 1, false},
+      {"two quads", 4, 2, false},
+      {"two quads and streams", 4, 2, true},
+      {"three quads and a tail of three", 11, 5, false},
+      {"seven vertices and an odd triangle count", 3, 3, true},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Panel* panel = MakePanel(c.name);
-    panel->transform()->set_localEulerAngles(c.panelEuler);
-    panel->transform()->set_localScale(c.panelScale);
-    QuadWidget* w = MakeWidget(panel->transform(), {0, 0}, 10, 6);
-    w->transform()->set_localPosition(c.widgetAt);
-    w->transform()->set_localEulerAngles(c.widgetEuler);
-    w->transform()->set_localScale(c.widgetScale);
-    // Depths off the plane, so every term of the transform counts.
-    w->AddPostFill([](Widget*, UIGeometry* g, int32_t, int32_t) {
-      const float z[4] = {0.3f, -1.7f, 2.9f, -0.0f};
-      for (size_t i = 0; i < 4; ++i) (*g->mVerts)[i].z = z[i];
-    });
-    Frame();  // built: the whole list's transform
-    const std::vector<Vector3> built = *w->geometry().mRtpVerts;
-    ASSERT_EQ(built.size(), 4u);
-    w->MarkAsChanged();
-    Frame();  // refilled, same counts: patched in place
-    const std::vector<Vector3>& patched = *w->geometry().mRtpVerts;
-    ASSERT_EQ(patched.size(), 4u);
-    EXPECT_EQ(std::memcmp(patched.data(), built.data(), 4 * sizeof(Vector3)), 0);
-    const DrawCall& dc = *panel->drawCalls()[0];
-    ASSERT_EQ(dc.verts.size(), 4u);
-    EXPECT_EQ(std::memcmp(dc.verts.data(), built.data(), 4 * sizeof(Vector3)), 0);
-    engine::DestroyImmediate(Ref<engine::GameObject>(panel->gameObject()));
+    for (const Shape& shape : shapes) {
+      SCOPED_TRACE(std::string(c.name) + ", " + shape.name);
+      Panel* panel = MakePanel(c.name);
+      panel->set_generateNormals(shape.streams);
+      panel->set_generateUV2(shape.streams);
+      panel->transform()->set_localEulerAngles(c.panelEuler);
+      panel->transform()->set_localScale(c.panelScale);
+      QuadWidget* w = MakeWidget(panel->transform(), {0, 0}, 10, 6);
+      w->transform()->set_localPosition(c.widgetAt);
+      w->transform()->set_localEulerAngles(c.widgetEuler);
+      w->transform()->set_localScale(c.widgetScale);
+      int fill = 0;
+      // Depths off the plane, so every term of the transform counts; each fill
+      // other uvs and colours, so a patch that kept the last ones shows.
+      w->AddPostFill([&shape, &fill](Widget*, UIGeometry* g, int32_t, int32_t) {
+        ++fill;
+        const float z[4] = {0.3f, -1.7f, 2.9f, -0.0f};
+        for (size_t i = 0; i < 4; ++i) (*g->mVerts)[i].z = z[i];
+        for (int k = 0; k < shape.extraVerts; ++k) {
+          const float f = static_cast<float>(k);
+          g->AddRichVert({f * 1.5f - 4, 7 - f * 0.75f, (k % 3 - 1) * 1.25f},
+                         Color32(static_cast<uint8_t>(k * 20 + fill), 2, 3, 255), 0.125f * f, 0.5f + 0.01f * fill);
+        }
+        const int32_t verts = g->currentVertCount();
+        for (int k = 0; k < shape.extraTriangles; ++k) g->AddTriangle((k + 1) % verts, (k * 3 + 2) % verts, k % verts);
+      });
+      Frame();  // built: the whole list's transform
+      const std::vector<Vector3> built = *w->geometry().mRtpVerts;
+      const size_t n = 4 + static_cast<size_t>(shape.extraVerts);
+      ASSERT_EQ(built.size(), n);
+      w->MarkAsChanged();
+      Frame();  // refilled, same counts: patched in place
+      const std::vector<Vector3>& patched = *w->geometry().mRtpVerts;
+      ASSERT_EQ(patched.size(), n);
+      EXPECT_EQ(std::memcmp(patched.data(), built.data(), n * sizeof(Vector3)), 0);
+      const DrawCall& dc = *panel->drawCalls()[0];
+      ASSERT_EQ(dc.verts.size(), n);
+      EXPECT_EQ(std::memcmp(dc.verts.data(), built.data(), n * sizeof(Vector3)), 0);
+      ExpectCallHoldsItsWidgets(*panel, {w}, shape.streams);
+      engine::DestroyImmediate(Ref<engine::GameObject>(panel->gameObject()));
+    }
   }
 }
 
