@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <typeinfo>
 
 #include "platform/engine/reflection.h"
 #include "util/string_util.h"
@@ -720,13 +721,26 @@ bool Label::QuadsFit(Vector2 origin) const {
   return quadsValid_ && quadsWidth_ == width_ && std::bit_cast<uint64_t>(origin) == std::bit_cast<uint64_t>(quadsOrigin_);
 }
 
-void Label::OnFill(UIGeometry& g) {
-  const FillStart start = BeginFill(g);
+void Label::OnFill(UIGeometry& g) { Fill(g, false); }
+
+void Label::Refill(UIGeometry& g) {
+  // A label has no rich parameters to hand over, and its fill writes every list
+  // whole: the clear is left out where nothing else writes after it.
+  if (typeid(*this) != typeid(Label) || hasPostFill()) {
+    Widget::Refill(g);
+    return;
+  }
+  Fill(g, true);
+}
+
+void Label::Fill(UIGeometry& g, bool over) {
+  const FillStart start = over ? FillStart{0, 0} : BeginFill(g);
   // Layout follows the size too (a resize marks the widget changed); a setter
   // laid out the rest already.
   if (overflow_ != Overflow::ResizeFreely && !LaidOutForCurrentInputs()) ProcessText();
   const size_t n = placed_.size();
   if (n == 0) {
+    if (over) g.Clear();  // the pass empties the panel-space list of an empty fill too
     EndFill(g, start);
     return;
   }
@@ -752,19 +766,23 @@ void Label::OnFill(UIGeometry& g) {
   std::vector<Vector3>& verts = g.verts();
   std::vector<Vector2>& uvs = g.uvs();
   std::vector<Color32>& colors = g.colors();
-  const size_t at = verts.size(), count = n * 4 * (copies + 1);
+  // Written over, a list of the same length is neither cleared nor grown (a resize
+  // zeroes what it adds), and the list handed back for the next layout keeps its
+  // length too.
+  const size_t at = over ? 0 : verts.size(), count = n * 4 * (copies + 1);
+  const size_t uvAt = over ? 0 : uvs.size(), colorAt = over ? 0 : colors.size();
   const bool handOver = copies == 0 && at == 0 && quadVerts_.size() == count;
   if (handOver) {
     verts.swap(quadVerts_);
     quadsValid_ = false;
   } else {
-    verts.resize(at + count);
+    SizeTo(verts, at + count);
   }
-  uvs.resize(uvs.size() + count);
-  colors.resize(colors.size() + count);
+  SizeTo(uvs, uvAt + count);
+  SizeTo(colors, colorAt + count);
   Vector3* v = verts.data() + at;
-  Vector2* uv = uvs.data() + uvs.size() - count;
-  Color32* col = colors.data() + colors.size() - count;
+  Vector2* uv = uvs.data() + uvAt;
+  Color32* col = colors.data() + colorAt;
   if (copies > 0) {
     const float ex = effectDistance_.x, ey = effectDistance_.y;
     const Vector2 offsets[8] = {{ex, -ey}, {-ex, ey}, {ex, ey}, {-ex, -ey}, {-ex, 0}, {ex, 0}, {0, ey}, {0, -ey}};
@@ -816,7 +834,14 @@ void Label::OnFill(UIGeometry& g) {
       UIGeometry::WriteQuadIndices(quadIndices_.data() + kept * 6, quads - kept, static_cast<int32_t>(kept * 4));
     }
   }
-  g.AddTriangles(&quadIndices_, start.vertex);
+  if (over) {
+    if (!g.mIndices) throw engine::NullReferenceError("UIGeometry.mIndices");
+    std::vector<int32_t>& ids = *g.mIndices;
+    SizeTo(ids, quads * 6);
+    std::memcpy(ids.data(), quadIndices_.data(), quads * 6 * sizeof(int32_t));
+  } else {
+    g.AddTriangles(&quadIndices_, start.vertex);
+  }
   EndFill(g, start);
 }
 

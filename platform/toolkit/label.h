@@ -52,7 +52,7 @@ class Label : public Widget {
   enum class Effect : int32_t { None = 0, Shadow = 1, Outline = 2, Outline8 = 3 };
   enum class Alignment : int32_t { Left = 0, Center = 1, Right = 2 };
 
-  Label() = default;
+  Label() { ownRefill_ = true; }
 
   engine::Ref<engine::Font> mTrueTypeFont;
   engine::Ref<BitmapFont> mFont;
@@ -120,12 +120,19 @@ class Label : public Widget {
   // call for each was a tenth of a label's fixed cost).
   engine::Vector4 drawingDimensions() const final { return ApplyDrawRegion(pivotRect(), drawRegion()); }
   void OnFill(UIGeometry& g) override;
+  // A label of the class itself with no post-fill callback writes its fill over
+  // the lists it holds (each resized only where its length changes), which ends
+  // them as clearing and filling does; others refill as every widget does.
+  void Refill(UIGeometry& g) override;
   void MakePixelPerfect() override;
 
  protected:
   void Update() override;
 
  private:
+  // OnFill's work; `over`: the lists hold the last fill and are written over, from
+  // their start, rather than appended to.
+  void Fill(UIGeometry& g, bool over);
   // A laid-out glyph: its box in text space (x0, y0, x1, y1; top-left origin, y up),
   // its line and what it stands for.
   struct Placed {

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstdint>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -323,6 +325,112 @@ TEST_F(LabelTest, GlyphsAskedForByALayoutDrawFromWhereTheFontPutThem) {
 // then changed in ways that refill without a new layout (pivot, colour, size). The
 // dump of what they drew and report must hash to the value the layout has always
 // given; a mismatch writes the dump beside the test's temporary files.
+// A label of another class: refilled by clearing and filling, as every widget is.
+class ReferenceLabel : public Label {
+  ENGINE_OBJECT(ReferenceLabel, Label)
+
+ public:
+  ReferenceLabel() = default;
+};
+ENGINE_DEFINE_TYPE(ReferenceLabel, "Tests.ToolkitReferenceLabel", "Tests")
+
+// A label refills over the lists it holds: whatever they held before and whatever
+// changed, it ends with what clearing and filling leaves, in every list, the
+// panel-space list and its range of the draw call.
+TEST_F(LabelTest, ALabelRefilledInPlaceEqualsTheFillThatAppends) {
+  auto extraQuad = [](Widget*, UIGeometry* g, int32_t, int32_t) {
+    const int32_t at = g->currentVertCount();
+    for (int k = 0; k < 4; ++k) g->AddRichVert({k * 1.0f, 2, 0}, Color32(1, 2, 3, 4), 0.5f, k * 0.25f);
+    g->GenerateQuardIndices(at);
+  };
+  std::map<Label*, int> callbacks;
+  struct Case {
+    const char* name;
+    std::function<void(Label&)> change;
+    // Before the frame compared.
+    std::function<void(Label&)> then = [](Label&) {};
+  };
+  const Case cases[] = {
+      {"nothing", [](Label&) {}},
+      {"a text of the same length", [](Label& l) { l.set_text("Hello, wurld"); }},
+      {"a longer text", [](Label& l) { l.set_text("Hello, wide world"); }},
+      {"a shorter text", [](Label& l) { l.set_text("Hi"); }},
+      {"no text, then some", [](Label& l) { l.set_text(""); }, [](Label& l) { l.set_text("back"); }},
+      {"a shadow", [](Label& l) { l.set_effectStyle(Label::Effect::Shadow); }},
+      {"an outline, then none", [](Label& l) { l.set_effectStyle(Label::Effect::Outline8); },
+       [](Label& l) { l.set_effectStyle(Label::Effect::None); }},
+      {"a gradient and a colour tag",
+       [](Label& l) {
+         l.set_applyGradient(true);
+         l.set_text("He[ff0000]llo[-], world");
+       }},
+      {"recoloured", [](Label& l) { l.set_color(Color(1, 0.5f, 0.25f, 0.75f)); }},
+      {"centred, resized and pivoted",
+       [](Label& l) {
+         l.set_alignment(Label::Alignment::Center);
+         l.set_width(150);
+         l.set_pivot(Pivot::Center);
+       }},
+      {"lists grown from outside",
+       [](Label& l) {
+         l.geometry().AddRichVert({5, 5, 0}, Color32(9, 9, 9, 9), 0.5f, 0.5f);
+         l.geometry().AddTriangle(4, 4, 4);
+       }},
+      {"lists cut from outside",
+       [](Label& l) {
+         l.geometry().mIndices->clear();
+         l.geometry().mColors->pop_back();
+         l.geometry().mUV0->pop_back();
+       }},
+      {"indices rewritten from outside", [](Label& l) { (*l.geometry().mIndices)[1] = 7; }},
+      {"a post-fill callback", [&](Label& l) { callbacks[&l] = l.AddPostFill(extraQuad); },
+       [&](Label& l) { l.RemovePostFill(callbacks[&l]); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Label* kept = MakeLabel("Hello, world");
+    auto* reference = MakeWidget<ReferenceLabel>(panel->transform(), {0, 0}, 200, 40);
+    reference->set_trueTypeFont(font);
+    reference->set_overflowMethod(Label::Overflow::ClampContent);
+    reference->set_text("Hello, world");
+    Frame();
+    for (Label* l : {kept, static_cast<Label*>(reference)}) {
+      c.change(*l);
+      l->MarkAsChanged();
+    }
+    Frame();
+    for (Label* l : {kept, static_cast<Label*>(reference)}) {
+      c.then(*l);
+      l->MarkAsChanged();
+    }
+    Frame();
+    const UIGeometry& a = kept->geometry();
+    const UIGeometry& b = reference->geometry();
+    EXPECT_EQ(a.verts(), b.verts());
+    EXPECT_EQ(a.uvs(), b.uvs());
+    EXPECT_EQ(a.colors(), b.colors());
+    EXPECT_EQ(*a.mIndices, *b.mIndices);
+    EXPECT_EQ(*a.mRtpVerts, *b.mRtpVerts);
+    // Both in one call: the kept label's range holds what the reference's does.
+    const engine::Ref<engine::GameObject> go(panel->gameObject());
+    const DrawCall* dc = kept->drawCall();
+    ASSERT_NE(dc, nullptr);
+    ASSERT_EQ(dc, reference->drawCall());
+    const size_t n = a.verts().size();
+    ASSERT_EQ(dc->verts.size(), 2 * n);
+    for (size_t i = 0; i < n; ++i) {
+      EXPECT_EQ(dc->verts[i], dc->verts[n + i]);
+      EXPECT_EQ(dc->uvs[i], dc->uvs[n + i]);
+      EXPECT_EQ(dc->cols[i], dc->cols[n + i]);
+    }
+    const size_t ids = a.mIndices->size();
+    ASSERT_EQ(dc->indices.size(), 2 * ids);
+    for (size_t i = 0; i < ids; ++i) EXPECT_EQ(dc->indices[i] + static_cast<int32_t>(n), dc->indices[ids + i]);
+    engine::DestroyImmediate(go);
+  }
+}
+
 TEST_F(LabelTest, RandomLabelsDrawAndReportAsTheyAlwaysHave) {
   font = engine::Font::Load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");  // fresh: the same packing each run
   ASSERT_TRUE(font.Live());
