@@ -357,7 +357,7 @@ void RebaseIndices(const int32_t* __restrict src, size_t n, int32_t base, int32_
 // vertices a step: the positions into the panel-space list and the call, the uvs
 // widened, the colours; the indices re-based after. A tail of fewer than four
 // vertices goes point by point.
-void WriteRun(const engine::Matrix4x4& mat, const engine::Vector3* __restrict src, const engine::Vector2* __restrict uv,
+[[gnu::noinline]] void WriteRun(const engine::Matrix4x4& mat, const engine::Vector3* __restrict src, const engine::Vector2* __restrict uv,
               const engine::Color32* __restrict colors, size_t n, const int32_t* __restrict ids, size_t indexCount,
               float sliceAndGray, float round, engine::Vector3* __restrict rtp, engine::Vector3* __restrict dv,
               engine::Vector4* __restrict du, engine::Color32* __restrict dc, int32_t* __restrict di, int32_t base) {
