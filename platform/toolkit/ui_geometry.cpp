@@ -404,21 +404,24 @@ void UIGeometry::ApplyTransformInto(const engine::Matrix4x4& widgetToPanel, bool
   std::vector<Vector3>& rtp = RtpVerts();
   const std::vector<Vector3>& v = Verts();
   const size_t n = v.size();
-  rtp.resize(n);
+  SizeTo(rtp, n);
+  // The panel's streams are mostly off: their calls only where they are on.
+  const auto frameLists = [&](size_t count) __attribute__((always_inline)) {
+    if (generateNormals) SetPanelFrame(widgetToPanel, true);
+    if (to.u2 || to.n) WriteFrameLists(to, count);
+  };
   if (n == 4 && mIndices->size() == 6) {
     // One quad, the common widget: every list written in one straight run.
     WriteQuad(widgetToPanel, v.data(), mUV0->data(), mColors->data(), mIndices->data(), mSliceAndGray,
               to.u2 ? mRound : -1, rtp.data(), to.v, to.u, to.c, to.ids, to.base);
-    SetPanelFrame(widgetToPanel, generateNormals);
-    WriteFrameLists(to, 4);
+    frameLists(4);
     return;
   }
   if (n > 4) {
     // Longer runs (text): every list in one pass.
     WriteRun(widgetToPanel, v.data(), mUV0->data(), mColors->data(), n, mIndices->data(), mIndices->size(),
              mSliceAndGray, to.u2 ? mRound : -1, rtp.data(), to.v, to.u, to.c, to.ids, to.base);
-    SetPanelFrame(widgetToPanel, generateNormals);
-    WriteFrameLists(to, n);
+    frameLists(n);
     return;
   }
   TransformQuad(widgetToPanel, v.data(), n, rtp.data(), to.v);
