@@ -440,7 +440,7 @@ Label::Pass Label::LayOutCodePoints(View raw, int32_t size, float maxWidth, floa
   constexpr bool quads = kQuads;
   quadsValid_ = false;
   if (quads) {
-    quadsOrigin_ = Origin();
+    quadsOrigin_ = KeptOrigin();
     SizeTo(quadVerts_, room * 4);
   }
   const Float4 shift = BoxShift(quadsOrigin_, 0, {0, 0});
@@ -744,7 +744,7 @@ void Label::Fill(UIGeometry& g, bool over) {
     EndFill(g, start);
     return;
   }
-  const Vector2 origin = Origin();
+  const Vector2 origin = KeptOrigin();
   if (!QuadsFit(origin)) {
     quadVerts_.resize(n * 4);
     WriteQuads(quadVerts_.data(), origin, {0, 0});

@@ -210,6 +210,22 @@ class Label : public Widget {
   bool LaidOutForCurrentInputs() const;
   // Text space to local space: the drawing dimensions and alignment.
   engine::Vector2 Origin() const;
+  // Origin() as last worked out, again only when the widget's inputs (size, pivot,
+  // draw region), width or height moved (the layout of a resizing label writes
+  // the size directly).
+  engine::Vector2 KeptOrigin() const {
+    if (originInputs_ != inputCount() || originWidth_ != width_ || originHeight_ != height_) {
+      origin_ = Origin();
+      originInputs_ = inputCount();
+      originWidth_ = width_;
+      originHeight_ = height_;
+    }
+    return origin_;
+  }
+  mutable engine::Vector2 origin_;
+  mutable uint64_t originInputs_ = ~uint64_t{0};
+  mutable int32_t originWidth_ = 0;
+  mutable int32_t originHeight_ = 0;
   float LineOffset(float lineWidth) const;
   // Each placed glyph's quad (BL, TL, TR, BR) in local space, moved by `offset`.
   void WriteQuads(engine::Vector3* out, engine::Vector2 origin, engine::Vector2 offset) const;
