@@ -337,7 +337,8 @@ bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
   } lend{scratch};
   scratch.lent = true;
   bool fits = true;
-  if (IsAscii(mText)) {
+  asciiLayout_ = IsAscii(mText);
+  if (asciiLayout_) {
     // The font request is folded into the pass: a text whose every character was
     // found in the texture as it was drawn asks for nothing. Otherwise the request
     // goes as it always did, and the pass runs again when the request brought in a
@@ -635,6 +636,8 @@ bool Label::LaidOutForCurrentInputs() const {
 }
 
 void Label::ProcessTextNow() {
+  uvsLent_ = false;  // every way out leaves the uvs of this layout, or none
+  asciiLayout_ = false;
   links_.clear();
   printedSize_ = Vector2::zero;
   processedText_.clear();
@@ -733,6 +736,27 @@ void Label::Refill(UIGeometry& g) {
   Fill(g, true);
 }
 
+void Label::RemakeUVs() {
+  const SizeRecord& r = sizeRecord_;
+  if (asciiLayout_ && r.low && r.size == finalSize_ && r.font.Raw() == mTrueTypeFont.Raw() &&
+      r.rebuilds == FontRebuilds()) {
+    const size_t n = placed_.size();
+    SizeTo(quadUVs_, n * 4);
+    const engine::Font::LowGlyphTable& low = *r.low;
+    size_t k = 0;
+    for (; k < n; ++k) {
+      const engine::CharacterInfo* ci = low[CodePoint(mText[static_cast<size_t>(placed_[k].index)])];
+      if (!ci) break;
+      CopyQuadUVs(quadUVs_.data() + k * 4, *ci);
+    }
+    if (k == n) {
+      uvsLent_ = false;
+      return;
+    }
+  }
+  ProcessText();
+}
+
 void Label::Fill(UIGeometry& g, bool over) {
   const FillStart start = over ? FillStart{0, 0} : BeginFill(g);
   // Layout follows the size too (a resize marks the widget changed); a setter
@@ -743,6 +767,13 @@ void Label::Fill(UIGeometry& g, bool over) {
     if (over) g.Clear();  // the pass empties the panel-space list of an empty fill too
     EndFill(g, start);
     return;
+  }
+  if (uvsLent_) {
+    RemakeUVs();
+    if (placed_.size() != n) {  // laid out again, to another count: filled from the start
+      Fill(g, over);
+      return;
+    }
   }
   const Vector2 origin = KeptOrigin();
   if (!QuadsFit(origin)) {
@@ -778,7 +809,15 @@ void Label::Fill(UIGeometry& g, bool over) {
   } else {
     SizeTo(verts, at + count);
   }
-  SizeTo(uvs, uvAt + count);
+  // The uvs of an ASCII layout go the same way: a refill of the same layout makes
+  // them again from the glyphs (RemakeUVs).
+  const bool uvsHandOver = handOver && uvAt == 0 && asciiLayout_;
+  if (uvsHandOver) {
+    uvs.swap(quadUVs_);
+    uvsLent_ = true;
+  } else {
+    SizeTo(uvs, uvAt + count);
+  }
   SizeTo(colors, colorAt + count);
   Vector3* v = verts.data() + at;
   Vector2* uv = uvs.data() + uvAt;
@@ -796,7 +835,7 @@ void Label::Fill(UIGeometry& g, bool over) {
     }
   }
   if (!handOver) std::memcpy(v, quadVerts_.data(), n * 4 * sizeof(Vector3));
-  std::memcpy(uv, quadUVs_.data(), n * 4 * sizeof(Vector2));
+  if (!uvsHandOver) std::memcpy(uv, quadUVs_.data(), n * 4 * sizeof(Vector2));
   // The text's colours: a glyph's markup colour times the drawing colour, its top and
   // bottom tinted by the gradient. One colour without a gradient fills the run at once.
   const Color32 base = drawingColor();

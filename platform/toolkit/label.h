@@ -130,6 +130,9 @@ class Label : public Widget {
   void Update() override;
 
  private:
+  // The uvs made again from the glyphs they were laid out from, after the geometry
+  // took the list (an ASCII layout of the kept size record); else laid out again.
+  void RemakeUVs();
   // OnFill's work; `over`: the lists hold the last fill and are written over, from
   // their start, rather than appended to.
   void Fill(UIGeometry& g, bool over);
@@ -265,6 +268,10 @@ class Label : public Widget {
   engine::Vector2 quadsOrigin_;
   int32_t quadsWidth_ = 0;
   bool quadsValid_ = false;
+  // The uv list is the one a fill took back from the geometry (what it holds is
+  // not this layout's), and whether the layout read an ASCII text in place.
+  bool uvsLent_ = false;
+  bool asciiLayout_ = false;
   // Whether every placed glyph has the markup's base colour (no colour tag was read).
   bool baseColored_ = true;
   // Whether every placed glyph's processed index is its raw one (no line was wrapped
