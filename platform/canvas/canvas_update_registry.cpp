@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/canvas/detail/prefetch.h"
+#include "platform/engine/behaviour.h"
 #include "platform/engine/log.h"
 #include "platform/engine/transform.h"
 
@@ -29,6 +30,7 @@ struct Entry {
   engine::Component* owner;
   engine::Ref<engine::Component> pin;  // set only when the owner is another object
   bool preRenderOnly;                  // the element's, read here so later walks skip it untouched
+  bool behaviour;                      // the owner is a behaviour: its activity is read inline
 };
 
 struct Queue {
@@ -73,7 +75,9 @@ struct RegistryQueues {
     in = queue.round;
     return element.self_ ? Push(queue, element) : AddFirst(queue, element);
   }
-  static Entry EntryOf(ICanvasElement& element) { return Entry{&element, element.self_, {}, element.preRenderOnly_}; }
+  static Entry EntryOf(ICanvasElement& element) {
+    return Entry{&element, element.self_, {}, element.preRenderOnly_, element.behaviourOwner_};
+  }
   // With room left the push saves no registers: the growth is a call of its own.
   [[gnu::noinline]] static bool Push(Queue& queue, ICanvasElement& element) {
     std::vector<Entry>& entries = queue.entries;
@@ -88,7 +92,8 @@ struct RegistryQueues {
   // Its component not found yet: found now, and pinned unless it is the element.
   [[gnu::noinline]] static bool AddFirst(Queue& queue, ICanvasElement& element) {
     engine::Component& owner = element.elementComponent();
-    Entry& e = queue.entries.emplace_back(Entry{&element, &owner, {}, element.preRenderOnly_});
+    element.behaviourOwner_ = engine::Cast<engine::Behaviour>(&owner) != nullptr;
+    Entry& e = queue.entries.emplace_back(Entry{&element, &owner, {}, element.preRenderOnly_, element.behaviourOwner_});
     if (dynamic_cast<const void*>(&element) == dynamic_cast<const void*>(&owner)) {
       element.self_ = &owner;
     } else {
@@ -156,7 +161,10 @@ bool Add(Queue& queue, ICanvasElement& element) { return RegistryQueues::Add(que
 void Drop(Queue& queue, ICanvasElement& element) { RegistryQueues::Drop(queue, element); }
 
 bool Alive(const Entry& e) { return e.element && !e.owner->destroyed(); }
-bool Usable(const Entry& e) { return Alive(e) && e.owner->isActiveAndEnabled(); }
+bool ActiveAndEnabled(const Entry& e) {
+  return e.behaviour ? static_cast<const engine::Behaviour*>(e.owner)->isActiveAndEnabled() : e.owner->isActiveAndEnabled();
+}
+bool Usable(const Entry& e) { return Alive(e) && ActiveAndEnabled(e); }
 
 int ParentCount(const Entry& e) {
   int n = 0;

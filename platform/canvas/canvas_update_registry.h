@@ -58,6 +58,9 @@ class ICanvasElement {
   // being visited.
   uint64_t queuedIn_[2] = {0, 0};
   bool preRenderOnly_ = false;
+  // Its component is a behaviour (the passes read its activity inline); found with
+  // the component.
+  bool behaviourOwner_ = false;
   // Its component once found to be itself (so later marks ask no more).
   engine::Component* self_ = nullptr;
 };

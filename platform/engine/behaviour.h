@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/engine/component.h"
+#include "platform/engine/game_object.h"
 #include "platform/engine/routine.h"
 
 namespace engine {
@@ -45,7 +46,11 @@ class Behaviour : public Component {
  public:
   bool enabled() const { return enabled_; }
   void set_enabled(bool enabled);
-  bool isActiveAndEnabled() const override;
+  // Final and inline: canvas and toolkit passes ask it of every element they visit.
+  bool isActiveAndEnabled() const final {
+    const GameObject* go = gameObject();
+    return enabled_ && go && go->activeInHierarchy();
+  }
 
   // Runs the routine on this behaviour: at once up to its first wait. Refused
   // (logged, empty handle) when the object is inactive or the behaviour destroyed.

@@ -112,8 +112,6 @@ void Behaviour::set_enabled(bool enabled) {
   }
 }
 
-bool Behaviour::isActiveAndEnabled() const { return enabled_ && Component::isActiveAndEnabled(); }
-
 void Behaviour::OnDestroyObject() {
   detail::StopAllRoutinesOf(*this);
   detail::CancelInvocationsOf(this);
