@@ -19,30 +19,31 @@ ENGINE_DEFINE_ENUM(CanvasUpdate, "Engine.UI.CanvasUpdate", "Engine.UIModule",
                    {"LatePreRender", CanvasUpdate::LatePreRender},
                    {"MaxUpdateValue", CanvasUpdate::MaxUpdateValue})
 
+namespace detail {
+constinit MarkQueue markQueues[2];
+}  // namespace detail
+
 namespace {
 
-// An element that is its own component is held by address alone: its memory stays
-// while its destroyed flag can be read, and it leaves the registry when it goes
-// (~ICanvasElement), so marking it takes no reference count. Any other element is
-// used only while the component it names is live, so that one is pinned.
-struct Entry {
-  ICanvasElement* element;  // null once it went during the pass
-  engine::Component* owner;
-  engine::Ref<engine::Component> pin;  // set only when the owner is another object
-  bool preRenderOnly;                  // the element's, read here so later walks skip it untouched
-  bool behaviour;                      // the owner is a behaviour: its activity is read inline
+using Entry = detail::QueuedElement;
+
+// The owner of a mark whose element is not its own component, held while queued.
+struct Pin {
+  ICanvasElement* element;
+  engine::Ref<engine::Component> owner;
 };
 
 struct Queue {
-  uint8_t slot;        // the element's queuedIn_ slot for this queue
-  uint64_t round = 1;  // moves on when a pass takes the entries
-  std::vector<Entry> entries;
-  std::vector<Entry> spare;  // the last pass's storage, reused
-  std::vector<Entry>* taken = nullptr;  // what the running pass walks
+  uint8_t slot;  // the element's queuedIn_ slot and the queue's marks
+  detail::MarkQueue spare{};  // the last pass's storage, reused (its round unused)
+  std::vector<Pin> pins;      // of the marks of this round
+  std::vector<Pin> takenPins;  // of the marks the running pass walks
+  detail::MarkQueue* taken = nullptr;  // what the running pass walks
+  detail::MarkQueue& marks() const { return detail::markQueues[slot]; }
 };
 
 struct Registry {
-  Queue layout{0, 1, {}, {}}, graphic{1, 1, {}, {}};
+  Queue layout{0}, graphic{1};
   bool performing = false;
   bool layoutStages = false;
   bool graphicStages = false;
@@ -67,45 +68,42 @@ Registry& R() { return gRegistry.r; }
 }  // namespace
 
 struct RegistryQueues {
-  // Kept small, the usual mark (an element already known to be its component)
-  // goes on to the push without saving registers.
-  static bool Add(Queue& queue, ICanvasElement& element) {
-    uint64_t& in = element.queuedIn_[queue.slot];
-    if (in == queue.round) return false;
-    in = queue.round;
-    return element.self_ ? Push(queue, element) : AddFirst(queue, element);
-  }
-  static Entry EntryOf(ICanvasElement& element) {
-    return Entry{&element, element.self_, {}, element.preRenderOnly_, element.behaviourOwner_};
-  }
-  // With room left the push saves no registers: the growth is a call of its own.
-  [[gnu::noinline]] static bool Push(Queue& queue, ICanvasElement& element) {
-    std::vector<Entry>& entries = queue.entries;
-    if (entries.size() == entries.capacity()) [[unlikely]] return Grow(queue, element);
-    entries.push_back(EntryOf(element));
-    return true;
-  }
-  [[gnu::noinline]] static bool Grow(Queue& queue, ICanvasElement& element) {
-    queue.entries.push_back(EntryOf(element));
-    return true;
+  // Room for more marks; the storage is plain (the entries hold no references).
+  static void Grow(detail::MarkQueue& q) {
+    const uint32_t capacity = q.capacity ? q.capacity * 2 : 64;
+    auto* data = new Entry[capacity];
+    std::copy(q.data, q.data + q.size, data);
+    delete[] q.data;
+    q.data = data;
+    q.capacity = capacity;
   }
   // Its component not found yet: found now, and pinned unless it is the element.
-  [[gnu::noinline]] static bool AddFirst(Queue& queue, ICanvasElement& element) {
+  static engine::Component& FindOwner(Queue& queue, ICanvasElement& element) {
     engine::Component& owner = element.elementComponent();
     element.behaviourOwner_ = engine::Cast<engine::Behaviour>(&owner) != nullptr;
-    Entry& e = queue.entries.emplace_back(Entry{&element, &owner, {}, element.preRenderOnly_, element.behaviourOwner_});
     if (dynamic_cast<const void*>(&element) == dynamic_cast<const void*>(&owner)) {
       element.self_ = &owner;
     } else {
-      e.pin = engine::Ref(&owner);
+      queue.pins.push_back(Pin{&element, engine::Ref(&owner)});
     }
+    return owner;
+  }
+  // The mark's rest, after the inline test found it not queued this round.
+  static bool Add(Queue& queue, ICanvasElement& element) {
+    detail::MarkQueue& q = queue.marks();
+    element.queuedIn_[queue.slot] = q.round;
+    engine::Component* owner = element.self_ ? element.self_ : &FindOwner(queue, element);
+    if (q.size == q.capacity) Grow(q);
+    q.data[q.size++] = Entry{&element, owner, element.preRenderOnly_, element.behaviourOwner_};
     return true;
   }
 
   static void Drop(Queue& queue, ICanvasElement& element) {
-    if (element.queuedIn_[queue.slot] != queue.round) return;
+    detail::MarkQueue& q = queue.marks();
+    if (element.queuedIn_[queue.slot] != q.round) return;
     element.queuedIn_[queue.slot] = 0;
-    std::erase_if(queue.entries, [&](const Entry& e) { return e.element == &element; });
+    Entry* end = std::remove_if(q.data, q.data + q.size, [&](const Entry& e) { return e.element == &element; });
+    q.size = static_cast<uint32_t>(end - q.data);
   }
 
   // The element's memory goes: out of the queues, and out of the lists a running
@@ -114,7 +112,7 @@ struct RegistryQueues {
     for (Queue* queue : {&R().layout, &R().graphic}) {
       Drop(*queue, element);
       if (!queue->taken) continue;
-      for (Entry& e : *queue->taken) {
+      for (Entry& e : std::span(queue->taken->data, queue->taken->size)) {
         if (e.element == &element) e.element = nullptr;
       }
     }
@@ -126,28 +124,34 @@ struct RegistryQueues {
   // Only an element held by address is sure to be there: a pinned one is asked
   // nothing before its component is found live.
   static void PrefetchRebuild(const Entry& e) {
-    if (e.element && !e.pin.Raw()) e.element->PrefetchRebuild();
+    if (e.element && e.element->self_) e.element->PrefetchRebuild();
   }
   static bool Held(const ICanvasElement& element) {
-    const Registry& r = R();
-    return element.queuedIn_[0] == r.layout.round || element.queuedIn_[1] == r.graphic.round || r.performing;
+    return element.queuedIn_[0] == detail::markQueues[0].round ||
+           element.queuedIn_[1] == detail::markQueues[1].round || R().performing;
   }
 
   // The queue's entries; marks made from here on start a fresh queue (a new
-  // round, which no element holds yet).
-  static std::vector<Entry>& Take(Queue& queue) {
-    ++queue.round;
-    queue.spare.clear();
-    queue.spare.swap(queue.entries);
+  // round, which no element holds yet). The list keeps its length through the
+  // pass: marks go to the fresh queue, elements that go are nulled in place.
+  static std::span<Entry> Take(Queue& queue) {
+    detail::MarkQueue& q = queue.marks();
+    ++q.round;
+    std::swap(q.data, queue.spare.data);
+    std::swap(q.capacity, queue.spare.capacity);
+    queue.spare.size = std::exchange(q.size, 0);
+    queue.takenPins.swap(queue.pins);
     queue.taken = &queue.spare;
-    return queue.spare;
+    return {queue.spare.data, queue.spare.size};
   }
 
-  // The walks are over: the entries let go of their elements, and the storage
-  // stays for the next pass.
+  // The walks are over: the storage stays for the next pass; the pins go last,
+  // as an owner let go of may take its element with it (which reaches only the
+  // fresh queue).
   static void Return(Queue& queue) {
-    queue.taken->clear();
     queue.taken = nullptr;
+    queue.spare.size = 0;
+    queue.takenPins.clear();
   }
 };
 
@@ -157,7 +161,6 @@ ICanvasElement::~ICanvasElement() {
 
 namespace {
 
-bool Add(Queue& queue, ICanvasElement& element) { return RegistryQueues::Add(queue, element); }
 void Drop(Queue& queue, ICanvasElement& element) { RegistryQueues::Drop(queue, element); }
 
 bool Alive(const Entry& e) { return e.element && !e.owner->destroyed(); }
@@ -185,12 +188,8 @@ void Guarded(F&& call, const char* what) {
 
 }  // namespace
 
-bool CanvasUpdateRegistry::TryRegisterCanvasElementForLayoutRebuild(ICanvasElement& element) {
-  return Add(R().layout, element);
-}
-
-bool CanvasUpdateRegistry::TryRegisterCanvasElementForGraphicRebuild(ICanvasElement& element) {
-  return Add(R().graphic, element);
+bool CanvasUpdateRegistry::MarkOutOfLine(int queue, ICanvasElement& element) {
+  return RegistryQueues::Add(queue == 0 ? R().layout : R().graphic, element);
 }
 
 void CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(ICanvasElement& element) {
@@ -210,7 +209,7 @@ void CanvasUpdateRegistry::PerformUpdate() {
   r.performing = true;
 
   // Marks made from here on go to the fresh queues and wait for the next pass.
-  std::vector<Entry>& layout = RegistryQueues::Take(r.layout);
+  const std::span<const Entry> layout = RegistryQueues::Take(r.layout);
   std::vector<std::pair<int, size_t>>& order = r.order;  // parents first, ties in mark order
   order.clear();
   for (size_t i = 0; i < layout.size(); ++i) {
@@ -230,8 +229,6 @@ void CanvasUpdateRegistry::PerformUpdate() {
   r.clipperWalk.assign(r.clippers.begin(), r.clippers.end());
   for (auto& [id, pass] : r.clipperWalk) Guarded(pass, "a clipping pass");
 
-  // The taken list keeps its length through the pass (marks go to the fresh queue,
-  // elements that go are nulled in place): its storage and length are read once.
   const std::span<const Entry> graphic = RegistryQueues::Take(r.graphic);
   r.graphicStages = true;
   // Whether the later walks have anyone to call: mostly graphics, which they pass by.

@@ -31,6 +31,34 @@ enum class CanvasUpdate : int32_t {
 };
 ENGINE_DECLARE_ENUM(CanvasUpdate);
 
+class ICanvasElement;
+
+namespace detail {
+
+// One queued element as the walks read it. An element that is its own component
+// is held by address: its memory stays while its destroyed flag can be read, and
+// it leaves the registry when it goes (~ICanvasElement). Any other element is used
+// only while the component it names is live; the registry pins that one aside.
+struct QueuedElement {
+  ICanvasElement* element;  // null once it went during the pass
+  engine::Component* owner;
+  bool preRenderOnly;  // the element's, read here so later walks skip it untouched
+  bool behaviour;      // the owner is a behaviour: its activity is read inline
+};
+
+// A queue's marks of the running round. The usual mark writes here inline; the
+// storage grows out of line.
+struct MarkQueue {
+  uint64_t round = 1;  // moves on when a pass takes the marks
+  QueuedElement* data = nullptr;
+  uint32_t size = 0;
+  uint32_t capacity = 0;
+};
+// Layout [0] and graphic [1]; built before any code runs, never destroyed.
+extern constinit MarkQueue markQueues[2];
+
+}  // namespace detail
+
 // An element the registry rebuilds; implemented by components.
 class ICanvasElement {
  public:
@@ -53,23 +81,23 @@ class ICanvasElement {
 
  private:
   friend struct RegistryQueues;
+  friend class CanvasUpdateRegistry;
   // Per queue (layout, graphic), the round of that queue that holds it: a queue
   // taken by a pass starts a new round, so its elements count as unqueued without
   // being visited.
   uint64_t queuedIn_[2] = {0, 0};
-  bool preRenderOnly_ = false;
-  // Its component is a behaviour (the passes read its activity inline); found with
-  // the component.
-  bool behaviourOwner_ = false;
   // Its component once found to be itself (so later marks ask no more).
   engine::Component* self_ = nullptr;
+  bool preRenderOnly_ = false;
+  // Its component is a behaviour; found with the component.
+  bool behaviourOwner_ = false;
 };
 
 class CanvasUpdateRegistry {
  public:
   // False when the element is already queued.
-  static bool TryRegisterCanvasElementForLayoutRebuild(ICanvasElement& element);
-  static bool TryRegisterCanvasElementForGraphicRebuild(ICanvasElement& element);
+  static bool TryRegisterCanvasElementForLayoutRebuild(ICanvasElement& element) { return Mark(0, element); }
+  static bool TryRegisterCanvasElementForGraphicRebuild(ICanvasElement& element) { return Mark(1, element); }
   static void RegisterCanvasElementForLayoutRebuild(ICanvasElement& element) {
     (void)TryRegisterCanvasElementForLayoutRebuild(element);
   }
@@ -87,6 +115,20 @@ class CanvasUpdateRegistry {
   // The clipping stage: called between the layout and the graphic stages.
   static int AddClippingPass(std::function<void()> pass);
   static void RemoveClippingPass(int id);
+
+ private:
+  // The usual mark (an element known to be its component, room left) is made
+  // inline; the rest goes out of line.
+  static bool Mark(int queue, ICanvasElement& element) {
+    detail::MarkQueue& q = detail::markQueues[queue];
+    uint64_t& in = element.queuedIn_[queue];
+    if (in == q.round) return false;
+    if (!element.self_ || q.size == q.capacity) [[unlikely]] return MarkOutOfLine(queue, element);
+    in = q.round;
+    q.data[q.size++] = detail::QueuedElement{&element, element.self_, element.preRenderOnly_, element.behaviourOwner_};
+    return true;
+  }
+  static bool MarkOutOfLine(int queue, ICanvasElement& element);
 };
 
 }  // namespace canvas

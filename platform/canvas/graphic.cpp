@@ -130,12 +130,6 @@ void Graphic::SetLayoutDirty() {
   OnLayoutDirty();
 }
 
-void Graphic::SetVerticesDirty() {
-  if (!isActiveAndEnabled()) return;
-  vertsDirty_ = true;
-  CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(*this);
-}
-
 void Graphic::SetMaterialDirty() {
   if (!isActiveAndEnabled()) return;
   materialDirty_ = true;
@@ -172,11 +166,6 @@ void Graphic::Rebuild(CanvasUpdate update) {
   }
 }
 
-void Graphic::UpdateGeometry() {
-  if (WriteRectQuadIntoRenderer()) return;
-  RebuildGeometry(workerVertexHelper(), [this](VertexHelper& vh) { OnPopulateMesh(vh); });
-}
-
 inline bool Graphic::RectQuadStands(const engine::GameObject& go) const {
   if (quadAt_ != go.componentsVersion()) return false;
   const engine::Sprite* sprite = quadSprite_;
@@ -205,7 +194,8 @@ bool Graphic::FindRectQuad() {
   return true;
 }
 
-bool Graphic::WriteRectQuadIntoRenderer() {
+// Inline in UpdateGeometry, so the rebuild of a direct quad is one call deep.
+[[gnu::always_inline]] inline bool Graphic::WriteRectQuadIntoRenderer() {
   // The renderer first: adding it changes the component list the answer is kept
   // against, as in the general rebuild.
   CanvasRenderer* renderer = canvasRenderer();
@@ -225,6 +215,11 @@ bool Graphic::WriteRectQuadIntoRenderer() {
   quadArrays_[2] = quad.colors;
   quadArrays_[3] = quad.uv0;
   return true;
+}
+
+void Graphic::UpdateGeometry() {
+  if (WriteRectQuadIntoRenderer()) return;
+  RebuildGeometry(workerVertexHelper(), [this](VertexHelper& vh) { OnPopulateMesh(vh); });
 }
 
 void Graphic::RebuildGeometry(VertexHelper& vh, void (*populate)(void*, VertexHelper&), void* step) {

@@ -99,7 +99,12 @@ class Graphic : public engine::Behaviour, public ICanvasElement {
   bool materialDirty() const { return materialDirty_; }
   void SetAllDirty();
   void SetLayoutDirty();
-  void SetVerticesDirty();
+  // Inline: a changed widget marks its graphic on every change.
+  void SetVerticesDirty() {
+    if (!isActiveAndEnabled()) return;
+    vertsDirty_ = true;
+    CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(*this);
+  }
   void SetMaterialDirty();
 
   // The next SetAllDirty leaves out the layout or material mark (each hint is used
