@@ -209,7 +209,7 @@ bool Graphic::FindRectQuad() {
   hasPopulatedRect_ = true;
   engine::Mesh& mesh = renderer->meshToFill();
   const engine::Mesh::QuadChannels quad = mesh.WriteQuads(1);
-  VertexHelper::WriteRectQuad(r, quadUv_, color32(), quad.vertices, quad.colors, quad.uv0);
+  VertexHelper::WriteRectQuadOverZeros(r, quadUv_, color32(), quad.vertices, quad.colors, quad.uv0);
   quadArrays_[0] = &mesh;
   quadArrays_[1] = quad.vertices;
   quadArrays_[2] = quad.colors;

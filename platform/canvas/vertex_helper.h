@@ -6,7 +6,9 @@
 // of their own. FillMesh refuses a list over kMaxVertices (logged, empty mesh).
 // Main thread only.
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <span>
 #include <vector>
@@ -75,6 +77,18 @@ class VertexHelper {
     colors[0] = colors[1] = colors[2] = colors[3] = color;
     uvs[0] = {u0, v0, 0, 0}, uvs[1] = {u0, v1, 0, 0}, uvs[2] = {u1, v1, 0, 0}, uvs[3] = {u1, v0, 0, 0};
   }
+  // The same corners into arrays whose positions' z and uvs' z and w hold zeros
+  // already (a mesh's kept quads): x, y and u, v alone, each corner as one pair
+  // (the far corner's sums are the ones xMax and yMax make, bit for bit).
+  static void WriteRectQuadOverZeros(const engine::Rect& position, const engine::Rect& uv, engine::Color32 color,
+                                     engine::Vector3* positions, engine::Color32* colors, engine::Vector4* uvs) {
+    WriteCornerPairs(position, positions, sizeof(engine::Vector3));
+    WriteCornerPairs(uv, uvs, sizeof(engine::Vector4));
+    // As one word: the bytes one at a time make the compiler assemble them.
+    uint32_t word;
+    std::memcpy(&word, &color, sizeof word);
+    for (int i = 0; i < 4; ++i) std::memcpy(static_cast<void*>(colors + i), &word, sizeof word);
+  }
   // Vertices with their own indices (relative to the first vertex added here).
   void AddUIVertexStream(std::span<const UIVertex> vertices, std::span<const int32_t> indices);
   // Unindexed triangles, three vertices each (a partial last one is dropped).
@@ -128,6 +142,22 @@ class VertexHelper {
   uint8_t extras_ = 0;  // the stored extra channels
 
  private:
+  // A rectangle's corners (bottom-left, top-left, top-right, bottom-right) as x, y
+  // pairs at the start of four records `stride` bytes apart.
+  static void WriteCornerPairs(const engine::Rect& r, void* out, size_t stride) {
+    typedef float Pair __attribute__((vector_size(8)));
+    Pair low, size;
+    std::memcpy(&low, &r.x, sizeof low);
+    std::memcpy(&size, &r.width, sizeof size);
+    const Pair high = low + size;
+    const Pair lowHigh = __builtin_shufflevector(low, high, 0, 3), highLow = __builtin_shufflevector(high, low, 0, 3);
+    auto* at = static_cast<unsigned char*>(out);
+    std::memcpy(at, &low, sizeof low);
+    std::memcpy(at + stride, &lowHigh, sizeof lowHigh);
+    std::memcpy(at + 2 * stride, &high, sizeof high);
+    std::memcpy(at + 3 * stride, &highLow, sizeof highLow);
+  }
+
   std::vector<int32_t> indices_;
   // Every index was added here against the vertices already added (in range, three
   // a triangle), so the mesh need not check them again.

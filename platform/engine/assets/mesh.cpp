@@ -81,7 +81,7 @@ void Mesh::SetUVs(int channel, std::vector<Vector4> uvs) {
 }
 
 Mesh::Channels Mesh::BeginWrite(size_t n) {
-  vertices_.resize(n);
+  vertices_.assign(n, Vector3());
   colors_.resize(n);
   for (auto& u : uvs_) u.resize(n);
   triangles_.clear();
@@ -146,9 +146,10 @@ void Mesh::ZeroOtherUvs(uint8_t given, size_t n) {
 
 void Mesh::ShapeQuads(size_t quads) {
   const size_t n = 4 * quads;
-  vertices_.resize(n);
+  // Zeros in the lanes a flat quad's writer leaves alone.
+  vertices_.assign(n, Vector3());
   colors_.resize(n);
-  uvs_[0].resize(n);
+  uvs_[0].assign(n, Vector4());
   triangles_.resize(6 * quads);
   static constexpr int32_t kQuad[6] = {0, 1, 2, 2, 3, 0};
   int32_t* t = triangles_.data();

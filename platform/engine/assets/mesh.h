@@ -105,8 +105,11 @@ class Mesh final : public Object {
   // Rewrites the geometry in place as `quads` quads: positions, colours and uv 0
   // become 4 per quad, for the caller to fill at once, and the triangles 0-1-2,
   // 2-3-0 of each quad are written here. The rest ends as after a geometry swap
-  // given those three channels: uv 1..3 zeros, no normals. For a mesh refilled
-  // every frame with a few quads, written where the mesh keeps them.
+  // given those three channels: uv 1..3 zeros, no normals. The positions' z and
+  // uv 0's z and w hold zeros (only a rewrite writes these arrays while the
+  // quads are kept), so a caller writing flat quads writes x, y and u, v alone.
+  // For a mesh refilled every frame with a few quads, written where the mesh
+  // keeps them.
   struct QuadChannels {
     Vector3* vertices;
     Color32* colors;

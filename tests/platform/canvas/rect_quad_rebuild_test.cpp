@@ -298,6 +298,14 @@ TEST_F(RectQuadRebuildTest, BothRebuildsLeaveTheSameMesh) {
          g.canvasRenderer()->SetMesh(other.Get());
          g.SetVerticesDirty();
        }},
+      // The direct quad writes x, y and u, v over the zeros its mesh keeps.
+      {"renderer's mesh written off the plane in place", "image", none,
+       [](Graphic& g) {
+         engine::Mesh& mesh = g.canvasRenderer()->meshToFill();
+         mesh.set_vertices(std::vector<Vector3>(4, Vector3(1, 2, 7)));
+         mesh.SetUVs(0, std::vector<Vector4>(4, Vector4(1, 2, 3, 4)));
+         g.SetVerticesDirty();
+       }},
       {"raw image", "raw", none, none},
       {"raw image, uv rect written past its setter", "raw", none,
        [](Graphic& g) {

@@ -190,7 +190,7 @@ TEST(VertexHelper, MovedIntoAMeshAsFilledAndEmptied) {
 
 // A mesh whose quads are rewritten in place ends as one handed the same quads by
 // a vertex list, whatever it held before (extra uv channels, normals, other
-// triangles, more or fewer vertices).
+// triangles, more or fewer vertices, lanes the flat quad's writer leaves alone).
 TEST(VertexHelper, QuadsRewrittenInAMeshMatchTheHandOver) {
   engine::Player player;
   auto rewritten = engine::Mesh::Create();
@@ -211,6 +211,12 @@ TEST(VertexHelper, QuadsRewrittenInAMeshMatchTheHandOver) {
       {"normals of the same count", 1,
        [](engine::Mesh& m) { m.set_normals(std::vector<Vector3>(4, Vector3(0, 0, 1))); }},
       {"uv 1 of the same count", 1, [](engine::Mesh& m) { m.SetUVs(1, std::vector<Vector4>(4, Vector4(1, 2, 3, 4))); }},
+      {"positions off the plane, the same count", 1,
+       [](engine::Mesh& m) { m.set_vertices(std::vector<Vector3>(4, Vector3(1, 2, 7))); }},
+      {"uv 0's z and w set, the same count", 1,
+       [](engine::Mesh& m) { m.SetUVs(0, std::vector<Vector4>(4, Vector4(1, 2, 3, 4))); }},
+      {"positions off the plane, one quad more", 2,
+       [](engine::Mesh& m) { m.set_vertices(std::vector<Vector3>(4, Vector3(1, 2, 7))); }},
       {"written by a caller", 1,
        [](engine::Mesh& m) {
          const engine::Mesh::Channels ch = m.BeginWrite(4);
@@ -248,7 +254,8 @@ TEST(VertexHelper, QuadsRewrittenInAMeshMatchTheHandOver) {
     step.set(*handed);
     const engine::Mesh::QuadChannels ch = rewritten->WriteQuads(static_cast<size_t>(step.quads));
     for (int q = 0; q < step.quads; ++q) {
-      VertexHelper::WriteRectQuad(quadAt(q), uv, colour, ch.vertices + 4 * q, ch.colors + 4 * q, ch.uv0 + 4 * q);
+      VertexHelper::WriteRectQuadOverZeros(quadAt(q), uv, colour, ch.vertices + 4 * q, ch.colors + 4 * q,
+                                           ch.uv0 + 4 * q);
       vh.AddRectQuad(quadAt(q), uv, colour);
     }
     vh.MoveIntoMesh(*handed);
