@@ -34,6 +34,7 @@ struct Pin {
 };
 
 struct Queue {
+  constexpr explicit Queue(uint8_t s) : slot(s) {}
   uint8_t slot;  // the element's queuedIn_ slot and the queue's marks
   detail::MarkQueue spare{};  // the last pass's storage, reused (its round unused)
   std::vector<Pin> pins;      // of the marks of this round
@@ -70,19 +71,21 @@ Registry& R() { return gRegistry.r; }
 struct RegistryQueues {
   // Room for more marks; the storage is plain (the entries hold no references).
   static void Grow(detail::MarkQueue& q) {
-    const uint32_t capacity = q.capacity ? q.capacity * 2 : 64;
+    const size_t size = static_cast<size_t>(q.end - q.data);
+    const size_t capacity = q.data ? 2 * static_cast<size_t>(q.limit - q.data) : 64;
     auto* data = new Entry[capacity];
-    std::copy(q.data, q.data + q.size, data);
+    std::copy(q.data, q.end, data);
     delete[] q.data;
     q.data = data;
-    q.capacity = capacity;
+    q.end = data + size;
+    q.limit = data + capacity;
   }
   // Its component not found yet: found now, and pinned unless it is the element.
   static engine::Component& FindOwner(Queue& queue, ICanvasElement& element) {
     engine::Component& owner = element.elementComponent();
-    element.behaviourOwner_ = engine::Cast<engine::Behaviour>(&owner) != nullptr;
     if (dynamic_cast<const void*>(&element) == dynamic_cast<const void*>(&owner)) {
       element.self_ = &owner;
+      element.behaviourOwner_ = engine::Cast<engine::Behaviour>(&owner) != nullptr;
     } else {
       queue.pins.push_back(Pin{&element, engine::Ref(&owner)});
     }
@@ -93,8 +96,8 @@ struct RegistryQueues {
     detail::MarkQueue& q = queue.marks();
     element.queuedIn_[queue.slot] = q.round;
     engine::Component* owner = element.self_ ? element.self_ : &FindOwner(queue, element);
-    if (q.size == q.capacity) Grow(q);
-    q.data[q.size++] = Entry{&element, owner, element.preRenderOnly_, element.behaviourOwner_};
+    if (q.end == q.limit) Grow(q);
+    *q.end++ = Entry{&element, owner};
     return true;
   }
 
@@ -102,8 +105,7 @@ struct RegistryQueues {
     detail::MarkQueue& q = queue.marks();
     if (element.queuedIn_[queue.slot] != q.round) return;
     element.queuedIn_[queue.slot] = 0;
-    Entry* end = std::remove_if(q.data, q.data + q.size, [&](const Entry& e) { return e.element == &element; });
-    q.size = static_cast<uint32_t>(end - q.data);
+    q.end = std::remove_if(q.data, q.end, [&](const Entry& e) { return e.element == &element; });
   }
 
   // The element's memory goes: out of the queues, and out of the lists a running
@@ -112,7 +114,7 @@ struct RegistryQueues {
     for (Queue* queue : {&R().layout, &R().graphic}) {
       Drop(*queue, element);
       if (!queue->taken) continue;
-      for (Entry& e : std::span(queue->taken->data, queue->taken->size)) {
+      for (Entry& e : std::span(queue->taken->data, queue->taken->end)) {
         if (e.element == &element) e.element = nullptr;
       }
     }
@@ -121,11 +123,20 @@ struct RegistryQueues {
     detail::PrefetchLines(e.owner, 128);
     detail::PrefetchLines(e.element, 1);
   }
-  // Only an element held by address is sure to be there: a pinned one is asked
-  // nothing before its component is found live.
+  // An element in the list is there (one that goes is nulled); its prefetches
+  // read its own fields only, so a pinned one may be asked before its component
+  // is found live.
   static void PrefetchRebuild(const Entry& e) {
-    if (e.element && e.element->self_) e.element->PrefetchRebuild();
+    if (e.element) e.element->PrefetchRebuild();
   }
+  // Of a live entry. A behaviour's activity is read inline.
+  static bool ActiveAndEnabled(const Entry& e) {
+    return e.element->behaviourOwner_ ? static_cast<const engine::Behaviour*>(e.owner)->isActiveAndEnabled()
+                                      : e.owner->isActiveAndEnabled();
+  }
+  // Whether a graphic pass calls it once (in PreRender): read from the element,
+  // which the walk asked for ahead.
+  static bool PreRenderOnly(const Entry& e) { return e.element && e.element->preRenderOnly_; }
   static bool Held(const ICanvasElement& element) {
     return element.queuedIn_[0] == detail::markQueues[0].round ||
            element.queuedIn_[1] == detail::markQueues[1].round || R().performing;
@@ -137,12 +148,13 @@ struct RegistryQueues {
   static std::span<Entry> Take(Queue& queue) {
     detail::MarkQueue& q = queue.marks();
     ++q.round;
-    std::swap(q.data, queue.spare.data);
-    std::swap(q.capacity, queue.spare.capacity);
-    queue.spare.size = std::exchange(q.size, 0);
+    detail::MarkQueue& spare = queue.spare;
+    std::swap(q.data, spare.data);
+    std::swap(q.limit, spare.limit);
+    spare.end = std::exchange(q.end, q.data);
     queue.takenPins.swap(queue.pins);
     queue.taken = &queue.spare;
-    return {queue.spare.data, queue.spare.size};
+    return {spare.data, spare.end};
   }
 
   // The walks are over: the storage stays for the next pass; the pins go last,
@@ -150,7 +162,7 @@ struct RegistryQueues {
   // fresh queue).
   static void Return(Queue& queue) {
     queue.taken = nullptr;
-    queue.spare.size = 0;
+    queue.spare.end = queue.spare.data;
     queue.takenPins.clear();
   }
 };
@@ -164,10 +176,7 @@ namespace {
 void Drop(Queue& queue, ICanvasElement& element) { RegistryQueues::Drop(queue, element); }
 
 bool Alive(const Entry& e) { return e.element && !e.owner->destroyed(); }
-bool ActiveAndEnabled(const Entry& e) {
-  return e.behaviour ? static_cast<const engine::Behaviour*>(e.owner)->isActiveAndEnabled() : e.owner->isActiveAndEnabled();
-}
-bool Usable(const Entry& e) { return Alive(e) && ActiveAndEnabled(e); }
+bool Usable(const Entry& e) { return Alive(e) && RegistryQueues::ActiveAndEnabled(e); }
 
 int ParentCount(const Entry& e) {
   int n = 0;
@@ -239,12 +248,12 @@ void CanvasUpdateRegistry::PerformUpdate() {
     if (i + 2 < n) RegistryQueues::Prefetch(graphic[i + 2]);
     if (i + 1 < n) RegistryQueues::PrefetchRebuild(graphic[i + 1]);
     const Entry& e = graphic[i];
-    later |= !e.preRenderOnly;
+    later |= !RegistryQueues::PreRenderOnly(e);
     if (Usable(e)) Guarded([&] { e.element->Rebuild(CanvasUpdate::PreRender); }, "a graphic rebuild");
   }
   if (later) {
     for (const Entry& e : graphic) {
-      if (!e.preRenderOnly && Usable(e)) {
+      if (Usable(e) && !RegistryQueues::PreRenderOnly(e)) {
         Guarded([&] { e.element->Rebuild(CanvasUpdate::LatePreRender); }, "a graphic rebuild");
       }
     }
@@ -257,7 +266,7 @@ void CanvasUpdateRegistry::PerformUpdate() {
   }
   if (later) {
     for (const Entry& e : graphic) {
-      if (!e.preRenderOnly && Alive(e)) Guarded([&] { e.element->GraphicUpdateComplete(); }, "GraphicUpdateComplete");
+      if (Alive(e) && !RegistryQueues::PreRenderOnly(e)) Guarded([&] { e.element->GraphicUpdateComplete(); }, "GraphicUpdateComplete");
     }
   }
   RegistryQueues::Return(r.layout);

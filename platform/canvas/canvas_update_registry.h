@@ -42,17 +42,15 @@ namespace detail {
 struct QueuedElement {
   ICanvasElement* element;  // null once it went during the pass
   engine::Component* owner;
-  bool preRenderOnly;  // the element's, read here so later walks skip it untouched
-  bool behaviour;      // the owner is a behaviour: its activity is read inline
 };
 
 // A queue's marks of the running round. The usual mark writes here inline; the
 // storage grows out of line.
 struct MarkQueue {
   uint64_t round = 1;  // moves on when a pass takes the marks
+  QueuedElement* end = nullptr;    // past the last mark
+  QueuedElement* limit = nullptr;  // past the storage
   QueuedElement* data = nullptr;
-  uint32_t size = 0;
-  uint32_t capacity = 0;
 };
 // Layout [0] and graphic [1]; built before any code runs, never destroyed.
 extern constinit MarkQueue markQueues[2];
@@ -75,8 +73,9 @@ class ICanvasElement {
   // GraphicUpdateComplete does nothing (both final there): a graphic pass calls it
   // once instead of walking it three times.
   void set_rebuildsInPreRenderOnly() { preRenderOnly_ = true; }
-  // Called one element ahead of a graphic rebuild: asks for the memory the rebuild
-  // will read (prefetches only; nothing changes).
+  // Called one element ahead of a graphic rebuild, before its component is
+  // found live: asks for the memory the rebuild will read (prefetches only, from
+  // the element's own fields; nothing changes).
   virtual void PrefetchRebuild() const {}
 
  private:
@@ -89,7 +88,7 @@ class ICanvasElement {
   // Its component once found to be itself (so later marks ask no more).
   engine::Component* self_ = nullptr;
   bool preRenderOnly_ = false;
-  // Its component is a behaviour; found with the component.
+  // It is its own component, and a behaviour (its activity is read inline).
   bool behaviourOwner_ = false;
 };
 
@@ -123,9 +122,9 @@ class CanvasUpdateRegistry {
     detail::MarkQueue& q = detail::markQueues[queue];
     uint64_t& in = element.queuedIn_[queue];
     if (in == q.round) return false;
-    if (!element.self_ || q.size == q.capacity) [[unlikely]] return MarkOutOfLine(queue, element);
+    if (!element.self_ || q.end == q.limit) [[unlikely]] return MarkOutOfLine(queue, element);
     in = q.round;
-    q.data[q.size++] = detail::QueuedElement{&element, element.self_, element.preRenderOnly_, element.behaviourOwner_};
+    *q.end++ = detail::QueuedElement{&element, element.self_};
     return true;
   }
   static bool MarkOutOfLine(int queue, ICanvasElement& element);
