@@ -40,6 +40,11 @@ class CanvasRenderer : public engine::Component {
   // this renderer's old geometry, whose storage its next fill reuses.
   void TakeMesh(engine::Mesh& worker);
   const engine::Mesh* mesh() const { return mesh_.Get(); }
+  // Its own mesh when it has a live one, for a graphic to rewrite in place.
+  engine::Mesh* liveMesh() {
+    engine::Mesh* mesh = mesh_.Raw();  // read once
+    return mesh && !mesh->destroyed() ? mesh : nullptr;
+  }
   // Its own mesh (made on first use), for a graphic to fill in place.
   engine::Mesh& meshToFill() { return mesh_.Live() ? *mesh_.Raw() : MakeMesh(); }
   bool hasGeometry() const { return mesh_.Live() && mesh_->vertexCount() > 0; }
@@ -79,10 +84,11 @@ class CanvasRenderer : public engine::Component {
  private:
   engine::Mesh& MakeMesh();
 
+  // First: a graphic's rebuild reads it and the object's destroyed flag alone.
+  engine::Ref<engine::Mesh> mesh_;
   std::vector<engine::Ref<engine::Material>> materials_;
   engine::Ref<engine::Texture> texture_;
   engine::Ref<engine::Texture> alphaTexture_;
-  engine::Ref<engine::Mesh> mesh_;
   engine::Color color_ = engine::Color::white;
   float alpha_ = 1.0f;
   bool cull_ = false;

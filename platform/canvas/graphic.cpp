@@ -145,9 +145,15 @@ void Graphic::CheckDimensions() {
 
 void Graphic::PrefetchRebuild() const {
   // The cached rect transform may be stale: a prefetch never faults.
-  detail::PrefetchLines(renderer_.Raw(), sizeof(CanvasRenderer));
-  detail::PrefetchLines(rectTransform_, sizeof(RectTransform));
-  detail::PrefetchLines(gameObject(), sizeof(engine::GameObject));
+  // Of the renderer, its object's fields and its mesh, which come first.
+  detail::PrefetchLines(renderer_.Raw(), sizeof(engine::Component) + sizeof(engine::Ref<engine::Mesh>));
+  // Of the rect transform, what its kept rectangle reads: its own fields and the
+  // line before them (the transform's change count ends the base).
+  const auto rectFields = reinterpret_cast<uintptr_t>(rectTransform_) + sizeof(engine::Transform) - 64;
+  detail::PrefetchLines(reinterpret_cast<const void*>(rectFields), sizeof(RectTransform) - sizeof(engine::Transform) + 64);
+  // Of the game object, its own fields (the rebuild reads no object field of it).
+  const auto objectFields = reinterpret_cast<uintptr_t>(gameObject()) + sizeof(engine::Object);
+  detail::PrefetchLines(reinterpret_cast<const void*>(objectFields), sizeof(engine::GameObject) - sizeof(engine::Object));
   detail::PrefetchLines(quadArrays_[0], 160);  // what the mesh's quad rewrite reads
   detail::PrefetchLines<true>(quadArrays_[1], 4 * sizeof(engine::Vector3));
   detail::PrefetchLines<true>(quadArrays_[2], 4 * sizeof(engine::Color32));
@@ -194,8 +200,18 @@ bool Graphic::FindRectQuad() {
   return true;
 }
 
-// Inline in UpdateGeometry, so the rebuild of a direct quad is one call deep.
-[[gnu::always_inline]] inline bool Graphic::WriteRectQuadIntoRenderer() {
+inline void Graphic::PutRectQuad(const engine::Rect& r, engine::Mesh& mesh, engine::Mesh::QuadChannels quad,
+                                 engine::Color32 color) {
+  populatedRect_ = r;
+  hasPopulatedRect_ = true;
+  VertexHelper::WriteRectQuadOverZeros(r, quadUv_, color, quad.vertices, quad.colors, quad.uv0);
+  quadArrays_[0] = &mesh;
+  quadArrays_[1] = quad.vertices;
+  quadArrays_[2] = quad.colors;
+  quadArrays_[3] = quad.uv0;
+}
+
+bool Graphic::WriteRectQuadIntoRenderer() {
   // The renderer first: adding it changes the component list the answer is kept
   // against, as in the general rebuild.
   CanvasRenderer* renderer = canvasRenderer();
@@ -205,19 +221,29 @@ bool Graphic::FindRectQuad() {
   // The rect transform is the one found at this version of the component list.
   const engine::Rect r = rectTransform_->rect();
   if (!(r.width >= 0 && r.height >= 0)) return false;
-  populatedRect_ = r;
-  hasPopulatedRect_ = true;
   engine::Mesh& mesh = renderer->meshToFill();
-  const engine::Mesh::QuadChannels quad = mesh.WriteQuads(1);
-  VertexHelper::WriteRectQuadOverZeros(r, quadUv_, color32(), quad.vertices, quad.colors, quad.uv0);
-  quadArrays_[0] = &mesh;
-  quadArrays_[1] = quad.vertices;
-  quadArrays_[2] = quad.colors;
-  quadArrays_[3] = quad.uv0;
+  PutRectQuad(r, mesh, mesh.WriteQuads(1), color32());
   return true;
 }
 
 void Graphic::UpdateGeometry() {
+  // The direct quad where all it rests on stands as kept (the renderer and its
+  // mesh live, the one-quad answer, the rectangle, the mesh's quads, the colour's
+  // bytes): no call on the way, so no registers are saved. The rect transform is
+  // the one found at the component list version the answer was kept at.
+  engine::Mesh* mesh;
+  if (renderer_.Live() && RectQuadStands(*gameObject()) && rectTransform_->rectKept() &&
+      (mesh = renderer_.Raw()->liveMesh()) && mesh->KeepsQuads(1) && colorConverted()) [[likely]] {
+    const engine::Rect& r = rectTransform_->keptRect();
+    if (r.width >= 0 && r.height >= 0) {
+      PutRectQuad(r, *mesh, mesh->RewriteKeptQuads(), color32_);
+      return;
+    }
+  }
+  UpdateGeometryInFull();
+}
+
+void Graphic::UpdateGeometryInFull() {
   if (WriteRectQuadIntoRenderer()) return;
   RebuildGeometry(workerVertexHelper(), [this](VertexHelper& vh) { OnPopulateMesh(vh); });
 }

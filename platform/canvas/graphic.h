@@ -174,9 +174,16 @@ class Graphic : public engine::Behaviour, public ICanvasElement {
   static VertexHelper& workerVertexHelper();
   // color() as bytes, converted again only when the colour changed.
   engine::Color32 color32() const {
-    // Bit for bit: Color's == is approximate.
-    if (std::memcmp(&convertedColor_, &color_, sizeof color_) != 0) [[unlikely]] ConvertColor();
+    if (!colorConverted()) [[unlikely]] ConvertColor();
     return color32_;
+  }
+  // Bit for bit: Color's == is approximate.
+  bool colorConverted() const {
+    static_assert(sizeof color_ == 16);
+    uint64_t was[2], now[2];
+    std::memcpy(was, &convertedColor_, sizeof was);
+    std::memcpy(now, &color_, sizeof now);
+    return ((was[0] ^ now[0]) | (was[1] ^ now[1])) == 0;
   }
 
  private:
@@ -190,6 +197,11 @@ class Graphic : public engine::Behaviour, public ICanvasElement {
   // mesh modifier: the quad written once, into the renderer's mesh. False (nothing
   // done) where the general rebuild is needed.
   bool WriteRectQuadIntoRenderer();
+  // Its steps once the quad's place is known.
+  void PutRectQuad(const engine::Rect& r, engine::Mesh& mesh, engine::Mesh::QuadChannels quad, engine::Color32 color);
+  // UpdateGeometry past the kept direct quad: the direct quad asked in full, else
+  // the vertex list.
+  [[gnu::noinline]] void UpdateGeometryInFull();
   // Whether the kept one-quad answer still holds: the component list as it was
   // (the renderer, rect transform and no modifier as found) and the uv's sprite
   // unchanged. FindRectQuad asks everything again and keeps what it can.

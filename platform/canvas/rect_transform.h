@@ -50,9 +50,12 @@ class RectTransform : public engine::Transform {
   // size = parent's size * (anchorMax - anchorMin) + sizeDelta, position = -pivot * size.
   engine::Rect rect() const {
     // Graphics read it on every rebuild; it changes far less often.
-    if (rectAt_ == changeCount() && rectWrites_ == fieldWrites_) return rect_;
+    if (rectKept()) return rect_;
     return WorkOutRect();
   }
+  // Whether rect() is the kept rectangle (keptRect, no call) for now.
+  bool rectKept() const { return rectAt_ == changeCount() && rectWrites_ == fieldWrites_; }
+  const engine::Rect& keptRect() const { return rect_; }
 
   // The rectangle's edges from the anchors' corners: offsetMin is the bottom-left
   // corner's, offsetMax the top-right's. Setting one keeps the other corner.

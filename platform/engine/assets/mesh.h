@@ -118,7 +118,13 @@ class Mesh final : public Object {
   QuadChannels WriteQuads(size_t quads) {
     // Mostly the quads the last rewrite left, untouched since: their shape and
     // triangles stand, only the values are new.
-    if (quadsKept_ != quads || quads == 0) [[unlikely]] ShapeQuads(quads);
+    if (!KeepsQuads(quads)) [[unlikely]] ShapeQuads(quads);
+    return RewriteKeptQuads();
+  }
+  // Whether the geometry is `quads` quads as the last rewrite shaped them, so
+  // RewriteKeptQuads (WriteQuads without its shaping, no call) serves.
+  bool KeepsQuads(size_t quads) const { return quadsKept_ == quads && quads != 0; }
+  QuadChannels RewriteKeptQuads() {
     uvStale_ = true;
     boundsStale_ = true;
     return {vertices_.data(), colors_.data(), uvs_[0].data()};
