@@ -306,6 +306,16 @@ TEST_F(RectQuadRebuildTest, BothRebuildsLeaveTheSameMesh) {
          mesh.SetUVs(0, std::vector<Vector4>(4, Vector4(1, 2, 3, 4)));
          g.SetVerticesDirty();
        }},
+      {"renderer's mesh destroyed", "image", none,
+       [](Graphic& g) {
+         const_cast<engine::Mesh*>(g.canvasRenderer()->mesh())->DestroyImmediate();
+         g.SetVerticesDirty();
+       }},
+      {"colour written past its setter", "image", none,
+       [](Graphic& g) {
+         FillField(g, "m_Color", Color(0.5f, 0.25f, 1, 0.75f));
+         g.SetVerticesDirty();
+       }},
       {"raw image", "raw", none, none},
       {"raw image, uv rect written past its setter", "raw", none,
        [](Graphic& g) {
