@@ -81,7 +81,7 @@ void Mesh::SetUVs(int channel, std::vector<Vector4> uvs) {
 }
 
 Mesh::Channels Mesh::BeginWrite(size_t n) {
-  vertices_.assign(n, Vector3());
+  vertices_.resize(n);
   colors_.resize(n);
   for (auto& u : uvs_) u.resize(n);
   triangles_.clear();
