@@ -7,7 +7,6 @@
 #include <cstring>
 #include <limits>
 #include <map>
-#include <memory>
 #include <optional>
 #include <type_traits>
 #include <typeinfo>
@@ -156,14 +155,6 @@ bool FoundAny(const engine::Font& font, int32_t size, const uint64_t (&missing)[
     if ((missing[c >> 6] >> (c & 63) & 1) && (*low)[c]) return true;
   }
   return false;
-}
-
-// A list sized to `count`, through its own resize (a call) only when that changes it.
-// The test compares where the list ends with where `count` ends, which costs no
-// division by the element size as size() does.
-template <class T>
-inline void SizeTo(std::vector<T>& list, size_t count) {
-  if (list.data() + count != std::to_address(list.end())) list.resize(count);
 }
 
 // A character of a text view as a code point: an ASCII text's bytes are their own

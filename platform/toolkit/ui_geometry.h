@@ -26,6 +26,15 @@
 
 namespace toolkit {
 
+// list.resize(n) where its length differs: fills rewrite lists of the same length
+// frame after frame, and a list of that length already costs one comparison of its
+// bytes (the length in elements is a division, a resize a call).
+template <class T>
+inline void SizeTo(std::vector<T>& list, size_t n) {
+  const auto bytes = reinterpret_cast<uintptr_t>(std::to_address(list.end())) - reinterpret_cast<uintptr_t>(list.data());
+  if (bytes != n * sizeof(T)) list.resize(n);
+}
+
 class UIGeometry : public engine::IRichVerrtex {
  public:
   using Vector2 = engine::Vector2;
@@ -215,13 +224,6 @@ class UIGeometry : public engine::IRichVerrtex {
   }
   // Names the first list gone.
   [[noreturn]] void ThrowForDisposedLists() const;
-  // list.resize(n) where its length differs: a list of that length already costs
-  // one comparison of its bytes (the length in elements is a division).
-  template <class T>
-  static void SizeTo(std::vector<T>& list, size_t n) {
-    const auto bytes = reinterpret_cast<uintptr_t>(std::to_address(list.end())) - reinterpret_cast<uintptr_t>(list.data());
-    if (bytes != n * sizeof(T)) list.resize(n);
-  }
   // Where WriteInto writes (n, t and u2 may be null).
   struct Room {
     Vector3* v;
