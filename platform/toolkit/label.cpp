@@ -328,6 +328,11 @@ bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
   } lend{scratch};
   scratch.lent = true;
   bool fits = true;
+  // Left-aligned lines start at the origin: their quads are made as glyphs are placed.
+  auto layOut = [&](auto text) {
+    return alignment_ == Alignment::Left ? LayOutCodePoints<true>(text, size, maxWidth, maxHeight, wrap, scratch)
+                                         : LayOutCodePoints<false>(text, size, maxWidth, maxHeight, wrap, scratch);
+  };
   asciiLayout_ = IsAscii(mText);
   if (asciiLayout_) {
     // The font request is folded into the pass: a text whose every character was
@@ -336,27 +341,19 @@ bool Label::LayOut(int32_t size, float maxWidth, float maxHeight, bool wrap) {
     // glyph it missed or moved the ones it placed (a repack); a glyph the face lacks
     // stays missing, and the pass stands.
     const std::string_view text(mText);
-    const bool quads = alignment_ == Alignment::Left;
-    auto pass1 = [&] {
-      return quads ? LayOutCodePoints<true>(text, size, maxWidth, maxHeight, wrap, scratch)
-                   : LayOutCodePoints<false>(text, size, maxWidth, maxHeight, wrap, scratch);
-    };
-    Pass pass = pass1();
+    Pass pass = layOut(text);
     if (pass.missed() || pass.unchecked) {
       font.RequestCharactersInTexture(mText, size);
       if (FontRebuilds() != before || FoundAny(font, size, pass.missing)) {
         links_.clear();
-        pass = pass1();
+        pass = layOut(text);
       }
     }
     fits = pass.fits;
   } else {
     font.RequestCharactersInTexture(mText, size);
     DecodeTextInto(mText, scratch.raw);
-    const std::u32string_view text(scratch.raw);
-    fits = (alignment_ == Alignment::Left ? LayOutCodePoints<true>(text, size, maxWidth, maxHeight, wrap, scratch)
-                                          : LayOutCodePoints<false>(text, size, maxWidth, maxHeight, wrap, scratch))
-               .fits;
+    fits = layOut(std::u32string_view(scratch.raw)).fits;
   }
   const uint64_t rebuilds = FontRebuilds();
   // A request (this one or another label's) repacked the font: its texture may be a
@@ -680,18 +677,8 @@ float Label::LineOffset(float lineWidth) const {
 }
 
 Vector2 Label::Origin() const {
-  // The left and top of the drawn rectangle. The whole rectangle (the common case)
-  // is the pivot rectangle's, worked out as it does; a region narrows it.
-  // The region's bits against (0, 0, 1, 1)'s as two words (a -0 goes the long way,
-  // to the same answer).
-  const Vector4 region = drawRegion();
-  uint64_t words[2];
-  std::memcpy(words, &region, sizeof words);
-  if (words[0] == 0 && words[1] == 0x3f8000003f800000ull) [[likely]] {
-    const Vector2 po = pivotOffset();
-    const auto w = static_cast<float>(width_), h = static_cast<float>(height_);
-    return {-po.x * w, -po.y * h + h};
-  }
+  // The left and top of the drawn rectangle (read in place: drawingDimensions is
+  // final here).
   const Vector4 d = drawingDimensions();
   return {d.x, d.w};
 }
