@@ -320,11 +320,6 @@ TEST_F(LabelTest, GlyphsAskedForByALayoutDrawFromWhereTheFontPutThem) {
   engine::Font::textureRebuilt().Remove(id);
 }
 
-// Seeded random labels over every layout input (markup, several-byte text, wraps,
-// clamps, shrinking, resizing, alignment, pivot, spacing, effects, gradient), filled,
-// then changed in ways that refill without a new layout (pivot, colour, size). The
-// dump of what they drew and report must hash to the value the layout has always
-// given; a mismatch writes the dump beside the test's temporary files.
 // A label of another class: refilled by clearing and filling, as every widget is.
 class ReferenceLabel : public Label {
   ENGINE_OBJECT(ReferenceLabel, Label)
@@ -338,11 +333,6 @@ ENGINE_DEFINE_TYPE(ReferenceLabel, "Tests.ToolkitReferenceLabel", "Tests")
 // changed, it ends with what clearing and filling leaves, in every list, the
 // panel-space list and its range of the draw call.
 TEST_F(LabelTest, ALabelRefilledInPlaceEqualsTheFillThatAppends) {
-  auto extraQuad = [](Widget*, UIGeometry* g, int32_t, int32_t) {
-    const int32_t at = g->currentVertCount();
-    for (int k = 0; k < 4; ++k) g->AddRichVert({k * 1.0f, 2, 0}, Color32(1, 2, 3, 4), 0.5f, k * 0.25f);
-    g->GenerateQuardIndices(at);
-  };
   std::map<Label*, int> callbacks;
   struct Case {
     const char* name;
@@ -383,7 +373,7 @@ TEST_F(LabelTest, ALabelRefilledInPlaceEqualsTheFillThatAppends) {
          l.geometry().mUV0->pop_back();
        }},
       {"indices rewritten from outside", [](Label& l) { (*l.geometry().mIndices)[1] = 7; }},
-      {"a post-fill callback", [&](Label& l) { callbacks[&l] = l.AddPostFill(extraQuad); },
+      {"a post-fill callback", [&](Label& l) { callbacks[&l] = l.AddPostFill(testing::AppendQuad); },
        [&](Label& l) { l.RemovePostFill(callbacks[&l]); }},
   };
   for (const Case& c : cases) {
@@ -405,32 +395,16 @@ TEST_F(LabelTest, ALabelRefilledInPlaceEqualsTheFillThatAppends) {
       l->MarkAsChanged();
     }
     Frame();
-    const UIGeometry& a = kept->geometry();
-    const UIGeometry& b = reference->geometry();
-    EXPECT_EQ(a.verts(), b.verts());
-    EXPECT_EQ(a.uvs(), b.uvs());
-    EXPECT_EQ(a.colors(), b.colors());
-    EXPECT_EQ(*a.mIndices, *b.mIndices);
-    EXPECT_EQ(*a.mRtpVerts, *b.mRtpVerts);
-    // Both in one call: the kept label's range holds what the reference's does.
-    const engine::Ref<engine::GameObject> go(panel->gameObject());
-    const DrawCall* dc = kept->drawCall();
-    ASSERT_NE(dc, nullptr);
-    ASSERT_EQ(dc, reference->drawCall());
-    const size_t n = a.verts().size();
-    ASSERT_EQ(dc->verts.size(), 2 * n);
-    for (size_t i = 0; i < n; ++i) {
-      EXPECT_EQ(dc->verts[i], dc->verts[n + i]);
-      EXPECT_EQ(dc->uvs[i], dc->uvs[n + i]);
-      EXPECT_EQ(dc->cols[i], dc->cols[n + i]);
-    }
-    const size_t ids = a.mIndices->size();
-    ASSERT_EQ(dc->indices.size(), 2 * ids);
-    for (size_t i = 0; i < ids; ++i) EXPECT_EQ(dc->indices[i] + static_cast<int32_t>(n), dc->indices[ids + i]);
-    engine::DestroyImmediate(go);
+    testing::ExpectSameFillInOneCall(*kept, *reference);
+    engine::DestroyImmediate(engine::Ref<engine::GameObject>(panel->gameObject()));
   }
 }
 
+// Seeded random labels over every layout input (markup, several-byte text, wraps,
+// clamps, shrinking, resizing, alignment, pivot, spacing, effects, gradient), filled,
+// then changed in ways that refill without a new layout (pivot, colour, size). The
+// dump of what they drew and report must hash to the value the layout has always
+// given; a mismatch writes the dump beside the test's temporary files.
 TEST_F(LabelTest, RandomLabelsDrawAndReportAsTheyAlwaysHave) {
   font = engine::Font::Load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");  // fresh: the same packing each run
   ASSERT_TRUE(font.Live());

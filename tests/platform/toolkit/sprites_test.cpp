@@ -196,11 +196,6 @@ ENGINE_DEFINE_TYPE(ReferenceSprite, "Tests.ToolkitReferenceSprite", "Tests")
 // before and whatever changed, it ends with what the fill of a sprite that clears
 // and appends leaves, in every list, and in its draw call.
 TEST_F(SpriteTest, AQuadRefilledInPlaceEqualsTheFillThatAppends) {
-  auto extraQuad = [](Widget*, UIGeometry* g, int32_t, int32_t) {
-    const int32_t at = g->currentVertCount();
-    for (int k = 0; k < 4; ++k) g->AddRichVert({k * 1.0f, 2, 0}, engine::Color32(1, 2, 3, 4), 0.5f, k * 0.25f);
-    g->GenerateQuardIndices(at);
-  };
   std::map<Sprite*, int> callbacks;
   struct Case {
     const char* name;
@@ -221,7 +216,7 @@ TEST_F(SpriteTest, AQuadRefilledInPlaceEqualsTheFillThatAppends) {
          s.geometry().mIndices->clear();
          s.geometry().mColors->pop_back();
        }},
-      {"a post-fill callback", [&](Sprite& s) { callbacks[&s] = s.AddPostFill(extraQuad); },
+      {"a post-fill callback", [&](Sprite& s) { callbacks[&s] = s.AddPostFill(testing::AppendQuad); },
        [&](Sprite& s) { s.RemovePostFill(callbacks[&s]); }},
       {"flipped", [](Sprite& s) { s.set_flip(BasicSprite::Flip::Horizontally); }},
       {"flipped both ways", [](Sprite& s) { s.set_flip(BasicSprite::Flip::Both); }},
@@ -253,25 +248,7 @@ TEST_F(SpriteTest, AQuadRefilledInPlaceEqualsTheFillThatAppends) {
       s->MarkAsChanged();
     }
     Frame();
-    const UIGeometry& a = kept->geometry();
-    const UIGeometry& b = reference->geometry();
-    EXPECT_EQ(a.verts(), b.verts());
-    EXPECT_EQ(a.uvs(), b.uvs());
-    EXPECT_EQ(a.colors(), b.colors());
-    EXPECT_EQ(*a.mIndices, *b.mIndices);
-    EXPECT_EQ(*a.mRtpVerts, *b.mRtpVerts);
-    EXPECT_EQ(a.mSliceAndGray, b.mSliceAndGray);
-    // Both in one call: the kept sprite's range holds what the reference's does.
-    const DrawCall* dc = kept->drawCall();
-    ASSERT_NE(dc, nullptr);
-    ASSERT_EQ(dc, reference->drawCall());
-    const size_t n = a.verts().size();
-    ASSERT_EQ(dc->verts.size(), 2 * n);
-    for (size_t i = 0; i < n; ++i) {
-      EXPECT_EQ(dc->verts[i], dc->verts[n + i]);
-      EXPECT_EQ(dc->uvs[i], dc->uvs[n + i]);
-      EXPECT_EQ(dc->cols[i], dc->cols[n + i]);
-    }
+    testing::ExpectSameFillInOneCall(*kept, *reference);
     engine::DestroyImmediate(Ref<engine::GameObject>(panel->gameObject()));
   }
 }

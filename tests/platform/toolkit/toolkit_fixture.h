@@ -14,6 +14,7 @@
 #include "platform/engine/player.h"
 #include "platform/engine/render/render_frame.h"
 #include "platform/engine/screen.h"
+#include "platform/toolkit/draw_call.h"
 #include "platform/toolkit/panel.h"
 #include "platform/toolkit/toolkit_types.h"
 #include "platform/toolkit/widget.h"
@@ -42,6 +43,39 @@ class QuadWidget : public Widget {
     EndFill(g, s);
   }
 };
+
+// A post-fill callback that appends one quad after the widget's own fill.
+inline void AppendQuad(Widget*, UIGeometry* g, int32_t, int32_t) {
+  const int32_t at = g->currentVertCount();
+  for (int k = 0; k < 4; ++k) g->AddRichVert({k * 1.0f, 2, 0}, engine::Color32(1, 2, 3, 4), 0.5f, k * 0.25f);
+  g->GenerateQuardIndices(at);
+}
+
+// `kept` and `reference` filled the same: every list, the panel-space list, and
+// their ranges of the one draw call they share (kept's first).
+inline void ExpectSameFillInOneCall(const Widget& kept, const Widget& reference) {
+  const UIGeometry& a = kept.geometry();
+  const UIGeometry& b = reference.geometry();
+  EXPECT_EQ(a.verts(), b.verts());
+  EXPECT_EQ(a.uvs(), b.uvs());
+  EXPECT_EQ(a.colors(), b.colors());
+  EXPECT_EQ(*a.mIndices, *b.mIndices);
+  EXPECT_EQ(*a.mRtpVerts, *b.mRtpVerts);
+  EXPECT_EQ(a.mSliceAndGray, b.mSliceAndGray);
+  const DrawCall* dc = kept.drawCall();
+  ASSERT_NE(dc, nullptr);
+  ASSERT_EQ(dc, reference.drawCall());
+  const size_t n = a.verts().size();
+  ASSERT_EQ(dc->verts.size(), 2 * n);
+  for (size_t i = 0; i < n; ++i) {
+    EXPECT_EQ(dc->verts[i], dc->verts[n + i]);
+    EXPECT_EQ(dc->uvs[i], dc->uvs[n + i]);
+    EXPECT_EQ(dc->cols[i], dc->cols[n + i]);
+  }
+  const size_t ids = a.mIndices->size();
+  ASSERT_EQ(dc->indices.size(), 2 * ids);
+  for (size_t i = 0; i < ids; ++i) EXPECT_EQ(dc->indices[i] + static_cast<int32_t>(n), dc->indices[ids + i]);
+}
 
 class ToolkitFixture : public ::testing::Test {
  protected:
