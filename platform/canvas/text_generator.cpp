@@ -53,7 +53,6 @@ struct Line {
 
 bool IsSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000 || c == 0xA0; }
 
-
 }  // namespace
 
 bool TextGenerationSettings::SameAs(const TextGenerationSettings& o) const {

@@ -129,7 +129,6 @@ Panel* Panel::Find(Transform* t, bool createIfMissing) {
   return made.Live() && made->isActiveAndEnabled() ? made.Get() : nullptr;
 }
 
-
 void Panel::set_depth(int32_t d) { depth_ = d; }
 
 void Panel::set_alpha(float a) {
