@@ -67,8 +67,7 @@ class VertexHelper {
   // The same for a rectangle of one colour: bottom-left, top-left, top-right and
   // bottom-right of `position`, showing the same corners of `uv`.
   void AddRectQuad(const engine::Rect& position, const engine::Rect& uv, engine::Color32 color);
-  // That quad's four vertices, written into arrays of four (a graphic that writes
-  // its quad straight into its renderer's mesh uses the same corners).
+  // That quad's four vertices, written into arrays of four.
   static void WriteRectQuad(const engine::Rect& position, const engine::Rect& uv, engine::Color32 color,
                             engine::Vector3* positions, engine::Color32* colors, engine::Vector4* uvs) {
     const float x0 = position.xMin(), y0 = position.yMin(), x1 = position.xMax(), y1 = position.yMax();
@@ -78,8 +77,9 @@ class VertexHelper {
     uvs[0] = {u0, v0, 0, 0}, uvs[1] = {u0, v1, 0, 0}, uvs[2] = {u1, v1, 0, 0}, uvs[3] = {u1, v0, 0, 0};
   }
   // The same corners into arrays whose positions' z and uvs' z and w hold zeros
-  // already (a mesh's kept quads): x, y and u, v alone, each corner as one pair
-  // (the far corner's sums are the ones xMax and yMax make, bit for bit).
+  // already (a mesh's kept quads, which a graphic writes its quad straight into):
+  // x, y and u, v alone, each corner as one pair (the far corner's sums are the ones
+  // xMax and yMax make, bit for bit).
   static void WriteRectQuadOverZeros(const engine::Rect& position, const engine::Rect& uv, engine::Color32 color,
                                      engine::Vector3* positions, engine::Color32* colors, engine::Vector4* uvs) {
     WriteCornerPairs(position, positions, sizeof(engine::Vector3));
