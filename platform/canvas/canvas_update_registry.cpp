@@ -28,10 +28,7 @@ namespace {
 using Entry = detail::QueuedElement;
 
 // The owner of a mark whose element is not its own component, held while queued.
-struct Pin {
-  ICanvasElement* element;
-  engine::Ref<engine::Component> owner;
-};
+using Pin = engine::Ref<engine::Component>;
 
 struct Queue {
   constexpr explicit Queue(uint8_t s) : slot(s) {}
@@ -87,7 +84,7 @@ struct RegistryQueues {
       element.self_ = &owner;
       element.behaviourOwner_ = engine::Cast<engine::Behaviour>(&owner) != nullptr;
     } else {
-      queue.pins.push_back(Pin{&element, engine::Ref(&owner)});
+      queue.pins.emplace_back(&owner);
     }
     return owner;
   }
