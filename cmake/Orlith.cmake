@@ -185,6 +185,44 @@ function(orlith_test name)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  _orlith_frame_suites(suites ${sources})
+  if(suites)
+    # Suites that compare frames with stored pictures run again on the rasteriser's
+    # other span paths (the default one is the best the processor has): every path
+    # must draw the stored bytes. tests/support/span_path_env.cpp reads the path.
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/span_path_env.cpp)
+    set(filter)
+    foreach(suite IN LISTS suites)
+      list(APPEND filter "${suite}.*" "*/${suite}.*")
+    endforeach()
+    list(JOIN filter ":" filter)
+    foreach(path per-pixel lanes4)
+      gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        TEST_FILTER "${filter}"
+        TEST_SUFFIX ".${path}"
+        PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 120 ENVIRONMENT "ORLITH_SPAN_PATH=${path}"
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    endforeach()
+  endif()
+endfunction()
+
+# The test suites of the sources that compare a frame with a stored picture.
+function(_orlith_frame_suites out)
+  set(suites)
+  foreach(file IN LISTS ARGN)
+    file(STRINGS ${file} frames REGEX "ExpectFrameMatchesPng" LIMIT_COUNT 1)
+    if(NOT frames)
+      continue()
+    endif()
+    file(STRINGS ${file} tests REGEX "^TEST(_F|_P)?\\([A-Za-z0-9_]+,")
+    foreach(t IN LISTS tests)
+      string(REGEX REPLACE "^TEST(_F|_P)?\\(([A-Za-z0-9_]+),.*" "\\2" suite "${t}")
+      list(APPEND suites ${suite})
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES suites)
+  set(${out} ${suites} PARENT_SCOPE)
 endfunction()
 
 # orlith_benchmark(NAME name SOURCES file... [DEPS target...])
